@@ -1,0 +1,88 @@
+#pragma once
+// One authenticated client per command run. All requests of a run share one libcurl handle,
+// hence one connection. <curl/curl.h> stays out of this header.
+#include <boost/json/object.hpp>
+#include <boost/json/value.hpp>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/context.h"
+#include "core/error.h"
+
+namespace quillet::client {
+
+class Client {
+ public:
+  // New(token): debug off. The context supplies the base URL, the time-out and the stream
+  // for trace lines.
+  Client(const Context& ctx, std::string token);
+  ~Client();
+  Client(Client&&) noexcept;
+  Client& operator=(Client&&) noexcept;
+
+  void SetDebug(bool debug) { debug_ = debug; }
+
+  // do: method "GET", "POST", "PATCH", "DELETE" (or any other the `api` command sends);
+  // `path` starts with "/" and carries its query. A null `body` pointer sends no body.
+  Result<std::string> Do(std::string_view method, std::string_view path,
+                         const boost::json::value* body);
+  Result<std::string> Get(std::string_view path) { return Do("GET", path, nullptr); }
+  Result<std::string> Post(std::string_view path, const boost::json::value& body) {
+    return Do("POST", path, &body);
+  }
+  Result<std::string> Patch(std::string_view path, const boost::json::value& body) {
+    return Do("PATCH", path, &body);
+  }
+  Result<std::string> Delete(std::string_view path) { return Do("DELETE", path, nullptr); }
+
+  // Typed calls. Identifiers and cursors are percent-encoded into the path.
+  Result<boost::json::object> GetMe();
+  Result<boost::json::object> GetUser(std::string_view user_id);
+  Result<boost::json::object> Search(std::string_view query, std::string_view type_filter,
+                                     std::int64_t page_size, std::string_view cursor);
+  Result<boost::json::object> GetPage(std::string_view page_id);
+  Result<boost::json::object> GetBlock(std::string_view block_id);
+  Result<boost::json::object> GetBlockChildren(std::string_view block_id,
+                                               std::int64_t page_size,
+                                               std::string_view cursor);
+  Result<boost::json::object> GetDatabase(std::string_view database_id);
+  Result<boost::json::object> QueryDatabase(std::string_view database_id,
+                                            const boost::json::object& body);
+  Result<boost::json::object> GetUsers(std::int64_t page_size, std::string_view cursor);
+  Result<boost::json::object> ListComments(std::string_view block_id, std::int64_t page_size,
+                                           std::string_view cursor);
+  // Returns the raw reply bytes, not decoded.
+  Result<std::string> AddComment(std::string_view page_id, std::string_view text);
+
+  // Sends file bytes to POST /v1/file_uploads/{id}/send as multipart/form-data: the
+  // `fields` first (e.g. part_number), then one part "file" with the name and type given.
+  Result<void> UploadFileContent(
+      std::string_view upload_id, std::string_view file_name, std::string_view content_type,
+      std::string_view file_bytes,
+      const std::vector<std::pair<std::string, std::string>>& fields = {});
+
+  const Context& context() const { return *ctx_; }
+
+ private:
+  struct Handle;
+  const Context* ctx_;
+  std::string token_;
+  bool debug_ = false;
+  std::unique_ptr<Handle> handle_;
+};
+
+// Decodes a success reply as an object: null → empty object, other kinds → the decoder's
+// error text.
+Result<boost::json::object> DecodeObject(std::string_view body);
+
+// Hint line for a service error code, empty when there is none.
+std::string errorHint(std::string_view code, std::string_view message);
+
+// "404 Not Found": the status code and its standard reason phrase.
+std::string StatusText(long status);
+
+}  // namespace quillet::client

@@ -1,0 +1,20 @@
+#pragma once
+// The cursor loop of every list command.
+#include <boost/json/object.hpp>
+#include <functional>
+#include <string>
+
+#include "core/error.h"
+
+namespace quillet::client {
+
+using PageFetcher = std::function<Result<boost::json::object>(const std::string& cursor)>;
+using PageSink = std::function<Result<void>(boost::json::object& reply)>;
+
+// Fetches the page at `cursor` (empty: the first page) and hands it to `sink`; with `all`,
+// goes on through `next_cursor` while `has_more` is true. A reply that says has_more but
+// carries no cursor string ends the loop (asking again would restart at page one forever).
+Result<void> RunCursorLoop(std::string cursor, bool all, const PageFetcher& fetch,
+                           const PageSink& sink);
+
+}  // namespace quillet::client

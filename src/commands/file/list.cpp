@@ -1,0 +1,16 @@
+#include "commands/file/verbs.h"
+
+#include "commands/root.h"
+
+namespace quillet::commands {
+
+std::unique_ptr<cli::Command> NewFileListCmd() {
+  auto cmd = std::make_unique<cli::Command>();
+  cmd->use = "list";
+  cmd->short_help = "List file uploads";
+  cmd->args = cli::ArgRule::Any();
+  cmd->run = NotImplemented;
+  return cmd;
+}
+
+}  // namespace quillet::commands

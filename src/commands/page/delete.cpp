@@ -1,0 +1,16 @@
+#include "commands/page/verbs.h"
+
+#include "commands/root.h"
+
+namespace quillet::commands {
+
+std::unique_ptr<cli::Command> NewPageDeleteCmd() {
+  auto cmd = std::make_unique<cli::Command>();
+  cmd->use = "delete <page-id|url>";
+  cmd->short_help = "Delete (archive) a page";
+  cmd->args = cli::ArgRule::Exactly(1);
+  cmd->run = NotImplemented;
+  return cmd;
+}
+
+}  // namespace quillet::commands

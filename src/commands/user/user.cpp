@@ -1,0 +1,15 @@
+#include "commands/user/verbs.h"
+
+namespace quillet::commands {
+
+std::unique_ptr<cli::Command> NewUserCmd() {
+  auto cmd = std::make_unique<cli::Command>();
+  cmd->use = "user";
+  cmd->short_help = "User information";
+  cmd->Add(NewUserMeCmd());
+  cmd->Add(NewUserListCmd());
+  cmd->Add(NewUserGetCmd());
+  return cmd;
+}
+
+}  // namespace quillet::commands

@@ -1,0 +1,49 @@
+#pragma once
+// The profile store: named tokens in one JSON file under the user's configuration directory.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/context.h"
+#include "core/error.h"
+
+namespace quillet::config {
+
+struct Profile {
+  std::string Token;
+  std::string WorkspaceName;
+  std::string WorkspaceID;
+  std::string BotID;
+};
+
+struct Config {
+  std::string CurrentProfile;
+  std::map<std::string, Profile> Profiles;  // ascending byte order of names
+  // Older single-token layout.
+  std::string Token;
+  std::string WorkspaceName;
+  std::string WorkspaceID;
+  std::string BotID;
+
+  std::vector<std::string> ListProfiles() const;
+  // The stored current profile, or one made of the older fields; nullptr when neither.
+  const Profile* GetCurrentProfile() const;
+  void SetProfile(const std::string& name, Profile profile);
+  void MigrateToProfiles();
+
+ private:
+  mutable Profile legacy_;  // backs GetCurrentProfile's older-layout result
+};
+
+std::string configDir(const Context& ctx);
+std::string configPath(const Context& ctx);
+
+// On error the caller goes on with an empty Config where its command says so.
+Result<Config> Load(const Context& ctx);
+Result<void> Save(const Context& ctx, const Config& cfg);
+
+// The file text Save writes (key order of the file format, no final newline).
+std::string Encode(const Config& cfg);
+Result<Config> Decode(std::string_view text);
+
+}  // namespace quillet::config

@@ -1,0 +1,43 @@
+#include "core/context.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <iostream>
+
+#include "core/constants.h"
+
+extern char** environ;
+
+namespace quillet {
+
+bool DecideColor(const Context& ctx) {
+  if (!ctx.Env("NO_COLOR").empty()) return false;
+  if (ctx.Env("TERM") == "dumb") return false;
+  return ctx.stdout_is_terminal;
+}
+
+Context MakeProcessContext() {
+  Context ctx;
+  ctx.out = &std::cout;
+  ctx.err = &std::cerr;
+  ctx.in = &std::cin;
+  ctx.stdout_is_terminal = isatty(STDOUT_FILENO) == 1;
+  ctx.stderr_is_terminal = isatty(STDERR_FILENO) == 1;
+  ctx.stdin_is_terminal = isatty(STDIN_FILENO) == 1;
+  struct stat st {};
+  ctx.stdin_is_char_device = fstat(STDIN_FILENO, &st) != 0 || S_ISCHR(st.st_mode);
+  ctx.stdin_fd = STDIN_FILENO;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    std::string_view entry(*e);
+    auto eq = entry.find('=');
+    if (eq == std::string_view::npos) continue;
+    ctx.env.emplace(std::string(entry.substr(0, eq)), std::string(entry.substr(eq + 1)));
+  }
+  ctx.api_base_url = std::string(kApiBaseUrl);
+  ctx.web_base_url = std::string(kWebBaseUrl);
+  ctx.color = DecideColor(ctx);
+  return ctx;
+}
+
+}  // namespace quillet

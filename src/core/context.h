@@ -1,0 +1,58 @@
+#pragma once
+// Context: everything a command may touch of the outside world. Handlers never use std::cout,
+// getenv or isatty directly, so every command runs in-process in tests with string streams.
+#include <chrono>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace quillet {
+
+struct Context {
+  std::ostream* out = nullptr;
+  std::ostream* err = nullptr;
+  std::istream* in = nullptr;
+
+  bool stdout_is_terminal = false;
+  bool stderr_is_terminal = false;
+  bool stdin_is_terminal = false;
+  // A terminal or a device such as /dev/null: `api` must not wait on it for a body.
+  bool stdin_is_char_device = false;
+  // Descriptor behind `in` when it is the process's real standard input (for echo control
+  // while a secret is typed); -1 otherwise.
+  int stdin_fd = -1;
+
+  // The environment the run sees; child processes (editor, URL opener) get exactly this.
+  std::map<std::string, std::string, std::less<>> env;
+
+  std::string api_base_url;  // origin without trailing slash
+  std::string web_base_url;  // the web application's origin
+
+  // Decided once per run from NO_COLOR, TERM and stdout_is_terminal (see DecideColor).
+  bool color = false;
+
+  // Whole-exchange time-out of one HTTP request; tests shorten it.
+  std::chrono::milliseconds request_timeout{30000};
+  // Upper bound for all Retry-After waits of one request together.
+  std::chrono::milliseconds max_retry_wait{60000};
+
+  // Value of an environment variable, empty when unset.
+  std::string Env(std::string_view name) const {
+    auto it = env.find(name);
+    return it == env.end() ? std::string() : it->second;
+  }
+  bool HasEnv(std::string_view name) const { return env.find(name) != env.end(); }
+
+  std::ostream& Out() const { return *out; }
+  std::ostream& Err() const { return *err; }
+  std::istream& In() const { return *in; }
+};
+
+// Colour is off when NO_COLOR is non-empty, TERM is "dumb", or stdout is not a terminal.
+bool DecideColor(const Context& ctx);
+
+// The context of the real process: std streams, environ, isatty, compiled-in endpoints.
+Context MakeProcessContext();
+
+}  // namespace quillet

@@ -1,0 +1,30 @@
+#pragma once
+// The JSON printer: sorted keys, two-space indent, "<>&" escaped, ECMAScript number forms.
+#include <boost/json/value.hpp>
+#include <string>
+#include <string_view>
+
+#include "core/context.h"
+#include "core/error.h"
+
+namespace quillet::render {
+
+// ECMAScript Number::toString: integral values without fraction, shortest round-trip
+// digits, exponent form below 1e-6 and from 1e21 in magnitude ("1e+21", "1e-7").
+std::string FormatNumber(double value);
+
+// Appends `s` as a JSON string literal (quotes included). "<", ">", "&" become \u003c,
+// \u003e, \u0026; U+2028/U+2029 are escaped; invalid UTF-8 becomes U+FFFD.
+void AppendQuoted(std::string& out, std::string_view s);
+
+// Two-space indented text, keys in ascending byte order, no trailing newline.
+// Fails for values without a JSON form (NaN, infinities).
+Result<std::string> Indented(const boost::json::value& value);
+
+// Compact text (no spaces or newlines), keys in ascending byte order: request bodies.
+Result<std::string> Compact(const boost::json::value& value);
+
+// Prints Indented(value) and one newline to ctx.Out(); nothing on error.
+Result<void> JSON(const Context& ctx, const boost::json::value& value);
+
+}  // namespace quillet::render

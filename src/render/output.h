@@ -1,0 +1,23 @@
+#pragma once
+// Human-readable output primitives. All write to ctx.Out(); colour follows ctx.color.
+#include <boost/json/fwd.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/context.h"
+
+namespace quillet::render {
+
+void Title(const Context& ctx, std::string_view icon, std::string_view text);
+void Subtitle(const Context& ctx, std::string_view text);
+void Separator(const Context& ctx);
+void Field(const Context& ctx, std::string_view key, std::string_view value);
+void Table(const Context& ctx, const std::vector<std::string>& headers,
+           const std::vector<std::vector<std::string>>& rows);
+
+// Title of a page or database as plain text; "(untitled)" when empty.
+std::string ExtractTitle(const boost::json::object& obj);
+std::string extractPlainText(const boost::json::value& rich_text);
+
+}  // namespace quillet::render
