@@ -93,6 +93,7 @@ struct FakeNotion::Impl {
   }
 
   void Start(int fixed_port) {
+    server.set_tcp_nodelay(true);  // otherwise Nagle and delayed ACKs add 40 ms per reply
     server.set_keep_alive_max_count(1000000);
     server.set_keep_alive_timeout(30);
     server.set_payload_max_length(200u * 1024 * 1024);
