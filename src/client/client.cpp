@@ -113,10 +113,12 @@ struct Client::Handle {
       if (method_text != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method_text.c_str());
     } else if (method_text == "GET") {
       curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    } else if (method_text == "POST") {
-      // A POST without a body still says Content-Length: 0.
+    } else if (method_text == "POST" || method_text == "PATCH" || method_text == "PUT") {
+      // Methods that carry content say Content-Length: 0 when they have none, so the server
+      // does not wait for a body.
       curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "");
       curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+      if (method_text != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method_text.c_str());
     } else {
       curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method_text.c_str());
     }
@@ -191,7 +193,8 @@ Result<std::string> Client::Do(std::string_view method, std::string_view path,
   HeaderList headers;
   headers.Add("Authorization: Bearer " + token_);
   headers.Add("Notion-Version: " + std::string(kNotionVersion));
-  if (body != nullptr) headers.Add("Content-Type: application/json");
+  // Without a body, no Content-Type at all (libcurl would add a form type of its own).
+  headers.Add(body != nullptr ? "Content-Type: application/json" : "Content-Type:");
   // libcurl would otherwise send "Expect: 100-continue" for large bodies and wait.
   headers.Add("Expect:");
 

@@ -51,7 +51,7 @@ TEST(ApiCommand, MethodTypedIsMethodSent) {
     opts.stdin_text = c.stdin_text;
     opts.stdin_is_char_device = c.stdin_is_device;
     auto r = RunCli(fake, c.args, opts);
-    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.status, 0) << c.args[1] << " " << r.err;
     auto reqs = fake.Requests();
     ASSERT_EQ(reqs.size(), 1u);
     EXPECT_EQ(reqs[0].method, c.method) << c.args[1];
