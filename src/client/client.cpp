@@ -36,7 +36,11 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
   auto* reply = static_cast<HttpReply*>(user);
   std::string_view line(data, size * count);
   // A new status line (after a 100 Continue, or a redirect) starts a new header block.
-  if (line.rfind("HTTP/", 0) == 0) reply->retry_after.clear();
+  if (line.rfind("HTTP/", 0) == 0) {
+    reply->retry_after.clear();
+    reply->headers_complete = false;
+  }
+  if (line == "\r\n" || line == "\n") reply->headers_complete = true;
   constexpr std::string_view kName = "retry-after:";
   if (line.size() > kName.size()) {
     bool match = true;
@@ -127,6 +131,8 @@ struct Client::Handle {
       std::string detail = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(rc);
       return Fail(std::string(method) + " \"" + url + "\": " + detail);
     }
+    if (!reply.headers_complete)
+      return Fail(std::string(method) + " \"" + url + "\": connection closed inside the reply headers");
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
     return reply;
   }

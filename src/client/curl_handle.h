@@ -14,6 +14,9 @@ struct HttpReply {
   long status = 0;
   std::string body;
   std::string retry_after;  // the Retry-After header, empty when absent
+  // The blank line that ends the header block arrived. libcurl accepts a connection closed
+  // inside the headers as a complete, empty reply.
+  bool headers_complete = false;
 };
 
 }  // namespace quillet::client

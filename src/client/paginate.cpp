@@ -12,7 +12,8 @@ Result<void> RunCursorLoop(std::string cursor, bool all, const PageFetcher& fetc
     std::string next;
     if (auto* v = reply->if_contains("next_cursor"); v && v->is_string()) next = v->get_string();
     if (auto done = sink(*reply); !done) return done;
-    if (!all || !has_more || next.empty()) return {};
+    // A cursor that repeats the one just sent would fetch the same page forever.
+    if (!all || !has_more || next.empty() || next == cursor) return {};
     cursor = std::move(next);
   }
 }

@@ -13,7 +13,8 @@ using PageSink = std::function<Result<void>(boost::json::object& reply)>;
 
 // Fetches the page at `cursor` (empty: the first page) and hands it to `sink`; with `all`,
 // goes on through `next_cursor` while `has_more` is true. A reply that says has_more but
-// carries no cursor string ends the loop (asking again would restart at page one forever).
+// carries no cursor string, or the cursor it was asked with, ends the loop (asking again
+// would fetch the same page forever).
 Result<void> RunCursorLoop(std::string cursor, bool all, const PageFetcher& fetch,
                            const PageSink& sink);
 
