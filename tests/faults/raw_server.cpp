@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace quillet::testing {
@@ -15,13 +16,19 @@ namespace {
 int BindLoopback(int* port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) throw std::runtime_error("raw server: socket");
+  int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    throw std::runtime_error("raw server: bind");
+  addr.sin_port = htons(static_cast<uint16_t>(*port));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (*port == 0 || std::chrono::steady_clock::now() > deadline) {
+      ::close(fd);
+      throw std::runtime_error("raw server: bind");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   socklen_t len = sizeof addr;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
@@ -53,7 +60,9 @@ void ReadRequest(int fd) {
 
 }  // namespace
 
-RawServer::RawServer(std::string reply) : reply_(std::move(reply)) {
+RawServer::RawServer(std::string reply) : RawServer(std::move(reply), 0) {}
+
+RawServer::RawServer(std::string reply, int port) : reply_(std::move(reply)), port_(port) {
   listen_fd_ = BindLoopback(&port_);
   ::listen(listen_fd_, 8);
   thread_ = std::thread([this] { Serve(); });

@@ -11,6 +11,8 @@ class RawServer {
  public:
   // `reply` is written after the request head has been read; the connection is then closed.
   explicit RawServer(std::string reply);
+  // On a fixed loopback port (the loopback binary's); waits while another test holds it.
+  RawServer(std::string reply, int port);
   ~RawServer();
   RawServer(const RawServer&) = delete;
   RawServer& operator=(const RawServer&) = delete;

@@ -1,0 +1,54 @@
+// Output into a pipe whose reader has gone (`quillet ... | head -1`): the run ends on its own,
+// without a signal, a crash report or an error about the pipe. Exit status 0: the reader got
+// what it asked for.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "faults/spawn.h"
+#include "faults/raw_server.h"
+#include "support/temp_dir.h"
+
+namespace quillet::testing {
+namespace {
+
+std::map<std::string, std::string> ChildEnv(const std::string& home) {
+  std::map<std::string, std::string> env;
+  env["HOME"] = home;
+  env["XDG_CONFIG_HOME"] = home + "/.config";
+  env["NOTION_TOKEN"] = "secret_pipe_token";
+  env["PATH"] = "/usr/bin:/bin";
+  return env;
+}
+
+TEST(ClosedPipe, EndsQuietly) {
+  // Several megabytes of output, far beyond the pipe's buffer.
+  std::string body = R"({"object":"list","results":[)";
+  for (int i = 0; i < 20000; ++i) {
+    if (i) body += ',';
+    body += R"({"object":"block","id":"b)" + std::to_string(i) + R"(","type":"paragraph","paragraph":{"rich_text":[]}})";
+  }
+  body += R"(],"has_more":false,"next_cursor":null})";
+  RawServer server("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                       std::to_string(body.size()) + "\r\n\r\n" + body,
+                   QUILLET_LOOPBACK_PORT);
+  TempDir home;
+  for (int lines : {0, 1, 3}) {
+    for (bool debug : {false, true}) {
+      SCOPED_TRACE("lines " + std::to_string(lines) + (debug ? " with --debug" : ""));
+      SpawnOptions options;
+      options.env = ChildEnv(home.path());
+      options.stdout_lines = lines;
+      std::vector<std::string> argv = {QUILLET_LOOPBACK_BINARY, "api", "GET", "/v1/blocks/b/children"};
+      if (debug) argv.push_back("--debug");
+      auto r = Spawn(argv, options);
+      EXPECT_FALSE(r.timed_out);
+      EXPECT_EQ(r.signal, 0);
+      EXPECT_EQ(r.exit_status, 0);
+      EXPECT_EQ(r.err, "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillet::testing
