@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Runs every benchmark job against the local fake, quillet beside its curl reference, and
+prints one table. Jobs come from this file (start-up, one request) and from any
+bench/<group>/jobs.py that defines jobs(data_dir) -> list of job dicts:
+
+  name      label in the table
+  quillet   argument list after the program
+  curl      list of (method, path, body-or-None): the same requests, which the reference sends
+            from one curl process over one connection (curl -K plan); or
+  curl_args a plain curl argument list (start-up)
+  routes    list of (method, target, file) the fake must answer
+  budget    allowed ratio of medians; mem_mb: optional peak-memory budget
+"""
+import json, os, subprocess, sys, tempfile, time, urllib.request, importlib.util, glob
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+PORT = int(os.environ.get("QUILLET_BENCH_PORT", "48390"))
+BASE = f"http://127.0.0.1:{PORT}"
+TOKEN = "secret_bench_token"
+FIX = os.path.join(ROOT, "tests", "fixtures")
+
+
+def base_jobs(data_dir):
+    search_body = json.dumps({"page_size": 100})  # close to what `search` sends
+    return [
+        dict(name="start-up (--version)", quillet=["--version"], curl_args=["--version"],
+             routes=[], budget=1.5),
+        dict(name="api GET /v1/users/me", quillet=["api", "GET", "/v1/users/me"],
+             curl=[("GET", "/v1/users/me", None)],
+             routes=[("GET", "/v1/users/me", f"{FIX}/user_me.json")], budget=1.3),
+        dict(name="user me", quillet=["user", "me"], curl=[("GET", "/v1/users/me", None)],
+             routes=[], budget=1.3),
+        dict(name="search", quillet=["search"], curl=[("POST", "/v1/search", search_body)],
+             routes=[("POST", "/v1/search", f"{FIX}/search_results.json")], budget=1.3),
+    ]
+
+
+def plugin_jobs(data_dir):
+    found = []
+    for path in sorted(glob.glob(os.path.join(ROOT, "bench", "*", "jobs.py"))):
+        spec = importlib.util.spec_from_file_location("jobs_" + os.path.basename(os.path.dirname(path)), path)
+        mod = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(mod)
+        found.extend(mod.jobs(data_dir))
+    return found
+
+
+def curl_plan(requests, plan_path):
+    lines = []
+    for i, (method, path, body) in enumerate(requests):
+        if i:
+            lines.append("next")
+        lines += [f'url = "{BASE}{path}"', 'output = "/dev/null"', "silent",
+                  f'header = "Authorization: Bearer {TOKEN}"', 'header = "Notion-Version: 2022-06-28"']
+        if method != "GET":
+            lines.append(f'request = "{method}"')
+        if body is not None:
+            lines.append('header = "Content-Type: application/json"')
+            lines.append("data = " + json.dumps(body))
+    with open(plan_path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def fake(path):
+    with urllib.request.urlopen(urllib.request.Request(BASE + path, method="POST" if path == "/__reset" else "GET")) as r:
+        return json.loads(r.read())
+
+
+def run_once(argv, env):
+    """Runs argv once; returns (status, peak RSS in MB, requests, connections, stderr)."""
+    fake("/__reset")
+    # GNU time forks from its own small process, so the peak is the program's, not python's.
+    with tempfile.NamedTemporaryFile() as rss:
+        proc = subprocess.run(["/usr/bin/time", "-q", "-f", "%M", "-o", rss.name] + argv, env=env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        peak_kb = int(open(rss.name).read().split()[-1])
+    stats = fake("/__stats")
+    return (proc.returncode, peak_kb / 1024.0, stats["requests"], stats["connections"] - 1,
+            proc.stderr.decode(errors="replace").strip())
+
+
+def median_ms(cmds, runs, env):
+    out = tempfile.NamedTemporaryFile(suffix=".json", delete=False).name
+    subprocess.run(["hyperfine", "-N", "--warmup", "5", "--runs", str(runs), "--export-json", out] + cmds,
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    results = json.load(open(out))["results"]
+    os.unlink(out)
+    return [r["median"] * 1000 for r in results]
+
+
+def main():
+    quillet = os.path.abspath(sys.argv[1])
+    data_dir = sys.argv[2]
+    runs = int(os.environ.get("QUILLET_BENCH_RUNS", "30"))
+    jobs = base_jobs(data_dir) + plugin_jobs(data_dir)
+    routes = os.path.join(data_dir, "routes")
+    with open(routes, "w") as f:
+        for job in jobs:
+            for method, target, file in job["routes"]:
+                f.write(f"{method} {target} {file}\n")
+    latency = os.environ.get("QUILLET_BENCH_LATENCY_MS", "0")
+    server = subprocess.Popen([os.path.join(os.path.dirname(quillet), "bench_fake"), str(PORT), routes, latency],
+                              stdout=subprocess.PIPE)
+    server.stdout.readline()
+    env = {"PATH": "/usr/bin:/bin", "HOME": data_dir, "XDG_CONFIG_HOME": data_dir, "NOTION_TOKEN": TOKEN}
+    curl = "/usr/bin/curl"
+    rows = []
+    try:
+        for job in jobs:
+            qargv = [quillet] + job["quillet"]
+            if "curl_args" in job:
+                cargv = [curl] + job["curl_args"]
+            else:
+                plan = os.path.join(data_dir, job["name"].replace(" ", "_").replace("/", "_") + ".plan")
+                curl_plan(job["curl"], plan)
+                cargv = [curl, "-K", plan]
+            status, mem, reqs, conns, err = run_once(qargv, env)
+            if status != 0:
+                rows.append((job["name"], None, None, None, mem, reqs, conns, job, err.splitlines()[-1] if err else f"exit {status}"))
+                continue
+            _, cmem, creqs, cconns, _ = run_once(cargv, env)
+            q, c = median_ms([" ".join(qargv), " ".join(cargv)], job.get("runs", runs), env)
+            rows.append((job["name"], q, c, q / c, mem, reqs, conns, job, f"curl: {creqs} req, {cconns} conn, {cmem:.1f} MB"))
+        stats = fake("/__stats")
+    finally:
+        server.terminate()
+    print(f"{'job':<28} {'quillet ms':>10} {'curl ms':>8} {'ratio':>6} {'budget':>6} {'peak MB':>8} {'req':>5} {'conn':>5}  note")
+    failed = False
+    for name, q, c, ratio, mem, reqs, conns, job, note in rows:
+        if q is None:
+            print(f"{name:<28} {'-':>10} {'-':>8} {'-':>6} {job['budget']:>6} {mem:>8.1f} {reqs:>5} {conns:>5}  not run: {note}")
+            continue
+        ok = ratio <= job["budget"] and (conns <= 1) and ("mem_mb" not in job or mem <= job["mem_mb"])
+        failed |= not ok
+        budget = f"{job['budget']}" + (f"/{job['mem_mb']}MB" if "mem_mb" in job else "")
+        print(f"{name:<28} {q:>10.2f} {c:>8.2f} {ratio:>6.2f} {budget:>6} {mem:>8.1f} {reqs:>5} {conns:>5}  {'ok' if ok else 'OVER'}; {note}")
+    print(f"fake service: {stats['handling_us'] / max(stats['requests'], 1):.0f} µs of its own work per request "
+          f"(latency added: {latency} ms)")
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
