@@ -1,0 +1,62 @@
+#include "content/write_blocks.h"
+
+#include <array>
+#include <utility>
+
+#include "util/rich_text.h"
+#include "util/text.h"
+
+namespace quillet::content {
+
+namespace json = boost::json;
+
+namespace {
+
+json::object Block(std::string_view type, json::object member) {
+  json::object block;
+  block["object"] = "block";
+  block["type"] = type;
+  block[type] = std::move(member);
+  return block;
+}
+
+}  // namespace
+
+json::object makeTextBlock(std::string_view blockType, std::string_view text) {
+  json::object member;
+  member["rich_text"] = util::PlainRichText(util::TrimSpace(text));
+  return Block(blockType, std::move(member));
+}
+
+json::object makeCommandLineBlock(std::string_view blockType, std::string_view text,
+                                  std::string_view language) {
+  json::object member;
+  member["rich_text"] = util::PlainRichText(text);
+  if (blockType == "code") member["language"] = language.empty() ? "plain text" : language;
+  return Block(blockType, std::move(member));
+}
+
+std::string mapBlockType(std::string_view t) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kNames{{
+      {"p", "paragraph"},
+      {"paragraph", "paragraph"},
+      {"h1", "heading_1"},
+      {"heading1", "heading_1"},
+      {"h2", "heading_2"},
+      {"heading2", "heading_2"},
+      {"h3", "heading_3"},
+      {"heading3", "heading_3"},
+      {"todo", "to_do"},
+      {"bullet", "bulleted_list_item"},
+      {"numbered", "numbered_list_item"},
+      {"quote", "quote"},
+      {"code", "code"},
+      {"callout", "callout"},
+  }};
+  for (const auto& [given, service] : kNames) {
+    if (given == t) return std::string(service);
+  }
+  return std::string(t);  // "divider" and the service's own names pass through
+}
+
+}  // namespace quillet::content
