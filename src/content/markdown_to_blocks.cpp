@@ -1,11 +1,11 @@
 #include "content/markdown_to_blocks.h"
 
+#include <boost/json/monotonic_resource.hpp>
 #include <boost/json/object.hpp>
 #include <string>
 #include <utility>
 
 #include "content/write_blocks.h"
-#include "util/rich_text.h"
 #include "util/text.h"
 
 namespace quillet::content {
@@ -40,28 +40,28 @@ class LineReader {
   bool done_ = false;
 };
 
-json::object CodeBlock(std::string_view language, std::string_view code) {
-  json::object member;
-  member["rich_text"] = util::PlainRichText(code);
-  member["language"] = language;
-  json::object block;
-  block["object"] = "block";
-  block["type"] = "code";
-  block["code"] = std::move(member);
+json::object Shell(std::string_view type, json::object member) {
+  json::object block(member.storage());
+  block.reserve(3);
+  block.emplace("object", "block");
+  block.emplace("type", type);
+  block.emplace(type, std::move(member));
   return block;
 }
 
-json::object Divider() {
-  json::object block;
-  block["object"] = "block";
-  block["type"] = "divider";
-  block["divider"] = json::object();
-  return block;
+json::object CodeBlock(std::string_view language, std::string_view code,
+                       const json::storage_ptr& sp) {
+  json::object member(2, sp);
+  member.emplace("rich_text", RichTextFor(code, sp));
+  member.emplace("language", language);
+  return Shell("code", std::move(member));
 }
 
-json::object ToDo(std::string_view text, bool checked) {
-  json::object block = makeTextBlock("to_do", text);
-  block["to_do"].get_object()["checked"] = checked;
+json::object Divider(const json::storage_ptr& sp) { return Shell("divider", json::object(sp)); }
+
+json::object ToDo(std::string_view text, bool checked, const json::storage_ptr& sp) {
+  json::object block = makeTextBlock("to_do", text, sp);
+  block.at("to_do").get_object().emplace("checked", checked);
   return block;
 }
 
@@ -74,27 +74,31 @@ bool NumberedPrefix(std::string_view line, std::size_t& text_at) {
   return true;
 }
 
-json::object LineBlock(std::string_view line) {
-  if (StartsWith(line, "### ")) return makeTextBlock("heading_3", line.substr(4));
-  if (StartsWith(line, "## ")) return makeTextBlock("heading_2", line.substr(3));
-  if (StartsWith(line, "# ")) return makeTextBlock("heading_1", line.substr(2));
-  if (StartsWith(line, "- [ ] ")) return ToDo(line.substr(6), false);
-  if (StartsWith(line, "- [x] ") || StartsWith(line, "- [X] ")) return ToDo(line.substr(6), true);
+json::object LineBlock(std::string_view line, const json::storage_ptr& sp) {
+  if (StartsWith(line, "### ")) return makeTextBlock("heading_3", line.substr(4), sp);
+  if (StartsWith(line, "## ")) return makeTextBlock("heading_2", line.substr(3), sp);
+  if (StartsWith(line, "# ")) return makeTextBlock("heading_1", line.substr(2), sp);
+  if (StartsWith(line, "- [ ] ")) return ToDo(line.substr(6), false, sp);
+  if (StartsWith(line, "- [x] ") || StartsWith(line, "- [X] ")) {
+    return ToDo(line.substr(6), true, sp);
+  }
   if (StartsWith(line, "- ") || StartsWith(line, "* ")) {
-    return makeTextBlock("bulleted_list_item", line.substr(2));
+    return makeTextBlock("bulleted_list_item", line.substr(2), sp);
   }
   if (std::size_t text_at = 0; NumberedPrefix(line, text_at)) {
-    return makeTextBlock("numbered_list_item", line.substr(text_at));
+    return makeTextBlock("numbered_list_item", line.substr(text_at), sp);
   }
-  if (StartsWith(line, "> ")) return makeTextBlock("quote", line.substr(2));
-  if (line == "---" || line == "***" || line == "___") return Divider();
-  return makeTextBlock("paragraph", line);
+  if (StartsWith(line, "> ")) return makeTextBlock("quote", line.substr(2), sp);
+  if (line == "---" || line == "***" || line == "___") return Divider(sp);
+  return makeTextBlock("paragraph", line, sp);
 }
 
 }  // namespace
 
 json::array parseMarkdownToBlocks(std::string_view content) {
-  json::array blocks;
+  // Tens of thousands of small objects: one arena for the whole list, released with it.
+  json::storage_ptr sp = json::make_shared_resource<json::monotonic_resource>();
+  json::array blocks(sp);
   LineReader lines(content);
   std::string_view line;
   std::string code;
@@ -109,11 +113,11 @@ json::array parseMarkdownToBlocks(std::string_view content) {
         code.append(line);
         first = false;
       }
-      blocks.emplace_back(CodeBlock(language, code));
+      blocks.emplace_back(CodeBlock(language, code, sp));
       continue;
     }
     if (util::TrimSpace(line).empty()) continue;
-    blocks.emplace_back(LineBlock(line));
+    blocks.emplace_back(LineBlock(line, sp));
   }
   return blocks;
 }
