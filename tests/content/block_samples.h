@@ -1,7 +1,10 @@
 #pragma once
 // Small blocks in the service's shape for the renderer tables.
 #include <boost/json.hpp>
+#include <map>
 #include <string>
+
+#include "support/run_cli.h"
 
 namespace quillet::content::samples {
 
@@ -66,6 +69,12 @@ inline boost::json::array Paragraphs(int first, int n) {
     out.emplace_back(WithId("b" + std::to_string(i), "paragraph", text.c_str()));
   }
   return out;
+}
+
+inline testing::CliOptions WithEnv(std::map<std::string, std::string> env) {
+  testing::CliOptions options;
+  options.env = std::move(env);
+  return options;
 }
 
 }  // namespace quillet::content::samples

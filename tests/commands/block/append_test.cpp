@@ -27,19 +27,19 @@ TEST(BlockAppend, OneBlockFromTheText) {
     const char* block;
   } cases[] = {
       {{"  Hello world  "},
-       R"({"object":"block","type":"paragraph","paragraph":{"rich_text":[{"text":{"content":"  Hello world  "}}]}})"},
+       R"J({"object":"block","type":"paragraph","paragraph":{"rich_text":[{"text":{"content":"  Hello world  "}}]}})J"},
       {{"Title", "--type", "heading1"},
-       R"({"object":"block","type":"heading_1","heading_1":{"rich_text":[{"text":{"content":"Title"}}]}})"},
+       R"J({"object":"block","type":"heading_1","heading_1":{"rich_text":[{"text":{"content":"Title"}}]}})J"},
       {{"x", "-t", "h4"},
-       R"({"object":"block","type":"h4","h4":{"rich_text":[{"text":{"content":"x"}}]}})"},
+       R"J({"object":"block","type":"h4","h4":{"rich_text":[{"text":{"content":"x"}}]}})J"},
       {{"x", "--type", ""},
-       R"({"object":"block","type":"paragraph","paragraph":{"rich_text":[{"text":{"content":"x"}}]}})"},
+       R"J({"object":"block","type":"paragraph","paragraph":{"rich_text":[{"text":{"content":"x"}}]}})J"},
       {{"fmt.Println()", "--type", "code"},
-       R"({"object":"block","type":"code","code":{"rich_text":[{"text":{"content":"fmt.Println()"}}],"language":"plain text"}})"},
+       R"J({"object":"block","type":"code","code":{"rich_text":[{"text":{"content":"fmt.Println()"}}],"language":"plain text"}})J"},
       {{"fmt.Println()", "--type", "code", "--lang", "go"},
-       R"({"object":"block","type":"code","code":{"rich_text":[{"text":{"content":"fmt.Println()"}}],"language":"go"}})"},
+       R"J({"object":"block","type":"code","code":{"rich_text":[{"text":{"content":"fmt.Println()"}}],"language":"go"}})J"},
       {{"x", "ignored", "--lang", "go"},
-       R"({"object":"block","type":"paragraph","paragraph":{"rich_text":[{"text":{"content":"x"}}]}})"},
+       R"J({"object":"block","type":"paragraph","paragraph":{"rich_text":[{"text":{"content":"x"}}]}})J"},
   };
   for (const Case& c : cases) {
     FakeNotion fake;
@@ -99,7 +99,7 @@ TEST(BlockAppend, RefusalsBeforeAndFromTheService) {
   TempDir dir;
   struct Case {
     std::vector<std::string> args;
-    const char* error;
+    std::string error;
   } cases[] = {
       {{}, "Error: text content or --file is required\n"},
       {{""}, "Error: text content or --file is required\n"},

@@ -2,6 +2,7 @@
 
 #include <boost/json.hpp>
 
+#include "content/block_samples.h"
 #include "support/fake_notion.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
@@ -37,7 +38,7 @@ TEST(BlockInsert, AfterIsRequiredBeforeAnyRequest) {
   EXPECT_EQ(r.err, "Error: --after <block-id> is required (use 'block append' to add to end)\n");
   EXPECT_TRUE(fake.Requests().empty());
 
-  auto no_token = RunCli(fake, {"block", "insert", "p", "text"}, {.env = {{"NOTION_TOKEN", "<unset>"}}});
+  auto no_token = RunCli(fake, {"block", "insert", "p", "text"}, content::samples::WithEnv({{"NOTION_TOKEN", "<unset>"}}));
   EXPECT_EQ(no_token.status, 1);
   EXPECT_EQ(no_token.err.find("--after"), std::string::npos) << no_token.err;
 }

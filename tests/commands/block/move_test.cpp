@@ -65,7 +65,9 @@ TEST(BlockMove, PositionParentAndMessage) {
     std::vector<std::string> requests;
     for (const auto& q : fake.Requests()) requests.push_back(q.method + " " + q.path);
     EXPECT_EQ(requests, c.requests) << c.flags[0] << " " << c.flags[1];
-    if (!fake.Requests().empty()) EXPECT_EQ(fake.Requests().back().Json(), json::parse(c.body));
+    if (!fake.Requests().empty()) {
+      EXPECT_EQ(fake.Requests().back().Json(), json::parse(c.body));
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include <boost/json.hpp>
 
 #include "content/block_samples.h"
@@ -49,7 +51,7 @@ class EditTest : public ::testing::Test {
     fake_.On("GET", std::string("/v1/blocks/") + kPage + "/children", 200, ListReply(blocks));
   }
   testing::CliResult Edit(std::map<std::string, std::string> env = {}) {
-    return RunCli(fake_, {"page", "edit", kPage, "--editor", editor_}, {.env = std::move(env)});
+    return RunCli(fake_, {"page", "edit", kPage, "--editor", editor_}, content::samples::WithEnv(std::move(env)));
   }
   std::vector<std::string> Requests() const {
     std::vector<std::string> out;
@@ -146,7 +148,7 @@ TEST_F(EditTest, EditorFailuresRemoveTheFile) {
 
   // The editor value is one program name, never split into arguments.
   auto with_args = RunCli(fake_, {"page", "edit", kPage, "--editor", "fake-edit --wait"},
-                          {.env = {{"PATH", dir_.File("bin") + ":/usr/bin:/bin"}}});
+                          content::samples::WithEnv({{"PATH", dir_.File("bin") + ":/usr/bin:/bin"}}));
   EXPECT_EQ(with_args.err,
             "Error: editor failed: exec: \"fake-edit --wait\": executable file not found in $PATH\n");
   auto with_path = RunCli(fake_, {"page", "edit", kPage, "--editor", editor_ + " --wait"});
@@ -172,7 +174,7 @@ TEST_F(EditTest, EditorChosenFromFlagVisualEditorOnTheRunsPath) {
     std::vector<std::string> args{"page", "edit", kPage};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
     std::remove(dir_.File("path").c_str());
-    auto r = RunCli(fake_, args, {.env = c.env});
+    auto r = RunCli(fake_, args, content::samples::WithEnv(c.env));
     EXPECT_EQ(Exists(dir_.File("path")), c.ran) << r.err;
     EXPECT_EQ(r.status, c.ran ? 0 : 1) << r.err;
   }
@@ -186,6 +188,9 @@ TEST_F(EditTest, RoundTripOfEveryShownType) {
   json::object plain = content::samples::Text("code", {"raw"}, R"("language":"plain text")");
   json::object callout =
       content::samples::Text("callout", {"Careful"}, R"("icon":{"type":"emoji","emoji":"⚠️"})");
+  callout["id"] = "co";
+  code["id"] = "cg";
+  plain["id"] = "cp";
   Blocks({WithId("a", "paragraph", "Para"), WithId("b", "heading_1", "One"),
           WithId("c", "heading_2", "Two"), WithId("d", "heading_3", "Three"),
           WithId("e", "bulleted_list_item", "Bullet"), WithId("f", "numbered_list_item", "Num"),
@@ -198,20 +203,22 @@ TEST_F(EditTest, RoundTripOfEveryShownType) {
   EXPECT_EQ(unchanged.out, "No changes made.\n");
 
   fake_.On("PATCH", kChildren, 200, ListReply({}));
-  fake_.On("DELETE", "/v1/blocks", 200, "{}");
+  for (const char* id : {"a", "b", "c", "d", "e", "f", "td", "g", "h", "co", "cg", "cp", "dv", "bm",
+                         "im", "ep", "ml"}) {
+    fake_.On("DELETE", std::string("/v1/blocks/") + id, 200, "{}");
+  }
   dir_.Write("append.md", "extra line\n");
   auto r = Edit();
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "✓ Page updated (deleted 18 blocks, added 19 blocks)\n");
+  EXPECT_EQ(r.out, "✓ Page updated (deleted 17 blocks, added 18 blocks)\n");
   EXPECT_EQ(r.err, "");
-  const auto requests = fake_.Requests();
-  const json::value* body = nullptr;
-  for (const auto& q : requests) {
-    if (q.method == "PATCH") body = new json::value(q.Json());
+  json::value body;
+  for (const auto& q : fake_.Requests()) {
+    if (q.method == "PATCH") body = q.Json();
   }
-  ASSERT_NE(body, nullptr);
+  ASSERT_TRUE(body.is_object());
   std::string got;
-  for (const json::value& block : body->at("children").as_array()) {
+  for (const json::value& block : body.at("children").as_array()) {
     const std::string type(block.at("type").as_string());
     got += type;
     if (type != "divider") {
@@ -221,7 +228,6 @@ TEST_F(EditTest, RoundTripOfEveryShownType) {
     if (type == "code") got += "(" + std::string(block.at(type).at("language").as_string()) + ")";
     got += "\n";
   }
-  delete body;
   EXPECT_EQ(got,
             "paragraph=Para\nheading_1=One\nheading_2=Two\nheading_3=Three\n"
             "bulleted_list_item=Bullet\nnumbered_list_item=Num\nto_do=Done task[x]\n"
