@@ -62,7 +62,8 @@ TEST(BlockAppend, LongTextIsSplitIntoRichTextItems) {
   text += "é";  // one more character, two bytes
   auto r = RunCli(fake, {"block", "append", "p", text});
   ASSERT_EQ(r.status, 0) << r.err;
-  const json::array& rich = Children(fake)[0].at("paragraph").at("rich_text").as_array();
+  const json::array children = Children(fake);
+  const json::array& rich = children[0].at("paragraph").at("rich_text").as_array();
   ASSERT_EQ(rich.size(), 2u);
   EXPECT_EQ(rich[0].at("text").at("content").as_string().size(), 2000u);
   EXPECT_EQ(rich[1].at("text").at("content"), "é");

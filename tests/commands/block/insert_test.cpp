@@ -21,7 +21,8 @@ using testing::TempDir;
 Reply Created(const RecordedRequest& request) {
   static int next = 0;
   json::array results;
-  for (const json::value& child : request.Json().at("children").as_array()) {
+  const json::value body = request.Json();
+  for (const json::value& child : body.at("children").as_array()) {
     json::object block = child.as_object();
     block["id"] = "new-" + std::to_string(++next);
     results.push_back(block);

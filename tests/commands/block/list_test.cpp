@@ -131,7 +131,7 @@ TEST(BlockList, FixtureOfEveryTypeAndAnUnwrappedError) {
   fake.OnFixture("GET", "/v1/blocks/p/children", "blocks.json");
   auto r = RunCli(fake, {"block", "list", "p"});
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const char* line : {"# Goals\n", "☐ Agree on price points\n", "───\n", "🖼  [image]\n",
+  for (const char* line : {"# Goals\n", "☑ Agree on price points\n", "☐ Update the FAQ\n", "───\n", "🖼  [image]\n",
                            "🔗 https://example.org/articles/saas-pricing\n"}) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line;
   }

@@ -107,7 +107,7 @@ TEST_F(EditTest, FileReducedToTheTitleDeletesEveryShownBlock) {
   json::array five;
   for (int i = 1; i <= 5; ++i) five.push_back(WithId("b" + std::to_string(i), "to_do", "task"));
   Blocks(five);
-  for (int i = 1; i <= 5; ++i) fake_.On("DELETE", "/v1/blocks/b" + std::to_string(i), 200, "{}");
+  for (int i : {1, 2, 4, 5}) fake_.On("DELETE", "/v1/blocks/b" + std::to_string(i), 200, "{}");
   fake_.On("DELETE", "/v1/blocks/b3", 409,
            json::serialize(testing::FixtureJson("errors.json").at("conflict_error")));
   dir_.Write("new.md", "# Pricing research\n");
