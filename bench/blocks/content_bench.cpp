@@ -3,6 +3,7 @@
 #include <boost/json.hpp>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -88,6 +89,7 @@ double BestMs(const std::function<std::size_t()>& run) {
     sink += run();
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     if (took.count() < best) best = took.count();
+    if (std::getenv("BENCH_VERBOSE")) std::printf("  run %d: %.2f ms\n", i, took.count());
   }
   if (sink == 0) std::puts("(empty result)");
   return best;
@@ -97,8 +99,8 @@ double BestMs(const std::function<std::size_t()>& run) {
 
 int main() {
   const std::string markdown = MakeMarkdown(1 << 20);
-  const json::array tree = MakeTree();
   const double parse = BestMs([&] { return parseMarkdownToBlocks(markdown).size(); });
+  const json::array tree = MakeTree();
   const double text = BestMs([&] {
     std::string out;
     for (const json::value& b : tree) quillet::content::renderBlockRecursive(out, b.get_object(), 0);

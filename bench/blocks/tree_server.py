@@ -114,10 +114,13 @@ STATS = {"requests": 0, "connections": 0}
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body leave in one segment: no Nagle / delayed-ACK stalls between them.
+    disable_nagle_algorithm = True
+    wbufsize = -1
 
     def setup(self):
         super().setup()
-        STATS["connections"] += 1
+        self.counted = False
 
     def log_message(self, *args):
         pass
@@ -129,6 +132,7 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
+        self.wfile.flush()
 
     def do_GET(self):
         url = urlsplit(self.path)
@@ -137,6 +141,9 @@ class Handler(BaseHTTPRequestHandler):
             STATS["requests"] = STATS["connections"] = 0
             return self.send_json(200, stats)
         STATS["requests"] += 1
+        if not self.counted:  # connections that carried API requests
+            self.counted = True
+            STATS["connections"] += 1
         parts = url.path.split("/")
         if len(parts) == 5 and parts[1] == "v1" and parts[2] == "blocks" and parts[4] == "children":
             query = parse_qs(url.query)
