@@ -1,5 +1,6 @@
 #include "commands/page/editor.h"
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -57,14 +58,40 @@ Result<void> RunEditor(const Context& ctx, const std::string& editor, const std:
   std::string arg1 = file;
   char* argv[] = {arg0.data(), arg1.data(), nullptr};
 
-  pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, program->c_str(), nullptr, nullptr, argv, envp.data());
-  if (rc != 0) return Fail("fork/exec " + *program + ": " + ErrnoText(rc));
+  // While the editor owns the terminal, Ctrl-C and Ctrl-\ are its business: this process
+  // ignores them (as system() does) so that it lives on to remove the edit file. The editor
+  // starts with the default dispositions.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  struct sigaction ignore{}, old_int{}, old_quit{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGINT, &ignore, &old_int);
+  ::sigaction(SIGQUIT, &ignore, &old_quit);
 
+  pid_t pid = 0;
+  const int rc = ::posix_spawn(&pid, program->c_str(), nullptr, &attr, argv, envp.data());
+  posix_spawnattr_destroy(&attr);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return Fail("wait: " + ErrnoText(errno));
+  int wait_error = 0;
+  if (rc == 0) {
+    while (::waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) {
+        wait_error = errno;
+        break;
+      }
+    }
   }
+  ::sigaction(SIGINT, &old_int, nullptr);
+  ::sigaction(SIGQUIT, &old_quit, nullptr);
+  if (rc != 0) return Fail("fork/exec " + *program + ": " + ErrnoText(rc));
+  if (wait_error != 0) return Fail("wait: " + ErrnoText(wait_error));
   if (WIFEXITED(status)) {
     if (WEXITSTATUS(status) == 0) return {};
     return Fail("exit status " + std::to_string(WEXITSTATUS(status)));

@@ -31,7 +31,8 @@ bool Exists(const std::string& path) {
 }
 
 // A fake editor: records the file's path, mode and content, then replaces the content with
-// new.md or appends append.md when those exist, and exits with $EDIT_EXIT.
+// new.md or appends append.md when those exist, interrupts its parent (as a Ctrl-C at the
+// terminal would) when $EDIT_INTERRUPT is set, and exits with $EDIT_EXIT.
 class EditTest : public ::testing::Test {
  protected:
   EditTest() {
@@ -43,6 +44,7 @@ class EditTest : public ::testing::Test {
                          "cp \"$1\" \"$d/seen.md\"\n"
                          "[ -f \"$d/new.md\" ] && cat \"$d/new.md\" > \"$1\"\n"
                          "[ -f \"$d/append.md\" ] && cat \"$d/append.md\" >> \"$1\"\n"
+                         "[ -n \"$EDIT_INTERRUPT\" ] && kill -INT $PPID\n"
                          "exit ${EDIT_EXIT:-0}\n",
                          0755);
     fake_.OnFixture("GET", std::string("/v1/pages/") + kPage, "page_in_page.json");
@@ -154,6 +156,13 @@ TEST_F(EditTest, EditorFailuresRemoveTheFile) {
   auto with_path = RunCli(fake_, {"page", "edit", kPage, "--editor", editor_ + " --wait"});
   EXPECT_EQ(with_path.err.rfind("Error: editor failed: fork/exec ", 0), 0u) << with_path.err;
   EXPECT_EQ(fake_.Requests().size(), 6u);
+}
+
+TEST_F(EditTest, CtrlCInTheEditorLeavesTheRunToCleanUp) {
+  Blocks({WithId("p1", "paragraph", "x")});
+  auto r = Edit({{"EDIT_INTERRUPT", "1"}, {"EDIT_EXIT", "130"}});
+  EXPECT_EQ(r.err, "Error: editor failed: exit status 130\n");
+  EXPECT_FALSE(Exists(ReadFile(dir_.File("path"))));
 }
 
 TEST_F(EditTest, EditorChosenFromFlagVisualEditorOnTheRunsPath) {
