@@ -1,0 +1,64 @@
+#include "commands/file/transfer.h"
+
+#include <boost/json/object.hpp>
+#include <ostream>
+
+#include "commands/file/local_file.h"
+#include "util/text.h"
+
+namespace quillet::commands {
+
+Result<void> SendSinglePart(client::Client& client, const std::string& upload_id,
+                            const UploadSource& source) {
+  auto file = InputFile::Open(source.path);
+  if (!file) return Wrap("open file", file.error());
+  auto bytes = file->ReadAll();
+  if (!bytes) return Wrap("read file", bytes.error());
+  auto sent = client.UploadFileContent(upload_id, source.file_name, source.content_type, *bytes);
+  if (!sent) return Wrap("send file content", sent.error());
+  return {};
+}
+
+Result<void> SendParts(client::Client& client, const Context& ctx, const std::string& upload_id,
+                       const UploadSource& source, std::uint64_t parts) {
+  auto file = InputFile::Open(source.path);
+  if (!file) return Wrap("open file", file.error());
+  const bool progress = ctx.stderr_is_terminal;
+  // The progress line is rewritten in place; it must end before anything else is printed.
+  auto end_progress = [&] {
+    if (progress) ctx.Err() << "\n" << std::flush;
+  };
+
+  for (std::uint64_t number = 1; number <= parts; ++number) {
+    auto bytes = file->Read(kPartSize);
+    if (!bytes) {
+      end_progress();
+      return Wrap("read file", bytes.error());
+    }
+    // A file that shrank since its size was taken cannot fill the parts announced.
+    if (bytes->empty() || (number < parts && bytes->size() < kPartSize)) {
+      end_progress();
+      return Fail("read file: " + source.path + " changed while it was being uploaded");
+    }
+    const std::string number_text = std::to_string(number);
+    if (progress) {
+      ctx.Err() << "\rSending part " << number_text << " of " << parts << "…" << std::flush;
+    }
+    auto sent = client.UploadFileContent(upload_id, source.file_name, source.content_type,
+                                         *bytes, {{"part_number", number_text}});
+    if (!sent) {
+      end_progress();
+      return Wrap("send file content", Error::wrap("part " + number_text + " of " +
+                                                       std::to_string(parts),
+                                                   sent.error()));
+    }
+  }
+  end_progress();
+
+  auto completed = client.Post("/v1/file_uploads/" + util::PathEscape(upload_id) + "/complete",
+                               boost::json::object());
+  if (!completed) return Wrap("complete file upload", completed.error());
+  return {};
+}
+
+}  // namespace quillet::commands
