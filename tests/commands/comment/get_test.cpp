@@ -1,6 +1,8 @@
 // comment get: the ID as typed, the whole timestamp, both output modes.
 #include <gtest/gtest.h>
 
+#include <boost/json.hpp>
+
 #include "render/json.h"
 #include "support/fake_notion.h"
 #include "support/run_cli.h"

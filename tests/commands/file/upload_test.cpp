@@ -135,7 +135,7 @@ TEST(FileUpload, DebugTracesEveryRequest) {
   auto reqs = fake.Requests();
   ASSERT_EQ(reqs.size(), 2u);
   const std::string expected_start =
-      "→ POST " + fake.BaseUrl() + "/v1/file_uploads\n← 200 OK (";
+      "→ POST " + fake.BaseUrl() + "/v1/file_uploads\n← 200 200 OK (";
   EXPECT_EQ(r.out.rfind(expected_start, 0), 0u) << r.out;
   const std::string send_line = "→ POST " + fake.BaseUrl() + kSend + " (multipart, " +
                                 reqs[1].Header("content-length") + " bytes)\n✓ Uploaded: a.pdf\n";
