@@ -38,7 +38,7 @@ std::string AwkwardBytes() {
 
 TEST(UploadFileContent, OneFilePartWithTheBytesUnchanged) {
   FakeNotion fake;
-  fake.OnFixture("POST", kSend, "file_upload_sent");
+  fake.OnFixture("POST", kSend, "file_upload_sent.json");
   Streams s(fake.BaseUrl());
   Client client(s.ctx, "secret_abc");
   const std::string bytes = AwkwardBytes();
@@ -129,7 +129,7 @@ TEST(UploadFileContent, DebugLineStatesTheEncodedLength) {
 TEST(UploadFileContent, RejectionCarriesStatusAndBodyVerbatim) {
   FakeNotion fake;
   const std::string body =
-      boost::json::serialize(testing::FixtureJson("errors").at("validation_error_unknown_member"));
+      boost::json::serialize(testing::FixtureJson("errors.json").at("validation_error_unknown_member"));
   fake.On("POST", kSend, 400, body);
   Streams s(fake.BaseUrl());
   Client client(s.ctx, "t");

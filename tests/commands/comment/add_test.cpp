@@ -18,7 +18,7 @@ constexpr const char* kPage = "953f8bdd-3f60-4000-8de5-65ba24a56ee9";
 
 TEST(CommentAdd, ResolvesTheLinkAndSendsTheTextAsTyped) {
   FakeNotion fake;
-  fake.OnFixture("POST", "/v1/comments", "comment");
+  fake.OnFixture("POST", "/v1/comments", "comment.json");
   auto r = RunCli(fake, {"comment", "add",
                          "https://www.notion.so/Launch-pricing-page-953f8bdd3f6040008de565ba24a56ee9",
                          "  *not* @parsed  "});
@@ -34,15 +34,15 @@ TEST(CommentAdd, ResolvesTheLinkAndSendsTheTextAsTyped) {
 
 TEST(CommentAdd, JsonModePrintsTheNewComment) {
   FakeNotion fake;
-  fake.OnFixture("POST", "/v1/comments", "comment");
+  fake.OnFixture("POST", "/v1/comments", "comment.json");
   auto r = RunCli(fake, {"comment", "add", kPage, "hi", "--format", "json"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, *render::Indented(FixtureJson("comment")) + "\n");
+  EXPECT_EQ(r.out, *render::Indented(FixtureJson("comment.json")) + "\n");
 }
 
 TEST(CommentAdd, TextOverTheItemLimitGoesInPieces) {
   FakeNotion fake;
-  fake.OnFixture("POST", "/v1/comments", "comment");
+  fake.OnFixture("POST", "/v1/comments", "comment.json");
   // 1999 ASCII characters and then an emoji of two UTF-16 units: the emoji may not be split.
   const std::string text = std::string(1999, 'a') + "\xF0\x9F\x98\x80" + "tail";
   auto r = RunCli(fake, {"comment", "add", kPage, text});
@@ -59,7 +59,7 @@ TEST(CommentAdd, Failures) {
     std::string body;
     std::string error_prefix;
   } cases[] = {
-      {404, boost::json::serialize(FixtureJson("errors").at("object_not_found")),
+      {404, boost::json::serialize(FixtureJson("errors.json").at("object_not_found")),
        "Error: add comment: object_not_found: Could not find page"},
       {200, "[1,2]", "Error: parse response: "},
       {200, "not json", "Error: parse response: "},

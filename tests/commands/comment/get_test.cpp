@@ -16,7 +16,7 @@ using testing::RunCli;
 
 TEST(CommentGet, ShowsTextIdAndWholeCreatedTime) {
   FakeNotion fake;
-  fake.OnFixture("GET", "/v1/comments/6549c577aae548c2bc28f20c1bd08d09", "comment");
+  fake.OnFixture("GET", "/v1/comments/6549c577aae548c2bc28f20c1bd08d09", "comment.json");
   auto r = RunCli(fake, {"comment", "get", "6549c577aae548c2bc28f20c1bd08d09"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
@@ -29,16 +29,16 @@ TEST(CommentGet, ShowsTextIdAndWholeCreatedTime) {
 
 TEST(CommentGet, JsonModeAndAnIdThatCannotLeaveItsSegment) {
   FakeNotion fake;
-  fake.OnFixture("GET", "/v1/comments/a%2F..%3Fx", "comment");
+  fake.OnFixture("GET", "/v1/comments/a%2F..%3Fx", "comment.json");
   auto r = RunCli(fake, {"comment", "get", "a/..?x", "--format", "json"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, *render::Indented(FixtureJson("comment")) + "\n");
+  EXPECT_EQ(r.out, *render::Indented(FixtureJson("comment.json")) + "\n");
 }
 
 TEST(CommentGet, Failures) {
   FakeNotion fake;
   fake.On("GET", "/v1/comments/missing", 404,
-          boost::json::serialize(FixtureJson("errors").at("object_not_found")));
+          boost::json::serialize(FixtureJson("errors.json").at("object_not_found")));
   fake.On("GET", "/v1/comments/array", 200, "[]");
   auto missing = RunCli(fake, {"comment", "get", "missing"});
   EXPECT_EQ(missing.status, 1);

@@ -20,7 +20,7 @@ std::string Pretty(const boost::json::value& v) { return *render::Indented(v) + 
 
 // The fixture's two comments split over two pages joined by cursor "c2".
 std::pair<boost::json::object, boost::json::object> TwoPages() {
-  auto first = FixtureJson("comments").as_object();
+  auto first = FixtureJson("comments.json").as_object();
   auto second = first;
   first["results"].as_array().pop_back();
   first["has_more"] = true;
@@ -31,7 +31,7 @@ std::pair<boost::json::object, boost::json::object> TwoPages() {
 
 TEST(CommentList, ShowsEachCommentWithDateOnly) {
   FakeNotion fake;
-  fake.OnFixture("GET", "/v1/comments", "comments");
+  fake.OnFixture("GET", "/v1/comments", "comments.json");
   auto r = RunCli(fake, {"comment", "list",
                          "https://www.notion.so/acme/Callout-17f9adfb3f2d4aa0940bd39c1e3459b7"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -73,7 +73,7 @@ TEST(CommentList, AllFollowsTheCursorFromTheGivenOne) {
     EXPECT_EQ(reqs[1].query, std::string("block_id=") + kBlock + "&page_size=100&start_cursor=c2");
     if (json) {
       boost::json::object expected;
-      expected["results"] = FixtureJson("comments").as_object()["results"];
+      expected["results"] = FixtureJson("comments.json").as_object()["results"];
       EXPECT_EQ(r.out, Pretty(expected));
     } else {
       EXPECT_NE(r.out.find("Created: 2024-03-05\n\nComment:        Yes, see"), std::string::npos)
@@ -83,7 +83,7 @@ TEST(CommentList, AllFollowsTheCursorFromTheGivenOne) {
 }
 
 TEST(CommentList, NothingCollected) {
-  auto empty = FixtureJson("comments").as_object();
+  auto empty = FixtureJson("comments.json").as_object();
   empty["results"] = boost::json::array();
   FakeNotion fake;
   fake.OnJson("GET", "/v1/comments", empty);
@@ -99,7 +99,7 @@ TEST(CommentList, FailureOnALaterPageDropsEverything) {
   auto [first, second] = TwoPages();
   FakeNotion fake;
   fake.OnJson("GET", "/v1/comments", first);
-  fake.OnJson("GET", "/v1/comments", FixtureJson("errors").as_object()["internal_server_error"],
+  fake.OnJson("GET", "/v1/comments", FixtureJson("errors.json").as_object()["internal_server_error"],
               500);
   auto r = RunCli(fake, {"comment", "list", kBlock, "--all"});
   EXPECT_EQ(r.status, 1);

@@ -20,8 +20,8 @@ constexpr const char* kThread = "f22100a3-dd65-4b2e-af90-c08d1471c94d";
 
 TEST(CommentReply, PostsIntoTheThreadOfTheComment) {
   FakeNotion fake;
-  fake.OnFixture("GET", std::string("/v1/comments/") + kComment, "comment");
-  auto created = FixtureJson("comment").as_object();
+  fake.OnFixture("GET", std::string("/v1/comments/") + kComment, "comment.json");
+  auto created = FixtureJson("comment.json").as_object();
   created["id"] = "0b7e1c55-0000-4000-8000-000000000001";
   fake.OnJson("POST", "/v1/comments", created);
   auto r = RunCli(fake, {"comment", "reply", kComment, "Thanks for the feedback!"});
@@ -45,7 +45,7 @@ TEST(CommentReply, PostsIntoTheThreadOfTheComment) {
 
 TEST(CommentReply, NoThreadNoPost) {
   for (const char* thread : {"", "null", "42", R"("")"}) {
-    auto comment = FixtureJson("comment").as_object();
+    auto comment = FixtureJson("comment.json").as_object();
     if (*thread == '\0') {
       comment.erase("discussion_id");
     } else {
@@ -61,7 +61,7 @@ TEST(CommentReply, NoThreadNoPost) {
 }
 
 TEST(CommentReply, Failures) {
-  const std::string not_found = boost::json::serialize(FixtureJson("errors").at("object_not_found"));
+  const std::string not_found = boost::json::serialize(FixtureJson("errors.json").at("object_not_found"));
   struct Case {
     int get_status;
     std::string get_body;
@@ -71,10 +71,10 @@ TEST(CommentReply, Failures) {
   } cases[] = {
       {404, not_found, 200, "{}", "Error: get comment: object_not_found: "},
       {200, "[]", 200, "{}", "Error: parse comment: "},
-      {200, Fixture("comment"), 400,
-       boost::json::serialize(FixtureJson("errors").at("validation_error_unknown_member")),
+      {200, Fixture("comment.json"), 400,
+       boost::json::serialize(FixtureJson("errors.json").at("validation_error_unknown_member")),
        "Error: post reply: validation_error: "},
-      {200, Fixture("comment"), 200, "<html>", "Error: parse response: "},
+      {200, Fixture("comment.json"), 200, "<html>", "Error: parse response: "},
   };
   for (const auto& c : cases) {
     FakeNotion fake;

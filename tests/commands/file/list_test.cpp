@@ -16,7 +16,7 @@ using testing::RunCli;
 
 TEST(FileList, TableOfUploadsWithTheirFileNames) {
   FakeNotion fake;
-  fake.OnFixture("GET", "/v1/file_uploads", "file_uploads");
+  fake.OnFixture("GET", "/v1/file_uploads", "file_uploads.json");
   auto r = RunCli(fake, {"file", "list", "ignored-argument"});
   ASSERT_EQ(r.status, 0) << r.err;
   auto reqs = fake.Requests();
@@ -29,7 +29,7 @@ TEST(FileList, TableOfUploadsWithTheirFileNames) {
     lines.push_back(r.out.substr(start, end - start));
     start = end + 1;
   }
-  const auto& results = FixtureJson("file_uploads").at("results").as_array();
+  const auto& results = FixtureJson("file_uploads.json").at("results").as_array();
   ASSERT_EQ(lines.size(), results.size() + 2) << r.out;
   EXPECT_EQ(lines[0].rfind("NAME ", 0), 0u);
   for (std::size_t i = 0; i < results.size(); ++i) {
@@ -46,10 +46,10 @@ TEST(FileList, TableOfUploadsWithTheirFileNames) {
 
 TEST(FileList, JsonModePrintsTheReplyWhole) {
   FakeNotion fake;
-  fake.OnFixture("GET", "/v1/file_uploads", "file_uploads");
+  fake.OnFixture("GET", "/v1/file_uploads", "file_uploads.json");
   auto r = RunCli(fake, {"file", "list", "--format", "json"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, *render::Indented(FixtureJson("file_uploads")) + "\n");
+  EXPECT_EQ(r.out, *render::Indented(FixtureJson("file_uploads.json")) + "\n");
 }
 
 TEST(FileList, NoUploads) {
@@ -66,7 +66,7 @@ TEST(FileList, NoUploads) {
 TEST(FileList, Failures) {
   FakeNotion fake;
   fake.On("GET", "/v1/file_uploads", 401,
-          boost::json::serialize(FixtureJson("errors").at("unauthorized")));
+          boost::json::serialize(FixtureJson("errors.json").at("unauthorized")));
   auto r = RunCli(fake, {"file", "list"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("Error: list files: unauthorized: ", 0), 0u) << r.err;

@@ -28,9 +28,9 @@ constexpr const char* kPage = "953f8bdd-3f60-4000-8de5-65ba24a56ee9";
 const std::string kPngBytes = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\1"s;
 
 void ScriptUpload(FakeNotion& fake) {
-  fake.OnFixture("POST", "/v1/file_uploads", "file_upload_created");
-  fake.OnFixture("POST", kSend, "file_upload_sent");
-  fake.OnFixture("POST", kComplete, "file_upload_sent");
+  fake.OnFixture("POST", "/v1/file_uploads", "file_upload_created.json");
+  fake.OnFixture("POST", kSend, "file_upload_sent.json");
+  fake.OnFixture("POST", kComplete, "file_upload_sent.json");
   fake.On("PATCH", "/v1/blocks/"s + kPage + "/children", 200, R"({"object":"list","results":[]})");
 }
 
@@ -123,7 +123,7 @@ TEST(FileUpload, JsonModePrintsTheCreatedUpload) {
   ScriptUpload(fake);
   auto r = RunCli(fake, {"file", "upload", dir.Write("a.pdf", "%PDF-1.7"), "--format", "json"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, *render::Indented(FixtureJson("file_upload_created")) + "\n");
+  EXPECT_EQ(r.out, *render::Indented(FixtureJson("file_upload_created.json")) + "\n");
 }
 
 TEST(FileUpload, DebugTracesEveryRequest) {
@@ -181,7 +181,7 @@ TEST(FileUpload, FailedAttachSaysTheUploadSucceeded) {
   FakeNotion fake;
   ScriptUpload(fake);
   fake.On("PATCH", "/v1/blocks/"s + kPage + "/children", 404,
-          boost::json::serialize(FixtureJson("errors").at("object_not_found")));
+          boost::json::serialize(FixtureJson("errors.json").at("object_not_found")));
   auto r = RunCli(fake, {"file", "upload", dir.Write("mock.png", kPngBytes), "--to", kPage});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out.rfind("✓ Uploaded: mock.png\n", 0), 0u) << r.out;
@@ -243,7 +243,7 @@ TEST(FileUpload, LargeFileGoesInNumberedPartsThenCompletes) {
 TEST(FileUpload, FailedPartStopsBeforeCompleting) {
   TempDir dir;
   FakeNotion fake;
-  fake.OnFixture("POST", "/v1/file_uploads", "file_upload_created");
+  fake.OnFixture("POST", "/v1/file_uploads", "file_upload_created.json");
   fake.On("POST", kSend, 200, "{}");
   fake.On("POST", kSend, 500, "busy");
   auto r = RunCli(fake, {"file", "upload", dir.Write("big.bin", std::string(21u << 20, 'x'))});
@@ -257,7 +257,7 @@ TEST(FileUpload, Failures) {
   TempDir dir;
   const std::string pdf = dir.Write("a.pdf", "%PDF-1.7");
   const std::string rejection =
-      boost::json::serialize(FixtureJson("errors").at("validation_error_unknown_member"));
+      boost::json::serialize(FixtureJson("errors.json").at("validation_error_unknown_member"));
   struct Case {
     std::string label;
     std::string path;
@@ -274,9 +274,9 @@ TEST(FileUpload, Failures) {
       {"no id", pdf, 200, R"({"object":"file_upload","id":""})", 200,
        "Error: no upload ID returned\n", 1},
       {"not an object", pdf, 200, "[]", 200, "Error: …", 1},
-      {"transfer rejected", pdf, 200, Fixture("file_upload_created"), 400,
+      {"transfer rejected", pdf, 200, Fixture("file_upload_created.json"), 400,
        "Error: send file content: upload failed (400): " + rejection + "\n", 2},
-      {"directory", dir.path(), 200, Fixture("file_upload_created"), 200,
+      {"directory", dir.path(), 200, Fixture("file_upload_created.json"), 200,
        "Error: read file: read " + dir.path() + ": is a directory\n", 1},
   };
   for (const auto& c : cases) {
