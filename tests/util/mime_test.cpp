@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace quillet::util {
@@ -93,6 +94,8 @@ struct SniffCase {
   std::string data;
   const char* type;
 };
+
+void PrintTo(const SniffCase& c, std::ostream* os) { *os << c.name; }
 
 class SniffTest : public ::testing::TestWithParam<SniffCase> {};
 

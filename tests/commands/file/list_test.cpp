@@ -29,7 +29,8 @@ TEST(FileList, TableOfUploadsWithTheirFileNames) {
     lines.push_back(r.out.substr(start, end - start));
     start = end + 1;
   }
-  const auto& results = FixtureJson("file_uploads.json").at("results").as_array();
+  const auto fixture = FixtureJson("file_uploads.json");
+  const auto& results = fixture.at("results").as_array();
   ASSERT_EQ(lines.size(), results.size() + 2) << r.out;
   EXPECT_EQ(lines[0].rfind("NAME ", 0), 0u);
   for (std::size_t i = 0; i < results.size(); ++i) {

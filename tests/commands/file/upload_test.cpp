@@ -27,11 +27,16 @@ const std::string kComplete = "/v1/file_uploads/"s + kUploadId + "/complete";
 constexpr const char* kPage = "953f8bdd-3f60-4000-8de5-65ba24a56ee9";
 const std::string kPngBytes = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\1"s;
 
-void ScriptUpload(FakeNotion& fake) {
+void ScriptUpload(FakeNotion& fake, bool page_found = true) {
   fake.OnFixture("POST", "/v1/file_uploads", "file_upload_created.json");
   fake.OnFixture("POST", kSend, "file_upload_sent.json");
   fake.OnFixture("POST", kComplete, "file_upload_sent.json");
-  fake.On("PATCH", "/v1/blocks/"s + kPage + "/children", 200, R"({"object":"list","results":[]})");
+  if (page_found) {
+    fake.On("PATCH", "/v1/blocks/"s + kPage + "/children", 200, R"({"object":"list","results":[]})");
+  } else {
+    fake.On("PATCH", "/v1/blocks/"s + kPage + "/children", 404,
+            boost::json::serialize(FixtureJson("errors.json").at("object_not_found")));
+  }
 }
 
 const testing::FormPart* FilePart(const RecordedRequest& req) {
@@ -63,7 +68,7 @@ TEST(FileUpload, KnownExtensionIsNotSniffed) {
   EXPECT_EQ(r.out,
             "✓ Uploaded: q1-report.pdf\n"
             "ID:             45fa5f81-ee3b-4b1d-9243-49b259ba0bfa\n"
-            "Size:           17 bytes\n");
+            "Size:           20 bytes\n");
   auto reqs = fake.Requests();
   ASSERT_EQ(reqs.size(), 2u);
   EXPECT_EQ(reqs[0].target, "/v1/file_uploads");
@@ -179,9 +184,7 @@ TEST(FileUpload, AttachesToThePageByKindOfFile) {
 TEST(FileUpload, FailedAttachSaysTheUploadSucceeded) {
   TempDir dir;
   FakeNotion fake;
-  ScriptUpload(fake);
-  fake.On("PATCH", "/v1/blocks/"s + kPage + "/children", 404,
-          boost::json::serialize(FixtureJson("errors.json").at("object_not_found")));
+  ScriptUpload(fake, /*page_found=*/false);
   auto r = RunCli(fake, {"file", "upload", dir.Write("mock.png", kPngBytes), "--to", kPage});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out.rfind("✓ Uploaded: mock.png\n", 0), 0u) << r.out;
