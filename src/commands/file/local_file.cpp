@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 namespace quillet::commands {
@@ -48,7 +49,7 @@ Result<InputFile> InputFile::Open(const std::string& path) {
 }
 
 InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)) {
+    : fd_(other.fd_), path_(std::move(other.path_)), pending_(std::move(other.pending_)) {
   other.fd_ = -1;
 }
 
@@ -58,7 +59,9 @@ InputFile::~InputFile() {
 
 Result<std::string> InputFile::Read(std::size_t max_bytes) {
   std::string data(max_bytes, '\0');
-  std::size_t filled = 0;
+  std::size_t filled = std::min(max_bytes, pending_.size());
+  pending_.copy(data.data(), filled);
+  pending_.erase(0, filled);
   while (filled < max_bytes) {
     ssize_t n = ::read(fd_, data.data() + filled, max_bytes - filled);
     if (n < 0) {

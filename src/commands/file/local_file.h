@@ -25,6 +25,9 @@ class InputFile {
 
   // Up to `max_bytes` bytes; fewer only at the end of the file.
   Result<std::string> Read(std::size_t max_bytes);
+  // Puts bytes already read back in front of the rest, so that a pipe, which cannot be read
+  // twice, still yields its whole content.
+  void Unread(std::string head) { pending_ = std::move(head) + pending_; }
   // Everything up to the end of the file.
   Result<std::string> ReadAll();
 
@@ -32,6 +35,7 @@ class InputFile {
   InputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   int fd_;
   std::string path_;
+  std::string pending_;
 };
 
 }  // namespace quillet::commands

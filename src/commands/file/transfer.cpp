@@ -3,16 +3,13 @@
 #include <boost/json/object.hpp>
 #include <ostream>
 
-#include "commands/file/local_file.h"
 #include "util/text.h"
 
 namespace quillet::commands {
 
 Result<void> SendSinglePart(client::Client& client, const std::string& upload_id,
                             const UploadSource& source) {
-  auto file = InputFile::Open(source.path);
-  if (!file) return Wrap("open file", file.error());
-  auto bytes = file->ReadAll();
+  auto bytes = source.file.ReadAll();
   if (!bytes) return Wrap("read file", bytes.error());
   auto sent = client.UploadFileContent(upload_id, source.file_name, source.content_type, *bytes);
   if (!sent) return Wrap("send file content", sent.error());
@@ -21,8 +18,6 @@ Result<void> SendSinglePart(client::Client& client, const std::string& upload_id
 
 Result<void> SendParts(client::Client& client, const Context& ctx, const std::string& upload_id,
                        const UploadSource& source, std::uint64_t parts) {
-  auto file = InputFile::Open(source.path);
-  if (!file) return Wrap("open file", file.error());
   const bool progress = ctx.stderr_is_terminal;
   // The progress line is rewritten in place; it must end before anything else is printed.
   auto end_progress = [&] {
@@ -30,7 +25,7 @@ Result<void> SendParts(client::Client& client, const Context& ctx, const std::st
   };
 
   for (std::uint64_t number = 1; number <= parts; ++number) {
-    auto bytes = file->Read(kPartSize);
+    auto bytes = source.file.Read(kPartSize);
     if (!bytes) {
       end_progress();
       return Wrap("read file", bytes.error());

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "client/client.h"
+#include "commands/file/local_file.h"
 #include "core/context.h"
 #include "core/error.h"
 
@@ -20,9 +21,10 @@ struct UploadSource {
   std::string path;
   std::string file_name;
   std::string content_type;
+  InputFile& file;
 };
 
-// Reads the whole file and sends it as one part.
+// Reads the rest of the file and sends it as one part.
 Result<void> SendSinglePart(client::Client& client, const std::string& upload_id,
                             const UploadSource& source);
 

@@ -1,5 +1,6 @@
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
+#include <optional>
 
 #include "commands/file/local_file.h"
 #include "commands/file/transfer.h"
@@ -17,15 +18,22 @@ namespace {
 
 constexpr std::size_t kSniffBytes = 512;
 
-// By extension first; only when that says nothing are the leading bytes read.
-Result<std::string> chooseContentType(const std::string& path, const std::string& file_name) {
+// By extension first; only when that says nothing are the leading bytes read. The file then
+// stays open with those bytes put back, so that the transfer sends them too.
+Result<std::string> chooseContentType(const std::string& path, const std::string& file_name,
+                                      std::optional<InputFile>& opened) {
   std::string type = util::TypeByExtension(util::FileExtension(file_name));
   if (!type.empty()) return type;
   auto file = InputFile::Open(path);
   if (!file) return Wrap("open file", file.error());
+  // A read failure leaves nothing to look at, which sniffs as empty text; reading the whole
+  // file later reports it.
   auto head = file->Read(kSniffBytes);
-  // A read failure leaves nothing to look at, which sniffs as empty text.
-  return util::SniffContentType(head ? *head : std::string());
+  std::string bytes = head ? std::move(*head) : std::string();
+  type = util::SniffContentType(bytes);
+  file->Unread(std::move(bytes));
+  opened.emplace(std::move(*file));
+  return type;
 }
 
 // The block that shows an upload on a page follows the kind of file.
@@ -68,7 +76,8 @@ Result<void> runFileUpload(cli::Invocation& inv) {
   auto size = FileSize(path);
   if (!size) return Wrap("file not found", size.error());
   const std::string file_name = BaseName(path);
-  auto content_type = chooseContentType(path, file_name);
+  std::optional<InputFile> opened;
+  auto content_type = chooseContentType(path, file_name, opened);
   if (!content_type) return std::unexpected(content_type.error());
 
   // Above the single-part limit the service takes the file in numbered parts.
@@ -85,7 +94,12 @@ Result<void> runFileUpload(cli::Invocation& inv) {
   const std::string upload_id = ReadString(*upload, "id");
   if (upload_id.empty()) return Fail("no upload ID returned");
 
-  const UploadSource source{path, file_name, *content_type};
+  if (!opened) {
+    auto file = InputFile::Open(path);
+    if (!file) return Wrap("open file", file.error());
+    opened.emplace(std::move(*file));
+  }
+  const UploadSource source{path, file_name, *content_type, *opened};
   auto sent = multi ? SendParts(*client, inv.ctx, upload_id, source, PartCount(*size))
                     : SendSinglePart(*client, upload_id, source);
   if (!sent) return std::unexpected(sent.error());

@@ -2,7 +2,13 @@
 // parts, attaching to a page, and the failures at each step.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <boost/json.hpp>
+#include <csignal>
+#include <thread>
 
 #include "render/json.h"
 #include "support/fake_notion.h"
@@ -106,6 +112,40 @@ TEST(FileUpload, UnknownExtensionIsSniffed) {
     EXPECT_NE(r.out.find("Size:           " + std::to_string(c.bytes.size()) + " bytes\n"),
               std::string::npos);
   }
+}
+
+// A pipe can be read once only: the bytes read to sniff its type must still be sent.
+TEST(FileUpload, PipeIsSentWhole) {
+  TempDir dir;
+  const std::string fifo = dir.File("from-pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string content = kPngBytes;
+  for (int i = 0; content.size() < 3000; ++i) content += std::to_string(i) + ",";
+  std::signal(SIGPIPE, SIG_IGN);
+  std::thread writer([&] {
+    int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    std::size_t done = 0;
+    while (done < content.size()) {
+      ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+  });
+  FakeNotion fake;
+  ScriptUpload(fake);
+  auto r = RunCli(fake, {"file", "upload", fifo});
+  // Should the command have failed before opening the pipe, let the writer go.
+  int unblock = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  writer.join();
+  if (unblock >= 0) ::close(unblock);
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto reqs = fake.Requests();
+  ASSERT_EQ(reqs.size(), 2u);
+  EXPECT_EQ(reqs[0].Json().at("content_type"), "image/png");
+  ASSERT_NE(FilePart(reqs[1]), nullptr);
+  EXPECT_TRUE(FilePart(reqs[1])->content == content);
 }
 
 TEST(FileUpload, NameWithQuoteIsSentWholeAndEscapedInThePart) {
