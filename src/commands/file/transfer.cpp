@@ -7,17 +7,19 @@
 
 namespace quillet::commands {
 
-Result<void> SendSinglePart(client::Client& client, const std::string& upload_id,
-                            const UploadSource& source) {
+Result<std::uint64_t> SendSinglePart(client::Client& client, const std::string& upload_id,
+                                     const UploadSource& source) {
   auto bytes = source.file.ReadAll();
   if (!bytes) return Wrap("read file", bytes.error());
   auto sent = client.UploadFileContent(upload_id, source.file_name, source.content_type, *bytes);
   if (!sent) return Wrap("send file content", sent.error());
-  return {};
+  return bytes->size();
 }
 
-Result<void> SendParts(client::Client& client, const Context& ctx, const std::string& upload_id,
-                       const UploadSource& source, std::uint64_t parts) {
+Result<std::uint64_t> SendParts(client::Client& client, const Context& ctx,
+                                const std::string& upload_id, const UploadSource& source,
+                                std::uint64_t parts) {
+  std::uint64_t total = 0;
   const bool progress = ctx.stderr_is_terminal;
   // The progress line is rewritten in place; it must end before anything else is printed.
   auto end_progress = [&] {
@@ -47,13 +49,14 @@ Result<void> SendParts(client::Client& client, const Context& ctx, const std::st
                                                        std::to_string(parts),
                                                    sent.error()));
     }
+    total += bytes->size();
   }
   end_progress();
 
   auto completed = client.Post("/v1/file_uploads/" + util::PathEscape(upload_id) + "/complete",
                                boost::json::object());
   if (!completed) return Wrap("complete file upload", completed.error());
-  return {};
+  return total;
 }
 
 }  // namespace quillet::commands

@@ -24,13 +24,15 @@ struct UploadSource {
   InputFile& file;
 };
 
+// Both return the number of bytes sent.
+
 // Reads the rest of the file and sends it as one part.
-Result<void> SendSinglePart(client::Client& client, const std::string& upload_id,
+Result<std::uint64_t> SendSinglePart(client::Client& client, const std::string& upload_id,
                             const UploadSource& source);
 
 // Reads and sends `parts` parts of kPartSize bytes in order (memory stays near one part),
 // then completes the upload. Progress goes to stderr when it is a terminal.
-Result<void> SendParts(client::Client& client, const Context& ctx, const std::string& upload_id,
+Result<std::uint64_t> SendParts(client::Client& client, const Context& ctx, const std::string& upload_id,
                        const UploadSource& source, std::uint64_t parts);
 
 }  // namespace quillet::commands

@@ -111,7 +111,8 @@ Result<void> runFileUpload(cli::Invocation& inv) {
   } else {
     render::Title(inv.ctx, "✓", "Uploaded: " + file_name);
     render::Field(inv.ctx, "ID", upload_id);
-    render::Field(inv.ctx, "Size", std::to_string(*size) + " bytes");
+    // What was sent: the status gives no size for a pipe.
+    render::Field(inv.ctx, "Size", std::to_string(*sent) + " bytes");
   }
   if (page_id.empty()) return {};
   if (auto attached = attachUpload(*client, page_id, upload_id, *content_type); !attached) {

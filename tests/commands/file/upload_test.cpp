@@ -146,6 +146,9 @@ TEST(FileUpload, PipeIsSentWhole) {
   EXPECT_EQ(reqs[0].Json().at("content_type"), "image/png");
   ASSERT_NE(FilePart(reqs[1]), nullptr);
   EXPECT_TRUE(FilePart(reqs[1])->content == content);
+  EXPECT_NE(r.out.find("Size:           " + std::to_string(content.size()) + " bytes\n"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST(FileUpload, NameWithQuoteIsSentWholeAndEscapedInThePart) {
