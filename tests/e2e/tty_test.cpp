@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fake_notion.h"
 #include "support/temp_dir.h"
 
 namespace quillet::testing {
@@ -32,19 +33,19 @@ std::string Normalized(std::string s) {
   return out;
 }
 
-[[noreturn]] void ExecBinary(const std::vector<std::string>& args,
+[[noreturn]] void ExecBinary(const char* binary, const std::vector<std::string>& args,
                              const std::map<std::string, std::string>& env) {
   std::vector<std::string> storage;
   for (const auto& [k, v] : env) storage.push_back(k + "=" + v);
   std::vector<char*> envp;
   for (auto& s : storage) envp.push_back(s.data());
   envp.push_back(nullptr);
-  std::vector<std::string> argv_storage{QUILLET_BINARY};
+  std::vector<std::string> argv_storage{binary};
   argv_storage.insert(argv_storage.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& s : argv_storage) argv.push_back(s.data());
   argv.push_back(nullptr);
-  execve(QUILLET_BINARY, argv.data(), envp.data());
+  execve(binary, argv.data(), envp.data());
   _exit(127);
 }
 
@@ -72,11 +73,12 @@ std::string ReadAll(int fd) {
 }
 
 Run OnTerminal(const std::vector<std::string>& args,
-               const std::map<std::string, std::string>& env) {
+               const std::map<std::string, std::string>& env,
+               const char* binary = QUILLET_BINARY) {
   int master = -1;
   pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
   if (pid < 0) return {};
-  if (pid == 0) ExecBinary(args, env);
+  if (pid == 0) ExecBinary(binary, args, env);
   Run run;
   run.out = Normalized(ReadAll(master));
   close(master);
@@ -85,7 +87,8 @@ Run OnTerminal(const std::vector<std::string>& args,
 }
 
 Run ThroughPipe(const std::vector<std::string>& args,
-                const std::map<std::string, std::string>& env) {
+                const std::map<std::string, std::string>& env,
+                const char* binary = QUILLET_BINARY) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   pid_t pid = fork();
@@ -94,7 +97,7 @@ Run ThroughPipe(const std::vector<std::string>& args,
     dup2(fds[1], STDOUT_FILENO);
     close(fds[0]);
     close(fds[1]);
-    ExecBinary(args, env);
+    ExecBinary(binary, args, env);
   }
   close(fds[1]);
   Run run;
@@ -145,6 +148,53 @@ TEST_F(TerminalColour, PlainOnATerminalWhenSwitchedOff) {
     EXPECT_EQ(run.out, "✓ Switched to profile \"work\"\nWorkspace:      Northwind Studio\n")
         << name;
   }
+}
+
+// The program built for the loopback service, talking to the fake on its fixed port.
+class LoopbackColour : public ::testing::Test {
+ protected:
+  std::map<std::string, std::string> Env() {
+    std::map<std::string, std::string> env{{"HOME", dir_.path()},
+                                           {"XDG_CONFIG_HOME", dir_.path()},
+                                           {"NOTION_TOKEN", "secret_test_token"},
+                                           {"TERM", "xterm-256color"}};
+    if (const char* path = std::getenv("PATH")) env["PATH"] = path;
+    return env;
+  }
+  TempDir dir_;
+  FakeNotion fake_{QUILLET_LOOPBACK_PORT};
+};
+
+TEST_F(LoopbackColour, UserMeOnATerminalAndThroughAPipe) {
+  fake_.OnFixture("GET", "/v1/users/me", "user_me.json");
+  auto tty = OnTerminal({"user", "me"}, Env(), QUILLET_LOOPBACK_BINARY);
+  EXPECT_EQ(tty.status, 0) << tty.out;
+  EXPECT_EQ(tty.out,
+            "\x1b[1m🤖 Workspace Helper\n\x1b[0m"
+            "\x1b[36mID:             \x1b[0m6704e624-9338-4232-a2d6-9f4495c1376f\n"
+            "\x1b[36mWorkspace:      \x1b[0mNorthwind Studio\n");
+
+  auto piped = ThroughPipe({"user", "me"}, Env(), QUILLET_LOOPBACK_BINARY);
+  EXPECT_EQ(piped.status, 0) << piped.out;
+  EXPECT_EQ(piped.out,
+            "🤖 Workspace Helper\n"
+            "ID:             6704e624-9338-4232-a2d6-9f4495c1376f\n"
+            "Workspace:      Northwind Studio\n");
+}
+
+// Only the table's header is coloured; rule and rows stay plain.
+TEST_F(LoopbackColour, SearchTableHeaderOnATerminal) {
+  fake_.On("POST", "/v1/search", 200,
+           R"({"object":"list","results":[{"object":"page","id":"p1",)"
+           R"("last_edited_time":"2024-03-05T10:00:00.000Z","properties":{"Name":)"
+           R"({"type":"title","title":[{"plain_text":"Hello"}]}}}],"has_more":false})");
+  auto tty = OnTerminal({"search"}, Env(), QUILLET_LOOPBACK_BINARY);
+  EXPECT_EQ(tty.status, 0) << tty.out;
+  EXPECT_EQ(tty.out,
+            "\x1b[1;37mTYPE       \x1b[0m\x1b[1;37mTITLE  \x1b[0m\x1b[1;37mID  \x1b[0m"
+            "\x1b[1;37mLAST EDITED  \x1b[0m\n"
+            "─────────  ─────  ──  ───────────  \n"
+            "📄 page     Hello  p1  2024-03-05   \n");
 }
 
 }  // namespace
