@@ -1,4 +1,5 @@
-// Runs the built binary on a pseudo-terminal and through a pipe: colour only on a terminal.
+// Runs the built program on a pseudo-terminal and through a pipe: colour only on a terminal,
+// and not there either when NO_COLOR or TERM=dumb says so.
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -25,10 +26,6 @@ struct Run {
   std::string out;  // stdout and stderr together
   int status = -1;
 };
-
-// While the command is still a placeholder there is nothing to look at yet.
-#define SKIP_IF_PLACEHOLDER(run) \
-  if ((run).out.find("not implemented yet") != std::string::npos) GTEST_SKIP() << (run).out
 
 std::string Normalized(std::string s) {
   // The terminal driver turns "\n" into "\r\n".
@@ -80,8 +77,7 @@ std::string ReadAll(int fd) {
 }
 
 Run OnTerminal(const std::vector<std::string>& args,
-               const std::map<std::string, std::string>& env,
-               const char* binary = QUILLET_BINARY) {
+               const std::map<std::string, std::string>& env, const char* binary) {
   int master = -1;
   pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
   if (pid < 0) return {};
@@ -94,8 +90,7 @@ Run OnTerminal(const std::vector<std::string>& args,
 }
 
 Run ThroughPipe(const std::vector<std::string>& args,
-                const std::map<std::string, std::string>& env,
-                const char* binary = QUILLET_BINARY) {
+                const std::map<std::string, std::string>& env, const char* binary) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   pid_t pid = fork();
@@ -113,52 +108,6 @@ Run ThroughPipe(const std::vector<std::string>& args,
   close(fds[0]);
   run.status = Wait(pid);
   return run;
-}
-
-// Two saved profiles: switching prints a title line and a field without any request.
-class TerminalColour : public ::testing::Test {
- protected:
-  std::map<std::string, std::string> Env() {
-    dir_.Write("quillet/config.json",
-               R"({"current_profile":"default","profiles":{)"
-               R"("default":{"token":"secret_a","workspace_name":"Home"},)"
-               R"("work":{"token":"secret_b","workspace_name":"Northwind Studio"}}})",
-               0600);
-    std::map<std::string, std::string> env{{"HOME", dir_.path()},
-                                           {"XDG_CONFIG_HOME", dir_.path()},
-                                           {"TERM", "xterm-256color"}};
-    if (const char* path = std::getenv("PATH")) env["PATH"] = path;
-    return env;
-  }
-  TempDir dir_;
-};
-
-TEST_F(TerminalColour, ColouredOnATerminal) {
-  auto run = OnTerminal({"auth", "switch", "work"}, Env());
-  SKIP_IF_PLACEHOLDER(run);
-  EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(run.out,
-            "\x1b[1m✓ Switched to profile \"work\"\n\x1b[0m"
-            "\x1b[36mWorkspace:      \x1b[0mNorthwind Studio\n");
-}
-
-TEST_F(TerminalColour, PlainThroughAPipe) {
-  auto run = ThroughPipe({"auth", "switch", "work"}, Env());
-  SKIP_IF_PLACEHOLDER(run);
-  EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(run.out, "✓ Switched to profile \"work\"\nWorkspace:      Northwind Studio\n");
-}
-
-TEST_F(TerminalColour, PlainOnATerminalWhenSwitchedOff) {
-  for (auto [name, value] : {std::pair{"NO_COLOR", "1"}, std::pair{"TERM", "dumb"}}) {
-    auto env = Env();
-    env[name] = value;
-    auto run = OnTerminal({"auth", "switch", "work"}, env);
-    SKIP_IF_PLACEHOLDER(run);
-    EXPECT_EQ(run.status, 0) << name;
-    EXPECT_EQ(run.out, "✓ Switched to profile \"work\"\nWorkspace:      Northwind Studio\n")
-        << name;
-  }
 }
 
 // The loopback program's fixed port, held exclusively for the whole test: without
@@ -238,6 +187,13 @@ TEST(LoopbackColour, UserMeAndSearchOnATerminalAndThroughAPipe) {
             "🤖 Workspace Helper\n"
             "ID:             6704e624-9338-4232-a2d6-9f4495c1376f\n"
             "Workspace:      Northwind Studio\n");
+
+  for (auto [name, value] : {std::pair{"NO_COLOR", "1"}, std::pair{"TERM", "dumb"}}) {
+    auto off = env;
+    off[name] = value;
+    auto plain = OnTerminal({"user", "me"}, off, QUILLET_LOOPBACK_BINARY);
+    EXPECT_EQ(plain.out, piped.out) << name;
+  }
 
   // Only the table's header is coloured; rule and rows stay plain.
   auto table = OnTerminal({"search"}, env, QUILLET_LOOPBACK_BINARY);
