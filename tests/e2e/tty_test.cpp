@@ -1,6 +1,5 @@
 // Runs the built program on a pseudo-terminal and through a pipe: colour only on a terminal,
 // and not there either when NO_COLOR or TERM=dumb says so.
-#include <fcntl.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
