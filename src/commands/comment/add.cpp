@@ -1,5 +1,5 @@
 #include "commands/comment/verbs.h"
-#include "commands/reply_text.h"
+#include "commands/reply_fields.h"
 #include "commands/root.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -19,7 +19,7 @@ Result<void> runCommentAdd(cli::Invocation& inv) {
 
   if (JsonMode(inv)) return render::JSON(inv.ctx, *comment);
   render::Title(inv.ctx, "✓", "Comment added");
-  render::Field(inv.ctx, "ID", ReadString(*comment, "id"));
+  render::Field(inv.ctx, "ID", StringMember(*comment, "id"));
   return {};
 }
 

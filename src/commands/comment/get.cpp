@@ -1,6 +1,6 @@
 #include "commands/comment/comment_text.h"
 #include "commands/comment/verbs.h"
-#include "commands/reply_text.h"
+#include "commands/reply_fields.h"
 #include "commands/root.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -20,8 +20,8 @@ Result<void> runCommentGet(cli::Invocation& inv) {
 
   if (JsonMode(inv)) return render::JSON(inv.ctx, *comment);
   render::Field(inv.ctx, "Comment", CommentText(*comment));
-  render::Field(inv.ctx, "ID", ReadString(*comment, "id"));
-  render::Field(inv.ctx, "Created", ReadString(*comment, "created_time"));
+  render::Field(inv.ctx, "ID", StringMember(*comment, "id"));
+  render::Field(inv.ctx, "Created", StringMember(*comment, "created_time"));
   return {};
 }
 

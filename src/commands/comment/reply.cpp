@@ -2,7 +2,7 @@
 #include <boost/json/object.hpp>
 
 #include "commands/comment/verbs.h"
-#include "commands/reply_text.h"
+#include "commands/reply_fields.h"
 #include "commands/root.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -22,7 +22,7 @@ Result<void> runCommentReply(cli::Invocation& inv) {
   auto original = client::DecodeObject(*raw);
   if (!original) return Wrap("parse comment", original.error());
 
-  const std::string discussion_id = ReadString(*original, "discussion_id");
+  const std::string discussion_id = StringMember(*original, "discussion_id");
   if (discussion_id.empty()) {
     return Fail("could not find discussion_id on comment " + comment_id);
   }
@@ -37,7 +37,7 @@ Result<void> runCommentReply(cli::Invocation& inv) {
 
   if (JsonMode(inv)) return render::JSON(inv.ctx, *reply);
   render::Title(inv.ctx, "✓", "Reply added");
-  render::Field(inv.ctx, "ID", ReadString(*reply, "id"));
+  render::Field(inv.ctx, "ID", StringMember(*reply, "id"));
   render::Field(inv.ctx, "Discussion", discussion_id);
   return {};
 }

@@ -1,5 +1,6 @@
 #include "commands/file/verbs.h"
-#include "commands/reply_text.h"
+#include "commands/cursor_list.h"
+#include "commands/reply_fields.h"
 #include "commands/root.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -9,8 +10,8 @@ namespace {
 
 // The service names an upload's file in `filename`; `name` is read when that is absent.
 std::string UploadName(const boost::json::object& upload) {
-  std::string name = ReadString(upload, "filename");
-  return name.empty() ? ReadString(upload, "name") : name;
+  std::string name = StringMember(upload, "filename");
+  return name.empty() ? StringMember(upload, "name") : name;
 }
 
 // Only the first page of uploads is shown; no cursor is followed.
@@ -32,9 +33,9 @@ Result<void> runFileList(cli::Invocation& inv) {
   for (const auto& element : results->as_array()) {
     const auto* upload = element.if_object();
     if (upload == nullptr) continue;
-    rows.push_back({UploadName(*upload), ReadString(*upload, "id"),
-                    ReadString(*upload, "status"),
-                    DateOf(ReadString(*upload, "created_time"))});
+    rows.push_back({UploadName(*upload), StringMember(*upload, "id"),
+                    StringMember(*upload, "status"),
+                    DatePart(StringMember(*upload, "created_time"))});
   }
   render::Table(inv.ctx, {"NAME", "ID", "STATUS", "CREATED"}, rows);
   return {};

@@ -5,7 +5,7 @@
 #include "commands/file/local_file.h"
 #include "commands/file/transfer.h"
 #include "commands/file/verbs.h"
-#include "commands/reply_text.h"
+#include "commands/reply_fields.h"
 #include "commands/root.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -91,7 +91,7 @@ Result<void> runFileUpload(cli::Invocation& inv) {
   if (!raw) return Wrap("create file upload", raw.error());
   auto upload = client::DecodeObject(*raw);
   if (!upload) return std::unexpected(upload.error());
-  const std::string upload_id = ReadString(*upload, "id");
+  const std::string upload_id = StringMember(*upload, "id");
   if (upload_id.empty()) return Fail("no upload ID returned");
 
   if (!opened) {
