@@ -59,7 +59,7 @@ TEST(CompletionShell, BashOffersCommandsAndVerbs) {
       {"", "quillet pa", "page"},
       {"", "quillet page ''", kPageVerbs},
       {"", "quillet -f json page vi", "view"},
-      {"", "quillet page list --li", "--limit"},
+      {"", "quillet page view --de", "--debug"},
       {" --no-descriptions", "quillet pa", "page"},
       {"", "quillet zz", ""},
   };
