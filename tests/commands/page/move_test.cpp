@@ -43,15 +43,16 @@ TEST(PageMoveTest, JsonModeAndErrors) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(json::parse(r.out), FixtureJson("page.json"));
 
-  fake.Clear();
-  r = RunCli(fake, {"page", "move", kPage});
+  FakeNotion unused;
+  r = RunCli(unused, {"page", "move", kPage});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Error: --to flag is required\n");
-  EXPECT_TRUE(fake.Requests().empty());
+  EXPECT_TRUE(unused.Requests().empty());
 
-  fake.OnJson("POST", std::string("/v1/pages/") + kPage + "/move",
+  FakeNotion failing;
+  failing.OnJson("POST", std::string("/v1/pages/") + kPage + "/move",
               FixtureJson("errors.json").at("validation_error_unknown_member"), 400);
-  r = RunCli(fake, {"page", "move", kPage, "--to", "abc"});
+  r = RunCli(failing, {"page", "move", kPage, "--to", "abc"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.starts_with("Error: move page: validation_error: ")) << r.err;
 }

@@ -17,11 +17,12 @@ TEST(PageRestoreTest, ErrorsNameTheCommand) {
   EXPECT_TRUE(r.err.starts_with("Error: restore page: restricted_resource: ")) << r.err;
 
   // Text mode does not need the reply; JSON mode must decode it.
-  fake.On("PATCH", std::string("/v1/pages/") + kPage, 200, "<html>");
-  r = RunCli(fake, {"page", "restore", kPage});
+  FakeNotion html;
+  html.On("PATCH", std::string("/v1/pages/") + kPage, 200, "<html>");
+  r = RunCli(html, {"page", "restore", kPage});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "✓ Page restored\n");
-  r = RunCli(fake, {"page", "restore", kPage, "--format", "json"});
+  r = RunCli(html, {"page", "restore", kPage, "--format", "json"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_TRUE(r.err.starts_with("Error: parse response: ")) << r.err;
