@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/fake_notion.h"
 #include "support/temp_dir.h"
 
 namespace quillet::testing {
@@ -27,26 +28,25 @@ class LoginPty {
   explicit LoginPty(const TempDir& home) {
     std::vector<std::string> env = {
         "HOME=" + home.path(), "XDG_CONFIG_HOME=" + home.path(), "TERM=dumb",
-        std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
-        // Any request to the real service goes to a closed loopback port instead: the test
-        // never leaves the machine, and the login fails fast.
-        "https_proxy=http://127.0.0.1:1", "HTTPS_PROXY=http://127.0.0.1:1"};
-    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+        std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
+    // The settings the terminal starts with are fixed here, before the program can change
+    // them: a terminal's usual defaults, taken from a scratch pseudo-terminal.
+    struct termios settings = DefaultSettings();
+    initial_flags_ = settings.c_lflag;
+    pid_ = forkpty(&master_, nullptr, &settings, nullptr);
     if (pid_ == 0) {
       std::vector<char*> envp;
       for (auto& e : env) envp.push_back(e.data());
       envp.push_back(nullptr);
       char arg0[] = "quillet", arg1[] = "auth", arg2[] = "login";
       char* argv[] = {arg0, arg1, arg2, nullptr};
-      execve(QUILLET_BINARY, argv, envp.data());
+      // The build whose service is the fake on the fixed loopback port.
+      execve(QUILLET_LOOPBACK_BINARY, argv, envp.data());
       _exit(127);
     }
     if (pid_ > 0) {
       // Our own hold on the terminal, to read its settings after the program has ended.
       slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-      struct termios t {};
-      tcgetattr(slave_, &t);
-      initial_flags_ = t.c_lflag;
     }
   }
   ~LoginPty() {
@@ -102,6 +102,20 @@ class LoginPty {
   const std::string& shown() const { return shown_; }
 
  private:
+  static struct termios DefaultSettings() {
+    struct termios t {};
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) {
+      int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+      if (slave >= 0) {
+        tcgetattr(slave, &t);
+        close(slave);
+      }
+    }
+    if (master >= 0) close(master);
+    return t;
+  }
+
   bool ReadSome(int timeout_ms) {
     pollfd p{master_, POLLIN, 0};
     if (poll(&p, 1, timeout_ms) <= 0 || !(p.revents & POLLIN)) return false;
@@ -121,6 +135,8 @@ class LoginPty {
 };
 
 TEST(LoginPtyTest, TokenTypedAtTheTerminalIsNotShownAndEchoComesBack) {
+  FakeNotion fake(QUILLET_LOOPBACK_PORT);
+  fake.OnFixture("GET", "/v1/users/me", "user_me.json");
   TempDir home;
   LoginPty run(home);
   ASSERT_TRUE(run.started());
@@ -131,14 +147,18 @@ TEST(LoginPtyTest, TokenTypedAtTheTerminalIsNotShownAndEchoComesBack) {
   run.Type("secret_typed_at_terminal\n");
   int status = run.Finish();
   ASSERT_NE(status, -1) << run.shown();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << run.shown();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.shown();
 
   EXPECT_EQ(run.shown().find("secret_typed_at_terminal"), std::string::npos) << run.shown();
-  // The newline the user typed was not echoed, so the program writes one before the error.
-  EXPECT_NE(run.shown().find("Paste your integration token: \r\nError: authentication failed: "),
-            std::string::npos)
-      << run.shown();
+  // The newline the user typed was not echoed, so the program writes one itself.
+  EXPECT_EQ(run.shown(), "Paste your integration token: \r\n✓ Logged in to Northwind Studio\r\n");
   EXPECT_EQ(run.flags(), run.initial_flags());
+
+  auto requests = fake.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].Header("authorization"), "Bearer secret_typed_at_terminal");
+  EXPECT_NE(ReadFile(home.path() + "/quillet/config.json").find("\"secret_typed_at_terminal\""),
+            std::string::npos);
 }
 
 TEST(LoginPtyTest, InterruptAtThePromptRestoresEcho) {

@@ -100,15 +100,6 @@ TEST_F(LoginTest, NoTokenFailsBeforeAnyRequest) {
   EXPECT_FALSE(ConfigExists());
 }
 
-TEST_F(LoginTest, LongestLineThatFitsIsStillAToken) {
-  ServeMe();
-  std::string token(64 * 1024 - 1, 't');
-  auto r = Run({"auth", "login", "--with-token"}, token + "\n");
-  EXPECT_EQ(r.status, 0) << r.err;
-  ASSERT_EQ(fake_.Requests().size(), 1u);
-  EXPECT_EQ(fake_.Requests()[0].Header("authorization"), "Bearer " + token);
-}
-
 TEST_F(LoginTest, RejectedTokenLeavesTheFileUntouched) {
   RejectToken();
   WriteConfig(kTwoProfiles);

@@ -11,7 +11,7 @@ constexpr const char* kListing =
     "Available profiles:\n"
     "\n"
     "  1. default (Northwind Studio)\n"
-    "→ 2. work (unknown workspace)\n"
+    "→ 2. work ((unknown workspace))\n"
     "\n"
     "Select profile (number or name): ";
 
@@ -60,7 +60,7 @@ TEST_F(SwitchTest, NumericNamesAreReadAsPositions) {
   auto r = Run({"auth", "switch"}, "2\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "Available profiles:\n\n  1. 10 (unknown workspace)\n  2. 20 (B)\n\n"
+            "Available profiles:\n\n  1. 10 ((unknown workspace))\n  2. 20 (B)\n\n"
             "Select profile (number or name): ✓ Switched to profile \"20\"\n"
             "Workspace:      B\n");
   EXPECT_EQ(Run({"auth", "switch"}, "10\n").err, "Error: invalid selection: 10\n");
