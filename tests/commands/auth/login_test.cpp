@@ -87,6 +87,30 @@ TEST_F(LoginTest, OlderLayoutMovesToDefaultProfile) {
 })");
 }
 
+TEST_F(LoginTest, HiddenInputAtATerminalIsFollowedByANewline) {
+  ServeMe();
+  // Typed at a terminal, the user's Enter is not echoed; with --with-token nothing is hidden.
+  struct Case {
+    std::vector<std::string> args;
+    const char* out;
+  };
+  const Case cases[] = {
+      {{"auth", "login"},
+       "Paste your integration token: \n✓ Logged in to Northwind Studio\n"},
+      {{"auth", "login", "--with-token"}, "✓ Logged in to Northwind Studio\n"},
+  };
+  for (const Case& c : cases) {
+    CliOptions options;
+    options.env["XDG_CONFIG_HOME"] = dir_.path();
+    options.stdin_text = "tok_typed\n";
+    options.stdin_is_terminal = true;
+    options.stdin_is_char_device = true;
+    auto r = RunCli(fake_, c.args, options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+}
+
 TEST_F(LoginTest, NoTokenFailsBeforeAnyRequest) {
   // Empty input, a blank first line, and a line too long for the 64 KiB buffer.
   for (const std::string& input : {std::string(), std::string(" \t \nsecond\n"),
