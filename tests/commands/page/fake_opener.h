@@ -12,11 +12,13 @@ namespace quillet::testing {
 
 class FakeOpener {
  public:
-  FakeOpener() {
+  // `delay` holds the opener that long before it records, as a browser would stay open.
+  explicit FakeOpener(const std::string& delay = "0") {
     // Argument count, then each argument on its own line; written whole, then renamed, so a
     // reader never sees half a record.
     dir_.Write("bin/xdg-open",
                "#!/bin/sh\n"
+               "sleep " + delay + "\n"
                "{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > \"$OPENER_LOG.tmp\"\n"
                "mv \"$OPENER_LOG.tmp\" \"$OPENER_LOG\"\n",
                0755);
@@ -33,7 +35,7 @@ class FakeOpener {
 
   // What the opener recorded; empty when it did not run within a few seconds.
   std::string WaitForCall() const {
-    for (int i = 0; i < 500 && !std::filesystem::exists(Log()); ++i) {
+    for (int i = 0; i < 1000 && !std::filesystem::exists(Log()); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (!std::filesystem::exists(Log())) return {};
@@ -43,6 +45,7 @@ class FakeOpener {
   }
 
   std::string Log() const { return dir_.path() + "/opened.txt"; }
+  std::string Bin() const { return dir_.path() + "/bin"; }
 
  private:
   TempDir dir_;

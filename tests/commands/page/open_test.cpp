@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "commands/page/fake_opener.h"
 #include "support/fake_notion.h"
@@ -47,6 +51,43 @@ TEST(PageOpenTest, MissingOpenerIsAnError) {
   auto r = RunCli({"page", "open", "abc"}, options);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Error: exec: \"xdg-open\": executable file not found in $PATH\n");
+}
+
+// The built program in a pipe, as a script runs it: it ends at once, the pipe closes with it
+// although the opener is still running, and the opener goes on to do its work afterwards.
+TEST(PageOpenTest, TheProgramNeitherWaitsForTheOpenerNorLendsItsPipes) {
+  FakeOpener opener("2");
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    dup2(fds[1], STDERR_FILENO);
+    close(fds[0]);
+    close(fds[1]);
+    std::string path = "PATH=" + opener.Bin() + ":/usr/bin:/bin";
+    std::string log = "OPENER_LOG=" + opener.Log();
+    char* envp[] = {path.data(), log.data(), nullptr};
+    char arg0[] = "quillet", arg1[] = "page", arg2[] = "open";
+    char arg3[] = "953f8bdd-3f60-4000-8de5-65ba24a56ee9";
+    char* argv[] = {arg0, arg1, arg2, arg3, nullptr};
+    execve(QUILLET_BINARY, argv, envp);
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string output;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) output.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  // End of output came while the opener still sleeps: it holds none of our pipe.
+  EXPECT_FALSE(std::filesystem::exists(opener.Log()));
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(opener.WaitForCall(), "1\nhttps://www.notion.so/953f8bdd3f6040008de565ba24a56ee9\n");
 }
 
 }  // namespace
