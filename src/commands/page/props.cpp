@@ -23,7 +23,7 @@ bool IsHex(char c) {
 // as it is; everything else outside the unreserved set is encoded, and a "." or ".." ID is
 // encoded too, so that the ID stays one path segment of this endpoint.
 std::string EscapePropertyID(std::string_view id) {
-  if (id == "." || id == "..") return id == "." ? "%2E" : "%2E%2E";
+  if (id == "." || id == "..") return util::PathEscape(id);
   std::string out;
   for (std::size_t i = 0; i < id.size(); ++i) {
     if (id[i] == '%' && i + 2 < id.size() && IsHex(id[i + 1]) && IsHex(id[i + 2])) {
@@ -31,7 +31,7 @@ std::string EscapePropertyID(std::string_view id) {
       i += 2;
       continue;
     }
-    out += util::PathEscape(id.substr(i, 1));
+    out += id[i] == '.' ? std::string(".") : util::PathEscape(id.substr(i, 1));
   }
   return out;
 }
