@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "client/client.h"
+#include "content/markdown_to_blocks.h"
+#include "content/write_blocks.h"
 #include "render/json.h"
 
 namespace quillet::commands {
@@ -50,13 +52,6 @@ Result<std::string> ReadWholeFile(const std::string& path) {
 void WriteOut(const cli::Invocation& inv, std::string_view text) {
   inv.ctx.Out().write(text.data(), static_cast<std::streamsize>(text.size()));
 }
-
-}  // namespace quillet::commands
-
-#include "content/markdown_to_blocks.h"
-#include "content/write_blocks.h"
-
-namespace quillet::commands {
 
 Result<boost::json::array> BlocksFromArguments(const cli::Invocation& inv) {
   const std::string file = inv.flags.String("file");

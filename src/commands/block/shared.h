@@ -1,5 +1,6 @@
 #pragma once
 // Small pieces the block and page-content commands share.
+#include <boost/json/array.hpp>
 #include <string>
 #include <string_view>
 
@@ -19,12 +20,6 @@ std::string ErrnoText(int err);
 
 // Writes `text` to the command's standard output.
 void WriteOut(const cli::Invocation& inv, std::string_view text);
-
-}  // namespace quillet::commands
-
-#include <boost/json/array.hpp>
-
-namespace quillet::commands {
 
 // The blocks of `block append` / `block insert`: from --file (Markdown, one block per line),
 // or one block from the text argument after the parent, typed with --type and --lang.
