@@ -67,6 +67,7 @@ TEST(ParseMarkdownToBlocks, LineRules) {
       {"", ""},
       {"one\ntwo", "paragraph:one|paragraph:two|"},
       {"  spaced out  ", "paragraph:spaced out|"},
+      {"\xff\xfe bytes", "paragraph:\xff\xfe bytes|"},  // not UTF-8: kept, never a crash
       // Windows line endings: the carriage return defeats the exact divider match, and
       // trimming takes it out of every text.
       {"---\r\n# Head\r\n", "paragraph:---|heading_1:Head|"},
