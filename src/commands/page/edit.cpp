@@ -94,7 +94,7 @@ Result<void> runPageEdit(cli::Invocation& inv) {
   if (old.kept > 0) {
     inv.ctx.Err() << "Kept " << old.kept
                   << " block(s) the edit file cannot show (child pages, databases, embeds, "
-                     "tables and the like)\n";
+                     "tables, blocks with nested content and the like)\n";
   }
   WriteOut(inv, "✓ Page updated (deleted " + std::to_string(deleted) + " blocks, added " +
                     std::to_string(new_blocks.size()) + " blocks)\n");
@@ -110,8 +110,8 @@ std::unique_ptr<cli::Command> NewPageEditCmd() {
   cmd->long_help =
       "Open a page's content as Markdown in your text editor.\n\n"
       "After editing, changes will be synced back to Notion by:\n"
-      "  1. Deleting existing blocks\n"
-      "  2. Appending the new blocks from your edited Markdown\n\n"
+      "  1. Appending the new blocks from your edited Markdown\n"
+      "  2. Deleting the old blocks the file showed (blocks it cannot show are kept)\n\n"
       "The editor is chosen in this order: --editor flag, $VISUAL, $EDITOR, vi.\n\n"
       "Examples:\n"
       "  quillet page edit abc123\n"

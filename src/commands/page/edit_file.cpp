@@ -48,14 +48,23 @@ std::string BuildEditContent(std::string_view title, const json::array& blocks) 
   content.append(title);
   content.append("\n\n");
   for (const json::value& element : blocks) {
-    if (const json::object* block = element.if_object()) {
+    const json::object* block = element.if_object();
+    if (block != nullptr && !HasNestedContent(*block)) {
       content::renderBlockMarkdownToBuffer(content, *block, 0);
     }
   }
   return content;
 }
 
+// A block with children (a toggle, a nested list item) is shown without them; replacing it
+// would delete content the file never held, so it stays out of the file and on the page.
+bool HasNestedContent(const json::object& block) {
+  const json::value* has_children = block.if_contains("has_children");
+  return has_children != nullptr && has_children->is_bool() && has_children->get_bool();
+}
+
 bool EditFileShows(const json::object& block) {
+  if (HasNestedContent(block)) return false;
   std::string shown;
   content::renderBlockMarkdownToBuffer(shown, block, 0);
   return !shown.empty();

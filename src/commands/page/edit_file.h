@@ -26,11 +26,14 @@ class EditFile {
   std::string path_;
 };
 
-// "# title\n\n" and every top-level block through the buffer renderer.
+// "# title\n\n" and every top-level block the file shows, through the buffer renderer.
 std::string BuildEditContent(std::string_view title, const boost::json::array& blocks);
 
+// Whether the block has children of its own.
+bool HasNestedContent(const boost::json::object& block);
+
 // Whether the edit file shows `block` at all. Blocks it cannot show (child pages and
-// databases, embeds, equations, tables …) are left on the page by the edit.
+// databases, embeds, equations, tables, blocks with children …) are left on the page.
 bool EditFileShows(const boost::json::object& block);
 
 // The new blocks of an edited file: everything after the first "# " line (or the whole file

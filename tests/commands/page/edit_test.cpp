@@ -105,6 +105,21 @@ TEST_F(EditTest, ChangedFileAppendsFirstThenDeletesWhatItShowed) {
   EXPECT_FALSE(Exists(ReadFile(dir_.File("path"))));
 }
 
+TEST_F(EditTest, BlocksWithChildrenStayOutOfTheFileAndOnThePage) {
+  Blocks({WithId("p1", "paragraph", "Plain"),
+          Raw(R"({"object":"block","id":"t1","type":"toggle","has_children":true,
+                 "toggle":{"rich_text":[{"plain_text":"Details"}]}})")});
+  fake_.On("PATCH", kChildren, 200, ListReply({}));
+  fake_.On("DELETE", "/v1/blocks/p1", 200, "{}");
+  dir_.Write("new.md", "# Pricing research\n\nRewritten\n");
+  auto r = Edit();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir_.File("seen.md")), "# Pricing research\n\nPlain\n\n");
+  EXPECT_EQ(r.out, "✓ Page updated (deleted 1 blocks, added 1 blocks)\n");
+  EXPECT_NE(r.err.find("Kept 1 block(s)"), std::string::npos) << r.err;
+  for (const auto& q : fake_.Requests()) EXPECT_NE(q.path, "/v1/blocks/t1");
+}
+
 TEST_F(EditTest, FileReducedToTheTitleDeletesEveryShownBlock) {
   json::array five;
   for (int i = 1; i <= 5; ++i) five.push_back(WithId("b" + std::to_string(i), "to_do", "task"));
