@@ -104,6 +104,15 @@ TEST(ReplyFaults, InvalidUtf8AndControlCharactersInStrings) {
   EXPECT_EQ(r.out, "{\"name\":\"a\x01\tb\"}\n");
 }
 
+TEST(ReplyFaults, NumberBeyondTheDoubleRange) {
+  // Read as infinity, which has no JSON form: refused with one line, nothing half printed.
+  FakeNotion fake;
+  fake.On("GET", "/v1/users/me", 200, R"({"object":"user","n":1e400})");
+  auto r = RunCli(fake, {"api", "GET", "/v1/users/me"});
+  ExpectOneErrorLine(r, "");
+  EXPECT_NE(r.err.find("unsupported value: +Inf"), std::string::npos) << r.err;
+}
+
 TEST(ReplyFaults, FiftyMegabyteReply) {
   // 50 MB of results: read whole, decoded, printed; nothing cut or lost.
   std::string body = R"({"object":"list","results":[)";

@@ -1,0 +1,25 @@
+// Markdown → blocks over any text: every block it makes has a JSON form, and renders back.
+#include <boost/json.hpp>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "content/markdown_to_blocks.h"
+#include "content/render_markdown.h"
+#include "content/render_text.h"
+#include "render/json.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  auto blocks = quillet::content::parseMarkdownToBlocks(text);
+  if (!quillet::render::Compact(blocks)) std::abort();
+  std::string out;
+  for (const auto& b : blocks) {
+    if (!b.is_object()) std::abort();
+    quillet::content::renderBlockRecursive(out, b.get_object(), 0);
+    quillet::content::renderBlockMarkdown(out, b.get_object(), 0);
+    quillet::content::renderBlockMarkdownToBuffer(out, b.get_object(), 0);
+  }
+  return 0;
+}
