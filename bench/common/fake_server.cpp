@@ -4,7 +4,8 @@
 //
 //   bench_fake PORT ROUTES [LATENCY_MS]
 // ROUTES lines: "METHOD TARGET FILE". A TARGET with "?" must match path and query; one
-// without matches the path whatever the query. Special targets: GET /__stats gives
+// without matches the path whatever the query. "TARGET#CURSOR" matches a request whose body
+// carries "start_cursor":"CURSOR" (the query endpoint pages through its body). Special targets: GET /__stats gives
 // {"requests":N,"connections":M,"handling_us":T}; POST /__reset zeroes them.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -47,7 +48,16 @@ std::string Reply(int status, const std::string& body) {
   return head + body;
 }
 
-std::string Answer(const std::string& method, const std::string& target) {
+// The start_cursor string of a request body, empty when none.
+std::string BodyCursor(const std::string& body) {
+  auto at = body.find("\"start_cursor\":\"");
+  if (at == std::string::npos) return "";
+  at += 16;
+  auto end = body.find('"', at);
+  return end == std::string::npos ? "" : body.substr(at, end - at);
+}
+
+std::string Answer(const std::string& method, const std::string& target, const std::string& body) {
   if (target == "/__stats") {
     return Reply(200, "{\"requests\":" + std::to_string(requests.load()) + ",\"connections\":" +
                           std::to_string(connections.load()) + ",\"handling_us\":" +
@@ -60,7 +70,9 @@ std::string Answer(const std::string& method, const std::string& target) {
     return Reply(200, "{}");
   }
   ++requests;
-  auto it = routes.find(method + " " + target);
+  auto it = routes.end();
+  if (auto cursor = BodyCursor(body); !cursor.empty()) it = routes.find(method + " " + target + "#" + cursor);
+  if (it == routes.end()) it = routes.find(method + " " + target);
   if (it == routes.end()) it = routes.find(method + " " + target.substr(0, target.find('?')));
   if (it == routes.end())
     return Reply(404, R"({"object":"error","status":404,"code":"object_not_found","message":"no route"})");
@@ -95,8 +107,9 @@ void Serve(int fd) {
     std::istringstream line(head);
     std::string method, target;
     line >> method >> target;
+    std::string body = buffer.substr(head_end + 4, length);
     buffer.erase(0, head_end + 4 + length);
-    std::string reply = Answer(method, target);
+    std::string reply = Answer(method, target, body);
     handling_us += std::chrono::duration_cast<std::chrono::microseconds>(
                        std::chrono::steady_clock::now() - started).count();
     if (latency_ms > 0 && target.rfind("/__", 0) != 0)

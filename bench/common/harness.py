@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs every benchmark job against the local fake, quillet beside its curl reference, and
 prints one table. Jobs come from this file (start-up, one request) and from any
-bench/<group>/jobs.py that defines jobs(data_dir) -> list of job dicts:
+bench/common/*_job.py and bench/<group>/jobs.py that defines jobs(data_dir) -> list of job dicts:
 
   name      label in the table
   quillet   argument list after the program
@@ -10,6 +10,7 @@ bench/<group>/jobs.py that defines jobs(data_dir) -> list of job dicts:
   curl_args a plain curl argument list (start-up)
   routes    list of (method, target, file) the fake must answer
   budget    allowed ratio of medians; mem_mb: optional peak-memory budget
+  runs      optional number of timed runs; expect_requests: optional request count
 """
 import json, os, subprocess, sys, tempfile, time, urllib.request, importlib.util, glob
 
@@ -37,7 +38,9 @@ def base_jobs(data_dir):
 
 def plugin_jobs(data_dir):
     found = []
-    for path in sorted(glob.glob(os.path.join(ROOT, "bench", "*", "jobs.py"))):
+    paths = sorted(glob.glob(os.path.join(ROOT, "bench", "common", "*_job.py")))
+    paths += sorted(glob.glob(os.path.join(ROOT, "bench", "*", "jobs.py")))
+    for path in paths:
         spec = importlib.util.spec_from_file_location("jobs_" + os.path.basename(os.path.dirname(path)), path)
         mod = importlib.util.module_from_spec(spec)
         spec.loader.exec_module(mod)
@@ -131,6 +134,9 @@ def main():
             print(f"{name:<28} {'-':>10} {'-':>8} {'-':>6} {job['budget']:>6} {mem:>8.1f} {reqs:>5} {conns:>5}  not run: {note}")
             continue
         ok = ratio <= job["budget"] and (conns <= 1) and ("mem_mb" not in job or mem <= job["mem_mb"])
+        if "expect_requests" in job and reqs != job["expect_requests"]:
+            ok = False
+            note = f"expected {job['expect_requests']} requests; " + note
         failed |= not ok
         budget = f"{job['budget']}" + (f"/{job['mem_mb']}MB" if "mem_mb" in job else "")
         print(f"{name:<28} {q:>10.2f} {c:>8.2f} {ratio:>6.2f} {budget:>6} {mem:>8.1f} {reqs:>5} {conns:>5}  {'ok' if ok else 'OVER'}; {note}")
