@@ -113,20 +113,23 @@ TEST(Secrets, NoCommandShowsTheEnvironmentToken) {
   ExpectNoTokenInRequests(fake);
 }
 
-TEST(Secrets, NoCommandShowsTheProfileToken) {
-  FakeNotion fake(QUILLET_LOOPBACK_PORT);
-  ScriptService(fake);
-  TempDir home;
-  TempDir empty_path;
-  std::string config = home.path() + "/.config/quillet";
+// A profile file holding the token, in a fresh home.
+std::map<std::string, std::string> ProfileHome(const TempDir& home, const TempDir& empty_path) {
   home.Write(".config/quillet/config.json",
              std::string(R"({"current_profile":"work","profiles":{"work":{"token":")") +
                  kProfileToken + R"(","workspace_name":"Acme"}}})",
              0600);
-  std::map<std::string, std::string> env = {{"HOME", home.path()},
-                                            {"XDG_CONFIG_HOME", home.path() + "/.config"},
-                                            {"PATH", empty_path.path()},
-                                            {"EDITOR", "true"}};
+  return {{"HOME", home.path()},
+          {"XDG_CONFIG_HOME", home.path() + "/.config"},
+          {"PATH", empty_path.path()},
+          {"EDITOR", "true"}};
+}
+
+TEST(Secrets, NoCommandShowsTheProfileToken) {
+  FakeNotion fake;
+  ScriptService(fake);
+  TempDir home, empty_path;
+  auto env = ProfileHome(home, empty_path);
   for (const auto& words : AllCommands()) {
     for (const auto& args : Variants(words)) {
       CliOptions options;
@@ -134,8 +137,23 @@ TEST(Secrets, NoCommandShowsTheProfileToken) {
       options.env["NOTION_TOKEN"] = "<unset>";
       options.home = home.path();
       auto r = RunCli(fake, args, options);
-      ExpectNoToken(r.out + r.err, "in-process " + Joined(args));
+      ExpectNoToken(r.out + r.err, Joined(args));
+    }
+  }
+  ExpectNoTokenInRequests(fake);
+}
 
+TEST(Secrets, TheBuiltProgramShowsNoToken) {
+  // The fixed port is shared with every other test of the binary: hold it briefly, one run
+  // per command and argument count.
+  FakeNotion fake(QUILLET_LOOPBACK_PORT);
+  ScriptService(fake);
+  TempDir home, empty_path;
+  auto env = ProfileHome(home, empty_path);
+  for (const auto& words : AllCommands()) {
+    auto variants = Variants(words);
+    for (size_t i = 2; i < variants.size(); i += 2) {  // one and two arguments, text mode
+      const auto& args = variants[i];
       SpawnOptions spawn;
       spawn.env = env;
       spawn.timeout_ms = 10000;
