@@ -218,6 +218,10 @@ Result<std::string> Client::Do(std::string_view method, std::string_view path,
   constexpr int kMaxRetries = 3;
   std::chrono::milliseconds waited{0};
   for (int attempt = 0;; ++attempt) {
+    // Output that can no longer be written (a closed pipe, a full disk) ends the run before
+    // another request: its reply would go nowhere.
+    if (ctx_->out != nullptr && ctx_->Out().fail())
+      return Fail("write output: standard output is closed");
     if (debug_) ctx_->Out() << "→ " << method << " " << url << "\n";
     auto reply = handle_->Send(method, url, headers.list, body ? &encoded : nullptr,
                                ctx_->request_timeout);

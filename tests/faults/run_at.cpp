@@ -11,12 +11,12 @@
 namespace quillet::testing {
 
 CliResult RunAt(const std::string& base_url, const std::vector<std::string>& args,
-                int timeout_ms) {
+                int timeout_ms, std::ostream* out_stream) {
   TempDir home;
   std::ostringstream out, err;
   std::istringstream in;
   Context ctx;
-  ctx.out = &out;
+  ctx.out = out_stream != nullptr ? out_stream : &out;
   ctx.err = &err;
   ctx.in = &in;
   ctx.stdin_is_char_device = true;
