@@ -109,6 +109,11 @@ class Command {
   Handler run;               // empty for groups
   bool hidden = false;
   std::string version;       // root only: enables -v/--version
+  // The Use line in help gets no " [flags]" (the completion script commands).
+  bool disable_flags_in_use_line = false;
+  // The handler receives every word after the command's name untouched, flags included
+  // (the completion request, whose words are the user's half-typed command line).
+  bool disable_flag_parsing = false;
 
   std::string Name() const;
   std::string Path() const;  // "quillet page view"

@@ -34,7 +34,7 @@ bool StartsWith(std::string_view s, std::string_view prefix);
 std::vector<std::string> Split(std::string_view s, char sep);
 
 // Splits text into pieces of at most `max_units` UTF-16 code units, never inside a
-// character (the service's per-item rich-text limit is 2000).
+// character (the service's per-item rich-text limit is 2000). Empty text gives one empty piece.
 std::vector<std::string> SplitUtf16(std::string_view text, std::size_t max_units = 2000);
 
 }  // namespace quillet::util

@@ -11,13 +11,22 @@
 
 namespace quillet::testing {
 
+// One part of a multipart/form-data request, as the server parsed it.
+struct FormPart {
+  std::string name;
+  std::string filename;
+  std::string content_type;
+  std::string content;
+};
+
 struct RecordedRequest {
   std::string method;
   std::string path;    // without the query
   std::string query;   // without the "?", empty when none
   std::string target;  // path and "?query" as sent
   std::multimap<std::string, std::string> headers;  // names lower-cased
-  std::string body;
+  std::string body;             // empty for multipart requests: see `parts`
+  std::vector<FormPart> parts;  // multipart/form-data fields and files, in order
   int connection = 0;  // sequence number of the connection it came on
 
   std::string Header(const std::string& lower_name) const;
@@ -34,6 +43,9 @@ struct Reply {
 class FakeNotion {
  public:
   FakeNotion();
+  // Listens on a fixed loopback port (for the binary built with a loopback base URL); waits
+  // while another test holds the port.
+  explicit FakeNotion(int port);
   ~FakeNotion();
   FakeNotion(const FakeNotion&) = delete;
   FakeNotion& operator=(const FakeNotion&) = delete;

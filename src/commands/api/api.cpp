@@ -1,15 +1,79 @@
-#include "commands/api/verbs.h"
+// `api`: an authenticated raw request. The method typed is the method sent, with the body
+// when there is one.
+#include <boost/json/parse.hpp>
+#include <iterator>
 
+#include "commands/api/verbs.h"
 #include "commands/root.h"
+#include "render/json.h"
+#include "util/text.h"
 
 namespace quillet::commands {
+
+namespace {
+
+std::string ReadAll(std::istream& in) {
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Result<void> RunApi(cli::Invocation& inv) {
+  auto token = getToken(inv.ctx);
+  if (!token) return std::unexpected(token.error());
+
+  std::string method = util::ToUpper(inv.args[0]);
+  std::string path = inv.args[1];
+  if (path.empty() || path.front() != '/') path.insert(path.begin(), '/');
+
+  std::string body_text = inv.flags.String("body");
+  if (body_text.empty() && (method == "POST" || method == "PATCH" || method == "PUT") &&
+      !inv.ctx.stdin_is_char_device) {
+    body_text = ReadAll(inv.ctx.In());
+  }
+
+  client::Client client(inv.ctx, std::move(*token));
+  client.SetDebug(Globals(inv).debugMode);
+
+  boost::json::value body;
+  bool has_body = false;
+  if (!body_text.empty()) {
+    boost::system::error_code ec;
+    boost::json::parse_options opts;
+    opts.max_depth = 512;
+    body = boost::json::parse(body_text, ec, {}, opts);
+    if (ec) return Fail("invalid JSON body: " + ec.message());
+    has_body = !body.is_null();  // a JSON null counts as no body
+  }
+  auto reply = client.Do(method, path, has_body ? &body : nullptr);
+  if (!reply) return std::unexpected(reply.error());
+
+  boost::system::error_code ec;
+  boost::json::parse_options opts;
+  opts.max_depth = 512;
+  opts.allow_invalid_utf8 = true;
+  auto value = boost::json::parse(*reply, ec, {}, opts);
+  if (ec) {
+    inv.ctx.Out() << *reply << "\n";
+    return {};
+  }
+  return render::JSON(inv.ctx, value);
+}
+
+}  // namespace
 
 std::unique_ptr<cli::Command> NewApiCmd() {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "api <method> <path> [--body <json>]";
   cmd->short_help = "Make a raw API request";
+  cmd->long_help =
+      "Make an authenticated request to the Notion API.\n\n"
+      "This is an escape hatch for any operation not yet covered by the CLI.\n\n"
+      "Examples:\n"
+      "  quillet api GET /v1/users/me\n"
+      "  quillet api POST /v1/search --body '{\"query\":\"test\"}'\n"
+      "  echo '{\"query\":\"test\"}' | quillet api POST /v1/search";
   cmd->args = cli::ArgRule::AtLeast(2);
-  cmd->run = NotImplemented;
+  cmd->flags.String("body", 0, "", "JSON request body");
+  cmd->run = RunApi;
   return cmd;
 }
 

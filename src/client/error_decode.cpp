@@ -1,0 +1,69 @@
+#include <boost/json/parse.hpp>
+
+#include "client/client.h"
+#include "client/error_decode.h"
+
+namespace quillet::client {
+
+std::string errorHint(std::string_view code, std::string_view message) {
+  if (code == "rate_limited") return "Too many requests. Wait a moment and try again";
+  if (code == "unauthorized") return "Run 'quillet auth login' to authenticate, or check your token";
+  if (code == "conflict_error")
+    return "The resource was modified by another process. Retry the operation";
+  if (code == "object_not_found")
+    return "Check the ID is correct and the page/database is shared with your integration";
+  if (code == "validation_error") {
+    if (message.find("is not a property") != std::string_view::npos)
+      return "Check property names with 'quillet db view <id>' or 'quillet page props <id>'";
+    if (message.find("body failed validation") != std::string_view::npos)
+      return "Check your input format. Use --debug for request details";
+    return "";
+  }
+  if (code == "restricted_resource")
+    return "Your integration doesn't have access. Share the page/database with your integration "
+           "in Notion";
+  if (code == "service_unavailable" || code == "internal_server_error")
+    return "Notion's servers are having issues. Try again in a few minutes";
+  return "";
+}
+
+Error DecodeServiceError(long status, std::string_view body) {
+  boost::system::error_code ec;
+  boost::json::value v = boost::json::parse(body, ec);
+  if (!ec && v.is_object()) {
+    const auto& obj = v.get_object();
+    std::string code, message;
+    if (auto* c = obj.if_contains("code"); c && c->is_string()) code = c->get_string();
+    if (auto* m = obj.if_contains("message"); m && m->is_string()) message = m->get_string();
+    if (!message.empty()) {
+      std::string hint = errorHint(code, message);
+      std::string text = code + ": " + message;
+      if (!hint.empty()) text += "\n  → " + hint;
+      return Error(std::move(text));
+    }
+  }
+  return Error("API error: " + StatusText(status));
+}
+
+namespace {
+std::string KindName(const boost::json::value& v) {
+  if (v.is_array()) return "an array";
+  if (v.is_string()) return "a string";
+  if (v.is_bool()) return "a boolean";
+  return "a number";
+}
+}  // namespace
+
+Result<boost::json::object> DecodeObject(std::string_view body) {
+  boost::system::error_code ec;
+  boost::json::parse_options opts;
+  opts.max_depth = 512;
+  opts.allow_invalid_utf8 = true;  // bad bytes become U+FFFD when printed, not a failure
+  boost::json::value v = boost::json::parse(body, ec, {}, opts);
+  if (ec) return Fail("invalid JSON reply: " + ec.message());
+  if (v.is_null()) return boost::json::object();
+  if (!v.is_object()) return Fail("JSON reply is " + KindName(v) + ", not an object");
+  return std::move(v.get_object());
+}
+
+}  // namespace quillet::client

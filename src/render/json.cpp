@@ -1,0 +1,235 @@
+#include "render/json.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <ostream>
+#include <vector>
+
+#include <boost/json.hpp>
+
+#include "util/utf8.h"
+
+namespace quillet::render {
+namespace {
+
+namespace json = boost::json;
+
+// Far deeper than any reply the service sends, shallow enough for any thread's stack.
+constexpr int kMaxDepth = 10000;
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void AppendUnicodeEscape(std::string& out, unsigned code) {
+  out += "\\u";
+  out.push_back(kHex[(code >> 12) & 0xF]);
+  out.push_back(kHex[(code >> 8) & 0xF]);
+  out.push_back(kHex[(code >> 4) & 0xF]);
+  out.push_back(kHex[code & 0xF]);
+}
+
+// True for bytes that go out as they are; everything else takes the slow path.
+constexpr bool IsPlain(unsigned char c) {
+  return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+}
+
+class Printer {
+ public:
+  Printer(std::string& out, bool indent) : out_(out), indent_(indent) {}
+
+  Result<void> Value(const json::value& v, int depth) {
+    switch (v.kind()) {
+      case json::kind::null:
+        out_ += "null";
+        return {};
+      case json::kind::bool_:
+        out_ += v.get_bool() ? "true" : "false";
+        return {};
+      case json::kind::int64:
+        return Number(static_cast<double>(v.get_int64()));
+      case json::kind::uint64:
+        return Number(static_cast<double>(v.get_uint64()));
+      case json::kind::double_:
+        return Number(v.get_double());
+      case json::kind::string:
+        AppendQuoted(out_, v.get_string());
+        return {};
+      case json::kind::array:
+        return Array(v.get_array(), depth);
+      case json::kind::object:
+        return Object(v.get_object(), depth);
+    }
+    return {};
+  }
+
+ private:
+  Result<void> Number(double d) {
+    if (std::isnan(d)) return Fail("json: unsupported value: NaN");
+    if (std::isinf(d)) return Fail(d > 0 ? "json: unsupported value: +Inf" : "json: unsupported value: -Inf");
+    out_ += FormatNumber(d);
+    return {};
+  }
+
+  void Newline(int depth) {
+    if (!indent_) return;
+    out_.push_back('\n');
+    out_.append(static_cast<std::size_t>(depth) * 2, ' ');
+  }
+
+  Result<void> Array(const json::array& a, int depth) {
+    if (depth >= kMaxDepth) return Fail("json: value nested too deeply");
+    if (a.empty()) {
+      out_ += "[]";
+      return {};
+    }
+    out_.push_back('[');
+    bool first = true;
+    for (const auto& item : a) {
+      if (!first) out_.push_back(',');
+      first = false;
+      Newline(depth + 1);
+      if (auto r = Value(item, depth + 1); !r) return r;
+    }
+    Newline(depth);
+    out_.push_back(']');
+    return {};
+  }
+
+  Result<void> Object(const json::object& o, int depth) {
+    if (depth >= kMaxDepth) return Fail("json: value nested too deeply");
+    if (o.empty()) {
+      out_ += "{}";
+      return {};
+    }
+    std::vector<const json::key_value_pair*> members;
+    members.reserve(o.size());
+    for (const auto& kv : o) members.push_back(&kv);
+    std::sort(members.begin(), members.end(),
+              [](const json::key_value_pair* a, const json::key_value_pair* b) {
+                return a->key() < b->key();
+              });
+    out_.push_back('{');
+    bool first = true;
+    for (const auto* kv : members) {
+      if (!first) out_.push_back(',');
+      first = false;
+      Newline(depth + 1);
+      AppendQuoted(out_, kv->key());
+      out_ += indent_ ? ": " : ":";
+      if (auto r = Value(kv->value(), depth + 1); !r) return r;
+    }
+    Newline(depth);
+    out_.push_back('}');
+    return {};
+  }
+
+  std::string& out_;
+  bool indent_;
+};
+
+Result<std::string> Encode(const json::value& value, bool indent) {
+  std::string out;
+  Printer printer(out, indent);
+  if (auto r = printer.Value(value, 0); !r) return std::unexpected(r.error());
+  return out;
+}
+
+}  // namespace
+
+std::string FormatNumber(double value) {
+  if (value == 0) return "0";  // also -0, as ECMAScript prints it
+  std::string out;
+  if (value < 0) {
+    out.push_back('-');
+    value = -value;
+  }
+  // Shortest round-trip digits in scientific form: d[.ddd]e[+-]XX.
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+  const auto e_pos = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e_pos))
+    if (c != '.') digits.push_back(c);
+  int exp10 = 0;
+  std::from_chars(sci.data() + e_pos + 1 + (sci[e_pos + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
+                  exp10);
+  const int k = static_cast<int>(digits.size());
+  const int n = exp10 + 1;  // position of the decimal point relative to the digits
+  if (k <= n && n <= 21) {
+    out += digits;
+    out.append(static_cast<std::size_t>(n - k), '0');
+  } else if (0 < n && n <= 21) {
+    out.append(digits, 0, static_cast<std::size_t>(n));
+    out.push_back('.');
+    out.append(digits, static_cast<std::size_t>(n));
+  } else if (-6 < n && n <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-n), '0');
+    out += digits;
+  } else {
+    out.push_back(digits[0]);
+    if (k > 1) {
+      out.push_back('.');
+      out.append(digits, 1);
+    }
+    out.push_back('e');
+    out.push_back(n - 1 >= 0 ? '+' : '-');
+    out += std::to_string(n - 1 >= 0 ? n - 1 : -(n - 1));
+  }
+  return out;
+}
+
+void AppendQuoted(std::string& out, std::string_view s) {
+  out.push_back('"');
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  while (i < n) {
+    // Copy the longest run of plain bytes in one go.
+    std::size_t j = i;
+    while (j < n && IsPlain(static_cast<unsigned char>(s[j]))) ++j;
+    out.append(s.data() + i, j - i);
+    i = j;
+    if (i >= n) break;
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default: AppendUnicodeEscape(out, c); break;  // other controls and < > &
+      }
+      ++i;
+      continue;
+    }
+    const util::Rune r = util::DecodeRune(s, i);
+    if (!r.valid) {
+      out += "\\ufffd";
+    } else if (r.code == 0x2028 || r.code == 0x2029) {
+      AppendUnicodeEscape(out, r.code);
+    } else {
+      out.append(s.data() + i, r.size);
+    }
+    i += r.size;
+  }
+  out.push_back('"');
+}
+
+Result<std::string> Indented(const boost::json::value& value) { return Encode(value, true); }
+
+Result<std::string> Compact(const boost::json::value& value) { return Encode(value, false); }
+
+Result<void> JSON(const Context& ctx, const boost::json::value& value) {
+  auto text = Indented(value);
+  if (!text) return std::unexpected(text.error());
+  text->push_back('\n');
+  ctx.Out().write(text->data(), static_cast<std::streamsize>(text->size()));
+  ctx.Out().flush();
+  return {};
+}
+
+}  // namespace quillet::render

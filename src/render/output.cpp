@@ -1,0 +1,144 @@
+#include "render/output.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include <boost/json.hpp>
+
+#include "util/text.h"
+
+namespace quillet::render {
+namespace {
+
+constexpr std::string_view kBold = "\x1b[1m";
+constexpr std::string_view kFaint = "\x1b[2m";
+constexpr std::string_view kCyan = "\x1b[36m";
+constexpr std::string_view kBoldWhite = "\x1b[1;37m";
+constexpr std::string_view kReset = "\x1b[0m";
+constexpr std::string_view kResetFaint = "\x1b[22m";
+
+constexpr std::size_t kMaxColumnWidth = 60;
+
+void Write(const Context& ctx, std::string_view text) {
+  ctx.Out().write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+std::string Repeat(std::string_view piece, std::size_t times) {
+  std::string out;
+  out.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+}  // namespace
+
+void Title(const Context& ctx, std::string_view icon, std::string_view text) {
+  std::string line;
+  if (ctx.color) line += kBold;
+  line += icon;
+  line += ' ';
+  line += text;
+  line += '\n';
+  if (ctx.color) line += kReset;  // the reset follows the newline
+  Write(ctx, line);
+}
+
+void Subtitle(const Context& ctx, std::string_view text) {
+  std::string line;
+  if (ctx.color) line += kFaint;
+  line += text;
+  if (ctx.color) line += kResetFaint;
+  line += '\n';
+  Write(ctx, line);
+}
+
+void Separator(const Context& ctx) { Write(ctx, Repeat("━", 40) + "\n"); }
+
+void Field(const Context& ctx, std::string_view key, std::string_view value) {
+  std::string label(key);
+  label += ':';
+  std::string line;
+  if (ctx.color) line += kCyan;
+  line += util::PadRight(label, 16);
+  if (ctx.color) line += kReset;
+  line += value;
+  line += '\n';
+  Write(ctx, line);
+}
+
+void Table(const Context& ctx, const std::vector<std::string>& headers,
+           const std::vector<std::vector<std::string>>& rows) {
+  if (rows.empty()) {
+    Write(ctx, "No results.\n");
+    return;
+  }
+  const std::size_t columns = headers.size();
+  std::vector<std::size_t> widths(columns);
+  for (std::size_t i = 0; i < columns; ++i) widths[i] = headers[i].size();
+  for (const auto& row : rows)
+    for (std::size_t i = 0; i < columns && i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+  for (auto& w : widths) w = std::min(w, kMaxColumnWidth);
+
+  std::string out;
+  for (std::size_t i = 0; i < columns; ++i) {
+    if (ctx.color) out += kBoldWhite;
+    out += util::PadRight(headers[i], widths[i]);
+    out += "  ";
+    if (ctx.color) out += kReset;
+  }
+  out += '\n';
+  for (std::size_t i = 0; i < columns; ++i) {
+    out += Repeat("─", widths[i]);
+    out += "  ";
+  }
+  out += '\n';
+  for (const auto& row : rows) {
+    for (std::size_t i = 0; i < columns && i < row.size(); ++i) {
+      const std::string& cell = row[i];
+      if (cell.size() > widths[i]) {
+        // Cut on a character boundary so no broken UTF-8 reaches the terminal.
+        std::string cut = cell.substr(0, util::CutAtCharBoundary(cell, widths[i] - 1));
+        cut += "…";
+        out += util::PadRight(cut, widths[i]);
+      } else {
+        out += util::PadRight(cell, widths[i]);
+      }
+      out += "  ";
+    }
+    out += '\n';
+  }
+  Write(ctx, out);
+}
+
+std::string extractPlainText(const boost::json::value& rich_text) {
+  std::string text;
+  if (const auto* items = rich_text.if_array()) {
+    for (const auto& item : *items) {
+      const auto* obj = item.if_object();
+      if (obj == nullptr) continue;
+      const auto* plain = obj->if_contains("plain_text");
+      if (plain == nullptr || !plain->is_string()) continue;
+      text += plain->get_string();
+    }
+  }
+  return text.empty() ? "(untitled)" : text;
+}
+
+std::string ExtractTitle(const boost::json::object& obj) {
+  if (const auto* title = obj.if_contains("title"); title != nullptr && title->is_array())
+    return extractPlainText(*title);
+  if (const auto* props = obj.if_contains("properties"); props != nullptr && props->is_object()) {
+    for (const auto& kv : props->get_object()) {
+      const auto* prop = kv.value().if_object();
+      if (prop == nullptr) continue;
+      const auto* type = prop->if_contains("type");
+      if (type == nullptr || !type->is_string() || type->get_string() != "title") continue;
+      const auto* title = prop->if_contains("title");
+      if (title == nullptr || !title->is_array()) continue;
+      return extractPlainText(*title);
+    }
+  }
+  return "(untitled)";
+}
+
+}  // namespace quillet::render

@@ -1,0 +1,216 @@
+// The request operation: headers, trace lines, error texts with hints, the 429 wait.
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+#include <sstream>
+
+#include "client/client.h"
+#include "support/fake_notion.h"
+
+namespace quillet::client {
+namespace {
+
+using testing::FakeNotion;
+using testing::Reply;
+
+struct Fixture {
+  std::ostringstream out, err;
+  std::istringstream in;
+  Context ctx;
+  explicit Fixture(const FakeNotion& fake) {
+    ctx.out = &out;
+    ctx.err = &err;
+    ctx.in = &in;
+    ctx.api_base_url = fake.BaseUrl();
+    ctx.request_timeout = std::chrono::milliseconds(5000);
+  }
+};
+
+TEST(ClientDo, SendsTheThreeHeadersAndCompactSortedBody) {
+  FakeNotion fake;
+  fake.On("POST", "/v1/search", 200, R"({"ok":true})");
+  Fixture f(fake);
+  Client client(f.ctx, "secret_abc");
+  boost::json::value body = {{"query", "<a&b>"}, {"page_size", 5}, {"filter", {{"z", 1}, {"a", 2}}}};
+  auto reply = client.Post("/v1/search", body);
+  ASSERT_TRUE(reply) << reply.error().message();
+  EXPECT_EQ(*reply, R"({"ok":true})");
+  auto reqs = fake.Requests();
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0].Header("authorization"), "Bearer secret_abc");
+  EXPECT_EQ(reqs[0].Header("notion-version"), "2022-06-28");
+  EXPECT_EQ(reqs[0].Header("content-type"), "application/json");
+  EXPECT_EQ(reqs[0].body, R"({"filter":{"a":2,"z":1},"page_size":5,"query":"\u003ca\u0026b\u003e"})");
+  EXPECT_EQ(f.out.str(), "");  // no trace without debug
+}
+
+TEST(ClientDo, NoContentTypeWithoutBody) {
+  FakeNotion fake;
+  fake.On("GET", "/v1/users/me", 200, "{}");
+  fake.On("DELETE", "/v1/blocks/x", 200, "{}");
+  Fixture f(fake);
+  Client client(f.ctx, "t");
+  ASSERT_TRUE(client.Get("/v1/users/me"));
+  ASSERT_TRUE(client.Delete("/v1/blocks/x"));
+  for (const auto& r : fake.Requests()) EXPECT_EQ(r.Header("content-type"), "") << r.method;
+  EXPECT_EQ(fake.Requests()[1].method, "DELETE");
+}
+
+TEST(ClientDo, DebugLinesNeverShowTheToken) {
+  FakeNotion fake;
+  fake.On("GET", "/v1/users/me", 200, R"({"object":"user"})");
+  Fixture f(fake);
+  Client client(f.ctx, "secret_never_shown");
+  client.SetDebug(true);
+  ASSERT_TRUE(client.Get("/v1/users/me"));
+  EXPECT_EQ(f.out.str(), "→ GET " + fake.BaseUrl() + "/v1/users/me\n← 200 200 OK (17 bytes)\n");
+  EXPECT_EQ(f.out.str().find("secret_never_shown"), std::string::npos);
+}
+
+TEST(ClientDo, ErrorTextsAndHints) {
+  struct Case {
+    int status;
+    std::string body;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {404, R"({"object":"error","status":404,"code":"object_not_found","message":"Could not find page."})",
+       "object_not_found: Could not find page.\n  → Check the ID is correct and the page/database is shared with your integration"},
+      {401, R"({"code":"unauthorized","message":"API token is invalid."})",
+       "unauthorized: API token is invalid.\n  → Run 'quillet auth login' to authenticate, or check your token"},
+      {400, R"({"code":"validation_error","message":"body failed validation: Name is not a property that exists."})",
+       "validation_error: body failed validation: Name is not a property that exists.\n  → Check property names with 'quillet db view <id>' or 'quillet page props <id>'"},
+      {400, R"({"code":"validation_error","message":"body failed validation: x"})",
+       "validation_error: body failed validation: x\n  → Check your input format. Use --debug for request details"},
+      {400, R"({"code":"validation_error","message":"bad"})", "validation_error: bad"},
+      {409, R"({"code":"conflict_error","message":"Conflict."})",
+       "conflict_error: Conflict.\n  → The resource was modified by another process. Retry the operation"},
+      {403, R"({"code":"restricted_resource","message":"No."})",
+       "restricted_resource: No.\n  → Your integration doesn't have access. Share the page/database with your integration in Notion"},
+      {500, R"({"code":"internal_server_error","message":"Oops"})",
+       "internal_server_error: Oops\n  → Notion's servers are having issues. Try again in a few minutes"},
+      {503, R"({"code":"service_unavailable","message":"Down"})",
+       "service_unavailable: Down\n  → Notion's servers are having issues. Try again in a few minutes"},
+      {429, R"({"code":"rate_limited","message":"Slow down"})",
+       "rate_limited: Slow down\n  → Too many requests. Wait a moment and try again"},
+      {418, R"({"code":"teapot","message":"short and stout"})", "teapot: short and stout"},
+      {502, "<html><body>Bad Gateway</body></html>", "API error: 502 Bad Gateway"},
+      {400, R"({"code":"validation_error","message":""})", "API error: 400 Bad Request"},
+      {400, R"(["not","an","object"])", "API error: 400 Bad Request"},
+      {599, "", "API error: 599 status code 599"},
+  };
+  FakeNotion fake;
+  Fixture f(fake);
+  Client client(f.ctx, "t");
+  for (const auto& c : cases) {
+    fake.Clear();
+    fake.On("GET", "/v1/x", c.status, c.body);
+    auto reply = client.Get("/v1/x");
+    ASSERT_FALSE(reply) << c.body;
+    EXPECT_EQ(reply.error().message(), c.want) << c.status << " " << c.body;
+  }
+}
+
+TEST(ClientDo, RedirectIsReturnedAsSuccess) {
+  FakeNotion fake;
+  fake.On("GET", "/v1/x", Reply{302, "moved", {{"Location", "/elsewhere"}}});
+  Fixture f(fake);
+  Client client(f.ctx, "t");
+  auto reply = client.Get("/v1/x");
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(*reply, "moved");
+  EXPECT_EQ(fake.Requests().size(), 1u);
+}
+
+TEST(ClientDo, RateLimitWithRetryAfterIsWaitedOutAndResent) {
+  FakeNotion fake;
+  Reply limited{429, R"({"code":"rate_limited","message":"Slow down"})", {{"Retry-After", "0"}}};
+  fake.On("GET", "/v1/x", limited);
+  fake.On("GET", "/v1/x", limited);
+  fake.On("GET", "/v1/x", 200, R"({"done":1})");
+  Fixture f(fake);
+  Client client(f.ctx, "t");
+  client.SetDebug(true);
+  auto reply = client.Get("/v1/x");
+  ASSERT_TRUE(reply) << reply.error().message();
+  EXPECT_EQ(*reply, R"({"done":1})");
+  EXPECT_EQ(fake.Requests().size(), 3u);
+  EXPECT_NE(f.out.str().find("rate limited, retrying in 0s"), std::string::npos);
+}
+
+TEST(ClientDo, RateLimitGivesUpAfterThreeRetriesOrWithoutHeader) {
+  FakeNotion fake;
+  fake.On("GET", "/v1/x", Reply{429, R"({"code":"rate_limited","message":"Slow down"})", {{"Retry-After", "0"}}});
+  fake.On("GET", "/v1/none", 429, R"({"code":"rate_limited","message":"Slow down"})");
+  Fixture f(fake);
+  Client client(f.ctx, "t");
+  auto reply = client.Get("/v1/x");
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().message(), "rate_limited: Slow down\n  → Too many requests. Wait a moment and try again");
+  EXPECT_EQ(fake.Requests().size(), 4u);  // the first try and three more
+
+  auto once = client.Get("/v1/none");
+  ASSERT_FALSE(once);
+  EXPECT_EQ(fake.Requests().size(), 5u);
+}
+
+TEST(ClientDo, RetryWaitsNeverExceedTheCap) {
+  FakeNotion fake;
+  fake.On("GET", "/v1/x", Reply{429, R"({"code":"rate_limited","message":"Slow down"})", {{"Retry-After", "120"}}});
+  Fixture f(fake);
+  Client client(f.ctx, "t");
+  auto reply = client.Get("/v1/x");
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(fake.Requests().size(), 1u);
+}
+
+TEST(ClientDo, TransportFailuresAndTimeOut) {
+  std::ostringstream out;
+  std::istringstream in;
+  Context ctx;
+  ctx.out = &out;
+  ctx.err = &out;
+  ctx.in = &in;
+  ctx.api_base_url = "http://127.0.0.1:9";
+  Client refused(ctx, "t");
+  auto r = refused.Get("/v1/users/me");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message().rfind("request failed: GET \"http://127.0.0.1:9/v1/users/me\": ", 0), 0u)
+      << r.error().message();
+
+  FakeNotion fake;
+  fake.On("GET", "/v1/slow", Reply{200, "{}", {}, 1500});
+  ctx.api_base_url = fake.BaseUrl();
+  ctx.request_timeout = std::chrono::milliseconds(300);
+  Client slow(ctx, "t");
+  auto s = slow.Get("/v1/slow");
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error().message().rfind("request failed: ", 0), 0u);
+  EXPECT_NE(s.error().message().find("imed out"), std::string::npos) << s.error().message();
+}
+
+TEST(ClientDo, AllRequestsOfOneClientShareOneConnection) {
+  FakeNotion fake;
+  fake.On("GET", "/v1/users/me", 200, "{}");
+  fake.On("POST", "/v1/search", 200, "{}");
+  Fixture f(fake);
+  Client client(f.ctx, "t");
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(client.Get("/v1/users/me"));
+    ASSERT_TRUE(client.Post("/v1/search", boost::json::object{}));
+  }
+  EXPECT_EQ(fake.Connections(), 1);
+}
+
+TEST(DecodeObject, NullIsEmptyAndOtherKindsFail) {
+  auto null_reply = DecodeObject("null");
+  ASSERT_TRUE(null_reply);
+  EXPECT_TRUE(null_reply->empty());
+  EXPECT_FALSE(DecodeObject("[1,2]"));
+  EXPECT_FALSE(DecodeObject("{\"a\":"));
+  EXPECT_FALSE(DecodeObject(""));
+  ASSERT_TRUE(DecodeObject(R"({"a":1})"));
+}
+
+}  // namespace
+}  // namespace quillet::client
