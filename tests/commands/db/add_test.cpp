@@ -43,7 +43,7 @@ TEST_F(DbAddTest, ConvertsEachValueByItsType) {
     "parent": {"database_id": "1e21287c-e783-413b-9d31-2d8a2d2187fe"},
     "properties": {
       "Task": {"title": [{"text": {"content": "A=B"}}]},
-      "Estimate": {"number": 7.0},
+      "Estimate": {"number": 7},
       "Done": {"checkbox": true},
       "Labels": {"multi_select": [{"name": "Copy"}, {"name": "Web"}]},
       "Status": {"status": {"name": "Done"}},

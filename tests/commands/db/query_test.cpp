@@ -52,7 +52,8 @@ TEST_F(DbQueryTest, TableHasTheTitleFirstThenSchemaOrder) {
   for (const char* name : {"Estimate", "Done", "Labels", "Task"}) few[name] = props.at(name);
   db["properties"] = few;
   fake.Clear();  // replace the full schema of SetUp
-  fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, db);
+  // Sent as built (not re-sorted), so the reply's member order is the one above.
+  fake.On("GET", std::string("/v1/databases/") + kTasksId, 200, json::serialize(db));
   json::array rows = FixtureRows();
   rows.push_back(42);  // not an object: no row
   json::object& third = rows[2].as_object()["properties"].as_object();
@@ -82,7 +83,7 @@ TEST_F(DbQueryTest, RequestBodies) {
       {{"--filter", "Status=Done"}, R"({"filter":{"property":"Status","status":{"equals":"Done"}}})"},
       {{"-F", "Status=Done", "--filter", "Estimate>=3"},
        R"({"filter":{"and":[{"property":"Status","status":{"equals":"Done"}},
-          {"property":"Estimate","number":{"greater_than_or_equal_to":3.0}}]}})"},
+          {"property":"Estimate","number":{"greater_than_or_equal_to":3}}]}})"},
       {{"--filter", "Due>2024-03-01", "--sort", "Due:desc", "-s", "Task"},
        R"({"filter":{"property":"Due","date":{"after":"2024-03-01"}},
           "sorts":[{"property":"Due","direction":"descending"},

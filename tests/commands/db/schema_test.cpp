@@ -77,7 +77,7 @@ TEST(DbListTest, JsonShapes) {
 TEST(DbViewTest, SchemaTable) {
   FakeNotion fake;
   json::object db = FixtureJson("database.json").as_object();
-  fake.OnJson("GET", std::string("/v1/databases/") + kRoadmapId, db);
+  fake.OnFixture("GET", std::string("/v1/databases/") + kRoadmapId, "database.json");
   auto r = RunCli(fake, {"db", "view", std::string("https://www.notion.so/acme/Roadmap-") +
                                            "81330e48f097419f9c3230ad309e521e"});
   EXPECT_EQ(r.status, 0) << r.err;
