@@ -13,6 +13,10 @@
 
 namespace {
 
+// The service's own content type. Unlike the bare "application/json" it is not one the
+// server library compresses on its own, so both sides of the comparison read the same bytes.
+constexpr const char* kJson = "application/json; charset=utf-8";
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
@@ -50,7 +54,7 @@ int main(int argc, char** argv) {
   svr.set_keep_alive_max_count(100000);
   svr.Get(R"(/v1/databases/([^/]+))", [&](const httplib::Request& req, httplib::Response& res) {
     count(req);
-    res.set_content(database, "application/json");
+    res.set_content(database, kJson);
   });
   svr.Post(R"(/v1/databases/([^/]+)/query)",
            [&](const httplib::Request& req, httplib::Response& res) {
@@ -62,10 +66,10 @@ int main(int argc, char** argv) {
                res.status = 400;
                res.set_content(R"({"object":"error","status":400,"code":"validation_error",)"
                                R"("message":"bad cursor"})",
-                               "application/json");
+                               kJson);
                return;
              }
-             res.set_content(pages[index], "application/json");
+             res.set_content(pages[index], kJson);
            });
   svr.Get("/stats", [&](const httplib::Request&, httplib::Response& res) {
     std::lock_guard<std::mutex> lock(mu);

@@ -5,6 +5,7 @@
 #include "client/paginate.h"
 #include "commands/db/export_format.h"
 #include "commands/db/output_file.h"
+#include "commands/db/query_page.h"
 #include "commands/db/rows.h"
 #include "commands/db/verbs.h"
 #include "commands/root.h"
@@ -44,9 +45,10 @@ Result<void> runDbExport(cli::Invocation& inv) {
   std::size_t fetched = 0;
   json::object body;
   body["page_size"] = 100;
+  PageArena arena;
   auto fetch = [&](const std::string& cursor) -> Result<json::object> {
     if (!cursor.empty()) body["start_cursor"] = cursor;
-    auto reply = client->QueryDatabase(db_id, body);
+    auto reply = QueryPage(*client, db_id, body, arena);
     if (!reply) return Wrap("query database", reply.error());
     return reply;
   };

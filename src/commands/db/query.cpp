@@ -1,6 +1,7 @@
 #include <boost/json.hpp>
 
 #include "client/paginate.h"
+#include "commands/db/query_page.h"
 #include "commands/db/rows.h"
 #include "commands/db/verbs.h"
 #include "commands/root.h"
@@ -71,9 +72,10 @@ Result<void> runDbQuery(cli::Invocation& inv) {
   std::size_t count = 0;
   json::object single_reply;
 
+  PageArena arena;
   auto fetch = [&](const std::string& cursor) -> Result<json::object> {
     if (!cursor.empty()) body["start_cursor"] = cursor;
-    auto reply = client->QueryDatabase(db_id, body);
+    auto reply = QueryPage(*client, db_id, body, arena);
     if (!reply) return Wrap("query database", reply.error());
     return reply;
   };
