@@ -26,7 +26,8 @@ const json::object& Schema() {
     "Untyped": {"id": "j"},
     "Name=a": {"id": "k", "type": "number", "number": {}},
     "Broken": "not an object"
-  })").as_object();
+  })")
+                                         .as_object();
   return schema;
 }
 

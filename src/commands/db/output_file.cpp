@@ -84,7 +84,10 @@ Result<OutputFile> OutputFile::Create(const std::string& path) {
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)), target_(std::move(other.target_)), temp_(std::move(other.temp_)),
+    : fd_(other.fd_),
+      path_(std::move(other.path_)),
+      target_(std::move(other.target_)),
+      temp_(std::move(other.temp_)),
       committed_(other.committed_) {
   other.fd_ = -1;
   other.temp_.clear();

@@ -28,14 +28,15 @@ class DbAddTest : public ::testing::Test {
 };
 
 TEST_F(DbAddTest, ConvertsEachValueByItsType) {
-  auto r = RunCli(fake, {"db", "add", kTasksId, "Task=A=B", "Estimate=3.5e2", "Done=yes",
-                         "Labels= Copy , Web", "Status=Done", "Due=2026-03-01",
-                         "Assignee=Ann", "Estimate=7"});
+  auto r = RunCli(
+      fake, {"db", "add", kTasksId, "Task=A=B", "Estimate=3.5e2", "Done=yes", "Labels= Copy , Web",
+             "Status=Done", "Due=2026-03-01", "Assignee=Ann", "Estimate=7"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "✓ Row added\n"
             "ID:             953f8bdd-3f60-4000-8de5-65ba24a56ee9\n"
-            "URL:            https://www.notion.so/Launch-pricing-page-953f8bdd3f6040008de565ba24a56ee9\n")
+            "URL:            "
+            "https://www.notion.so/Launch-pricing-page-953f8bdd3f6040008de565ba24a56ee9\n")
       << r.out;
   auto bodies = PageBodies();
   ASSERT_EQ(bodies.size(), 1u);
@@ -49,7 +50,8 @@ TEST_F(DbAddTest, ConvertsEachValueByItsType) {
       "Status": {"status": {"name": "Done"}},
       "Due": {"date": {"start": "2026-03-01"}},
       "Assignee": {"rich_text": [{"text": {"content": "Ann"}}]}
-    }})")) << json::serialize(bodies[0]);
+    }})"))
+      << json::serialize(bodies[0]);
 }
 
 TEST_F(DbAddTest, ItemErrorsCreateNothing) {
@@ -101,8 +103,10 @@ TEST_F(DbAddBulkTest, MissingPropertyIsReportedAndTheRowStillSent) {
             "  ✗ row 1: property \"Nope\" not found\n");
   auto bodies = PageBodies();
   ASSERT_EQ(bodies.size(), 3u);
-  EXPECT_EQ(bodies[0].at("properties"), json::parse(R"({"Task":{"title":[{"text":{"content":"A"}}]}})"));
-  EXPECT_EQ(bodies[1].at("properties"), json::parse(R"({"Task":{"title":[{"text":{"content":""}}]}})"));
+  EXPECT_EQ(bodies[0].at("properties"),
+            json::parse(R"({"Task":{"title":[{"text":{"content":"A"}}]}})"));
+  EXPECT_EQ(bodies[1].at("properties"),
+            json::parse(R"({"Task":{"title":[{"text":{"content":""}}]}})"));
   EXPECT_EQ(bodies[2].at("properties"), json::object());
 }
 
@@ -116,8 +120,9 @@ TEST_F(DbAddBulkTest, AFailingRowFailsTheRunAfterTheSummary) {
 
   auto r = RunCli(fake, {"db", "add-bulk", kTasksId, "--file", file});
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.out.starts_with("\r  1/3 rows created\r  2/3 rows created\n✓ 2/3 rows created\n"
-                                "  ✗ row 2: conflict_error: Conflict occurred while saving."))
+  EXPECT_TRUE(
+      r.out.starts_with("\r  1/3 rows created\r  2/3 rows created\n✓ 2/3 rows created\n"
+                        "  ✗ row 2: conflict_error: Conflict occurred while saving."))
       << r.out;
   EXPECT_TRUE(r.err.ends_with("Error: 1 of 3 rows failed\n")) << r.err;
   EXPECT_EQ(PageBodies().size(), 3u);  // the next row was still attempted
@@ -172,8 +177,8 @@ TEST_F(DbAddBulkTest, InvalidFilesSendNothing) {
   r = RunCli(fake, {"db", "add-bulk", kTasksId});
   EXPECT_EQ(r.err, "Error: --file is required\n");
   r = RunCli(fake, {"db", "add-bulk", kTasksId, "--file", dir.File("none.json")});
-  EXPECT_EQ(r.err, "Error: read file: open " + dir.File("none.json") +
-                       ": no such file or directory\n");
+  EXPECT_EQ(r.err,
+            "Error: read file: open " + dir.File("none.json") + ": no such file or directory\n");
   EXPECT_TRUE(fake.Requests().empty());
 }
 

@@ -27,7 +27,8 @@ TEST(SchemaColumnsTest, TitleFirstThenReplyOrder) {
   json::object props = json::parse(R"({
     "Zeta": {"type": "number"}, "Name": {"type": "title"}, "Alpha": {"type": "select"},
     "Odd": 5, "Untyped": {}
-  })").as_object();
+  })")
+                           .as_object();
   EXPECT_EQ(SchemaColumns(&props), (std::vector<std::string>{"Name", "Zeta", "Alpha", "Untyped"}));
   EXPECT_TRUE(SchemaColumns(nullptr).empty());
 }

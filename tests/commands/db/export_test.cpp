@@ -28,8 +28,8 @@ json::object ExportDatabase() {
 json::value ExportRow(const std::string& id, const std::string& title, bool done,
                       const std::string& note) {
   json::object props;
-  props["Task"] = json::object{{"type", "title"},
-                               {"title", json::array{json::object{{"plain_text", title}}}}};
+  props["Task"] =
+      json::object{{"type", "title"}, {"title", json::array{json::object{{"plain_text", title}}}}};
   props["Done"] = json::object{{"type", "checkbox"}, {"checkbox", done}};
   props["Due, end"] = json::parse(
       R"({"type":"date","date":{"start":"2026-01-01","end":"2026-01-31","time_zone":null}})");
@@ -166,7 +166,8 @@ TEST_F(DbExportTest, FailuresLeaveNoFileAndNoSuccessLine) {
   EXPECT_EQ(ReadFile(path), "previous export\n");
 
   FakeNotion missing;
-  missing.OnJson("GET", std::string("/v1/databases/") + kTasksId, ErrorBody("object_not_found"), 404);
+  missing.OnJson("GET", std::string("/v1/databases/") + kTasksId, ErrorBody("object_not_found"),
+                 404);
   r = RunCli(missing, {"db", "export", kTasksId});
   EXPECT_TRUE(r.err.starts_with("Error: get database: object_not_found: ")) << r.err;
 }

@@ -15,7 +15,8 @@ using testing::TempDir;
 int EntryCount(const std::string& dir) {
   int n = 0;
   DIR* d = opendir(dir.c_str());
-  while (dirent* e = readdir(d)) n += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
+  while (dirent* e = readdir(d))
+    n += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
   closedir(d);
   return n;
 }

@@ -80,7 +80,8 @@ TEST_F(DbQueryTest, RequestBodies) {
     std::vector<std::string> flags;
     const char* body;
   } cases[] = {
-      {{"--filter", "Status=Done"}, R"({"filter":{"property":"Status","status":{"equals":"Done"}}})"},
+      {{"--filter", "Status=Done"},
+       R"({"filter":{"property":"Status","status":{"equals":"Done"}}})"},
       {{"-F", "Status=Done", "--filter", "Estimate>=3"},
        R"({"filter":{"and":[{"property":"Status","status":{"equals":"Done"}},
           {"property":"Estimate","number":{"greater_than_or_equal_to":3}}]}})"},
@@ -89,7 +90,8 @@ TEST_F(DbQueryTest, RequestBodies) {
           "sorts":[{"property":"Due","direction":"descending"},
                    {"property":"Task","direction":"ascending"}]})"},
       // Raw JSON wins, and the expression beside it is not even parsed.
-      {{"--filter", "Nope=1", "--filter-json", R"({"or":[{"property":"Done","checkbox":{"equals":true}}]})"},
+      {{"--filter", "Nope=1", "--filter-json",
+        R"({"or":[{"property":"Done","checkbox":{"equals":true}}]})"},
        R"({"filter":{"or":[{"property":"Done","checkbox":{"equals":true}}]}})"},
       {{"--filter-json", R"("just text")"}, R"({"filter":"just text"})"},
       {{"--limit", "5", "--cursor", "abc"}, R"({"page_size":5,"start_cursor":"abc"})"},
@@ -164,8 +166,10 @@ TEST_F(DbQueryTest, AllFollowsTheCursorThroughThreePages) {
   // The table collects the same three pages.
   fake.Clear();
   SetUp();
-  fake.OnJson("POST", QueryPath(kTasksId), QueryPage(json::array{all_rows[0], all_rows[1]}, true, "c2"));
-  fake.OnJson("POST", QueryPath(kTasksId), QueryPage(json::array{all_rows[2], all_rows[3]}, true, "c3"));
+  fake.OnJson("POST", QueryPath(kTasksId),
+              QueryPage(json::array{all_rows[0], all_rows[1]}, true, "c2"));
+  fake.OnJson("POST", QueryPath(kTasksId),
+              QueryPage(json::array{all_rows[2], all_rows[3]}, true, "c3"));
   fake.OnJson("POST", QueryPath(kTasksId), QueryPage(json::array{all_rows[4]}, false));
   r = RunCli(fake, {"db", "query", kTasksId, "--all"});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -201,7 +205,8 @@ TEST_F(DbQueryTest, ServiceErrors) {
       << r.err;
 
   FakeNotion missing;
-  missing.OnJson("GET", std::string("/v1/databases/") + kTasksId, ErrorBody("object_not_found"), 404);
+  missing.OnJson("GET", std::string("/v1/databases/") + kTasksId, ErrorBody("object_not_found"),
+                 404);
   r = RunCli(missing, {"db", "query", kTasksId});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.starts_with("Error: get database schema: object_not_found: ")) << r.err;

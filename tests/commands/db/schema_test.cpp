@@ -1,11 +1,12 @@
 // db list, view, create and update.
+#include "commands/db/schema.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
 #include <sstream>
 
 #include "commands/db/db_fixtures.h"
-#include "commands/db/schema.h"
 #include "render/json.h"
 #include "render/output.h"
 #include "support/fake_notion.h"
@@ -51,13 +52,13 @@ TEST(DbListTest, AllPagesAndTheTable) {
   fake.OnJson("POST", "/v1/search", SearchPage({DatabaseEntry("d3", "Docs", "")}, false));
   auto r = RunCli(fake, {"db", "list", "--limit", "5", "--all"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, TableText({"TITLE", "ID", "LAST EDITED"},
-                             {{"Roadmap", "d1", "2024-03-05"},
-                              {"(untitled)", "d2", "2024"},
-                              {"Docs", "d3", ""}}));
+  EXPECT_EQ(r.out, TableText({"TITLE", "ID", "LAST EDITED"}, {{"Roadmap", "d1", "2024-03-05"},
+                                                              {"(untitled)", "d2", "2024"},
+                                                              {"Docs", "d3", ""}}));
   auto reqs = fake.Requests();
   ASSERT_EQ(reqs.size(), 2u);
-  EXPECT_EQ(reqs[0].Json(), json::parse(R"({"filter":{"value":"database","property":"object"},"page_size":5})"));
+  EXPECT_EQ(reqs[0].Json(),
+            json::parse(R"({"filter":{"value":"database","property":"object"},"page_size":5})"));
   EXPECT_EQ(reqs[1].Json().at("start_cursor"), "c2");
 }
 
@@ -78,13 +79,15 @@ TEST(DbViewTest, SchemaTable) {
   FakeNotion fake;
   json::object db = FixtureJson("database.json").as_object();
   fake.OnFixture("GET", std::string("/v1/databases/") + kRoadmapId, "database.json");
-  auto r = RunCli(fake, {"db", "view", std::string("https://www.notion.so/acme/Roadmap-") +
-                                           "81330e48f097419f9c3230ad309e521e"});
+  auto r = RunCli(fake, {"db", "view",
+                         std::string("https://www.notion.so/acme/Roadmap-") +
+                             "81330e48f097419f9c3230ad309e521e"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.out.starts_with("🗃️ Roadmap items\n")) << r.out;
-  EXPECT_NE(r.out.find("ID:             81330e48-f097-419f-9c32-30ad309e521e\n"
-                       "URL:            https://www.notion.so/81330e48f097419f9c3230ad309e521e\n\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("ID:             81330e48-f097-419f-9c32-30ad309e521e\n"
+                 "URL:            https://www.notion.so/81330e48f097419f9c3230ad309e521e\n\n"),
+      std::string::npos)
       << r.out;
   std::vector<std::vector<std::string>> rows;
   for (const auto& kv : db.at("properties").as_object()) {
@@ -92,8 +95,9 @@ TEST(DbViewTest, SchemaTable) {
     rows.push_back({kv.key(), type, commands::extractSchemaOptions(kv.value().as_object(), type)});
   }
   EXPECT_TRUE(r.out.ends_with(TableText({"PROPERTY", "TYPE", "OPTIONS"}, rows))) << r.out;
-  EXPECT_EQ(commands::extractSchemaOptions(db.at("properties").at("Priority").as_object(), "select"),
-            "High, Medium, Low");
+  EXPECT_EQ(
+      commands::extractSchemaOptions(db.at("properties").at("Priority").as_object(), "select"),
+      "High, Medium, Low");
 
   db.erase("url");
   db["properties"] = json::object();
@@ -137,7 +141,8 @@ TEST(DbCreateTest, BodyAndOutput) {
     "parent": {"page_id": "54420374595b43639818b5b58448aeeb"},
     "title": [{"text": {"content": "Tasks"}}],
     "properties": {"Name": {"rich_text": {}}, "Status": {"select": {}}, "Due": {"date": {}},
-                   "Note": {"": {}}}})")) << reqs[0].body;
+                   "Note": {"": {}}}})"))
+      << reqs[0].body;
 
   r = RunCli(fake, {"db", "create", "p", "--title", "T", "--format", "json"});
   EXPECT_EQ(r.out, *render::Indented(FixtureJson("database.json")) + "\n");
@@ -151,7 +156,8 @@ TEST(DbCreateTest, BodyAndOutput) {
 TEST(DbUpdateTest, BodiesAndErrors) {
   FakeNotion fake;
   fake.OnFixture("PATCH", std::string("/v1/databases/") + kRoadmapId, "database.json");
-  auto r = RunCli(fake, {"db", "update", kRoadmapId, "--title", "New", "--add-prop", "Priority:select"});
+  auto r =
+      RunCli(fake, {"db", "update", kRoadmapId, "--title", "New", "--add-prop", "Priority:select"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "✓ Database updated\n");
   r = RunCli(fake, {"db", "update", kRoadmapId, "--add-prop", "x", "--format", "json"});
@@ -167,7 +173,8 @@ TEST(DbUpdateTest, BodiesAndErrors) {
   EXPECT_EQ(fake.Requests().size(), 2u);
 
   fake.Clear();
-  fake.OnJson("PATCH", std::string("/v1/databases/") + kRoadmapId, ErrorBody("restricted_resource"), 403);
+  fake.OnJson("PATCH", std::string("/v1/databases/") + kRoadmapId, ErrorBody("restricted_resource"),
+              403);
   r = RunCli(fake, {"db", "update", kRoadmapId, "--title", "x"});
   EXPECT_TRUE(r.err.starts_with("Error: update database: restricted_resource: ")) << r.err;
 }
