@@ -213,5 +213,23 @@ TEST_F(DbQueryTest, ServiceErrors) {
   EXPECT_EQ(missing.Requests().size(), 1u);
 }
 
+TEST_F(DbQueryTest, MalformedRepliesAreErrors) {
+  struct Case {
+    const char* body;
+    const char* err_prefix;
+  } cases[] = {
+      {"{\"results\": [", "Error: query database: invalid JSON reply: "},
+      {"[1, 2]", "Error: query database: JSON reply is an array"},
+      {"null", "No results found."},
+  };
+  for (const auto& c : cases) {
+    fake.Clear();
+    SetUp();
+    fake.On("POST", QueryPath(kTasksId), 200, c.body);
+    auto r = RunCli(fake, {"db", "query", kTasksId});
+    EXPECT_TRUE((r.err + r.out).starts_with(c.err_prefix)) << c.body << ": " << r.err << r.out;
+  }
+}
+
 }  // namespace
 }  // namespace quillet::testing
