@@ -1,7 +1,7 @@
 #include <ostream>
 
 #include "cli/completion.h"
-#include "cli/quote.h"
+#include "util/text.h"
 #include "cli/tree.h"
 
 namespace quillet::cli {
@@ -14,7 +14,7 @@ std::string Topics(const std::vector<std::string>& args) {
     if (i > 0) out += ' ';
     bool plain = args[i].find('`') == std::string::npos;
     for (char c : args[i]) plain = plain && static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
-    out += plain ? "`" + args[i] + "`" : Quote(args[i]);
+    out += plain ? "`" + args[i] + "`" : util::Quote(args[i]);
   }
   return out + "]";
 }
@@ -50,8 +50,8 @@ std::unique_ptr<Command> NewShellCmd(const std::string& shell, std::string long_
   cmd->flags.Bool("no-descriptions", 0, false, "disable completion descriptions");
   cmd->run = [script](Invocation& inv) -> Result<void> {
     if (!inv.args.empty())
-      return Fail("unknown command " + Quote(inv.args[0]) + " for " +
-                  Quote(inv.command.Path()));
+      return Fail("unknown command " + util::Quote(inv.args[0]) + " for " +
+                  util::Quote(inv.command.Path()));
     inv.ctx.Out() << script(inv.command.root().Name(), !inv.flags.Bool("no-descriptions"));
     return {};
   };

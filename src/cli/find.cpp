@@ -1,4 +1,4 @@
-#include "cli/quote.h"
+#include "util/text.h"
 #include "cli/tree.h"
 
 namespace quillet::cli::detail {
@@ -38,7 +38,7 @@ std::size_t FirstWord(const Command& cmd, const std::vector<std::string>& args) 
 namespace {
 
 Error UnknownCommand(const Command& root, const std::string& word) {
-  std::string msg = "unknown command " + Quote(word) + " for " + Quote(root.Path());
+  std::string msg = "unknown command " + util::Quote(word) + " for " + util::Quote(root.Path());
   auto suggestions = SuggestionsFor(root, word);
   if (!suggestions.empty()) {
     msg += "\n\nDid you mean this?\n";

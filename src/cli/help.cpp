@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "cli/quote.h"
+#include "util/text.h"
 #include "cli/tree.h"
 
 namespace quillet::cli {
@@ -41,7 +41,7 @@ std::string DefaultSuffix(const FlagSpec& spec) {
       return spec.default_value == "false" || spec.default_value.empty() ? ""
                                                                          : " (default true)";
     case FlagType::kString:
-      return spec.default_value.empty() ? "" : " (default " + Quote(spec.default_value) + ")";
+      return spec.default_value.empty() ? "" : " (default " + util::Quote(spec.default_value) + ")";
     case FlagType::kInt:
       return spec.default_value == "0" || spec.default_value.empty()
                  ? ""

@@ -1,6 +1,6 @@
 #include <charconv>
 
-#include "cli/quote.h"
+#include "util/text.h"
 #include "cli/tree.h"
 
 namespace quillet::cli::detail {
@@ -68,7 +68,7 @@ class Parser {
       case FlagType::kBool: {
         bool b = false;
         if (!ParseBoolText(value, b))
-          return Fail("invalid argument " + Quote(value) + " for " + Quote(DisplayName(spec)) +
+          return Fail("invalid argument " + util::Quote(value) + " for " + util::Quote(DisplayName(spec)) +
                       " flag: not a boolean");
         value = b ? "true" : "false";
         break;
@@ -79,10 +79,10 @@ class Parser {
         const char* last = value.data() + value.size();
         auto res = std::from_chars(first, last, n);
         if (res.ec == std::errc::result_out_of_range)
-          return Fail("invalid argument " + Quote(value) + " for " + Quote(DisplayName(spec)) +
+          return Fail("invalid argument " + util::Quote(value) + " for " + util::Quote(DisplayName(spec)) +
                       " flag: out of range");
         if (res.ec != std::errc() || res.ptr != last || first == last)
-          return Fail("invalid argument " + Quote(value) + " for " + Quote(DisplayName(spec)) +
+          return Fail("invalid argument " + util::Quote(value) + " for " + util::Quote(DisplayName(spec)) +
                       " flag: not an integer");
         break;
       }
@@ -120,7 +120,7 @@ class Parser {
       char c = rest[0];
       FlagRef ref = LookupShort(cmd_, c);
       if (ref.spec == nullptr)
-        return Fail("unknown shorthand flag: " + Quote(std::string_view(&c, 1)) + " in -" +
+        return Fail("unknown shorthand flag: " + util::Quote(std::string_view(&c, 1)) + " in -" +
                     std::string(rest));
       const FlagSpec& spec = *ref.spec;
       if (rest.size() > 2 && rest[1] == '=') return Set(spec, std::string(rest.substr(2)));
@@ -131,7 +131,7 @@ class Parser {
       }
       if (rest.size() > 1) return Set(spec, std::string(rest.substr(1)));
       if (i + 1 < args.size()) return Set(spec, args[++i]);
-      return Fail("flag needs an argument: " + Quote(std::string_view(&c, 1)) + " in -" +
+      return Fail("flag needs an argument: " + util::Quote(std::string_view(&c, 1)) + " in -" +
                   std::string(rest));
     }
     return {};

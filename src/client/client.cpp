@@ -9,6 +9,7 @@
 #include "client/error_decode.h"
 #include "core/constants.h"
 #include "render/json.h"
+#include "util/text.h"
 
 namespace quillet::client {
 
@@ -181,8 +182,17 @@ std::string EscapeQuoted(std::string_view s) {
 
 }  // namespace
 
+// A token with control characters would add header lines of its own to every request.
+static Result<void> CheckToken(const std::string& token) {
+  for (unsigned char c : token) {
+    if (c < 0x20 || c == 0x7f) return Fail("create request: the token contains control characters");
+  }
+  return {};
+}
+
 Result<std::string> Client::Do(std::string_view method, std::string_view path,
                                const boost::json::value* body) {
+  if (auto ok = CheckToken(token_); !ok) return std::unexpected(ok.error());
   std::string url = ctx_->api_base_url + std::string(path);
   std::string encoded;
   if (body != nullptr) {
@@ -229,7 +239,8 @@ Result<std::string> Client::Do(std::string_view method, std::string_view path,
 Result<void> Client::UploadFileContent(
     std::string_view upload_id, std::string_view file_name, std::string_view content_type,
     std::string_view file_bytes, const std::vector<std::pair<std::string, std::string>>& fields) {
-  std::string url = ctx_->api_base_url + "/v1/file_uploads/" + std::string(upload_id) + "/send";
+  if (auto ok = CheckToken(token_); !ok) return std::unexpected(ok.error());
+  std::string url = ctx_->api_base_url + "/v1/file_uploads/" + util::PathEscape(upload_id) + "/send";
   // The body is built here, not by curl's mime encoder, so that the debug line can state its
   // exact length and the part header escapes the file name as the service expects.
   std::string boundary = RandomBoundary();

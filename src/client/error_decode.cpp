@@ -37,8 +37,10 @@ Error DecodeServiceError(long status, std::string_view body) {
     if (auto* m = obj.if_contains("message"); m && m->is_string()) message = m->get_string();
     if (!message.empty()) {
       std::string hint = errorHint(code, message);
-      std::string text = code + ": " + message;
-      if (!hint.empty()) text += "\n  → " + hint;
+      // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on chained operator+.
+      std::string text = code;
+      text.append(": ").append(message);
+      if (!hint.empty()) text.append("\n  → ").append(hint);
       return Error(std::move(text));
     }
   }

@@ -66,7 +66,7 @@ class Printer {
   Result<void> Number(double d) {
     if (std::isnan(d)) return Fail("json: unsupported value: NaN");
     if (std::isinf(d)) return Fail(d > 0 ? "json: unsupported value: +Inf" : "json: unsupported value: -Inf");
-    out_ += FormatNumber(d);
+    AppendNumber(out_, d);
     return {};
   }
 
@@ -101,8 +101,10 @@ class Printer {
       out_ += "{}";
       return {};
     }
-    std::vector<const json::key_value_pair*> members;
-    members.reserve(o.size());
+    // One scratch list per depth, reused across the objects of that depth.
+    if (scratch_.size() <= static_cast<std::size_t>(depth)) scratch_.resize(static_cast<std::size_t>(depth) + 1);
+    auto& members = scratch_[static_cast<std::size_t>(depth)];
+    members.clear();
     for (const auto& kv : o) members.push_back(&kv);
     std::sort(members.begin(), members.end(),
               [](const json::key_value_pair* a, const json::key_value_pair* b) {
@@ -125,6 +127,7 @@ class Printer {
 
   std::string& out_;
   bool indent_;
+  std::vector<std::vector<const json::key_value_pair*>> scratch_;
 };
 
 Result<std::string> Encode(const json::value& value, bool indent) {
@@ -137,8 +140,23 @@ Result<std::string> Encode(const json::value& value, bool indent) {
 }  // namespace
 
 std::string FormatNumber(double value) {
-  if (value == 0) return "0";  // also -0, as ECMAScript prints it
   std::string out;
+  AppendNumber(out, value);
+  return out;
+}
+
+void AppendNumber(std::string& out, double value) {
+  if (value == 0) {  // also -0, as ECMAScript prints it
+    out.push_back('0');
+    return;
+  }
+  // Integral values below 2^53 are exact as integers: the common case, printed directly.
+  if (value > -9007199254740992.0 && value < 9007199254740992.0 && value == std::trunc(value)) {
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
+    out.append(buf, res.ptr);
+    return;
+  }
   if (value < 0) {
     out.push_back('-');
     value = -value;
@@ -177,7 +195,6 @@ std::string FormatNumber(double value) {
     out.push_back(n - 1 >= 0 ? '+' : '-');
     out += std::to_string(n - 1 >= 0 ? n - 1 : -(n - 1));
   }
-  return out;
 }
 
 void AppendQuoted(std::string& out, std::string_view s) {

@@ -12,6 +12,8 @@ namespace quillet::render {
 // ECMAScript Number::toString: integral values without fraction, shortest round-trip
 // digits, exponent form below 1e-6 and from 1e21 in magnitude ("1e+21", "1e-7").
 std::string FormatNumber(double value);
+// FormatNumber appended to `out` (no temporary string: the printer's hot path).
+void AppendNumber(std::string& out, double value);
 
 // Appends `s` as a JSON string literal (quotes included). "<", ">", "&" become \u003c,
 // \u003e, \u0026; U+2028/U+2029 are escaped; invalid UTF-8 becomes U+FFFD.

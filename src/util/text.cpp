@@ -73,6 +73,8 @@ std::string Quote(std::string_view s) {
 }
 
 std::string PathEscape(std::string_view s) {
+  // "." and ".." alone would be dot segments, which the URL parser removes: encode them.
+  if (s == "." || s == "..") return s.size() == 1 ? "%2E" : "%2E%2E";
   std::string out;
   out.reserve(s.size());
   for (char ch : s) {

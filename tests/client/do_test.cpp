@@ -214,3 +214,26 @@ TEST(DecodeObject, NullIsEmptyAndOtherKindsFail) {
 
 }  // namespace
 }  // namespace quillet::client
+
+namespace quillet::client {
+namespace {
+
+TEST(ClientDo, TokenWithControlCharactersSendsNothing) {
+  testing::FakeNotion fake;
+  fake.On("GET", "/v1/users/me", 200, "{}");
+  std::ostringstream out;
+  std::istringstream in;
+  Context ctx;
+  ctx.out = &out;
+  ctx.err = &out;
+  ctx.in = &in;
+  ctx.api_base_url = fake.BaseUrl();
+  Client client(ctx, "secret\r\nX-Injected: 1");
+  auto reply = client.Get("/v1/users/me");
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().message(), "create request: the token contains control characters");
+  EXPECT_TRUE(fake.Requests().empty());
+}
+
+}  // namespace
+}  // namespace quillet::client

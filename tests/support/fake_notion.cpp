@@ -93,6 +93,12 @@ struct FakeNotion::Impl {
   }
 
   void Start(int fixed_port) {
+    // Only SO_REUSEADDR: the library's default SO_REUSEPORT would let two fakes share a fixed
+    // port, and the kernel would split one test's connections between them.
+    server.set_socket_options([](socket_t sock) {
+      int yes = 1;
+      setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void*>(&yes), sizeof(yes));
+    });
     server.set_tcp_nodelay(true);  // otherwise Nagle and delayed ACKs add 40 ms per reply
     server.set_keep_alive_max_count(1000000);
     server.set_keep_alive_timeout(30);

@@ -35,6 +35,10 @@ TEST(PathEscape, EncodesEverythingOutsideUnreserved) {
   EXPECT_EQ(PathEscape("../pages?x=1&y#z"), "..%2Fpages%3Fx%3D1%26y%23z");
   EXPECT_EQ(PathEscape("a b%é"), "a%20b%25%C3%A9");
   EXPECT_EQ(PathEscape(""), "");
+  // Alone they would be dot segments that the URL parser removes.
+  EXPECT_EQ(PathEscape(".."), "%2E%2E");
+  EXPECT_EQ(PathEscape("."), "%2E");
+  EXPECT_EQ(PathEscape("..."), "...");
 }
 
 TEST(TrimSpace, AsciiAndUnicodeSpace) {

@@ -1,15 +1,69 @@
+#include "client/client.h"
+#include "commands/auth/me_fields.h"
 #include "commands/auth/verbs.h"
-
-#include "commands/root.h"
+#include "config/config.h"
 
 namespace quillet::commands {
+namespace {
+
+// Each failed check is a line of the report, not an error: the report always ends with 0.
+Result<void> runDoctor(cli::Invocation& inv) {
+  const Context& ctx = inv.ctx;
+  std::ostream& out = ctx.Out();
+  out << "Quillet Health Check\n\n";
+
+  auto cfg = config::Load(ctx);
+  const config::Profile* profile = cfg ? cfg->GetCurrentProfile() : nullptr;
+  if (profile == nullptr || profile->Token.empty()) {
+    out << "  ✗ Config: no token found\n"
+        << "    Run: quillet auth login --with-token\n";
+    return {};
+  }
+  out << "  ✓ Config: token found\n";
+
+  client::Client client(ctx, profile->Token);
+  auto me = client.GetMe();
+  if (!me) {
+    out << "  ✗ Auth: token is invalid (" << me.error().message() << ")\n";
+    return {};
+  }
+  BotInfo bot = ReadBotInfo(*me);
+  out << "  ✓ Auth: " << bot.name << "\n"
+      << "  ✓ Workspace: " << bot.workspace_name << "\n";
+
+  auto found = client.Search("", "", 1, "");
+  if (!found) {
+    out << "  ✗ API: search failed (" << found.error().message() << ")\n";
+    return {};
+  }
+  std::size_t count = 0;
+  if (const auto* results = found->if_contains("results"); results && results->is_array()) {
+    count = results->get_array().size();
+  }
+  out << "  ✓ API: search works (" << count << "+ items accessible)\n"
+      << "\nAll checks passed ✓\n";
+  return {};
+}
+
+}  // namespace
 
 std::unique_ptr<cli::Command> NewAuthDoctorCmd() {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "doctor";
   cmd->short_help = "Check authentication and API connectivity";
+  cmd->long_help =
+      "Run health checks on your Quillet setup.\n"
+      "\n"
+      "Validates:\n"
+      "  - Config file exists and has a token\n"
+      "  - Token is valid (API responds)\n"
+      "  - Workspace is accessible\n"
+      "  - Can list databases\n"
+      "\n"
+      "Examples:\n"
+      "  quillet auth doctor";
   cmd->args = cli::ArgRule::Any();
-  cmd->run = NotImplemented;
+  cmd->run = runDoctor;
   return cmd;
 }
 

@@ -1,15 +1,92 @@
-#include "commands/auth/verbs.h"
+#include <filesystem>
+#include <system_error>
 
-#include "commands/root.h"
+#include "client/client.h"
+#include "commands/auth/me_fields.h"
+#include "commands/auth/read_line.h"
+#include "commands/auth/verbs.h"
+#include "config/config.h"
+#include "render/output.h"
+#include "util/terminal_echo.h"
 
 namespace quillet::commands {
+namespace {
+
+// The token typed at a terminal is not shown; the newline the user typed is not echoed
+// either, so one is printed after it.
+std::optional<std::string> ReadToken(const Context& ctx, bool hidden) {
+  if (!hidden) return ReadAnswerLine(ctx.In());
+  util::EchoOff echo_off(ctx.stdin_fd);
+  auto token = ReadAnswerLine(ctx.In());
+  ctx.Out() << "\n";
+  ctx.Out().flush();
+  return token;
+}
+
+Result<void> runLogin(cli::Invocation& inv) {
+  const Context& ctx = inv.ctx;
+  bool with_token = inv.flags.Bool("with-token");
+  std::string profile_name = inv.flags.String("profile");
+  if (profile_name.empty()) profile_name = "default";
+
+  if (!with_token) {
+    ctx.Out() << "Paste your integration token: ";
+    ctx.Out().flush();
+  }
+  auto token = ReadToken(ctx, !with_token && ctx.stdin_is_terminal);
+  if (!token || token->empty()) return Fail("no token provided");
+
+  // Checked with the service before the file is touched: a failed login changes nothing.
+  client::Client client(ctx, *token);
+  auto me = client.GetMe();
+  if (!me) return Wrap("authentication failed", me.error());
+  BotInfo bot = ReadBotInfo(*me);
+
+  config::Config cfg;
+  auto loaded = config::Load(ctx);
+  if (loaded) {
+    cfg = std::move(*loaded);
+  } else {
+    // Only a missing file counts as empty; a file we cannot read or decode is not
+    // overwritten, or every profile in it would be lost.
+    std::error_code ec;
+    if (std::filesystem::exists(config::configPath(ctx), ec) || ec) {
+      return Wrap("load config", loaded.error());
+    }
+  }
+
+  cfg.MigrateToProfiles();
+  cfg.SetProfile(profile_name, config::Profile{*token, bot.workspace_name, bot.workspace_id,
+                                               bot.id});
+  cfg.CurrentProfile = profile_name;
+  if (auto saved = config::Save(ctx, cfg); !saved) return Wrap("save config", saved.error());
+
+  render::Title(ctx, "✓", "Logged in to " + bot.workspace_name);
+  if (profile_name != "default") render::Field(ctx, "Profile", profile_name);
+  return {};
+}
+
+}  // namespace
 
 std::unique_ptr<cli::Command> NewAuthLoginCmd() {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "login";
   cmd->short_help = "Log in to Notion";
+  cmd->long_help =
+      "Authenticate with Notion using an integration token.\n"
+      "\n"
+      "Use --profile to save credentials under a named profile for multi-workspace support.\n"
+      "\n"
+      "Examples:\n"
+      "  quillet auth login\n"
+      "  quillet auth login --with-token\n"
+      "  quillet auth login --profile work\n"
+      "  echo \"ntn_xxx\" | quillet auth login --with-token --profile personal";
   cmd->args = cli::ArgRule::Any();
-  cmd->run = NotImplemented;
+  cmd->flags.Bool("with-token", 0, false, "Read token from standard input");
+  cmd->flags.String("profile", 'p', "",
+                    "Profile name to save credentials under (default: \"default\")");
+  cmd->run = runLogin;
   return cmd;
 }
 

@@ -1,15 +1,52 @@
 #include "commands/auth/verbs.h"
-
-#include "commands/root.h"
+#include "config/config.h"
+#include "util/text.h"
 
 namespace quillet::commands {
+namespace {
+
+Result<void> logoutProfile(const Context& ctx, const std::string& name) {
+  auto loaded = config::Load(ctx);
+  if (!loaded) return Wrap("load config", loaded.error());
+  config::Config cfg = std::move(*loaded);
+  auto it = cfg.Profiles.find(name);
+  if (it == cfg.Profiles.end()) return Fail("profile " + util::Quote(name) + " not found");
+  cfg.Profiles.erase(it);
+  if (cfg.CurrentProfile == name) {
+    std::vector<std::string> remaining = cfg.ListProfiles();
+    cfg.CurrentProfile = remaining.empty() ? std::string() : remaining.front();
+  }
+  if (auto saved = config::Save(ctx, cfg); !saved) return std::unexpected(saved.error());
+  ctx.Out() << "✓ Logged out from profile " << util::Quote(name) << "\n";
+  return {};
+}
+
+Result<void> runLogout(cli::Invocation& inv) {
+  if (!inv.args.empty()) return logoutProfile(inv.ctx, inv.args[0]);
+  // Everything goes, so the file is not read first: even an unreadable one is cleared.
+  if (auto saved = config::Save(inv.ctx, config::Config{}); !saved) {
+    return std::unexpected(saved.error());
+  }
+  inv.ctx.Out() << "✓ Logged out (all profiles)\n";
+  return {};
+}
+
+}  // namespace
 
 std::unique_ptr<cli::Command> NewAuthLogoutCmd() {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "logout [profile]";
   cmd->short_help = "Log out of Notion";
+  cmd->long_help =
+      "Log out of Notion. Optionally specify a profile to remove.\n"
+      "\n"
+      "Without arguments, clears all profiles. With a profile name, removes only that profile.\n"
+      "\n"
+      "Examples:\n"
+      "  quillet auth logout\n"
+      "  quillet auth logout work";
   cmd->args = cli::ArgRule::AtMost(1);
-  cmd->run = NotImplemented;
+  cmd->run = runLogout;
   return cmd;
 }
 

@@ -1,15 +1,62 @@
+#include "client/client.h"
+#include "commands/auth/me_fields.h"
 #include "commands/auth/verbs.h"
-
-#include "commands/root.h"
+#include "config/config.h"
+#include "render/output.h"
 
 namespace quillet::commands {
+namespace {
+
+Result<void> runStatus(cli::Invocation& inv) {
+  const Context& ctx = inv.ctx;
+  auto cfg = config::Load(ctx);
+  const config::Profile* profile = cfg ? cfg->GetCurrentProfile() : nullptr;
+  if (profile == nullptr || profile->Token.empty()) {
+    ctx.Out() << "✗ Not authenticated\n";
+    return {};
+  }
+
+  client::Client client(ctx, profile->Token);
+  auto me = client.GetMe();
+  if (!me) return Wrap("token is invalid", me.error());
+  BotInfo bot = ReadBotInfo(*me);
+
+  render::Title(ctx, "✓", "Authenticated");
+  std::vector<std::string> names = cfg->ListProfiles();
+  std::string current = cfg->CurrentProfile.empty() ? "default" : cfg->CurrentProfile;
+  if (names.size() > 1) render::Field(ctx, "Profile", current);
+  render::Field(ctx, "Workspace", bot.workspace_name);
+  render::Field(ctx, "Bot", bot.name);
+  if (names.size() > 1) {
+    std::vector<std::string> others;
+    for (const std::string& name : names) {
+      if (name != current) others.push_back(name);
+    }
+    if (!others.empty()) {
+      std::string joined;
+      for (std::size_t i = 0; i < others.size(); ++i) {
+        if (i > 0) joined += ", ";
+        joined += others[i];
+      }
+      render::Field(ctx, "Other profiles", joined);
+    }
+  }
+  return {};
+}
+
+}  // namespace
 
 std::unique_ptr<cli::Command> NewAuthStatusCmd() {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "status";
   cmd->short_help = "Show authentication status";
+  cmd->long_help =
+      "Show current authentication status and profile information.\n"
+      "\n"
+      "Examples:\n"
+      "  quillet auth status";
   cmd->args = cli::ArgRule::Any();
-  cmd->run = NotImplemented;
+  cmd->run = runStatus;
   return cmd;
 }
 

@@ -1,15 +1,142 @@
-#include "commands/auth/verbs.h"
+#include <cstdint>
+#include <optional>
 
-#include "commands/root.h"
+#include "commands/auth/read_line.h"
+#include "commands/auth/verbs.h"
+#include "config/config.h"
+#include "render/output.h"
+#include "util/text.h"
 
 namespace quillet::commands {
+namespace {
+
+std::string JoinNames(const std::vector<std::string>& names) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += names[i];
+  }
+  return out;
+}
+
+// An answer made of an optional sign and digits is a number, never a name. Too many digits
+// for an integer still make a number (out of range) rather than a name.
+bool IsNumber(std::string_view s) {
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) s.remove_prefix(1);
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// The 1-based position the answer names, or nothing when it is out of range.
+std::optional<std::size_t> Position(std::string_view answer, std::size_t count) {
+  bool negative = answer[0] == '-';
+  if (answer[0] == '+' || answer[0] == '-') answer.remove_prefix(1);
+  std::uint64_t value = 0;
+  for (char c : answer) {
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > count) return std::nullopt;
+  }
+  if (negative || value == 0) return std::nullopt;
+  return static_cast<std::size_t>(value);
+}
+
+// The text %d gives for the answer: without a plus sign or leading zeros.
+std::string DecimalText(std::string_view answer) {
+  bool negative = answer[0] == '-';
+  if (answer[0] == '+' || answer[0] == '-') answer.remove_prefix(1);
+  std::size_t first = answer.find_first_not_of('0');
+  std::string digits = first == std::string_view::npos ? "0" : std::string(answer.substr(first));
+  return (negative && digits != "0" ? "-" : "") + digits;
+}
+
+// The prompt; returns the chosen name, or nothing when the answer is empty or missing.
+Result<std::optional<std::string>> choose(const Context& ctx, const config::Config& cfg,
+                                          const std::vector<std::string>& names) {
+  ctx.Out() << "Available profiles:\n\n";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    auto it = cfg.Profiles.find(name);
+    std::string workspace = it == cfg.Profiles.end() ? std::string() : it->second.WorkspaceName;
+    if (workspace.empty()) workspace = "(unknown workspace)";
+    ctx.Out() << (name == cfg.CurrentProfile ? "→ " : "  ") << (i + 1) << ". " << name << " ("
+              << workspace << ")\n";
+  }
+  ctx.Out() << "\nSelect profile (number or name): ";
+  ctx.Out().flush();
+
+  auto answer = ReadAnswerLine(ctx.In());
+  if (!answer || answer->empty()) return std::optional<std::string>();
+  if (IsNumber(*answer)) {
+    auto pos = Position(*answer, names.size());
+    if (!pos) return Fail("invalid selection: " + DecimalText(*answer));
+    return std::optional<std::string>(names[*pos - 1]);
+  }
+  if (cfg.Profiles.find(*answer) == cfg.Profiles.end()) {
+    return Fail("profile " + util::Quote(*answer) + " not found");
+  }
+  return std::optional<std::string>(*answer);
+}
+
+Result<void> runSwitch(cli::Invocation& inv) {
+  const Context& ctx = inv.ctx;
+  auto loaded = config::Load(ctx);
+  if (!loaded) return Fail("not authenticated. Run 'quillet auth login' first");
+  config::Config cfg = std::move(*loaded);
+  cfg.MigrateToProfiles();
+  std::vector<std::string> names = cfg.ListProfiles();
+  if (names.empty()) return Fail("no profiles found. Run 'quillet auth login' first");
+
+  std::string target;
+  if (!inv.args.empty()) {
+    target = inv.args[0];
+    if (cfg.Profiles.find(target) == cfg.Profiles.end()) {
+      return Fail("profile " + util::Quote(target) + " not found. Available: " +
+                  JoinNames(names));
+    }
+  } else {
+    if (names.size() == 1) {
+      ctx.Out() << "Only one profile available.\n";
+      return {};
+    }
+    auto chosen = choose(ctx, cfg, names);
+    if (!chosen) return std::unexpected(chosen.error());
+    if (!*chosen) return {};
+    target = **chosen;
+  }
+
+  if (target == cfg.CurrentProfile) {
+    ctx.Out() << "Already using profile " << util::Quote(target) << "\n";
+    return {};
+  }
+  cfg.CurrentProfile = target;
+  if (auto saved = config::Save(ctx, cfg); !saved) return Wrap("save config", saved.error());
+  render::Title(ctx, "✓", "Switched to profile " + util::Quote(target));
+  std::string workspace = cfg.Profiles[target].WorkspaceName;
+  render::Field(ctx, "Workspace", workspace.empty() ? "(unknown)" : workspace);
+  return {};
+}
+
+}  // namespace
 
 std::unique_ptr<cli::Command> NewAuthSwitchCmd() {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "switch [profile]";
   cmd->short_help = "Switch between workspace profiles";
+  cmd->long_help =
+      "Switch between saved workspace profiles.\n"
+      "\n"
+      "Without arguments, shows an interactive list of profiles to choose from.\n"
+      "With a profile name, switches directly to that profile.\n"
+      "\n"
+      "Examples:\n"
+      "  quillet auth switch\n"
+      "  quillet auth switch work\n"
+      "  quillet auth switch personal";
   cmd->args = cli::ArgRule::AtMost(1);
-  cmd->run = NotImplemented;
+  cmd->run = runSwitch;
   return cmd;
 }
 

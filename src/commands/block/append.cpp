@@ -1,15 +1,54 @@
-#include "commands/block/verbs.h"
+#include <string>
 
+#include "commands/block/shared.h"
+#include "commands/block/verbs.h"
 #include "commands/root.h"
+#include "content/append_children.h"
+#include "util/resolve_id.h"
 
 namespace quillet::commands {
+
+namespace {
+
+Result<void> runBlockAppend(cli::Invocation& inv) {
+  auto client = NewClient(inv);
+  if (!client) return std::unexpected(client.error());
+  const std::string parent_id = util::ResolveID(inv.args[0]);
+  auto blocks = BlocksFromArguments(inv);
+  if (!blocks) return std::unexpected(blocks.error());
+  if (blocks->empty()) return Fail("no content to append");
+
+  auto reply = content::AppendChildren(*client, parent_id, *blocks, nullptr);
+  if (!reply) return Wrap("append block", reply.error());
+  if (JsonMode(inv)) return PrintReply(inv, *reply);
+  WriteOut(inv, "✓ " + std::to_string(blocks->size()) + " block(s) appended\n");
+  return {};
+}
+
+}  // namespace
 
 std::unique_ptr<cli::Command> NewBlockAppendCmd() {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "append <parent-id|url> [text]";
   cmd->short_help = "Append blocks to a page";
+  cmd->long_help =
+      "Append content to a Notion page or block.\n"
+      "Supports plain text, block types, and markdown files.\n\n"
+      "Examples:\n"
+      "  quillet block append <page-id> \"Hello world\"\n"
+      "  quillet block append <page-id> --type heading1 \"Section Title\"\n"
+      "  quillet block append <page-id> --type code --lang go \"fmt.Println()\"\n"
+      "  quillet block append <page-id> --file notes.md";
   cmd->args = cli::ArgRule::AtLeast(1);
-  cmd->run = NotImplemented;
+  cmd->flags
+      .String("type", 't', "paragraph",
+              "Block type: paragraph, h1, h2, h3, todo, bullet, numbered, quote, code, callout, "
+              "divider")
+      .String("lang", 0, "plain text", "Language for code blocks (e.g. go, python, bash)")
+      .String("file", 0, "",
+              "Read content from a file (each double-newline-separated section becomes a "
+              "block)");
+  cmd->run = runBlockAppend;
   return cmd;
 }
 

@@ -1,15 +1,56 @@
-#include "commands/block/verbs.h"
+#include <boost/json/object.hpp>
+#include <string>
 
+#include "commands/block/shared.h"
+#include "commands/block/verbs.h"
 #include "commands/root.h"
+#include "content/block_text.h"
+#include "content/render_text.h"
+#include "render/json.h"
+#include "render/output.h"
+#include "util/resolve_id.h"
 
 namespace quillet::commands {
+
+namespace json = boost::json;
+
+namespace {
+
+Result<void> runBlockGet(cli::Invocation& inv) {
+  auto client = NewClient(inv);
+  if (!client) return std::unexpected(client.error());
+  const std::string block_id = util::ResolveID(inv.args[0]);
+  auto block = client->GetBlock(block_id);
+  if (!block) return Wrap("get block", block.error());
+  if (JsonMode(inv)) return render::JSON(inv.ctx, *block);
+
+  const std::string type(content::BlockType(*block));
+  const json::value* id = block->if_contains("id");
+  const json::value* has_children = block->if_contains("has_children");
+  render::Title(inv.ctx, "🧱", "Block: " + type);
+  render::Field(inv.ctx, "ID", id != nullptr && id->is_string() ? std::string(id->get_string()) : "");
+  render::Field(inv.ctx, "Type", type);
+  const bool children = has_children != nullptr && has_children->is_bool() && has_children->get_bool();
+  render::Field(inv.ctx, "Has Children", children ? "true" : "false");
+  std::string text = "\n";
+  content::renderBlock(text, *block, 0);
+  WriteOut(inv, text);
+  return {};
+}
+
+}  // namespace
 
 std::unique_ptr<cli::Command> NewBlockGetCmd() {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "get <block-id|url>";
   cmd->short_help = "Get a specific block";
+  cmd->long_help =
+      "Retrieve a single block by ID.\n\n"
+      "Examples:\n"
+      "  quillet block get abc123\n"
+      "  quillet block get abc123 --format json";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->run = NotImplemented;
+  cmd->run = runBlockGet;
   return cmd;
 }
 

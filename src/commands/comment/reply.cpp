@@ -1,15 +1,62 @@
-#include "commands/comment/verbs.h"
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
 
+#include "commands/comment/verbs.h"
+#include "commands/reply_fields.h"
 #include "commands/root.h"
+#include "render/json.h"
+#include "render/output.h"
+#include "util/rich_text.h"
+#include "util/text.h"
 
 namespace quillet::commands {
+namespace {
+
+// A reply goes into the thread of the comment it answers, so that comment is read first.
+Result<void> runCommentReply(cli::Invocation& inv) {
+  auto client = NewClient(inv);
+  if (!client) return std::unexpected(client.error());
+  const std::string& comment_id = inv.args[0];
+  auto raw = client->Get("/v1/comments/" + util::PathEscape(comment_id));
+  if (!raw) return Wrap("get comment", raw.error());
+  auto original = client::DecodeObject(*raw);
+  if (!original) return Wrap("parse comment", original.error());
+
+  const std::string discussion_id = StringMember(*original, "discussion_id");
+  if (discussion_id.empty()) {
+    return Fail("could not find discussion_id on comment " + comment_id);
+  }
+
+  boost::json::object body;
+  body["discussion_id"] = discussion_id;
+  body["rich_text"] = util::PlainRichText(inv.args[1]);
+  auto posted = client->Post("/v1/comments", body);
+  if (!posted) return Wrap("post reply", posted.error());
+  auto reply = client::DecodeObject(*posted);
+  if (!reply) return Wrap("parse response", reply.error());
+
+  if (JsonMode(inv)) return render::JSON(inv.ctx, *reply);
+  render::Title(inv.ctx, "✓", "Reply added");
+  render::Field(inv.ctx, "ID", StringMember(*reply, "id"));
+  render::Field(inv.ctx, "Discussion", discussion_id);
+  return {};
+}
+
+}  // namespace
 
 std::unique_ptr<cli::Command> NewCommentReplyCmd() {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "reply <comment-id> <text>";
   cmd->short_help = "Reply to a comment in the same thread";
+  cmd->long_help =
+      "Reply to an existing comment in the same discussion thread.\n"
+      "The reply will appear in the same thread as the original comment.\n"
+      "\n"
+      "Examples:\n"
+      "  quillet comment reply abc123 \"Thanks for the feedback!\"\n"
+      "  quillet comment reply abc123 \"I'll look into this.\"";
   cmd->args = cli::ArgRule::Exactly(2);
-  cmd->run = NotImplemented;
+  cmd->run = runCommentReply;
   return cmd;
 }
 

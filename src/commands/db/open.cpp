@@ -1,6 +1,5 @@
 #include "commands/db/verbs.h"
-
-#include "commands/root.h"
+#include "commands/page/open_url.h"
 
 namespace quillet::commands {
 
@@ -9,7 +8,10 @@ std::unique_ptr<cli::Command> NewDbOpenCmd() {
   cmd->use = "open <db-id|url>";
   cmd->short_help = "Open a database in the browser";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->run = NotImplemented;
+  // Needs no token and sends no request.
+  cmd->run = [](cli::Invocation& inv) {
+    return openURL(inv.ctx, BrowserURL(inv.ctx, inv.args[0]));
+  };
   return cmd;
 }
 

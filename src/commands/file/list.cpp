@@ -1,15 +1,60 @@
 #include "commands/file/verbs.h"
-
+#include "commands/cursor_list.h"
+#include "commands/reply_fields.h"
 #include "commands/root.h"
+#include "render/json.h"
+#include "render/output.h"
 
 namespace quillet::commands {
+namespace {
+
+// The service names an upload's file in `filename`; `name` is read when that is absent.
+std::string UploadName(const boost::json::object& upload) {
+  std::string name = StringMember(upload, "filename");
+  return name.empty() ? StringMember(upload, "name") : name;
+}
+
+// Only the first page of uploads is shown; no cursor is followed.
+Result<void> runFileList(cli::Invocation& inv) {
+  auto client = NewClient(inv);
+  if (!client) return std::unexpected(client.error());
+  auto raw = client->Get("/v1/file_uploads");
+  if (!raw) return Wrap("list files", raw.error());
+  auto reply = client::DecodeObject(*raw);
+  if (!reply) return std::unexpected(reply.error());
+
+  if (JsonMode(inv)) return render::JSON(inv.ctx, *reply);
+  const auto* results = reply->if_contains("results");
+  if (results == nullptr || !results->is_array() || results->as_array().empty()) {
+    inv.ctx.Out() << "No file uploads found.\n";
+    return {};
+  }
+  std::vector<std::vector<std::string>> rows;
+  for (const auto& element : results->as_array()) {
+    const auto* upload = element.if_object();
+    if (upload == nullptr) continue;
+    rows.push_back({UploadName(*upload), StringMember(*upload, "id"),
+                    StringMember(*upload, "status"),
+                    DatePart(StringMember(*upload, "created_time"))});
+  }
+  render::Table(inv.ctx, {"NAME", "ID", "STATUS", "CREATED"}, rows);
+  return {};
+}
+
+}  // namespace
 
 std::unique_ptr<cli::Command> NewFileListCmd() {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "list";
   cmd->short_help = "List file uploads";
+  cmd->long_help =
+      "List file uploads in the workspace.\n"
+      "\n"
+      "Examples:\n"
+      "  quillet file list\n"
+      "  quillet file list --format json";
   cmd->args = cli::ArgRule::Any();
-  cmd->run = NotImplemented;
+  cmd->run = runFileList;
   return cmd;
 }
 

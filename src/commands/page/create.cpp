@@ -1,15 +1,134 @@
-#include "commands/page/verbs.h"
+#include <boost/json.hpp>
 
+#include "client/client.h"
+#include "commands/page/verbs.h"
 #include "commands/root.h"
+#include "properties/value.h"
+#include "render/json.h"
+#include "render/output.h"
+#include "util/resolve_id.h"
+#include "util/rich_text.h"
+#include "util/text.h"
 
 namespace quillet::commands {
+namespace {
+
+namespace json = boost::json;
+
+std::string TypeOf(const json::value& definition) {
+  const json::value* type = definition.get_object().if_contains("type");
+  return type != nullptr && type->is_string() ? std::string(type->get_string()) : std::string();
+}
+
+// Properties for a row from key=value arguments typed through the database schema. Every
+// argument is checked before anything is sent.
+Result<json::object> rowProperties(client::Client& client, const std::string& database_id,
+                                   const std::vector<std::string>& args,
+                                   const std::string& title) {
+  auto database = client.GetDatabase(database_id);
+  if (!database) return Wrap("get database schema", database.error());
+  json::object schema;
+  if (const json::value* p = database->if_contains("properties"); p && p->is_object()) {
+    schema = p->get_object();
+  }
+
+  json::object properties;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    std::size_t eq = arg.find('=');
+    if (eq == std::string::npos) {
+      return Fail("invalid property format " + util::Quote(arg) + ", expected key=value");
+    }
+    std::string key = arg.substr(0, eq);
+    const json::value* definition = schema.if_contains(key);
+    if (definition == nullptr || !definition->is_object()) {
+      return Fail("property " + util::Quote(key) + " not found in database schema");
+    }
+    properties[key] = properties::buildPropertyValue(TypeOf(*definition), arg.substr(eq + 1));
+  }
+
+  // --title wins over a key=value for the title property.
+  if (!title.empty()) {
+    for (const auto& [name, definition] : schema) {
+      if (definition.is_object() && TypeOf(definition) == "title") {
+        properties[name] = properties::buildPropertyValue("title", title);
+        break;
+      }
+    }
+  }
+  return properties;
+}
+
+json::object BodyParagraph(const std::string& text) {
+  json::object paragraph;
+  paragraph["rich_text"] = util::PlainRichText(text);
+  json::object block;
+  block["object"] = "block";
+  block["type"] = "paragraph";
+  block["paragraph"] = std::move(paragraph);
+  return block;
+}
+
+Result<void> runPageCreate(cli::Invocation& inv) {
+  auto client = NewClient(inv);
+  if (!client) return std::unexpected(client.error());
+  std::string parent_id = util::ResolveID(inv.args[0]);
+  std::string title = inv.flags.String("title");
+  std::string body_text = inv.flags.String("body");
+
+  json::object body;
+  if (inv.flags.Bool("db")) {
+    auto properties = rowProperties(*client, parent_id, inv.args, title);
+    if (!properties) return std::unexpected(properties.error());
+    body["parent"] = json::object{{"database_id", parent_id}};
+    body["properties"] = std::move(*properties);
+  } else {
+    if (title.empty()) return Fail("--title is required");
+    json::object title_property;
+    title_property["title"] = util::PlainRichText(title);
+    body["parent"] = json::object{{"page_id", parent_id}};
+    body["properties"] = json::object{{"title", std::move(title_property)}};
+  }
+  if (!body_text.empty()) body["children"] = json::array{BodyParagraph(body_text)};
+
+  auto reply = client->Post("/v1/pages", body);
+  if (!reply) return Wrap("create page", reply.error());
+  auto page = client::DecodeObject(*reply);
+  if (!page) return std::unexpected(page.error());
+  if (JsonMode(inv)) return render::JSON(inv.ctx, *page);
+
+  render::Title(inv.ctx, "✓", "Created: " + (title.empty() ? std::string("New row") : title));
+  const json::value* id = page->if_contains("id");
+  render::Field(inv.ctx, "ID", id && id->is_string() ? std::string(id->get_string()) : "");
+  if (const json::value* url = page->if_contains("url");
+      url && url->is_string() && !url->get_string().empty()) {
+    render::Field(inv.ctx, "URL", std::string(url->get_string()));
+  }
+  return {};
+}
+
+}  // namespace
 
 std::unique_ptr<cli::Command> NewPageCreateCmd() {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "create <parent-id|url> [prop=value ...]";
   cmd->short_help = "Create a new page";
+  cmd->long_help =
+      "Create a new page under a parent page or database.\n"
+      "\n"
+      "When creating under a database, provide properties as key=value arguments.\n"
+      "Property types are auto-detected from the database schema.\n"
+      "\n"
+      "Examples:\n"
+      "  quillet page create <page-id> --title \"My New Page\"\n"
+      "  quillet page create <page-id> --title \"Meeting Notes\" --body \"Agenda items...\"\n"
+      "  quillet page create <db-id> --db \"Name=Sprint Review\" \"Status=Todo\" "
+      "\"Date=2026-03-01\"";
   cmd->args = cli::ArgRule::AtLeast(1);
-  cmd->run = NotImplemented;
+  cmd->flags.String("title", 0, "", "Page title (required for page parent)")
+      .String("body", 0, "", "Page body text")
+      .Bool("db", 0, false, "Create under a database (properties as key=value args)");
+  cmd->run = runPageCreate;
   return cmd;
 }
 

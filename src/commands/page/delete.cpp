@@ -1,6 +1,5 @@
+#include "commands/page/archive.h"
 #include "commands/page/verbs.h"
-
-#include "commands/root.h"
 
 namespace quillet::commands {
 
@@ -8,8 +7,14 @@ std::unique_ptr<cli::Command> NewPageDeleteCmd() {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "delete <page-id|url>";
   cmd->short_help = "Delete (archive) a page";
+  cmd->long_help =
+      "Archive a Notion page (soft delete).\n"
+      "\n"
+      "Examples:\n"
+      "  quillet page delete abc123\n"
+      "  quillet page delete https://www.notion.so/My-Page-abc123def456abc123def456abc123de";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->run = NotImplemented;
+  cmd->run = [](cli::Invocation& inv) { return setArchived(inv, true); };
   return cmd;
 }
 

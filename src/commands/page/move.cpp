@@ -1,15 +1,50 @@
-#include "commands/page/verbs.h"
+#include <boost/json.hpp>
 
+#include "client/client.h"
+#include "commands/page/verbs.h"
 #include "commands/root.h"
+#include "render/json.h"
+#include "util/resolve_id.h"
+#include "util/text.h"
 
 namespace quillet::commands {
+namespace {
+
+Result<void> runPageMove(cli::Invocation& inv) {
+  auto client = NewClient(inv);
+  if (!client) return std::unexpected(client.error());
+  std::string page_id = util::ResolveID(inv.args[0]);
+  std::string to = inv.flags.String("to");
+  if (to.empty()) return Fail("--to flag is required");
+  std::string target_id = util::ResolveID(to);
+
+  // The target always goes as a page parent.
+  boost::json::object body{{"parent", boost::json::object{{"page_id", target_id}}}};
+  auto reply = client->Post("/v1/pages/" + util::PathEscape(page_id) + "/move", body);
+  if (!reply) return Wrap("move page", reply.error());
+  if (JsonMode(inv)) {
+    auto moved = client::DecodeObject(*reply);
+    if (!moved) return Wrap("parse response", moved.error());
+    return render::JSON(inv.ctx, *moved);
+  }
+  inv.ctx.Out() << "✓ Page moved to " << target_id << "\n";
+  return {};
+}
+
+}  // namespace
 
 std::unique_ptr<cli::Command> NewPageMoveCmd() {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "move <page-id|url>";
   cmd->short_help = "Move a page to a new parent";
+  cmd->long_help =
+      "Move a page under a different parent.\n"
+      "\n"
+      "Examples:\n"
+      "  quillet page move abc123 --to def456";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->run = NotImplemented;
+  cmd->flags.String("to", 0, "", "Target parent page/database ID or URL (required)");
+  cmd->run = runPageMove;
   return cmd;
 }
 

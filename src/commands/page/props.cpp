@@ -1,15 +1,97 @@
-#include "commands/page/verbs.h"
+#include <algorithm>
+#include <boost/json.hpp>
 
+#include "client/client.h"
+#include "commands/page/verbs.h"
 #include "commands/root.h"
+#include "properties/value.h"
+#include "render/json.h"
+#include "render/output.h"
+#include "util/resolve_id.h"
+#include "util/text.h"
 
 namespace quillet::commands {
+namespace {
+
+namespace json = boost::json;
+
+bool IsHex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Property IDs come from replies already percent-encoded ("kT%5EW"), so an existing %XX stays
+// as it is; everything else outside the unreserved set is encoded, and a "." or ".." ID is
+// encoded too, so that the ID stays one path segment of this endpoint.
+std::string EscapePropertyID(std::string_view id) {
+  if (id == "." || id == "..") return util::PathEscape(id);
+  std::string out;
+  for (std::size_t i = 0; i < id.size(); ++i) {
+    if (id[i] == '%' && i + 2 < id.size() && IsHex(id[i + 1]) && IsHex(id[i + 2])) {
+      out.append(id.substr(i, 3));
+      i += 2;
+      continue;
+    }
+    out += id[i] == '.' ? std::string(".") : util::PathEscape(id.substr(i, 1));
+  }
+  return out;
+}
+
+Result<void> showPropertyItem(client::Client& client, const Context& ctx,
+                              const std::string& page_id, std::string_view property_id) {
+  auto reply = client.Get("/v1/pages/" + util::PathEscape(page_id) + "/properties/" +
+                          EscapePropertyID(property_id));
+  if (!reply) return Wrap("get property", reply.error());
+  auto item = client::DecodeObject(*reply);
+  if (!item) return Wrap("parse response", item.error());
+  return render::JSON(ctx, *item);
+}
+
+Result<void> runPageProps(cli::Invocation& inv) {
+  auto client = NewClient(inv);
+  if (!client) return std::unexpected(client.error());
+  std::string page_id = util::ResolveID(inv.args[0]);
+  // One property item is always shown as JSON: it has no text form of its own.
+  if (inv.args.size() > 1) return showPropertyItem(*client, inv.ctx, page_id, inv.args[1]);
+
+  auto page = client->GetPage(page_id);
+  if (!page) return Wrap("get page", page.error());
+  const json::value* properties = page->if_contains("properties");
+  if (JsonMode(inv)) return render::JSON(inv.ctx, properties ? *properties : json::value());
+
+  render::Title(inv.ctx, "📄", render::ExtractTitle(*page));
+  render::Separator(inv.ctx);
+  if (properties == nullptr || !properties->is_object()) return {};
+  // Sorted by name so the listing is the same on every run.
+  std::vector<std::pair<std::string, const json::value*>> lines;
+  for (const auto& [name, value] : properties->get_object()) {
+    if (value.is_object()) lines.emplace_back(std::string(name), &value);
+  }
+  std::sort(lines.begin(), lines.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [name, prop] : lines) {
+    const json::value* type = prop->get_object().if_contains("type");
+    std::string type_text =
+        type != nullptr && type->is_string() ? std::string(type->get_string()) : std::string();
+    render::Field(inv.ctx, name,
+                  properties::extractPropertyValue(*prop) + " (" + type_text + ")");
+  }
+  return {};
+}
+
+}  // namespace
 
 std::unique_ptr<cli::Command> NewPagePropsCmd() {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "props <page-id|url> [property-id]";
   cmd->short_help = "Show page properties";
+  cmd->long_help =
+      "Show all properties of a page, or retrieve a specific property value.\n"
+      "\n"
+      "Examples:\n"
+      "  quillet page props abc123\n"
+      "  quillet page props abc123 title";
   cmd->args = cli::ArgRule::Between(1, 2);
-  cmd->run = NotImplemented;
+  cmd->run = runPageProps;
   return cmd;
 }
 

@@ -1,6 +1,5 @@
+#include "commands/page/archive.h"
 #include "commands/page/verbs.h"
-
-#include "commands/root.h"
 
 namespace quillet::commands {
 
@@ -8,8 +7,13 @@ std::unique_ptr<cli::Command> NewPageRestoreCmd() {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "restore <page-id|url>";
   cmd->short_help = "Restore an archived page";
+  cmd->long_help =
+      "Unarchive a Notion page (reverse of delete).\n"
+      "\n"
+      "Examples:\n"
+      "  quillet page restore abc123";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->run = NotImplemented;
+  cmd->run = [](cli::Invocation& inv) { return setArchived(inv, false); };
   return cmd;
 }
 

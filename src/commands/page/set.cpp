@@ -1,15 +1,84 @@
-#include "commands/page/verbs.h"
+#include <boost/json.hpp>
 
+#include "client/client.h"
+#include "commands/page/verbs.h"
 #include "commands/root.h"
+#include "properties/value.h"
+#include "render/json.h"
+#include "util/resolve_id.h"
+#include "util/text.h"
 
 namespace quillet::commands {
+namespace {
+
+namespace json = boost::json;
+
+// New values typed by the page's own properties; every argument is checked before the PATCH.
+Result<json::object> newValues(const json::object& existing,
+                               const std::vector<std::string>& args) {
+  json::object values;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    std::size_t eq = arg.find('=');
+    if (eq == std::string::npos) {
+      return Fail("invalid property format " + util::Quote(arg) + ", expected key=value");
+    }
+    std::string key = arg.substr(0, eq);
+    const json::value* prop = existing.if_contains(key);
+    if (prop == nullptr || !prop->is_object()) {
+      return Fail("property " + util::Quote(key) + " not found on page");
+    }
+    const json::value* type = prop->get_object().if_contains("type");
+    std::string type_text =
+        type != nullptr && type->is_string() ? std::string(type->get_string()) : std::string();
+    values[key] = properties::buildPropertyValue(type_text, arg.substr(eq + 1));
+  }
+  return values;
+}
+
+Result<void> runPageSet(cli::Invocation& inv) {
+  auto client = NewClient(inv);
+  if (!client) return std::unexpected(client.error());
+  std::string page_id = util::ResolveID(inv.args[0]);
+  auto page = client->GetPage(page_id);
+  if (!page) return Wrap("get page", page.error());
+
+  json::object existing;
+  if (const json::value* p = page->if_contains("properties"); p && p->is_object()) {
+    existing = p->get_object();
+  }
+  auto values = newValues(existing, inv.args);
+  if (!values) return std::unexpected(values.error());
+
+  json::object body{{"properties", std::move(*values)}};
+  auto reply = client->Patch("/v1/pages/" + util::PathEscape(page_id), body);
+  if (!reply) return Wrap("set properties", reply.error());
+  if (JsonMode(inv)) {
+    auto updated = client::DecodeObject(*reply);
+    if (!updated) return Wrap("parse response", updated.error());
+    return render::JSON(inv.ctx, *updated);
+  }
+  inv.ctx.Out() << "✓ Properties updated\n";
+  return {};
+}
+
+}  // namespace
 
 std::unique_ptr<cli::Command> NewPageSetCmd() {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "set <page-id|url> <key=value ...>";
   cmd->short_help = "Set page properties";
+  cmd->long_help =
+      "Set one or more properties on a page using key=value syntax.\n"
+      "\n"
+      "The CLI will fetch the page schema to determine property types automatically.\n"
+      "\n"
+      "Examples:\n"
+      "  quillet page set abc123 Status=Done\n"
+      "  quillet page set abc123 Status=Done Priority=High\n"
+      "  quillet page set abc123 \"Name=My New Title\"";
   cmd->args = cli::ArgRule::AtLeast(2);
-  cmd->run = NotImplemented;
+  cmd->run = runPageSet;
   return cmd;
 }
 

@@ -1,15 +1,41 @@
+#include <boost/json.hpp>
+
+#include "commands/page/relation_edit.h"
 #include "commands/page/verbs.h"
 
-#include "commands/root.h"
-
 namespace quillet::commands {
+namespace {
+
+// IDs are compared exactly as written: an undashed --from does not match a dashed entry.
+boost::json::array withoutSource(const boost::json::array& current, const std::string& id) {
+  boost::json::array list;
+  for (const boost::json::value& entry : current) {
+    const boost::json::value* entry_id = entry.get_object().if_contains("id");
+    std::string_view text =
+        entry_id != nullptr && entry_id->is_string() ? std::string_view(entry_id->get_string())
+                                                     : std::string_view();
+    if (text != id) list.push_back(entry);
+  }
+  return list;
+}
+
+}  // namespace
 
 std::unique_ptr<cli::Command> NewPageUnlinkCmd() {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "unlink <page-id|url>";
   cmd->short_help = "Remove a relation link from a page";
+  cmd->long_help =
+      "Remove a relation link between two pages.\n"
+      "\n"
+      "Examples:\n"
+      "  quillet page unlink abc123 --prop \"Project\" --from def456";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->run = NotImplemented;
+  cmd->flags.String("prop", 0, "", "Relation property name (required)")
+      .String("from", 0, "", "Target page ID or URL to unlink (required)");
+  cmd->run = [](cli::Invocation& inv) {
+    return editRelation(inv, {"from", "unlink page", "✓ Relation removed\n", withoutSource});
+  };
   return cmd;
 }
 

@@ -1,15 +1,74 @@
-#include "commands/search/verbs.h"
-
+#include "commands/cursor_list.h"
+#include "commands/reply_fields.h"
 #include "commands/root.h"
+#include "commands/search/verbs.h"
+#include "render/output.h"
 
 namespace quillet::commands {
+namespace {
+
+std::string joinQuery(const std::vector<std::string>& words) {
+  std::string query;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) query += ' ';
+    query += words[i];
+  }
+  return query;
+}
+
+std::string typeCell(const boost::json::object& result) {
+  std::string object = StringMember(result, "object");
+  return (object == "database" ? "🗃️ " : "📄 ") + object;
+}
+
+Result<void> runSearch(cli::Invocation& inv) {
+  auto client = NewClient(inv);
+  if (!client) return std::unexpected(client.error());
+  const std::string query = joinQuery(inv.args);
+  const std::string type_filter = inv.flags.String("type");
+  const std::int64_t page_size = inv.flags.Int("limit");
+  auto results = CollectList(inv, inv.flags.String("cursor"), inv.flags.Bool("all"),
+                             [&](const std::string& cursor) {
+                               return client->Search(query, type_filter, page_size, cursor);
+                             });
+  if (!results) return std::unexpected(results.error());
+  if (!*results) return {};
+  if ((*results)->empty()) {
+    inv.ctx.Out() << "No results found.\n";
+    return {};
+  }
+
+  std::vector<std::vector<std::string>> rows;
+  for (const auto& element : **results) {
+    const auto* result = element.if_object();
+    if (result == nullptr) continue;
+    rows.push_back({typeCell(*result), render::ExtractTitle(*result), StringMember(*result, "id"),
+                    DatePart(StringMember(*result, "last_edited_time"))});
+  }
+  render::Table(inv.ctx, {"TYPE", "TITLE", "ID", "LAST EDITED"}, rows);
+  return {};
+}
+
+}  // namespace
 
 std::unique_ptr<cli::Command> NewSearchCmd() {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "search [query]";
   cmd->short_help = "Search pages and databases";
+  cmd->long_help =
+      "Search across your Notion workspace by title.\n"
+      "\n"
+      "Examples:\n"
+      "  quillet search \"meeting notes\"\n"
+      "  quillet search --type page \"roadmap\"\n"
+      "  quillet search --type database\n"
+      "  quillet search --limit 5";
   cmd->args = cli::ArgRule::Any();
-  cmd->run = NotImplemented;
+  cmd->flags.String("type", 't', "", "Filter by type: page, database")
+      .Int("limit", 'l', 10, "Maximum results to return")
+      .String("cursor", 0, "", "Pagination cursor from previous results")
+      .Bool("all", 0, false, "Fetch all pages of results");
+  cmd->run = runSearch;
   return cmd;
 }
 

@@ -1,0 +1,13 @@
+#pragma once
+// One answer line from standard input, as `auth login` and `auth switch` read it.
+#include <istream>
+#include <optional>
+#include <string>
+
+namespace quillet::commands {
+
+// The next line without its newline, trimmed of surrounding white space. A last line without
+// a newline counts; end of input and a line longer than 64 KiB give nothing.
+std::optional<std::string> ReadAnswerLine(std::istream& in);
+
+}  // namespace quillet::commands

@@ -1,0 +1,61 @@
+#include "commands/cursor_list.h"
+
+#include <boost/json/object.hpp>
+#include <boost/json/value.hpp>
+#include <utility>
+
+#include "commands/root.h"
+#include "render/json.h"
+
+namespace quillet::commands {
+
+Result<std::optional<boost::json::array>> CollectList(const cli::Invocation& inv,
+                                                      std::string cursor, bool all,
+                                                      const client::PageFetcher& fetch) {
+  const bool json = JsonMode(inv);
+  boost::json::array collected;
+  boost::json::object first_reply;
+  bool have_first = false;
+
+  auto sink = [&](boost::json::object& reply) -> Result<void> {
+    if (json && !all) {
+      first_reply = std::move(reply);
+      have_first = true;
+      return {};
+    }
+    if (auto* results = reply.if_contains("results"); results && results->is_array()) {
+      for (auto& element : results->as_array()) collected.push_back(std::move(element));
+    }
+    return {};
+  };
+  if (auto done = client::RunCursorLoop(std::move(cursor), all, fetch, sink); !done) {
+    return std::unexpected(done.error());
+  }
+
+  if (!json) return collected;
+  if (!all) {
+    boost::json::value whole = have_first ? boost::json::value(std::move(first_reply))
+                                          : boost::json::value(boost::json::object());
+    if (auto printed = render::JSON(inv.ctx, whole); !printed) {
+      return std::unexpected(printed.error());
+    }
+    return std::nullopt;
+  }
+  // A list that collected nothing is written as null, not as an empty array.
+  boost::json::object out;
+  if (collected.empty()) {
+    out["results"] = nullptr;
+  } else {
+    out["results"] = std::move(collected);
+  }
+  if (auto printed = render::JSON(inv.ctx, out); !printed) {
+    return std::unexpected(printed.error());
+  }
+  return std::nullopt;
+}
+
+std::string DatePart(std::string_view timestamp) {
+  return std::string(timestamp.substr(0, 10));
+}
+
+}  // namespace quillet::commands

@@ -1,0 +1,25 @@
+#pragma once
+// The list commands' shared way of collecting one page or, with --all, every page of a
+// paginated reply, including what JSON mode prints.
+#include <boost/json/array.hpp>
+#include <optional>
+#include <string>
+
+#include "cli/command.h"
+#include "client/paginate.h"
+#include "core/error.h"
+
+namespace quillet::commands {
+
+// Runs the cursor loop from `cursor`. In JSON mode it prints the first reply whole (without
+// `all`) or {"results": every element, null when none} (with `all`) and returns nullopt.
+// Otherwise it returns the collected elements for the command's own view. Nothing is printed
+// before the last page has arrived, so an error on any page leaves only the error.
+Result<std::optional<boost::json::array>> CollectList(const cli::Invocation& inv,
+                                                      std::string cursor, bool all,
+                                                      const client::PageFetcher& fetch);
+
+// Timestamps in tables show their date: the first 10 characters, or the whole shorter text.
+std::string DatePart(std::string_view timestamp);
+
+}  // namespace quillet::commands

@@ -1,0 +1,89 @@
+#include "commands/file/local_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+
+namespace quillet::commands {
+namespace {
+
+Error SystemError(std::string_view op, std::string_view path, int err) {
+  std::string reason = std::strerror(err);
+  // "No such file or directory" reads as part of a sentence after the prefixes.
+  if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z' &&
+      (reason.size() < 2 || !(reason[1] >= 'A' && reason[1] <= 'Z'))) {
+    reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+  }
+  std::string text(op);
+  text += ' ';
+  text += path;
+  text += ": ";
+  text += reason;
+  return Error(std::move(text));
+}
+
+}  // namespace
+
+std::string BaseName(std::string_view path) {
+  if (path.empty()) return ".";
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  if (path == "/") return "/";
+  auto slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+Result<std::uint64_t> FileSize(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::unexpected(SystemError("stat", path, errno));
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+Result<InputFile> InputFile::Open(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(SystemError("open", path, errno));
+  return InputFile(fd, path);
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)), pending_(std::move(other.pending_)) {
+  other.fd_ = -1;
+}
+
+InputFile::~InputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Result<std::string> InputFile::Read(std::size_t max_bytes) {
+  std::string data(max_bytes, '\0');
+  std::size_t filled = std::min(max_bytes, pending_.size());
+  pending_.copy(data.data(), filled);
+  pending_.erase(0, filled);
+  while (filled < max_bytes) {
+    ssize_t n = ::read(fd_, data.data() + filled, max_bytes - filled);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(SystemError("read", path_, errno));
+    }
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  data.resize(filled);
+  return data;
+}
+
+Result<std::string> InputFile::ReadAll() {
+  std::string data;
+  constexpr std::size_t kChunk = 1 << 16;
+  for (;;) {
+    auto chunk = Read(kChunk);
+    if (!chunk) return std::unexpected(chunk.error());
+    data += *chunk;
+    if (chunk->size() < kChunk) return data;
+  }
+}
+
+}  // namespace quillet::commands

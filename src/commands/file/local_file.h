@@ -1,0 +1,41 @@
+#pragma once
+// The local side of an upload: the file's status and its bytes, with system errors worded
+// "op path: reason" so that a wrapped error names the file and what failed.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/error.h"
+
+namespace quillet::commands {
+
+// The last element of a path ("a/b/" → "b", "" → ".", "///" → "/").
+std::string BaseName(std::string_view path);
+
+// Size in bytes of whatever the path names (directories included).
+Result<std::uint64_t> FileSize(const std::string& path);
+
+// An open file for reading, closed when it goes.
+class InputFile {
+ public:
+  static Result<InputFile> Open(const std::string& path);
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&&) = delete;
+  ~InputFile();
+
+  // Up to `max_bytes` bytes; fewer only at the end of the file.
+  Result<std::string> Read(std::size_t max_bytes);
+  // Puts bytes already read back in front of the rest, so that a pipe, which cannot be read
+  // twice, still yields its whole content.
+  void Unread(std::string head) { pending_ = std::move(head) + pending_; }
+  // Everything up to the end of the file.
+  Result<std::string> ReadAll();
+
+ private:
+  InputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  int fd_;
+  std::string path_;
+  std::string pending_;
+};
+
+}  // namespace quillet::commands

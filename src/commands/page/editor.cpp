@@ -1,0 +1,107 @@
+#include "commands/page/editor.h"
+
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <vector>
+
+#include "commands/block/shared.h"
+#include "util/text.h"
+
+namespace quillet::commands {
+
+namespace {
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
+}
+
+// The program file for `name`, searched on the run's PATH (not the process's) when the name
+// has no slash.
+Result<std::string> LookPath(const Context& ctx, const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const std::string search = ctx.Env("PATH");
+  if (!name.empty() && !search.empty()) {
+    for (const std::string& dir : util::Split(search, ':')) {
+      const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+      if (IsExecutableFile(candidate)) return candidate;
+    }
+  }
+  return Fail("exec: " + util::Quote(name) + ": executable file not found in $PATH");
+}
+
+}  // namespace
+
+std::string ChooseEditor(const Context& ctx, const std::string& flag) {
+  if (!flag.empty()) return flag;
+  if (std::string visual = ctx.Env("VISUAL"); !visual.empty()) return visual;
+  if (std::string editor = ctx.Env("EDITOR"); !editor.empty()) return editor;
+  return "vi";
+}
+
+Result<void> RunEditor(const Context& ctx, const std::string& editor, const std::string& file) {
+  auto program = LookPath(ctx, editor);
+  if (!program) return std::unexpected(program.error());
+
+  std::vector<std::string> env_text;
+  env_text.reserve(ctx.env.size());
+  for (const auto& [key, value] : ctx.env) env_text.push_back(key + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& entry : env_text) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string arg0 = editor;
+  std::string arg1 = file;
+  char* argv[] = {arg0.data(), arg1.data(), nullptr};
+
+  // While the editor owns the terminal, Ctrl-C and Ctrl-\ are its business: this process
+  // ignores them (as system() does) so that it lives on to remove the edit file. The editor
+  // starts with the default dispositions.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  struct sigaction ignore{}, old_int{}, old_quit{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGINT, &ignore, &old_int);
+  ::sigaction(SIGQUIT, &ignore, &old_quit);
+
+  pid_t pid = 0;
+  const int rc = ::posix_spawn(&pid, program->c_str(), nullptr, &attr, argv, envp.data());
+  posix_spawnattr_destroy(&attr);
+  int status = 0;
+  int wait_error = 0;
+  if (rc == 0) {
+    while (::waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) {
+        wait_error = errno;
+        break;
+      }
+    }
+  }
+  ::sigaction(SIGINT, &old_int, nullptr);
+  ::sigaction(SIGQUIT, &old_quit, nullptr);
+  if (rc != 0) return Fail("fork/exec " + *program + ": " + ErrnoText(rc));
+  if (wait_error != 0) return Fail("wait: " + ErrnoText(wait_error));
+  if (WIFEXITED(status)) {
+    if (WEXITSTATUS(status) == 0) return {};
+    return Fail("exit status " + std::to_string(WEXITSTATUS(status)));
+  }
+  if (WIFSIGNALED(status)) {
+    std::string name = ::strsignal(WTERMSIG(status));
+    if (!name.empty()) name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+    return Fail("signal: " + name);
+  }
+  return Fail("editor ended abnormally");
+}
+
+}  // namespace quillet::commands

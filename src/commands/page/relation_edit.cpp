@@ -1,0 +1,57 @@
+#include "commands/page/relation_edit.h"
+
+#include <boost/json.hpp>
+
+#include "client/client.h"
+#include "commands/root.h"
+#include "render/json.h"
+#include "util/resolve_id.h"
+#include "util/text.h"
+
+namespace quillet::commands {
+
+namespace json = boost::json;
+
+Result<void> editRelation(cli::Invocation& inv, const RelationEdit& edit) {
+  auto client = NewClient(inv);
+  if (!client) return std::unexpected(client.error());
+  std::string page_id = util::ResolveID(inv.args[0]);
+  std::string prop = inv.flags.String("prop");
+  std::string target = inv.flags.String(edit.target_flag);
+  if (prop.empty()) return Fail("--prop is required");
+  if (target.empty()) return Fail("--" + std::string(edit.target_flag) + " is required");
+  std::string target_id = util::ResolveID(target);
+
+  auto page = client->GetPage(page_id);
+  if (!page) return Wrap("get page", page.error());
+  const json::value* property = nullptr;
+  if (const json::value* p = page->if_contains("properties"); p && p->is_object()) {
+    property = p->get_object().if_contains(prop);
+  }
+  if (property == nullptr || !property->is_object()) {
+    return Fail("property " + util::Quote(prop) + " not found");
+  }
+
+  // Entries go back exactly as the page lists them; anything but an object is dropped.
+  json::array current;
+  if (const json::value* r = property->get_object().if_contains("relation"); r && r->is_array()) {
+    for (const json::value& entry : r->get_array()) {
+      if (entry.is_object()) current.push_back(entry);
+    }
+  }
+  // An emptied relation is sent as [], which the service reads as "no entries".
+  json::object change{{"relation", edit.rebuild(current, target_id)}};
+  json::object body{{"properties", json::object{{prop, std::move(change)}}}};
+
+  auto reply = client->Patch("/v1/pages/" + util::PathEscape(page_id), body);
+  if (!reply) return Wrap(edit.error_prefix, reply.error());
+  if (JsonMode(inv)) {
+    auto updated = client::DecodeObject(*reply);
+    if (!updated) return Wrap("parse response", updated.error());
+    return render::JSON(inv.ctx, *updated);
+  }
+  inv.ctx.Out() << edit.success_line;
+  return {};
+}
+
+}  // namespace quillet::commands

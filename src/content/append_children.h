@@ -1,0 +1,26 @@
+#pragma once
+// Writing children under a parent. The service takes at most 100 blocks per request, so
+// longer lists go in consecutive requests, in order.
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "client/client.h"
+#include "core/error.h"
+
+namespace quillet::content {
+
+inline constexpr std::size_t kMaxChildrenPerRequest = 100;
+
+// PATCH /v1/blocks/{parent}/children with `children` (and `after` when `after` is given).
+// An empty list still sends one request. With more than 100 blocks each later batch goes
+// after the last block the previous batch created (when placing after a block) or at the
+// end. Returns the raw reply; over several batches, the last reply with `results` holding the
+// created blocks of every batch. Request errors are the client's, unwrapped.
+Result<std::string> AppendChildren(client::Client& c, std::string_view parent_id,
+                                           const boost::json::array& blocks,
+                                           const std::string_view* after);
+
+}  // namespace quillet::content

@@ -1,0 +1,48 @@
+#include "content/block_text.h"
+
+#include <boost/json/array.hpp>
+#include <boost/json/string.hpp>
+
+namespace quillet::content {
+
+namespace json = boost::json;
+
+std::string_view BlockType(const json::object& block) {
+  const json::value* type = block.if_contains("type");
+  if (type == nullptr || !type->is_string()) return {};
+  return type->get_string();
+}
+
+void AppendRichPlainText(std::string& out, const json::value* rich_text) {
+  if (rich_text == nullptr || !rich_text->is_array()) return;
+  for (const json::value& element : rich_text->get_array()) {
+    const json::object* item = element.if_object();
+    if (item == nullptr) continue;
+    const json::value* plain = item->if_contains("plain_text");
+    if (plain != nullptr && plain->is_string()) out.append(plain->get_string());
+  }
+}
+
+void AppendBlockText(std::string& out, const json::object& block, std::string_view type) {
+  if (type.empty()) return;
+  const json::value* member = block.if_contains(type);
+  if (member == nullptr || !member->is_object()) return;
+  AppendRichPlainText(out, member->get_object().if_contains("rich_text"));
+}
+
+std::string BlockText(const json::object& block, std::string_view type) {
+  std::string text;
+  AppendBlockText(text, block, type);
+  return text;
+}
+
+std::string_view NestedString(const json::object& block, std::string_view outer,
+                              std::string_view key) {
+  const json::value* member = block.if_contains(outer);
+  if (member == nullptr || !member->is_object()) return {};
+  const json::value* value = member->get_object().if_contains(key);
+  if (value == nullptr || !value->is_string()) return {};
+  return value->get_string();
+}
+
+}  // namespace quillet::content

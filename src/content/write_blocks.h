@@ -1,0 +1,25 @@
+#pragma once
+// The block objects the program writes, and the short type names of --type.
+#include <boost/json/object.hpp>
+#include <string>
+#include <string_view>
+
+namespace quillet::content {
+
+// {"object":"block","type":T,T:{"rich_text":[...]}} with the text trimmed. Text over the
+// service's per-item limit becomes several consecutive rich-text items.
+boost::json::object makeTextBlock(std::string_view blockType, std::string_view text,
+                                  boost::json::storage_ptr sp = {});
+
+// The rich-text array the program writes for `text`, allocated from `sp`.
+boost::json::array RichTextFor(std::string_view text, const boost::json::storage_ptr& sp);
+
+// A block from a command-line text: the text is sent as typed (not trimmed); a code block
+// also carries its language ("plain text" when `language` is empty).
+boost::json::object makeCommandLineBlock(std::string_view blockType, std::string_view text,
+                                         std::string_view language);
+
+// "h1" → "heading_1", "todo" → "to_do" …; unknown names pass through unchanged.
+std::string mapBlockType(std::string_view t);
+
+}  // namespace quillet::content

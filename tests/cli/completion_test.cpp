@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "cli/completion.h"
+#include "cli/tree_fixture.h"
+
+namespace quillet::cli::cli_test {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CompletionReply, CandidatesForTheWordsTyped) {
+  struct Case {
+    Args words;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {{""},
+       "completion\tGenerate the autocompletion script for the specified shell\n"
+       "db\tWork with databases\n"
+       "help\tHelp about any command\n"
+       "logout\tLog out\n"
+       "page\tWork with pages\n"
+       ":4\n"},
+      {{"pa"}, "page\tWork with pages\n:4\n"},
+      {{"page", ""},
+       "list\tList pages\nprops\tShow properties\nset\tSet properties\nview\tView a page\n:4\n"},
+      // Flags and their values before the word do not hide the command reached.
+      {{"-f", "json", "--debug", "page", "v"}, "view\tView a page\n:4\n"},
+      {{"secre"}, ":4\n"},
+      {{"page", "list", "--"},
+       "--all\tFetch all pages\n--cursor\tPagination cursor\n--debug\tShow details\n"
+       "--format\tOutput format\n--help\thelp for list\n--limit\tMaximum results\n:4\n"},
+      {{"page", "list", "-"},
+       "--all\tFetch all pages\n--cursor\tPagination cursor\n--debug\tShow details\n"
+       "--format\tOutput format\n-f\tOutput format\n--help\thelp for list\n-h\thelp for list\n"
+       "--limit\tMaximum results\n-l\tMaximum results\n:4\n"},
+      {{"db", "export", "--f"}, "--format\tExport format: csv, json, md\n:4\n"},
+      // A flag waiting for its value, and a leaf's arguments, leave it to the shell's files.
+      {{"page", "list", "--cursor", ""}, ":0\n"},
+      {{"db", "add", "-ap", ""}, ":0\n"},
+      {{"page", "view", ""}, ":0\n"},
+      {{"page", "view", "--", "-"}, ":0\n"},
+      // A group followed by a stray word has nothing more to offer.
+      {{"page", "bogus", ""}, ":4\n"},
+      {{"nope", ""}, ":1\n"},
+      {{}, "completion\tGenerate the autocompletion script for the specified shell\n"
+           "db\tWork with databases\nhelp\tHelp about any command\nlogout\tLog out\n"
+           "page\tWork with pages\n:4\n"},
+  };
+  for (const auto& c : cases) {
+    TreeFixture t;
+    EXPECT_EQ(CompletionReply(t.root(), c.words, true), c.reply)
+        << ::testing::PrintToString(c.words);
+  }
+}
+
+TEST(CompletionReply, RequestCommandsThroughTheParser) {
+  TreeFixture t;
+  // Flag-like words reach the request untouched, and nothing of the typed line runs.
+  Outcome o = t.Run({"__complete", "page", "list", "--li"});
+  ASSERT_TRUE(o.ok) << o.err;
+  EXPECT_EQ(o.out, "--limit\tMaximum results\n:4\n");
+  EXPECT_EQ(t.seen().calls, 0);
+  EXPECT_EQ(t.Run({"__completeNoDesc", "pa"}).out, "page\n:4\n");
+  EXPECT_EQ(t.Run({"__complete", "--help", ""}).out.substr(0, 11), "completion\t");
+}
+
+TEST(CompletionScripts, PrintedForEachShell) {
+  for (std::string shell : {"bash", "zsh", "fish", "powershell"}) {
+    TreeFixture t;
+    Outcome o = t.Run({"completion", shell});
+    ASSERT_TRUE(o.ok) << shell << ": " << o.err;
+    EXPECT_NE(o.out.find("__complete "), std::string::npos) << shell;
+    EXPECT_EQ(o.out.find("__completeNoDesc"), std::string::npos) << shell;
+    Outcome n = t.Run({"completion", shell, "--no-descriptions"});
+    EXPECT_NE(n.out.find("__completeNoDesc "), std::string::npos) << shell;
+    EXPECT_EQ(t.Run({"completion", shell, "extra"}).err,
+              "unknown command \"extra\" for \"tool completion " + shell + "\"");
+  }
+}
+
+}  // namespace
+}  // namespace quillet::cli::cli_test

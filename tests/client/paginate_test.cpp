@@ -1,0 +1,110 @@
+#include "client/paginate.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/json/parse.hpp>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quillet::client {
+namespace {
+
+using boost::json::object;
+
+// A paged service: cursor → reply text. Records every cursor asked for.
+struct PagedService {
+  std::map<std::string, std::string> pages;
+  std::vector<std::string> asked;
+  std::string fail_at = "<none>";
+
+  PageFetcher Fetcher() {
+    return [this](const std::string& cursor) -> Result<object> {
+      asked.push_back(cursor);
+      if (cursor == fail_at) return Fail("validation_error: bad cursor");
+      return boost::json::parse(pages.at(cursor)).as_object();
+    };
+  }
+};
+
+std::vector<std::string> CollectIds(PagedService& service, std::string start, bool all,
+                                    Result<void>* outcome = nullptr) {
+  std::vector<std::string> ids;
+  auto sink = [&](object& reply) -> Result<void> {
+    for (const auto& r : reply["results"].as_array()) ids.emplace_back(r.as_string());
+    return {};
+  };
+  auto done = RunCursorLoop(std::move(start), all, service.Fetcher(), sink);
+  if (outcome != nullptr) *outcome = done;
+  return ids;
+}
+
+PagedService ThreePages() {
+  PagedService s;
+  s.pages[""] = R"({"results":["a","b"],"has_more":true,"next_cursor":"c2"})";
+  s.pages["c2"] = R"({"results":["c"],"has_more":true,"next_cursor":"c3"})";
+  s.pages["c3"] = R"({"results":["d"],"has_more":false,"next_cursor":null})";
+  return s;
+}
+
+TEST(RunCursorLoop, WithoutAllFetchesOnePageEvenWhenMoreExist) {
+  auto s = ThreePages();
+  EXPECT_EQ(CollectIds(s, "", false), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(s.asked, (std::vector<std::string>{""}));
+
+  auto t = ThreePages();
+  EXPECT_EQ(CollectIds(t, "c2", false), (std::vector<std::string>{"c"}));
+  EXPECT_EQ(t.asked, (std::vector<std::string>{"c2"}));
+}
+
+TEST(RunCursorLoop, WithAllFollowsNextCursorFromTheStartCursor) {
+  auto s = ThreePages();
+  EXPECT_EQ(CollectIds(s, "", true), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(s.asked, (std::vector<std::string>{"", "c2", "c3"}));
+
+  auto t = ThreePages();
+  EXPECT_EQ(CollectIds(t, "c2", true), (std::vector<std::string>{"c", "d"}));
+  EXPECT_EQ(t.asked, (std::vector<std::string>{"c2", "c3"}));
+}
+
+// Asking again without a cursor would restart at page one and never end.
+TEST(RunCursorLoop, HasMoreWithoutCursorStringEndsTheLoop) {
+  for (const char* tail : {R"("next_cursor":null)", R"("next_cursor":7)", R"("x":1)",
+                           R"("next_cursor":"")"}) {
+    PagedService s;
+    s.pages[""] = std::string(R"({"results":["a"],"has_more":true,)") + tail + "}";
+    Result<void> outcome;
+    EXPECT_EQ(CollectIds(s, "", true, &outcome), (std::vector<std::string>{"a"})) << tail;
+    EXPECT_TRUE(outcome.has_value()) << tail;
+    EXPECT_EQ(s.asked.size(), 1u) << tail;
+  }
+}
+
+TEST(RunCursorLoop, HasMoreMustBeTheBooleanTrue) {
+  PagedService s;
+  s.pages[""] = R"({"results":["a"],"has_more":"true","next_cursor":"c2"})";
+  EXPECT_EQ(CollectIds(s, "", true), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(s.asked.size(), 1u);
+}
+
+TEST(RunCursorLoop, ErrorOnALaterPageEndsTheLoopWithThatError) {
+  auto s = ThreePages();
+  s.fail_at = "c2";
+  Result<void> outcome;
+  EXPECT_EQ(CollectIds(s, "", true, &outcome), (std::vector<std::string>{"a", "b"}));
+  ASSERT_FALSE(outcome.has_value());
+  EXPECT_EQ(outcome.error().message(), "validation_error: bad cursor");
+  EXPECT_EQ(s.asked, (std::vector<std::string>{"", "c2"}));
+}
+
+TEST(RunCursorLoop, SinkErrorStopsBeforeTheNextRequest) {
+  auto s = ThreePages();
+  auto sink = [](object&) -> Result<void> { return Fail("write failed"); };
+  auto done = RunCursorLoop("", true, s.Fetcher(), sink);
+  ASSERT_FALSE(done.has_value());
+  EXPECT_EQ(done.error().message(), "write failed");
+  EXPECT_EQ(s.asked.size(), 1u);
+}
+
+}  // namespace
+}  // namespace quillet::client

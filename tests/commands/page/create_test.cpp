@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+
+#include "support/fake_notion.h"
+#include "support/run_cli.h"
+
+namespace quillet::testing {
+namespace {
+
+namespace json = boost::json;
+
+constexpr const char* kParent = "54420374-595b-4363-9818-b5b58448aeeb";
+constexpr const char* kDatabase = "81330e48-f097-419f-9c32-30ad309e521e";
+
+json::value Text(const std::string& content) {
+  return json::array{json::object{{"text", json::object{{"content", content}}}}};
+}
+
+TEST(PageCreateTest, UnderAPageSendsOnlyParentAndTitle) {
+  FakeNotion fake;
+  fake.OnFixture("POST", "/v1/pages", "page_in_page.json");
+  // Without --db the key=value argument is not read.
+  auto r = RunCli(fake, {"page", "create", std::string(" ") + kParent + " ", "--title",
+                         "Pricing research", "Name=x"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "✓ Created: Pricing research\n"
+            "ID:             54420374-595b-4363-9818-b5b58448aeeb\n"
+            "URL:            https://www.notion.so/Pricing-research-54420374595b43639818b5b58448aeeb\n");
+  auto requests = fake.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "POST");
+  EXPECT_EQ(requests[0].path, "/v1/pages");
+  EXPECT_EQ(requests[0].Json(),
+            (json::value{{"parent", {{"page_id", kParent}}},
+                         {"properties", {{"title", {{"title", Text("Pricing research")}}}}}}));
+}
+
+TEST(PageCreateTest, BodyIsOneParagraphVerbatimAndLongTextIsSplit) {
+  FakeNotion fake;
+  fake.OnFixture("POST", "/v1/pages", "page_in_page.json");
+  auto r = RunCli(fake, {"page", "create", kParent, "--title", "T", "--body",
+                         "# not markdown\nsecond line", "--format", "json"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(json::parse(r.out), FixtureJson("page_in_page.json"));
+  json::value paragraph = {{"object", "block"},
+                           {"type", "paragraph"},
+                           {"paragraph", {{"rich_text", Text("# not markdown\nsecond line")}}}};
+  EXPECT_EQ(fake.Requests()[0].Json().at("children"), json::array{paragraph});
+
+  // Over the service's 2000-unit item limit: consecutive items, nothing lost.
+  fake.Clear();
+  fake.OnFixture("POST", "/v1/pages", "page_in_page.json");
+  std::string title(2001, 't');
+  std::string body = std::string(1999, 'b') + "😀" + "end";  // the emoji is 2 units
+  r = RunCli(fake, {"page", "create", kParent, "--title", title, "--body", body});
+  EXPECT_EQ(r.status, 0) << r.err;
+  json::value sent = fake.Requests()[0].Json();
+  json::array title_items = sent.at("properties").at("title").at("title").as_array();
+  ASSERT_EQ(title_items.size(), 2u);
+  EXPECT_EQ(title_items[0].at("text").at("content").as_string().size(), 2000u);
+  EXPECT_EQ(title_items[1].at("text").at("content"), "t");
+  json::array body_items = sent.at("children").at(0).at("paragraph").at("rich_text").as_array();
+  ASSERT_EQ(body_items.size(), 2u);
+  EXPECT_EQ(body_items[0].at("text").at("content").as_string(), std::string(1999, 'b'));
+  EXPECT_EQ(body_items[1].at("text").at("content"), "😀end");
+}
+
+TEST(PageCreateTest, UnderADatabaseTypesArgumentsThroughTheSchema) {
+  FakeNotion fake;
+  fake.OnFixture("GET", std::string("/v1/databases/") + kDatabase, "database.json");
+  fake.OnFixture("POST", "/v1/pages", "page.json");
+  auto r = RunCli(fake, {"page", "create", kDatabase, "--db", "Name=A", "Status=Todo",
+                         "Summary=b=c", "Spec URL=", "Status=Done", "--title", "B"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  // --title replaces the Name=A argument, and the last Status wins.
+  EXPECT_EQ(r.out,
+            "✓ Created: B\n"
+            "ID:             953f8bdd-3f60-4000-8de5-65ba24a56ee9\n"
+            "URL:            https://www.notion.so/Launch-pricing-page-953f8bdd3f6040008de565ba24a56ee9\n");
+  auto requests = fake.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].method, "GET");
+  EXPECT_EQ(requests[1].Json(),
+            (json::value{{"parent", {{"database_id", kDatabase}}},
+                         {"properties",
+                          {{"Name", {{"title", Text("B")}}},
+                           {"Status", {{"status", {{"name", "Done"}}}}},
+                           {"Summary", {{"rich_text", Text("b=c")}}},
+                           {"Spec URL", {{"url", ""}}}}}}));
+}
+
+TEST(PageCreateTest, UnderADatabaseWithoutTitleIsANewRow) {
+  FakeNotion fake;
+  fake.OnFixture("GET", std::string("/v1/databases/") + kDatabase, "database.json");
+  fake.OnJson("POST", "/v1/pages", {{"object", "page"}, {"id", "p-1"}, {"url", ""}});
+  auto r = RunCli(fake, {"page", "create", kDatabase, "--db"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  // An empty url prints no URL line.
+  EXPECT_EQ(r.out, "✓ Created: New row\nID:             p-1\n");
+  EXPECT_EQ(fake.Requests()[1].Json(),
+            (json::value{{"parent", {{"database_id", kDatabase}}}, {"properties", json::object()}}));
+}
+
+TEST(PageCreateTest, RejectedInputSendsNothingToCreate) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* err;
+    std::size_t requests;
+  };
+  const Case cases[] = {
+      {{"page", "create", kParent}, "Error: --title is required\n", 0},
+      {{"page", "create", kDatabase, "--db", "Status=Todo", "Status"},
+       "Error: invalid property format \"Status\", expected key=value\n", 1},
+      {{"page", "create", kDatabase, "--db", "status=Todo"},
+       "Error: property \"status\" not found in database schema\n", 1},
+      {{"page", "create", kDatabase, "--db", " Name=x"},
+       "Error: property \" Name\" not found in database schema\n", 1},
+  };
+  for (const Case& c : cases) {
+    FakeNotion fake;
+    fake.OnFixture("GET", std::string("/v1/databases/") + kDatabase, "database.json");
+    fake.OnFixture("POST", "/v1/pages", "page.json");
+    auto r = RunCli(fake, c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(fake.Requests().size(), c.requests) << c.err;
+  }
+}
+
+TEST(PageCreateTest, ServiceErrorsAreWrapped) {
+  json::value errors = FixtureJson("errors.json");
+  FakeNotion fake;
+  fake.OnJson("GET", std::string("/v1/databases/") + kDatabase, errors.at("object_not_found"),
+              404);
+  auto r = RunCli(fake, {"page", "create", kDatabase, "--db", "Name=x"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.starts_with("Error: get database schema: object_not_found: ")) << r.err;
+
+  fake.OnJson("POST", "/v1/pages", errors.at("validation_error_property_name"), 400);
+  r = RunCli(fake, {"page", "create", kParent, "--title", "x"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.starts_with("Error: create page: validation_error: ")) << r.err;
+}
+
+TEST(PageCreateTest, NoTokenNoRequest) {
+  FakeNotion fake;
+  CliOptions options;
+  options.env["NOTION_TOKEN"] = "<unset>";
+  auto r = RunCli(fake, {"page", "create", kParent, "--title", "x"}, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "Error: not authenticated. Run 'quillet auth login --with-token' or set NOTION_TOKEN\n");
+  EXPECT_TRUE(fake.Requests().empty());
+}
+
+}  // namespace
+}  // namespace quillet::testing

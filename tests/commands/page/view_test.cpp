@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+
+#include "content/block_samples.h"
+#include "support/fake_notion.h"
+#include "support/run_cli.h"
+
+namespace quillet::commands {
+namespace {
+
+namespace json = boost::json;
+using content::samples::ListReply;
+using content::samples::Paragraphs;
+using testing::FakeNotion;
+using testing::RunCli;
+
+constexpr const char* kPage = "54420374-595b-4363-9818-b5b58448aeeb";
+
+// The page with 120 top-level blocks over two replies.
+void Script(FakeNotion& fake) {
+  fake.OnFixture("GET", std::string("/v1/pages/") + kPage, "page_in_page.json");
+  const std::string children = std::string("/v1/blocks/") + kPage + "/children?page_size=100";
+  fake.On("GET", children, 200, ListReply(Paragraphs(1, 100), true, "c2"));
+  fake.On("GET", children + "&start_cursor=c2", 200, ListReply(Paragraphs(101, 20)));
+}
+
+std::string Lines(const char* tail) {
+  std::string out;
+  for (int i = 1; i <= 120; ++i) out += "Line " + std::to_string(i) + tail;
+  return out;
+}
+
+TEST(PageView, TextAndMarkdownShowEveryBlock) {
+  FakeNotion fake;
+  Script(fake);
+  auto text = RunCli(fake, {"page", "view", std::string("https://www.notion.so/Pricing-") +
+                                                "54420374595b43639818b5b58448aeeb"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  std::string rule;
+  for (int i = 0; i < 40; ++i) rule += "━";
+  EXPECT_EQ(text.out, "📄 Pricing research\n" + rule + "\nLast edited: 2024-03-04T17:31:00.000Z\n\n" +
+                          Lines("\n"));
+  EXPECT_EQ(fake.Requests().size(), 3u);
+
+  for (const char* format : {"md", "markdown"}) {
+    auto md = RunCli(fake, {"page", "view", kPage, "--format", format});
+    EXPECT_EQ(md.out, "# Pricing research\n\n" + Lines("\n\n")) << format;
+  }
+}
+
+TEST(PageView, JsonShowsTheFirstReplyAsReceived) {
+  FakeNotion fake;
+  Script(fake);
+  auto r = RunCli(fake, {"page", "view", kPage, "--format", "json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  json::value v = json::parse(r.out);
+  EXPECT_EQ(v.as_object().size(), 2u);
+  EXPECT_EQ(v.at("page"), testing::FixtureJson("page_in_page.json"));
+  EXPECT_EQ(v.at("blocks").at("has_more"), true);
+  EXPECT_EQ(v.at("blocks").at("next_cursor"), "c2");
+  EXPECT_EQ(v.at("blocks").at("results").as_array().size(), 100u);
+  EXPECT_EQ(fake.Requests().size(), 2u);
+}
+
+TEST(PageView, FailuresAreWrapped) {
+  const std::string missing =
+      json::serialize(testing::FixtureJson("errors.json").at("object_not_found"));
+  FakeNotion no_page;
+  no_page.On("GET", std::string("/v1/pages/") + kPage, 404, missing);
+  auto page = RunCli(no_page, {"page", "view", kPage});
+  EXPECT_EQ(page.err.rfind("Error: get page: object_not_found: ", 0), 0u) << page.err;
+
+  FakeNotion no_blocks;
+  no_blocks.OnFixture("GET", std::string("/v1/pages/") + kPage, "page_in_page.json");
+  no_blocks.On("GET", std::string("/v1/blocks/") + kPage + "/children", 404, missing);
+  for (const char* format : {"", "json"}) {
+    auto blocks = RunCli(no_blocks, {"page", "view", kPage, "--format", format});
+    EXPECT_EQ(blocks.err.rfind("Error: get blocks: object_not_found: ", 0), 0u) << blocks.err;
+    EXPECT_EQ(blocks.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace quillet::commands

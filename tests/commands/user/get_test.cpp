@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+
+#include "render/json.h"
+#include "support/fake_notion.h"
+#include "support/run_cli.h"
+
+namespace quillet::testing {
+namespace {
+
+// The first user of users.json, a person with an address.
+boost::json::object Ada() {
+  return FixtureJson("users.json").at("results").at(0).as_object();
+}
+
+TEST(UserGet, PersonWithEmail) {
+  FakeNotion fake;
+  fake.OnJson("GET", "/v1/users/ff6562fa-3eae-4fc1-93cd-995638736adf", Ada());
+  auto r = RunCli(fake, {"user", "get", "ff6562fa-3eae-4fc1-93cd-995638736adf"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "👤 Ada Park\n"
+            "ID:             ff6562fa-3eae-4fc1-93cd-995638736adf\n"
+            "Type:           person\n"
+            "Email:          ada.park@example.com\n");
+}
+
+TEST(UserGet, EmailLineOnlyForAPersonWithAnAddress) {
+  struct Case {
+    const char* name;
+    const char* reply;
+  };
+  const Case cases[] = {
+      {"bot", R"({"id":"u","name":"N","type":"bot","bot":{}})"},
+      {"person without email", R"({"id":"u","name":"N","type":"person","person":{}})"},
+      {"empty email", R"({"id":"u","name":"N","type":"person","person":{"email":""}})"},
+      {"person not an object", R"({"id":"u","name":"N","type":"person","person":"x"})"},
+      {"email on a bot", R"({"id":"u","name":"N","type":"bot","person":{"email":"a@b.c"}})"},
+  };
+  for (const auto& c : cases) {
+    FakeNotion fake;
+    fake.On("GET", "/v1/users/u", 200, c.reply);
+    auto r = RunCli(fake, {"user", "get", "u"});
+    EXPECT_EQ(r.status, 0) << c.name;
+    const std::string type = boost::json::parse(c.reply).at("type").as_string().c_str();
+    EXPECT_EQ(r.out, "👤 N\nID:             u\nType:           " + type + "\n") << c.name;
+  }
+}
+
+TEST(UserGet, JsonModePrintsTheReply) {
+  FakeNotion fake;
+  fake.OnJson("GET", "/v1/users/ff6562fa-3eae-4fc1-93cd-995638736adf", Ada());
+  auto r = RunCli(fake, {"user", "get", "ff6562fa-3eae-4fc1-93cd-995638736adf", "-f", "json"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, *render::Indented(Ada()) + "\n");
+}
+
+// User IDs are not taken out of links: the argument is sent as typed, escaped only so that
+// it stays one path segment.
+TEST(UserGet, ArgumentIsSentAsTypedInOneSegment) {
+  struct Case {
+    const char* arg;
+    const char* target;
+  };
+  const Case cases[] = {
+      {"ff6562fa3eae4fc193cd995638736adf", "/v1/users/ff6562fa3eae4fc193cd995638736adf"},
+      {"https://www.notion.so/Page-953f8bdd3f6040008de565ba24a56ee9",
+       "/v1/users/https%3A%2F%2Fwww.notion.so%2FPage-953f8bdd3f6040008de565ba24a56ee9"},
+      {"x/../../pages/ID", "/v1/users/x%2F..%2F..%2Fpages%2FID"},
+      {"me?x=1#y", "/v1/users/me%3Fx%3D1%23y"},
+  };
+  for (const auto& c : cases) {
+    FakeNotion fake;
+    fake.OnCall("GET", "/v1/users", [](const RecordedRequest&) { return Reply{200, "{}", {}, 0}; });
+    RunCli(fake, {"user", "get", c.arg});
+    auto requests = fake.Requests();
+    ASSERT_EQ(requests.size(), 1u) << c.arg;
+    EXPECT_EQ(requests[0].target, c.target) << c.arg;
+  }
+}
+
+TEST(UserGet, ServiceErrorIsPrefixed) {
+  FakeNotion fake;
+  fake.On("GET", "/v1/users/nobody", 404,
+          R"({"object":"error","status":404,"code":"object_not_found",)"
+          R"("message":"Could not find user with ID: nobody."})");
+  auto r = RunCli(fake, {"user", "get", "nobody"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "Error: get user: object_not_found: Could not find user with ID: nobody.\n"
+            "  → Check the ID is correct and the page/database is shared with your "
+            "integration\n");
+}
+
+TEST(UserGet, NeedsExactlyOneArgument) {
+  FakeNotion fake;
+  auto r = RunCli(fake, {"user", "get"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Error: accepts 1 arg(s), received 0\n");
+  EXPECT_TRUE(fake.Requests().empty());
+}
+
+}  // namespace
+}  // namespace quillet::testing

@@ -1,0 +1,90 @@
+#include "content/render_text.h"
+
+#include <gtest/gtest.h>
+
+#include "content/block_samples.h"
+
+namespace quillet::content {
+namespace {
+
+namespace json = boost::json;
+using samples::Raw;
+using samples::Text;
+
+std::string Render(const json::object& block, int indent) {
+  std::string out;
+  renderBlock(out, block, indent);
+  return out;
+}
+
+TEST(RenderBlock, EveryTypeAtDepthZeroAndOne) {
+  struct Case {
+    json::object block;
+    const char* depth0;
+    const char* depth1;
+  } cases[] = {
+      {Text("paragraph", {"Hello ", "world"}), "Hello world\n", "  Hello world\n"},
+      {Text("paragraph", {}), "\n", "\n"},
+      {Text("heading_1", {"H"}), "# H\n", "  # H\n"},
+      {Text("heading_1", {}), "# \n", "  # \n"},
+      {Text("heading_2", {"H"}), "## H\n", "  ## H\n"},
+      {Text("heading_3", {"H"}), "### H\n", "  ### H\n"},
+      {Text("bulleted_list_item", {"b"}), "• b\n", "  • b\n"},
+      {Text("numbered_list_item", {"n"}), "  n\n", "    n\n"},
+      {Text("to_do", {"t"}, R"("checked":true)"), "☑ t\n", "  ☑ t\n"},
+      {Text("to_do", {"t"}, R"("checked":false)"), "☐ t\n", "  ☐ t\n"},
+      {Text("to_do", {"t"}, R"("checked":"yes")"), "☐ t\n", "  ☐ t\n"},
+      {Text("to_do", {"t"}), "☐ t\n", "  ☐ t\n"},
+      {Text("toggle", {"t"}), "▸ t\n", "  ▸ t\n"},
+      {Text("quote", {}), "│ \n", "  │ \n"},
+      {Text("callout", {"c"}, R"("icon":{"type":"emoji","emoji":"🚀"})"), "💡 c\n", "  💡 c\n"},
+      {Text("code", {"a\\nb"}, R"("language":"bash")"), "```bash\na\nb\n```\n",
+       "  ```bash\n  a\nb\n  ```\n"},
+      {Text("code", {"x"}, R"("language":"plain text")"), "```plain text\nx\n```\n",
+       "  ```plain text\n  x\n  ```\n"},
+      {Text("code", {"x"}), "```\nx\n```\n", "  ```\n  x\n  ```\n"},
+      {Raw(R"({"type":"divider","divider":{}})"), "───\n", "  ───\n"},
+      {Raw(R"({"type":"bookmark","bookmark":{"url":"https://e.x","caption":[]}})"),
+       "🔗 https://e.x\n", "  🔗 https://e.x\n"},
+      {Raw(R"({"type":"bookmark","bookmark":{}})"), "🔗 \n", "  🔗 \n"},
+      {Raw(R"({"type":"bookmark","bookmark":"x"})"), "", ""},
+      {Raw(R"({"type":"image","image":{"type":"external","external":{"url":"u"}}})"),
+       "🖼  [image]\n", "  🖼  [image]\n"},
+      {Raw(R"({"type":"child_page","child_page":{"title":"Sub"}})"), "", ""},
+      {Raw(R"({"type":"video","video":{"external":{"url":"u"}}})"), "", ""},
+      {Raw(R"({"type":"equation","equation":{"expression":"x"}})"), "", ""},
+      {Raw(R"({"type":"table","table":{"table_width":2}})"), "", ""},
+      {Text("template", {"tmpl"}), "tmpl\n", "  tmpl\n"},
+      {Text("template", {}), "", ""},
+      {Raw(R"({"paragraph":{"rich_text":[]}})"), "", ""},
+      {Raw(R"({"type":7})"), "", ""},
+      {Raw(R"({"type":"paragraph","paragraph":{"rich_text":[1,{"plain_text":2},{"plain_text":"ok"}]}})"),
+       "ok\n", "  ok\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Render(c.block, 0), c.depth0) << json::serialize(c.block);
+    EXPECT_EQ(Render(c.block, 1), c.depth1) << json::serialize(c.block);
+  }
+  EXPECT_EQ(Render(Text("paragraph", {}), 2), "\n");
+}
+
+TEST(RenderBlockRecursive, ChildrenOneLevelDeeperAndJunkIgnored) {
+  json::object toggle = Text("toggle", {"Top"});
+  json::object page = Raw(R"({"type":"child_page","child_page":{"title":"Sub"}})");
+  page["_children"] = json::array{Text("paragraph", {"inside page"}), 5, "x"};
+  json::object inner = Text("bulleted_list_item", {"item"});
+  inner["_children"] = json::array{Text("to_do", {"deep"}, R"("checked":true)")};
+  toggle["_children"] = json::array{inner, page};
+  std::string out;
+  renderBlockRecursive(out, toggle, 0);
+  EXPECT_EQ(out, "▸ Top\n  • item\n    ☑ deep\n    inside page\n");
+
+  json::object odd = Text("quote", {"q"});
+  odd["_children"] = "not an array";
+  out.clear();
+  renderBlockRecursive(out, odd, 1);
+  EXPECT_EQ(out, "  │ q\n");
+}
+
+}  // namespace
+}  // namespace quillet::content

@@ -1,0 +1,105 @@
+// The built program run as a process: exit status and the separation of the two streams.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace quillet {
+namespace {
+
+using testing::ProcessOptions;
+using testing::ProcessResult;
+using testing::RunProcess;
+
+const char kRootHelp[] =
+    "Work seamlessly with Notion from the command line.\n"
+    "\n"
+    "Quillet lets you manage pages, databases, blocks, and more\n"
+    "without leaving your terminal. Built for developers and AI agents.\n"
+    "\n"
+    "Usage:\n"
+    "  quillet [command]\n"
+    "\n"
+    "Available Commands:\n"
+    "  api         Make a raw API request\n"
+    "  auth        Authenticate with Notion\n"
+    "  block       Work with content blocks\n"
+    "  comment     Work with comments\n"
+    "  completion  Generate the autocompletion script for the specified shell\n"
+    "  db          Work with databases\n"
+    "  file        Work with file uploads\n"
+    "  help        Help about any command\n"
+    "  page        Work with Notion pages\n"
+    "  search      Search pages and databases\n"
+    "  user        User information\n"
+    "\n"
+    "Flags:\n"
+    "      --debug           Show HTTP request/response details\n"
+    "  -f, --format string   Output format: json, md, table, text (default: auto)\n"
+    "  -h, --help            help for quillet\n"
+    "  -v, --version         version for quillet\n"
+    "\n"
+    "Use \"quillet [command] --help\" for more information about a command.\n";
+
+ProcessResult Quillet(const std::vector<std::string>& args) {
+  static testing::TempDir home;
+  ProcessOptions o;
+  o.env["HOME"] = home.path();
+  o.env["XDG_CONFIG_HOME"] = home.path() + "/config";
+  o.env["NOTION_TOKEN"] = "<unset>";
+  o.timeout_ms = 20000;
+  std::vector<std::string> argv = {QUILLET_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunProcess(argv, o);
+}
+
+TEST(Binary, RootAloneAndRootHelpPrintTheHelp) {
+  for (const auto& args : {std::vector<std::string>{}, {"--help"}, {"help"}}) {
+    ProcessResult r = Quillet(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, kRootHelp);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(Binary, ExitStatusAndStreams) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--version"}, 0, "quillet version dev\n", ""},
+      {{"-v"}, 0, "quillet version dev\n", ""},
+      {{"page", "view"}, 1, "", "Error: accepts 1 arg(s), received 0\n"},
+      {{"api", "GET"}, 1, "", "Error: requires at least 2 arg(s), only received 1\n"},
+      {{"page", "props", "a", "b", "c"}, 1, "", "Error: accepts between 1 and 2 arg(s), received 3\n"},
+      {{"auth", "logout", "a", "b"}, 1, "", "Error: accepts at most 1 arg(s), received 2\n"},
+      {{"pgae"}, 1, "", "Error: unknown command \"pgae\" for \"quillet\"\n\nDid you mean this?\n\tpage\n\n"},
+      {{"page", "--version"}, 1, "", "Error: unknown flag: --version\n"},
+      {{"db", "export", "x", "-f", "json"}, 1, "", "Error: unknown shorthand flag: \"f\" in -f\n"},
+  };
+  for (const auto& c : cases) {
+    ProcessResult r = Quillet(c.args);
+    std::string what = ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.status, c.status) << what << r.err;
+    EXPECT_EQ(r.out, c.out) << what;
+    EXPECT_EQ(r.err, c.err) << what;
+  }
+}
+
+TEST(Binary, GroupWithStrayWordPrintsItsOwnHelp) {
+  ProcessResult stray = Quillet({"page", "bogus"});
+  ProcessResult plain = Quillet({"page"});
+  EXPECT_EQ(stray.status, 0);
+  EXPECT_EQ(stray.out, plain.out);
+  EXPECT_EQ(stray.out.substr(0, 46), "Work with Notion pages\n\nUsage:\n  quillet page ");
+  EXPECT_NE(stray.out.find("\nGlobal Flags:\n      --debug  "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillet
