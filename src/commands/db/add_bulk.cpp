@@ -21,10 +21,10 @@ namespace json = boost::json;
 
 Result<std::string> ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail("open " + path + ": " + ErrnoText(errno));
+  if (!in) return Fail("open " + path + ": " + OsErrorText(errno));
   std::ostringstream ss;
   ss << in.rdbuf();
-  if (in.bad()) return Fail("read " + path + ": " + ErrnoText(errno));
+  if (in.bad()) return Fail("read " + path + ": " + OsErrorText(errno));
   return ss.str();
 }
 

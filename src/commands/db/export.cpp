@@ -25,7 +25,7 @@ Result<void> WriteToStdout(std::ostream& out, std::string_view chunk) {
   out.flush();
   if (out) return {};
   if (errno == EPIPE) return Fail("");
-  return Fail(errno != 0 ? ErrnoText(errno) : "output stream failed");
+  return Fail(errno != 0 ? OsErrorText(errno) : "output stream failed");
 }
 
 Result<void> runDbExport(cli::Invocation& inv) {

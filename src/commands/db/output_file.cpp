@@ -29,13 +29,13 @@ Error SysError(std::string_view op, const std::string& path, int err) {
   msg += ' ';
   msg += path;
   msg += ": ";
-  msg += ErrnoText(err);
+  msg += OsErrorText(err);
   return Error(std::move(msg));
 }
 
 }  // namespace
 
-std::string ErrnoText(int err) {
+std::string OsErrorText(int err) {
   std::string text = std::strerror(err);
   if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || text[1] > 'Z'))
     text[0] = static_cast<char>(text[0] - 'A' + 'a');

@@ -31,6 +31,6 @@ class OutputFile {
 };
 
 // strerror text in the lower-case form of the program's other messages.
-std::string ErrnoText(int err);
+std::string OsErrorText(int err);
 
 }  // namespace quillet::commands
