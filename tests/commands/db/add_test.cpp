@@ -179,6 +179,8 @@ TEST_F(DbAddBulkTest, InvalidFilesSendNothing) {
   r = RunCli(fake, {"db", "add-bulk", kTasksId, "--file", dir.File("none.json")});
   EXPECT_EQ(r.err,
             "Error: read file: open " + dir.File("none.json") + ": no such file or directory\n");
+  r = RunCli(fake, {"db", "add-bulk", kTasksId, "--file", dir.path()});
+  EXPECT_EQ(r.err, "Error: read file: read " + dir.path() + ": is a directory\n");
   EXPECT_TRUE(fake.Requests().empty());
 }
 
