@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the fake database for the export benchmark: its schema and 100 query pages of
-100 rows each, realistic page objects with a dozen property types (about 27 MB of JSON)."""
+100 rows each, realistic page objects with fourteen property types (about 27 MB of JSON)."""
 import json
 import os
 import random
@@ -44,9 +44,10 @@ def row(n):
     created = "2024-%02d-%02dT%02d:%02d:00.000Z" % (1 + n % 12, 1 + n % 28, n % 24, n % 60)
     props = {
         "Name": {"id": "title", "type": "title",
-                 "title": [text(words(3) + " "), text(words(2), {"url": "https://example.com/x"})]},
+                 "title": [text(words(3) + " ")] +
+                          ([text(words(2), {"url": "https://example.com/x"})] if n % 3 == 0 else [])},
         "Summary": {"id": "Jq%7Bm", "type": "rich_text",
-                    "rich_text": [text(words(8)), text(", \"quoted\" and | barred")]},
+                    "rich_text": [text(words(8) + ", \"quoted\" and | barred")]},
         "Budget": {"id": "%3DkTb", "type": "number",
                    "number": None if n % 11 == 0 else rnd.choice([12500, 1.5e6, 0.25, n])},
         "Priority": {"id": "%5DsZp", "type": "select",
@@ -57,7 +58,7 @@ def row(n):
                               "Blocked"][n % 4], "color": "blue"}},
         "Tags": {"id": "%40vKd", "type": "multi_select",
                  "multi_select": [{"id": uid(k, 11), "name": w, "color": "pink"}
-                                  for k, w in enumerate(rnd.sample(WORDS, n % 4))]},
+                                  for k, w in enumerate(rnd.sample(WORDS, n % 3))]},
         "Due": {"id": "Qb%60k", "type": "date",
                 "date": None if n % 7 == 0 else {"start": "2026-03-%02d" % (1 + n % 28),
                                                    "end": None if n % 2 else
@@ -67,13 +68,12 @@ def row(n):
         "Link": {"id": "v%5Bqu", "type": "url",
                  "url": None if n % 3 else f"https://example.com/specs/{n}"},
         "Owner email": {"id": "Pp%7Dg", "type": "email", "email": f"owner{n % 50}@example.com"},
-        "Assignees": {"id": "%3Cy%60n", "type": "people", "people": [user(n), user(n + 1)]},
+        "Assignees": {"id": "%3Cy%60n", "type": "people", "people": [user(n)] if n % 3 else [user(n), user(n + 1)]},
         "Tasks": {"id": "kT%5EW", "type": "relation",
                   "relation": [{"id": uid(n + k, 13)} for k in range(n % 3)], "has_more": False},
         "Days left": {"id": "w%3AxE", "type": "formula", "formula": {"type": "number",
                                                                       "number": n % 40}},
         "Created": {"id": "cR%5Dh", "type": "created_time", "created_time": created},
-        "Updated": {"id": "%3BWqa", "type": "last_edited_time", "last_edited_time": created},
     }
     return {"object": "page", "id": uid(n, 1), "created_time": created,
             "last_edited_time": created,
