@@ -1,6 +1,9 @@
 #include "client/client.h"
 
+#include <charconv>
+#include <boost/json/stream_parser.hpp>
 #include <chrono>
+#include <optional>
 #include <random>
 #include <ostream>
 #include <thread>
@@ -23,39 +26,82 @@ void EnsureCurlGlobalInit() {
 
 namespace {
 
-size_t AppendBody(char* data, size_t size, size_t count, void* user) {
-  auto* out = static_cast<std::string*>(user);
+// Where reply bytes go: into the run's buffer, or, for a success reply that the caller wants
+// as JSON, straight into the parser while they arrive (no copy of the body is kept).
+struct BodySink {
+  CURL* curl = nullptr;
+  std::string* buffer = nullptr;
+  boost::json::stream_parser* parser = nullptr;  // null: keep the bytes
+  enum class Mode { kUndecided, kKeep, kParse } mode = Mode::kUndecided;
+  size_t bytes = 0;
+  boost::system::error_code parse_error;
+};
+
+size_t WriteBody(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<BodySink*>(user);
+  const size_t n = size * count;
+  sink->bytes += n;
+  if (sink->mode == BodySink::Mode::kUndecided) {
+    long status = 0;
+    curl_easy_getinfo(sink->curl, CURLINFO_RESPONSE_CODE, &status);
+    sink->mode = sink->parser != nullptr && status > 0 && status < 400 ? BodySink::Mode::kParse
+                                                                        : BodySink::Mode::kKeep;
+  }
   try {
-    out->append(data, size * count);
+    if (sink->mode == BodySink::Mode::kKeep) {
+      sink->buffer->append(data, n);
+    } else if (!sink->parse_error) {
+      sink->parser->write(data, n, sink->parse_error);
+    }
   } catch (...) {
     return 0;  // makes libcurl fail the transfer instead of letting an exception escape
   }
-  return size * count;
+  return n;
+}
+
+// What the header callback fills in: the Retry-After value, and room for the body announced
+// by Content-Length (so a large reply is not grown by repeated doubling and copying).
+struct HeaderSink {
+  HttpReply* reply;
+  std::string* body;
+};
+
+// Header value of `line` when its name is `lower_name` (given with the colon), else nullopt.
+std::optional<std::string_view> HeaderValue(std::string_view line, std::string_view lower_name) {
+  if (line.size() <= lower_name.size()) return std::nullopt;
+  for (size_t i = 0; i < lower_name.size(); ++i) {
+    char c = line[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower_name[i]) return std::nullopt;
+  }
+  auto value = line.substr(lower_name.size());
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+    value.remove_suffix(1);
+  return value;
 }
 
 size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
-  auto* reply = static_cast<HttpReply*>(user);
+  auto* sink = static_cast<HeaderSink*>(user);
   std::string_view line(data, size * count);
   // A new status line (after a 100 Continue, or a redirect) starts a new header block.
   if (line.rfind("HTTP/", 0) == 0) {
-    reply->retry_after.clear();
-    reply->headers_complete = false;
+    sink->reply->retry_after.clear();
+    sink->reply->headers_complete = false;
   }
-  if (line == "\r\n" || line == "\n") reply->headers_complete = true;
-  constexpr std::string_view kName = "retry-after:";
-  if (line.size() > kName.size()) {
-    bool match = true;
-    for (size_t i = 0; i < kName.size(); ++i) {
-      char c = line[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != kName[i]) { match = false; break; }
-    }
-    if (match) {
-      auto value = line.substr(kName.size());
-      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-      while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
-        value.remove_suffix(1);
-      reply->retry_after = std::string(value);
+  if (line == "\r\n" || line == "\n") sink->reply->headers_complete = true;
+  if (auto value = HeaderValue(line, "retry-after:")) {
+    sink->reply->retry_after = std::string(*value);
+  } else if (auto length = HeaderValue(line, "content-length:")) {
+    size_t n = 0;
+    auto [end, ec] = std::from_chars(length->data(), length->data() + length->size(), n);
+    constexpr size_t kMaxReserve = size_t{256} << 20;
+    if (ec == std::errc() && end == length->data() + length->size() && n <= kMaxReserve) {
+      try {
+        sink->body->reserve(n);
+      } catch (...) {
+        // Growing as the bytes arrive still works.
+      }
     }
   }
   return size * count;
@@ -77,6 +123,7 @@ long RetryAfterSeconds(const std::string& value) {
 struct Client::Handle {
   CURL* curl = nullptr;
   char error_buffer[CURL_ERROR_SIZE] = {};
+  std::string buffer;
 
   Handle() {
     EnsureCurlGlobalInit();
@@ -90,9 +137,12 @@ struct Client::Handle {
 
   // One exchange on the shared handle (and so on the same connection).
   // `headers` is owned by the caller; `body` may be null for no body.
+  // With a `parser`, a success reply is parsed as it arrives and its value lands in
+  // reply.value; other replies (and all without a parser) are kept in reply.body.
   Result<HttpReply> Send(std::string_view method, const std::string& url, curl_slist* headers,
                          const std::string* body, std::chrono::milliseconds timeout,
-                         curl_mime* mime = nullptr) {
+                         boost::json::stream_parser* parser = nullptr,
+                         const boost::json::storage_ptr& storage = {}) {
     if (curl == nullptr) return Fail("create request: cannot initialise HTTP client");
     HttpReply reply;
     curl_easy_reset(curl);
@@ -104,15 +154,24 @@ struct Client::Handle {
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // whatever the build supports
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+    // Kept replies land in one buffer reused across the run's requests, then are copied out
+    // once at their exact size.
+    buffer.clear();
+    BodySink body_sink;
+    body_sink.curl = curl;
+    body_sink.buffer = &buffer;
+    body_sink.parser = parser;
+    if (parser != nullptr) parser->reset(storage);
+    HeaderSink sink{&reply, &buffer};
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body_sink);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, ReadHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "quillet");
+    // Large reads: a page of query results is a few hundred kilobytes.
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
     std::string method_text(method);
-    if (mime != nullptr) {
-      curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
-    } else if (body != nullptr) {
+    if (body != nullptr) {
       curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
       curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
       if (method_text != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method_text.c_str());
@@ -132,9 +191,23 @@ struct Client::Handle {
       std::string detail = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(rc);
       return Fail(std::string(method) + " \"" + url + "\": " + detail);
     }
+    // libcurl takes a connection closed inside the headers for a complete, empty reply.
     if (!reply.headers_complete)
       return Fail(std::string(method) + " \"" + url + "\": connection closed inside the reply headers");
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+    reply.body_bytes = body_sink.bytes;
+    if (body_sink.mode == BodySink::Mode::kKeep || parser == nullptr) {
+      reply.body.assign(buffer);
+    } else {
+      reply.parsed = true;
+      boost::system::error_code ec = body_sink.parse_error;
+      if (!ec) parser->finish(ec);
+      if (ec) {
+        reply.parse_error = "invalid JSON reply: " + ec.message();
+      } else {
+        reply.value.emplace(parser->release());
+      }
+    }
     return reply;
   }
 };
@@ -196,8 +269,9 @@ static Result<void> CheckToken(const std::string& token) {
   return {};
 }
 
-Result<std::string> Client::Do(std::string_view method, std::string_view path,
-                               const boost::json::value* body) {
+Result<HttpReply> Client::Exchange(std::string_view method, std::string_view path,
+                                   const boost::json::value* body, bool parse,
+                                   const boost::json::storage_ptr& storage) {
   if (auto ok = CheckToken(token_); !ok) return std::unexpected(ok.error());
   std::string url = ctx_->api_base_url + std::string(path);
   std::string encoded;
@@ -214,6 +288,14 @@ Result<std::string> Client::Do(std::string_view method, std::string_view path,
   // libcurl would otherwise send "Expect: 100-continue" for large bodies and wait.
   headers.Add("Expect:");
 
+  std::optional<boost::json::stream_parser> parser;
+  if (parse) {
+    boost::json::parse_options opts;
+    opts.max_depth = 512;
+    opts.allow_invalid_utf8 = true;  // bad bytes become U+FFFD when printed, not a failure
+    parser.emplace(boost::json::storage_ptr(), opts);
+  }
+
   // A 429 with Retry-After was not executed by the service: wait it out and send again.
   constexpr int kMaxRetries = 3;
   std::chrono::milliseconds waited{0};
@@ -224,13 +306,13 @@ Result<std::string> Client::Do(std::string_view method, std::string_view path,
       return Fail("write output: standard output is closed");
     if (debug_) ctx_->Out() << "→ " << method << " " << url << "\n";
     auto reply = handle_->Send(method, url, headers.list, body ? &encoded : nullptr,
-                               ctx_->request_timeout);
+                               ctx_->request_timeout, parser ? &*parser : nullptr, storage);
     if (!reply) return Wrap("request failed", reply.error());
     if (debug_) {
       ctx_->Out() << "← " << reply->status << " " << StatusText(reply->status) << " ("
-                  << reply->body.size() << " bytes)\n";
+                  << reply->body_bytes << " bytes)\n";
     }
-    if (reply->status < 400) return std::move(reply->body);
+    if (reply->status < 400) return reply;
     if (reply->status == 429 && attempt < kMaxRetries) {
       long seconds = RetryAfterSeconds(reply->retry_after);
       std::chrono::milliseconds wait{seconds * 1000};
@@ -244,6 +326,33 @@ Result<std::string> Client::Do(std::string_view method, std::string_view path,
     }
     return std::unexpected(DecodeServiceError(reply->status, reply->body));
   }
+}
+
+Result<std::string> Client::Do(std::string_view method, std::string_view path,
+                               const boost::json::value* body) {
+  auto reply = Exchange(method, path, body, false, {});
+  if (!reply) return std::unexpected(reply.error());
+  return std::move(reply->body);
+}
+
+Result<boost::json::value> Client::DoJson(std::string_view method, std::string_view path,
+                                          const boost::json::value* body,
+                                          boost::json::storage_ptr storage) {
+  auto reply = Exchange(method, path, body, true, storage);
+  if (!reply) return std::unexpected(reply.error());
+  if (!reply->parse_error.empty()) return Fail(reply->parse_error);
+  if (!reply->value) return boost::json::value(storage);
+  return std::move(*reply->value);
+}
+
+Result<boost::json::object> Client::DoObject(std::string_view method, std::string_view path,
+                                             const boost::json::value* body,
+                                             boost::json::storage_ptr storage) {
+  auto value = DoJson(method, path, body, storage);
+  if (!value) return std::unexpected(value.error());
+  if (value->is_null()) return boost::json::object(storage);
+  if (!value->is_object()) return ObjectExpected(*value);
+  return std::move(value->get_object());
 }
 
 Result<void> Client::UploadFileContent(

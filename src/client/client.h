@@ -39,6 +39,17 @@ class Client {
   }
   Result<std::string> Delete(std::string_view path) { return Do("DELETE", path, nullptr); }
 
+  // Do for a JSON reply: a success reply is parsed while it arrives (into `storage` when
+  // given), so large replies are never held twice. A malformed reply fails with the
+  // decoder's message.
+  Result<boost::json::value> DoJson(std::string_view method, std::string_view path,
+                                    const boost::json::value* body,
+                                    boost::json::storage_ptr storage = {});
+  // DoJson for an object reply: null gives an empty object, other kinds fail.
+  Result<boost::json::object> DoObject(std::string_view method, std::string_view path,
+                                       const boost::json::value* body,
+                                       boost::json::storage_ptr storage = {});
+
   // Typed calls. Identifiers and cursors are percent-encoded into the path.
   Result<boost::json::object> GetMe();
   Result<boost::json::object> GetUser(std::string_view user_id);
@@ -69,6 +80,9 @@ class Client {
 
  private:
   struct Handle;
+  Result<struct HttpReply> Exchange(std::string_view method, std::string_view path,
+                                    const boost::json::value* body, bool parse,
+                                    const boost::json::storage_ptr& storage);
   const Context* ctx_;
   std::string token_;
   bool debug_ = false;

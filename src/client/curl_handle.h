@@ -3,6 +3,8 @@
 // <curl/curl.h> never reaches the rest of the program.
 #include <curl/curl.h>
 
+#include <boost/json/value.hpp>
+#include <optional>
 #include <string>
 
 namespace quillet::client {
@@ -12,11 +14,15 @@ void EnsureCurlGlobalInit();
 
 struct HttpReply {
   long status = 0;
-  std::string body;
+  std::string body;         // the reply as received, unless it was parsed on arrival
+  std::size_t body_bytes = 0;
   std::string retry_after;  // the Retry-After header, empty when absent
-  // The blank line that ends the header block arrived. libcurl accepts a connection closed
-  // inside the headers as a complete, empty reply.
-  bool headers_complete = false;
+  bool headers_complete = false;  // the blank line that ends the headers arrived
+  bool parsed = false;      // a success reply parsed on arrival: `value` or `parse_error`
+  // Optional so the parsed value is constructed in place: assigning a value of another
+  // storage would copy it whole.
+  std::optional<boost::json::value> value;
+  std::string parse_error;
 };
 
 }  // namespace quillet::client

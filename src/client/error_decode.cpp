@@ -56,6 +56,10 @@ std::string KindName(const boost::json::value& v) {
 }
 }  // namespace
 
+std::unexpected<Error> ObjectExpected(const boost::json::value& v) {
+  return Fail("JSON reply is " + KindName(v) + ", not an object");
+}
+
 Result<boost::json::object> DecodeObject(std::string_view body) {
   boost::system::error_code ec;
   boost::json::parse_options opts;
@@ -64,7 +68,7 @@ Result<boost::json::object> DecodeObject(std::string_view body) {
   boost::json::value v = boost::json::parse(body, ec, {}, opts);
   if (ec) return Fail("invalid JSON reply: " + ec.message());
   if (v.is_null()) return boost::json::object();
-  if (!v.is_object()) return Fail("JSON reply is " + KindName(v) + ", not an object");
+  if (!v.is_object()) return ObjectExpected(v);
   return std::move(v.get_object());
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <boost/json/value.hpp>
 #include <string_view>
 
 #include "core/error.h"
@@ -8,5 +9,8 @@ namespace quillet::client {
 // The error of a reply with status 400 or above: "code: message" with a hint line, or
 // "API error: <status text>" when the body carries no message.
 Error DecodeServiceError(long status, std::string_view body);
+
+// The failure for a success reply that is JSON but not an object.
+std::unexpected<Error> ObjectExpected(const boost::json::value& v);
 
 }  // namespace quillet::client

@@ -12,10 +12,6 @@ namespace {
 
 using boost::json::object;
 
-Result<object> Decoded(Result<std::string> reply) {
-  if (!reply) return std::unexpected(reply.error());
-  return DecodeObject(*reply);
-}
 
 std::string WithCursor(std::string path, std::string_view cursor) {
   if (!cursor.empty()) path += "&start_cursor=" + util::PathEscape(cursor);
@@ -24,10 +20,10 @@ std::string WithCursor(std::string path, std::string_view cursor) {
 
 }  // namespace
 
-Result<object> Client::GetMe() { return Decoded(Get("/v1/users/me")); }
+Result<object> Client::GetMe() { return DoObject("GET", "/v1/users/me", nullptr); }
 
 Result<object> Client::GetUser(std::string_view user_id) {
-  return Decoded(Get("/v1/users/" + util::PathEscape(user_id)));
+  return DoObject("GET", "/v1/users/" + util::PathEscape(user_id), nullptr);
 }
 
 Result<object> Client::Search(std::string_view query, std::string_view type_filter,
@@ -37,41 +33,43 @@ Result<object> Client::Search(std::string_view query, std::string_view type_filt
   if (!type_filter.empty()) body["filter"] = object{{"value", type_filter}, {"property", "object"}};
   if (page_size > 0) body["page_size"] = page_size;
   if (!cursor.empty()) body["start_cursor"] = cursor;
-  return Decoded(Post("/v1/search", body));
+  const boost::json::value request = std::move(body);
+  return DoObject("POST", "/v1/search", &request);
 }
 
 Result<object> Client::GetPage(std::string_view page_id) {
-  return Decoded(Get("/v1/pages/" + util::PathEscape(page_id)));
+  return DoObject("GET", "/v1/pages/" + util::PathEscape(page_id), nullptr);
 }
 
 Result<object> Client::GetBlock(std::string_view block_id) {
-  return Decoded(Get("/v1/blocks/" + util::PathEscape(block_id)));
+  return DoObject("GET", "/v1/blocks/" + util::PathEscape(block_id), nullptr);
 }
 
 Result<object> Client::GetBlockChildren(std::string_view block_id, std::int64_t page_size,
                                         std::string_view cursor) {
-  return Decoded(Get(WithCursor("/v1/blocks/" + util::PathEscape(block_id) +
+  return DoObject("GET", WithCursor("/v1/blocks/" + util::PathEscape(block_id) +
                                     "/children?page_size=" + std::to_string(page_size),
-                                cursor)));
+                                cursor), nullptr);
 }
 
 Result<object> Client::GetDatabase(std::string_view database_id) {
-  return Decoded(Get("/v1/databases/" + util::PathEscape(database_id)));
+  return DoObject("GET", "/v1/databases/" + util::PathEscape(database_id), nullptr);
 }
 
 Result<object> Client::QueryDatabase(std::string_view database_id, const object& body) {
-  return Decoded(Post("/v1/databases/" + util::PathEscape(database_id) + "/query", body));
+  boost::json::value v = body;
+  return DoObject("POST", "/v1/databases/" + util::PathEscape(database_id) + "/query", &v);
 }
 
 Result<object> Client::GetUsers(std::int64_t page_size, std::string_view cursor) {
-  return Decoded(Get(WithCursor("/v1/users?page_size=" + std::to_string(page_size), cursor)));
+  return DoObject("GET", WithCursor("/v1/users?page_size=" + std::to_string(page_size), cursor), nullptr);
 }
 
 Result<object> Client::ListComments(std::string_view block_id, std::int64_t page_size,
                                     std::string_view cursor) {
-  return Decoded(Get(WithCursor("/v1/comments?block_id=" + util::PathEscape(block_id) +
+  return DoObject("GET", WithCursor("/v1/comments?block_id=" + util::PathEscape(block_id) +
                                     "&page_size=" + std::to_string(page_size),
-                                cursor)));
+                                cursor), nullptr);
 }
 
 Result<std::string> Client::AddComment(std::string_view page_id, std::string_view text) {

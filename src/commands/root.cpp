@@ -64,8 +64,6 @@ Result<client::Client> NewClient(const cli::Invocation& inv) {
   return c;
 }
 
-Result<void> NotImplemented(cli::Invocation&) { return Fail("not implemented yet"); }
-
 int RunAndReport(const std::vector<std::string>& args, const Context& ctx) {
   auto root = NewRootCmd();
   auto result = cli::Run(*root, args, ctx);

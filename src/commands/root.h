@@ -35,7 +35,4 @@ Result<std::string> getToken(const Context& ctx);
 // getToken, then a Client with the run's --debug setting.
 Result<client::Client> NewClient(const cli::Invocation& inv);
 
-// Placeholder handler for commands still to be built.
-Result<void> NotImplemented(cli::Invocation& inv);
-
 }  // namespace quillet

@@ -1,15 +1,146 @@
-#include "commands/db/verbs.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <boost/json.hpp>
+#include <cerrno>
+
+#include "commands/db/output_file.h"
+#include "commands/db/row_file.h"
+#include "commands/db/rows.h"
+#include "commands/db/schema.h"
+#include "commands/db/verbs.h"
 #include "commands/root.h"
+#include "properties/value.h"
+#include "render/json.h"
+#include "util/resolve_id.h"
+#include "util/text.h"
 
 namespace quillet::commands {
+namespace {
+
+namespace json = boost::json;
+
+Result<std::string> ReadWholeFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Fail("open " + path + ": " + OsErrorText(errno));
+  std::string data;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return Fail("read " + path + ": " + OsErrorText(EISDIR));
+    }
+    if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
+  }
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      return Fail("read " + path + ": " + OsErrorText(err));
+    }
+    data.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return data;
+}
+
+Result<void> runDbAddBulk(cli::Invocation& inv) {
+  auto token = getToken(inv.ctx);
+  if (!token) return std::unexpected(token.error());
+  const std::string db_id = util::ResolveID(inv.args[0]);
+  const std::string path = inv.flags.String("file");
+  if (path.empty()) return Fail("--file is required");
+
+  auto text = ReadWholeFile(path);
+  if (!text) return Wrap("read file", text.error());
+  auto rows = ParseRowFile(*text);
+  if (!rows)
+    return Fail("parse JSON: " + rows.error().message() +
+                " (expected array of {\"Key\": \"Value\"} objects)");
+  if (rows->empty()) return Fail("no items in file");
+
+  client::Client client(inv.ctx, std::move(*token));
+  client.SetDebug(Globals(inv).debugMode);
+  auto db = client.GetDatabase(db_id);
+  if (!db) return Wrap("get database schema", db.error());
+  const json::object* schema = PropertiesOf(*db);
+
+  const bool json_mode = JsonMode(inv);
+  const std::size_t total = rows->size();
+  std::size_t created = 0;
+  std::vector<std::string> errors;
+  std::ostream& out = inv.ctx.Out();
+
+  for (std::size_t n = 1; n <= total; ++n) {
+    const std::string row_label = "row " + std::to_string(n);
+    json::object properties;
+    for (const auto& [name, value] : (*rows)[n - 1]) {
+      const json::value* def = schema == nullptr ? nullptr : schema->if_contains(name);
+      if (def == nullptr || !def->is_object()) {
+        errors.push_back(row_label + ": property " + util::Quote(name) + " not found");
+        continue;
+      }
+      properties[name] =
+          properties::buildPropertyValue(StringOf(def->get_object(), "type"), value);
+    }
+    json::object body;
+    body["parent"] = json::object{{"database_id", db_id}};
+    body["properties"] = std::move(properties);
+    if (auto reply = client.Post("/v1/pages", body); !reply) {
+      errors.push_back(row_label + ": " + reply.error().message());
+      continue;
+    }
+    ++created;
+    if (!json_mode) out << "\r  " << created << "/" << total << " rows created" << std::flush;
+  }
+
+  if (json_mode) {
+    json::object summary;
+    summary["created"] = static_cast<std::int64_t>(created);
+    summary["total"] = static_cast<std::int64_t>(total);
+    if (errors.empty()) {
+      summary["errors"] = nullptr;
+    } else {
+      json::array list;
+      for (auto& e : errors) list.emplace_back(e);
+      summary["errors"] = std::move(list);
+    }
+    if (auto r = render::JSON(inv.ctx, summary); !r) return r;
+  } else {
+    out << "\n✓ " << created << "/" << total << " rows created\n";
+    for (const auto& e : errors) out << "  ✗ " << e << "\n";
+  }
+  // Scripts rely on the status: rows that were not created make the run fail.
+  if (created < total)
+    return Fail(std::to_string(total - created) + " of " + std::to_string(total) +
+                " rows failed");
+  return {};
+}
+
+}  // namespace
 
 std::unique_ptr<cli::Command> NewDbAddBulkCmd() {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "add-bulk <db-id|url>";
   cmd->short_help = "Bulk add rows from a JSON file";
+  cmd->long_help =
+      "Add multiple rows to a database from a JSON file.\n\n"
+      "File format: JSON array of objects with property key-value pairs.\n\n"
+      "Examples:\n"
+      "  quillet db add-bulk abc123 --file items.json\n\n"
+      "  # items.json:\n"
+      "  # [\n"
+      "  #   {\"Name\": \"Task A\", \"Status\": \"Todo\"},\n"
+      "  #   {\"Name\": \"Task B\", \"Status\": \"Done\", \"Priority\": \"High\"}\n"
+      "  # ]";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->run = NotImplemented;
+  cmd->flags.String("file", 0, "", "JSON file with rows to create (required)");
+  cmd->run = runDbAddBulk;
   return cmd;
 }
 

@@ -1,15 +1,155 @@
-#include "commands/db/verbs.h"
+#include <boost/json.hpp>
 
+#include "client/paginate.h"
+#include "commands/db/query_page.h"
+#include "commands/db/rows.h"
+#include "commands/db/verbs.h"
 #include "commands/root.h"
+#include "properties/filter.h"
+#include "render/json.h"
+#include "render/output.h"
+#include "util/resolve_id.h"
+#include "util/text.h"
 
 namespace quillet::commands {
+namespace {
+
+namespace json = boost::json;
+
+// The query body's filter and sorts from the flags; the schema resolves the expressions.
+Result<void> AddFilterAndSorts(const cli::Invocation& inv, const json::object* schema,
+                               json::object& body) {
+  if (std::string raw = inv.flags.String("filter-json"); !raw.empty()) {
+    // Any JSON is passed on: the service is the judge of raw filters.
+    boost::system::error_code ec;
+    json::value filter;
+    try {
+      filter = json::parse(raw, ec);
+    } catch (const std::exception& e) {
+      return Fail(std::string("invalid --filter-json: ") + e.what());
+    }
+    if (ec) return Fail("invalid --filter-json: " + ec.message());
+    body["filter"] = std::move(filter);
+  } else if (auto exprs = inv.flags.List("filter"); !exprs.empty()) {
+    json::array conditions;
+    for (const auto& expr : exprs) {
+      auto cond = properties::parseFilter(expr, schema);
+      if (!cond) return Wrap("invalid filter " + util::Quote(expr), cond.error());
+      conditions.emplace_back(std::move(*cond));
+    }
+    if (conditions.size() == 1)
+      body["filter"] = std::move(conditions[0]);
+    else
+      body["filter"] = json::object{{"and", std::move(conditions)}};
+  }
+  if (auto sorts = inv.flags.List("sort"); !sorts.empty()) {
+    json::array list;
+    for (const auto& s : sorts) list.emplace_back(properties::parseSort(s));
+    body["sorts"] = std::move(list);
+  }
+  if (std::int64_t limit = inv.flags.Int("limit"); limit > 0) body["page_size"] = limit;
+  return {};
+}
+
+Result<void> runDbQuery(cli::Invocation& inv) {
+  auto client = NewClient(inv);
+  if (!client) return std::unexpected(client.error());
+  const std::string db_id = util::ResolveID(inv.args[0]);
+  const bool all = inv.flags.Bool("all");
+  const bool json_mode = JsonMode(inv);
+
+  auto db = client->GetDatabase(db_id);
+  if (!db) return Wrap("get database schema", db.error());
+  const json::object* schema = PropertiesOf(*db);
+  json::object body;
+  if (auto r = AddFilterAndSorts(inv, schema, body); !r) return r;
+
+  // Each page is reduced as it arrives: to its cells for the table, to its result
+  // elements for JSON --all; the rest of the reply is dropped.
+  const std::vector<std::string> columns = SchemaColumns(schema);
+  std::vector<Row> rows;
+  json::array results;
+  std::size_t count = 0;
+  json::object single_reply;
+
+  PageArena arena;
+  auto fetch = [&](const std::string& cursor) -> Result<json::object> {
+    if (!cursor.empty()) body["start_cursor"] = cursor;
+    auto reply = QueryPage(*client, db_id, body, arena);
+    if (!reply) return Wrap("query database", reply.error());
+    return reply;
+  };
+  auto sink = [&](json::object& reply) -> Result<void> {
+    json::value* page = reply.if_contains("results");
+    if (page != nullptr && page->is_array()) {
+      count += page->get_array().size();
+      for (auto& el : page->get_array()) {
+        if (json_mode) {
+          if (all) results.push_back(std::move(el));
+        } else if (auto row = ReduceRow(el, columns)) {
+          rows.push_back(std::move(*row));
+        }
+      }
+    }
+    if (json_mode && !all) single_reply = std::move(reply);
+    return {};
+  };
+  if (auto r = client::RunCursorLoop(inv.flags.String("cursor"), all, fetch, sink); !r) return r;
+
+  if (json_mode) {
+    if (!all) return render::JSON(inv.ctx, single_reply);
+    json::object out;
+    out["count"] = static_cast<std::int64_t>(count);
+    out["results"] = results.empty() ? json::value(nullptr) : json::value(std::move(results));
+    return render::JSON(inv.ctx, out);
+  }
+
+  if (count == 0) {
+    inv.ctx.Out() << "No results found.\n";
+    return {};
+  }
+  std::vector<std::vector<std::string>> cells;
+  cells.reserve(rows.size());
+  for (auto& row : rows) {
+    std::vector<std::string> line;
+    line.reserve(row.cells.size());
+    for (auto& cell : row.cells) line.push_back(cell ? std::move(*cell) : std::string());
+    cells.push_back(std::move(line));
+  }
+  render::Table(inv.ctx, columns, cells);
+  inv.ctx.Out() << "\n" << cells.size() << " row(s)\n";
+  return {};
+}
+
+}  // namespace
 
 std::unique_ptr<cli::Command> NewDbQueryCmd() {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "query <db-id|url>";
   cmd->short_help = "Query a database with filters and sorts";
+  cmd->long_help =
+      "Query a database with optional filters and sorting.\n\n"
+      "Simple filter syntax: property operator value\n"
+      "Operators: = != > >= < <= ~= (contains)\n\n"
+      "For complex filters (OR, nesting), use --filter-json with raw Notion API JSON.\n\n"
+      "Examples:\n"
+      "  quillet db query abc123\n"
+      "  quillet db query abc123 --filter 'Status=Done'\n"
+      "  quillet db query abc123 --filter 'Date>=2026-01-01' --sort 'Date:desc'\n"
+      "  quillet db query abc123 --filter 'Status=Done' --filter 'Priority=High'\n"
+      "  quillet db query abc123 --filter-json "
+      "'{\"or\":[{\"property\":\"Status\",\"status\":{\"equals\":\"Done\"}},"
+      "{\"property\":\"Status\",\"status\":{\"equals\":\"Cancelled\"}}]}'\n"
+      "  quillet db query abc123 --limit 5\n"
+      "  quillet db query abc123 --all";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->run = NotImplemented;
+  cmd->flags.StringList("filter", 'F', "Filter expression (e.g. 'Status=Done')")
+      .String("filter-json", 0, "", "Raw Notion API filter JSON (for complex OR/nested filters)")
+      .StringList("sort", 's', "Sort expression (e.g. 'Date:desc')")
+      .Int("limit", 'l', 0, "Maximum results per page")
+      .String("cursor", 0, "", "Pagination cursor")
+      .Bool("all", 0, false, "Fetch all pages of results");
+  cmd->run = runDbQuery;
   return cmd;
 }
 

@@ -1,0 +1,164 @@
+#include "properties/filter.h"
+
+#include <array>
+#include <boost/json.hpp>
+#include <string>
+
+#include "properties/number.h"
+#include "util/text.h"
+
+namespace quillet::properties {
+namespace {
+
+namespace json = boost::json;
+
+struct Operator {
+  std::string_view text;
+  std::string_view name;
+};
+
+// Scan order: longer operators first, so "Count>=5" is never read as ">" with "=5".
+constexpr std::array<Operator, 8> kOperators{{
+    {">=", "gte"},
+    {"<=", "lte"},
+    {"!=", "neq"},
+    {"!~=", "not_contains"},
+    {"~=", "contains"},
+    {">", "gt"},
+    {"<", "lt"},
+    {"=", "eq"},
+}};
+
+std::string_view OperatorText(std::string_view name) {
+  for (const auto& op : kOperators)
+    if (op.name == name) return op.text;
+  return name;
+}
+
+bool IsTextType(std::string_view t) {
+  return t == "title" || t == "rich_text" || t == "url" || t == "email" || t == "phone_number";
+}
+
+bool IsDateType(std::string_view t) {
+  return t == "date" || t == "created_time" || t == "last_edited_time";
+}
+
+std::optional<std::string_view> EqualityOp(std::string_view op) {
+  if (op == "eq") return "equals";
+  if (op == "neq") return "does_not_equal";
+  return std::nullopt;
+}
+
+std::optional<std::string_view> MultiSelectOp(std::string_view op) {
+  if (op == "eq" || op == "contains") return "contains";
+  if (op == "neq" || op == "not_contains") return "does_not_contain";
+  return std::nullopt;
+}
+
+bool IsTrueWord(std::string_view v) { return v == "true" || v == "1" || v == "yes"; }
+
+}  // namespace
+
+std::optional<std::string_view> mapTextOp(std::string_view op) {
+  if (op == "contains") return "contains";
+  if (op == "not_contains") return "does_not_contain";
+  return EqualityOp(op);
+}
+
+std::optional<std::string_view> mapNumberOp(std::string_view op) {
+  if (op == "gt") return "greater_than";
+  if (op == "gte") return "greater_than_or_equal_to";
+  if (op == "lt") return "less_than";
+  if (op == "lte") return "less_than_or_equal_to";
+  return EqualityOp(op);
+}
+
+std::optional<std::string_view> mapDateOp(std::string_view op) {
+  if (op == "gt") return "after";
+  if (op == "gte") return "on_or_after";
+  if (op == "lt") return "before";
+  if (op == "lte") return "on_or_before";
+  return EqualityOp(op);
+}
+
+Result<json::object> buildFilter(std::string_view propName, std::string_view propType,
+                                 std::string_view op, std::string_view value) {
+  std::string_view key = propType;
+  std::optional<std::string_view> word;
+  json::value sent = json::string(value);
+
+  if (IsTextType(propType)) {
+    word = mapTextOp(op);
+  } else if (propType == "number") {
+    word = mapNumberOp(op);
+    if (auto n = ParseDecimal(value)) sent = *n;
+  } else if (IsDateType(propType)) {
+    word = mapDateOp(op);
+  } else if (propType == "select" || propType == "status") {
+    word = EqualityOp(op);
+  } else if (propType == "multi_select") {
+    word = MultiSelectOp(op);
+  } else if (propType == "checkbox") {
+    word = EqualityOp(op);
+    sent = IsTrueWord(value);
+  } else {
+    // People, relation, formula ...: asked as text, the closest question there is.
+    key = "rich_text";
+    word = mapTextOp(op);
+  }
+
+  if (!word) {
+    std::string msg = "operator " + util::Quote(OperatorText(op)) + " is not supported for ";
+    msg += propType;
+    msg += " property " + util::Quote(propName);
+    return Fail(std::move(msg));
+  }
+  json::object comparison;
+  comparison[*word] = std::move(sent);
+  json::object condition;
+  condition["property"] = propName;
+  condition[key] = std::move(comparison);
+  return condition;
+}
+
+Result<json::object> parseFilter(std::string_view expr, const json::object* dbProps) {
+  const Operator* found = nullptr;
+  std::size_t at = std::string_view::npos;
+  for (const auto& op : kOperators) {
+    at = expr.find(op.text);
+    if (at != std::string_view::npos) {
+      found = &op;
+      break;
+    }
+  }
+  if (found == nullptr) return Fail("no valid operator found in expression");
+
+  std::string_view name = util::TrimSpace(expr.substr(0, at));
+  std::string_view value = util::TrimSpace(expr.substr(at + found->text.size()));
+
+  const json::value* def = dbProps == nullptr ? nullptr : dbProps->if_contains(name);
+  if (def == nullptr || !def->is_object())
+    return Fail("property " + util::Quote(name) + " not found in database");
+
+  std::string_view type;
+  if (const json::value* t = def->get_object().if_contains("type"); t && t->is_string())
+    type = t->get_string();
+  return buildFilter(name, type, found->name, value);
+}
+
+json::object parseSort(std::string_view expr) {
+  std::size_t colon = expr.find(':');
+  std::string_view name = util::TrimSpace(expr.substr(0, colon));
+  bool descending = false;
+  if (colon != std::string_view::npos) {
+    std::string dir = util::ToLower(expr.substr(colon + 1));
+    std::string_view trimmed = util::TrimSpace(dir);
+    descending = trimmed == "desc" || trimmed == "descending";
+  }
+  json::object sort;
+  sort["property"] = name;
+  sort["direction"] = descending ? "descending" : "ascending";
+  return sort;
+}
+
+}  // namespace quillet::properties

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+
+#include "commands/db/db_fixtures.h"
+#include "support/fake_notion.h"
+#include "support/run_cli.h"
+#include "support/temp_dir.h"
+
+namespace quillet::testing {
+namespace {
+
+namespace json = boost::json;
+
+class DbAddTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, TasksDatabase());
+    fake.OnFixture("POST", "/v1/pages", "page.json");
+  }
+  std::vector<json::value> PageBodies() {
+    std::vector<json::value> out;
+    for (const auto& r : fake.Requests())
+      if (r.method == "POST" && r.path == "/v1/pages") out.push_back(r.Json());
+    return out;
+  }
+  FakeNotion fake;
+};
+
+TEST_F(DbAddTest, ConvertsEachValueByItsType) {
+  auto r = RunCli(
+      fake, {"db", "add", kTasksId, "Task=A=B", "Estimate=3.5e2", "Done=yes", "Labels= Copy , Web",
+             "Status=Done", "Due=2026-03-01", "Assignee=Ann", "Estimate=7"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "✓ Row added\n"
+            "ID:             953f8bdd-3f60-4000-8de5-65ba24a56ee9\n"
+            "URL:            "
+            "https://www.notion.so/Launch-pricing-page-953f8bdd3f6040008de565ba24a56ee9\n")
+      << r.out;
+  auto bodies = PageBodies();
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(bodies[0], json::parse(R"({
+    "parent": {"database_id": "1e21287c-e783-413b-9d31-2d8a2d2187fe"},
+    "properties": {
+      "Task": {"title": [{"text": {"content": "A=B"}}]},
+      "Estimate": {"number": 7},
+      "Done": {"checkbox": true},
+      "Labels": {"multi_select": [{"name": "Copy"}, {"name": "Web"}]},
+      "Status": {"status": {"name": "Done"}},
+      "Due": {"date": {"start": "2026-03-01"}},
+      "Assignee": {"rich_text": [{"text": {"content": "Ann"}}]}
+    }})"))
+      << json::serialize(bodies[0]);
+}
+
+TEST_F(DbAddTest, ItemErrorsCreateNothing) {
+  struct Case {
+    const char* item;
+    const char* err;
+  } cases[] = {
+      {"Task", "Error: invalid property format \"Task\", expected key=value\n"},
+      {"Task = A", "Error: property \"Task \" not found in database schema\n"},
+      {"task=A", "Error: property \"task\" not found in database schema\n"},
+  };
+  for (const auto& c : cases) {
+    auto r = RunCli(fake, {"db", "add", kTasksId, "Done=1", c.item});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_TRUE(PageBodies().empty());
+}
+
+TEST_F(DbAddTest, JsonModeAndServiceRejection) {
+  auto r = RunCli(fake, {"db", "add", kTasksId, "Task=x", "--format", "json"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("{\n  \"archived\": false,")) << r.out;
+
+  fake.Clear();
+  fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, TasksDatabase());
+  fake.OnJson("POST", "/v1/pages", ErrorBody("validation_error_property_name"), 400);
+  r = RunCli(fake, {"db", "add", kTasksId, "Estimate=abc"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.starts_with("Error: add row: validation_error: ")) << r.err;
+  ASSERT_EQ(PageBodies().size(), 1u);
+  EXPECT_EQ(PageBodies()[0].at("properties"), json::parse(R"({"Estimate":{"number":"abc"}})"));
+}
+
+class DbAddBulkTest : public DbAddTest {
+ protected:
+  std::string RowFile(const std::string& text) { return dir.Write("rows.json", text); }
+  TempDir dir;
+};
+
+TEST_F(DbAddBulkTest, MissingPropertyIsReportedAndTheRowStillSent) {
+  auto r = RunCli(fake, {"db", "add-bulk", kTasksId, "--file",
+                         RowFile(R"([{"Task": "A", "Nope": "x"}, {"Task": null}, null])")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "\r  1/3 rows created\r  2/3 rows created\r  3/3 rows created\n"
+            "✓ 3/3 rows created\n"
+            "  ✗ row 1: property \"Nope\" not found\n");
+  auto bodies = PageBodies();
+  ASSERT_EQ(bodies.size(), 3u);
+  EXPECT_EQ(bodies[0].at("properties"),
+            json::parse(R"({"Task":{"title":[{"text":{"content":"A"}}]}})"));
+  EXPECT_EQ(bodies[1].at("properties"),
+            json::parse(R"({"Task":{"title":[{"text":{"content":""}}]}})"));
+  EXPECT_EQ(bodies[2].at("properties"), json::object());
+}
+
+TEST_F(DbAddBulkTest, AFailingRowFailsTheRunAfterTheSummary) {
+  fake.Clear();
+  fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, TasksDatabase());
+  fake.OnFixture("POST", "/v1/pages", "page.json");
+  fake.On("POST", "/v1/pages", 409, json::serialize(ErrorBody("conflict_error")));
+  fake.OnFixture("POST", "/v1/pages", "page.json");
+  std::string file = RowFile(R"([{"Task": "A"}, {"Task": "B"}, {"Task": "C"}])");
+
+  auto r = RunCli(fake, {"db", "add-bulk", kTasksId, "--file", file});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(
+      r.out.starts_with("\r  1/3 rows created\r  2/3 rows created\n✓ 2/3 rows created\n"
+                        "  ✗ row 2: conflict_error: Conflict occurred while saving."))
+      << r.out;
+  EXPECT_TRUE(r.err.ends_with("Error: 1 of 3 rows failed\n")) << r.err;
+  EXPECT_EQ(PageBodies().size(), 3u);  // the next row was still attempted
+
+  fake.Clear();
+  fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, TasksDatabase());
+  fake.OnFixture("POST", "/v1/pages", "page.json");
+  fake.On("POST", "/v1/pages", 409, json::serialize(ErrorBody("conflict_error")));
+  fake.OnFixture("POST", "/v1/pages", "page.json");
+  r = RunCli(fake, {"db", "add-bulk", kTasksId, "--file", file, "--format", "json"});
+  EXPECT_EQ(r.status, 1);
+  json::value summary = json::parse(r.out);
+  EXPECT_EQ(summary.at("created"), 2);
+  EXPECT_EQ(summary.at("total"), 3);
+  ASSERT_EQ(summary.at("errors").as_array().size(), 1u);
+  EXPECT_TRUE(summary.at("errors").as_array()[0].as_string().starts_with("row 2: conflict_error"));
+}
+
+TEST_F(DbAddBulkTest, JsonSummaryWithoutFailures) {
+  auto r = RunCli(fake, {"db", "add-bulk", kTasksId, "--format", "json", "--file",
+                         RowFile(R"([{"Task": "A"}, {"Task": "B"}])")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "{\n  \"created\": 2,\n  \"errors\": null,\n  \"total\": 2\n}\n");
+}
+
+TEST_F(DbAddBulkTest, InvalidFilesSendNothing) {
+  const std::string suffix = " (expected array of {\"Key\": \"Value\"} objects)\n";
+  struct Case {
+    const char* text;
+    std::string err;
+  } cases[] = {
+      {R"([{"Task": "A", "Estimate": 3}])",
+       "Error: parse JSON: row 1: value of \"Estimate\" is a number, not a string" + suffix},
+      {R"([{"Task": "A"}, {"Done": true}])",
+       "Error: parse JSON: row 2: value of \"Done\" is a boolean, not a string" + suffix},
+      {R"([{"Task": ["A"]}])",
+       "Error: parse JSON: row 1: value of \"Task\" is an array, not a string" + suffix},
+      {R"(["A"])", "Error: parse JSON: row 1 is a string, not an object" + suffix},
+      {R"({"Task": "A"})", "Error: parse JSON: top level is an object, not an array" + suffix},
+      {"[]", "Error: no items in file\n"},
+      {"null", "Error: no items in file\n"},
+  };
+  for (const auto& c : cases) {
+    auto r = RunCli(fake, {"db", "add-bulk", kTasksId, "--file", RowFile(c.text)});
+    EXPECT_EQ(r.status, 1) << c.text;
+    EXPECT_EQ(r.err, c.err);
+  }
+  auto r = RunCli(fake, {"db", "add-bulk", kTasksId, "--file", RowFile("[{\"Task\": ")});
+  EXPECT_TRUE(r.err.starts_with("Error: parse JSON: ")) << r.err;
+  EXPECT_TRUE(r.err.ends_with(suffix)) << r.err;
+
+  r = RunCli(fake, {"db", "add-bulk", kTasksId});
+  EXPECT_EQ(r.err, "Error: --file is required\n");
+  r = RunCli(fake, {"db", "add-bulk", kTasksId, "--file", dir.File("none.json")});
+  EXPECT_EQ(r.err,
+            "Error: read file: open " + dir.File("none.json") + ": no such file or directory\n");
+  r = RunCli(fake, {"db", "add-bulk", kTasksId, "--file", dir.path()});
+  EXPECT_EQ(r.err, "Error: read file: read " + dir.path() + ": is a directory\n");
+  EXPECT_TRUE(fake.Requests().empty());
+}
+
+}  // namespace
+}  // namespace quillet::testing

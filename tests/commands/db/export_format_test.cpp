@@ -1,0 +1,121 @@
+#include "commands/db/export_format.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+
+#include "commands/db/rows.h"
+#include "render/json.h"
+
+namespace quillet::commands {
+namespace {
+
+namespace json = boost::json;
+
+std::string Export(ExportFormat f, const std::vector<std::string>& cols,
+                   const std::vector<Row>& rows) {
+  std::string out;
+  auto r = WriteExport(f, cols, rows, [&](std::string_view chunk) -> Result<void> {
+    out.append(chunk);
+    return {};
+  });
+  EXPECT_TRUE(r.has_value());
+  return out;
+}
+
+TEST(SchemaColumnsTest, TitleFirstThenReplyOrder) {
+  json::object props = json::parse(R"({
+    "Zeta": {"type": "number"}, "Name": {"type": "title"}, "Alpha": {"type": "select"},
+    "Odd": 5, "Untyped": {}
+  })")
+                           .as_object();
+  EXPECT_EQ(SchemaColumns(&props), (std::vector<std::string>{"Name", "Zeta", "Alpha", "Untyped"}));
+  EXPECT_TRUE(SchemaColumns(nullptr).empty());
+}
+
+TEST(ReduceRowTest, CellsByColumn) {
+  json::value page = json::parse(R"({"id": "r1", "properties": {
+    "Name": {"type": "title", "title": []},
+    "Done": {"type": "checkbox", "checkbox": true},
+    "Bad": "x"}})");
+  auto row = ReduceRow(page, {"Name", "Done", "Bad", "Missing"});
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->id, "r1");
+  ASSERT_EQ(row->cells.size(), 4u);
+  EXPECT_EQ(row->cells[0], std::optional<std::string>(""));  // empty title stays empty
+  EXPECT_EQ(row->cells[1], std::optional<std::string>("✓"));
+  EXPECT_FALSE(row->cells[2]);
+  EXPECT_FALSE(row->cells[3]);
+  EXPECT_FALSE(ReduceRow(json::value(3), {"Name"}));
+  EXPECT_EQ(ReduceRow(json::parse(R"({"properties": 1})"), {"Name"})->cells.size(), 1u);
+}
+
+std::vector<Row> SampleRows() {
+  return {
+      Row{"id-1", {"a,b", "say \"hi\"", "x|y"}},
+      Row{"id-2", {"line\nbreak", "cr\ronly", std::nullopt}},
+      Row{"id-3", {"", "plain", "é"}},
+  };
+}
+
+TEST(WriteExportTest, CsvQuoting) {
+  EXPECT_EQ(Export(ExportFormat::kCsv, {"Name", "Note, long", "Bar|"}, SampleRows()),
+            "Name,\"Note, long\",Bar|\n"
+            "\"a,b\",\"say \"\"hi\"\"\",x|y\n"
+            "\"line\nbreak\",cr\ronly,\n"
+            ",plain,é\n");
+  EXPECT_EQ(Export(ExportFormat::kCsv, {"Name", "Q\""}, {}), "Name,\"Q\"\"\"\n");
+}
+
+TEST(WriteExportTest, MarkdownEscapesBarsOnly) {
+  EXPECT_EQ(Export(ExportFormat::kMarkdown, {"Name", "Note", "Bar|"}, SampleRows()),
+            "| Name | Note | Bar\\| |\n"
+            "| --- | --- | --- |\n"
+            "| a,b | say \"hi\" | x\\|y |\n"
+            "| line\nbreak | cr\ronly |  |\n"
+            "|  | plain | é |\n");
+  EXPECT_EQ(Export(ExportFormat::kMarkdown, {"A"}, {}), "| A |\n| --- |\n");
+}
+
+TEST(WriteExportTest, JsonMatchesThePrinter) {
+  std::vector<std::string> cols = {"Name", "Zed", "id", "<b>"};
+  std::vector<Row> rows = {
+      Row{"row-1", {"Ünïcode \"q\"", "z", "own id", "&"}},
+      Row{"row-2", {"n", std::nullopt, std::nullopt, std::nullopt}},
+  };
+  // The same rows built as JSON values and printed by the JSON printer.
+  json::array expected;
+  json::object r1{{"id", "own id"}, {"Name", "Ünïcode \"q\""}, {"Zed", "z"}, {"<b>", "&"}};
+  json::object r2{{"id", "row-2"}, {"Name", "n"}};
+  expected.push_back(r1);
+  expected.push_back(r2);
+  auto printed = render::Indented(expected);
+  ASSERT_TRUE(printed);
+  EXPECT_EQ(Export(ExportFormat::kJson, cols, rows), *printed + "\n");
+
+  EXPECT_EQ(Export(ExportFormat::kJson, {"Name"}, {}), "null\n");
+  EXPECT_EQ(Export(ExportFormat::kJson, {}, {Row{"x", {}}}), "[\n  {\n    \"id\": \"x\"\n  }\n]\n");
+}
+
+TEST(WriteExportTest, FormatWordsAreExact) {
+  EXPECT_EQ(ParseExportFormat("json"), ExportFormat::kJson);
+  EXPECT_EQ(ParseExportFormat("md"), ExportFormat::kMarkdown);
+  EXPECT_EQ(ParseExportFormat("markdown"), ExportFormat::kMarkdown);
+  for (const char* csv : {"csv", "", "xml", "MD", "JSON"})
+    EXPECT_EQ(ParseExportFormat(csv), ExportFormat::kCsv) << csv;
+}
+
+TEST(WriteExportTest, StopsAtTheFirstSinkFailure) {
+  std::vector<Row> rows(20000, Row{"id", {std::string(10, 'x')}});
+  int calls = 0;
+  auto r = WriteExport(ExportFormat::kCsv, {"Name"}, rows, [&](std::string_view) -> Result<void> {
+    ++calls;
+    return Fail("write out.csv: no space left on device");
+  });
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "write out.csv: no space left on device");
+  EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
+}  // namespace quillet::commands

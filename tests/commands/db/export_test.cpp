@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <boost/json.hpp>
+
+#include "commands/db/db_fixtures.h"
+#include "support/fake_notion.h"
+#include "support/run_cli.h"
+#include "support/temp_dir.h"
+
+namespace quillet::testing {
+namespace {
+
+namespace json = boost::json;
+
+// A small schema whose names and cells exercise the quoting rules of every format.
+json::object ExportDatabase() {
+  json::object db = TasksDatabase();
+  db["properties"] = json::parse(R"({
+    "Done": {"id": "a", "type": "checkbox", "checkbox": {}},
+    "Task": {"id": "title", "type": "title", "title": {}},
+    "Due, end": {"id": "b", "type": "date", "date": {}},
+    "Pipe|Name": {"id": "c", "type": "rich_text", "rich_text": {}}
+  })");
+  return db;
+}
+
+json::value ExportRow(const std::string& id, const std::string& title, bool done,
+                      const std::string& note) {
+  json::object props;
+  props["Task"] =
+      json::object{{"type", "title"}, {"title", json::array{json::object{{"plain_text", title}}}}};
+  props["Done"] = json::object{{"type", "checkbox"}, {"checkbox", done}};
+  props["Due, end"] = json::parse(
+      R"({"type":"date","date":{"start":"2026-01-01","end":"2026-01-31","time_zone":null}})");
+  if (!note.empty())
+    props["Pipe|Name"] = json::object{
+        {"type", "rich_text"}, {"rich_text", json::array{json::object{{"plain_text", note}}}}};
+  return json::object{{"object", "page"}, {"id", id}, {"properties", props}};
+}
+
+class DbExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, ExportDatabase());
+  }
+  void ServeSample() {
+    fake.OnJson("POST", QueryPath(kTasksId),
+                QueryPage(json::array{ExportRow("r1", "a,b", true, "x|y"),
+                                      ExportRow("r2", "say \"hi\"", false, ""),
+                                      ExportRow("r3", "two\nlines", false, "plain")},
+                          false));
+  }
+  FakeNotion fake;
+};
+
+TEST_F(DbExportTest, FormatsToStdout) {
+  ServeSample();
+  struct Case {
+    std::vector<std::string> flags;
+    const char* want;
+  } cases[] = {
+      {{},
+       "Task,Done,\"Due, end\",Pipe|Name\n"
+       "\"a,b\",✓,2026-01-01 → 2026-01-31,x|y\n"
+       "\"say \"\"hi\"\"\",✗,2026-01-01 → 2026-01-31,\n"
+       "\"two\nlines\",✗,2026-01-01 → 2026-01-31,plain\n"},
+      {{"--format", "md"},
+       "| Task | Done | Due, end | Pipe\\|Name |\n"
+       "| --- | --- | --- | --- |\n"
+       "| a,b | ✓ | 2026-01-01 → 2026-01-31 | x\\|y |\n"
+       "| say \"hi\" | ✗ | 2026-01-01 → 2026-01-31 |  |\n"
+       "| two\nlines | ✗ | 2026-01-01 → 2026-01-31 | plain |\n"},
+      {{"--format", "json"},
+       "[\n"
+       "  {\n    \"Done\": \"✓\",\n    \"Due, end\": \"2026-01-01 → 2026-01-31\",\n"
+       "    \"Pipe|Name\": \"x|y\",\n    \"Task\": \"a,b\",\n    \"id\": \"r1\"\n  },\n"
+       "  {\n    \"Done\": \"✗\",\n    \"Due, end\": \"2026-01-01 → 2026-01-31\",\n"
+       "    \"Task\": \"say \\\"hi\\\"\",\n    \"id\": \"r2\"\n  },\n"
+       "  {\n    \"Done\": \"✗\",\n    \"Due, end\": \"2026-01-01 → 2026-01-31\",\n"
+       "    \"Pipe|Name\": \"plain\",\n    \"Task\": \"two\\nlines\",\n    \"id\": \"r3\"\n  }\n"
+       "]\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"db", "export", kTasksId};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    auto r = RunCli(fake, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.want);
+    EXPECT_EQ(r.err, "");  // nothing besides the export, so it can be piped
+  }
+  // Unknown words, and the wrong case, give CSV.
+  for (const char* other : {"xml", "MD", ""})
+    EXPECT_TRUE(RunCli(fake, {"db", "export", kTasksId, "--format", other})
+                    .out.starts_with("Task,Done,\"Due, end\",Pipe|Name\n"))
+        << other;
+  // The global shorthand is not this command's flag.
+  EXPECT_EQ(RunCli(fake, {"db", "export", kTasksId, "-f", "json"}).status, 1);
+}
+
+TEST_F(DbExportTest, ManyRowsToAFileInThreeRequests) {
+  auto rows = [](int first, int n) {
+    json::array out;
+    for (int i = first; i < first + n; ++i)
+      out.push_back(ExportRow("r" + std::to_string(i), "Row " + std::to_string(i), i % 2, ""));
+    return out;
+  };
+  fake.OnJson("POST", QueryPath(kTasksId), QueryPage(rows(1, 100), true, "c2"));
+  fake.OnJson("POST", QueryPath(kTasksId), QueryPage(rows(101, 100), true, "c3"));
+  fake.OnJson("POST", QueryPath(kTasksId), QueryPage(rows(201, 50), false));
+  TempDir dir;
+  std::string path = dir.Write("rows.md", "old content\n", 0640);
+
+  auto r = RunCli(fake, {"db", "export", kTasksId, "--format", "md", "-o", path});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "✓ Exported 250 rows to " + path + "\n");
+  std::string text = ReadFile(path);
+  EXPECT_TRUE(text.starts_with("| Task | Done | Due, end | Pipe\\|Name |\n| --- |")) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 252);
+  EXPECT_NE(text.find("| Row 250 | ✗ |"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);  // replaced content, same permissions
+
+  std::vector<json::value> bodies;
+  for (const auto& req : fake.Requests())
+    if (req.method == "POST") bodies.push_back(req.Json());
+  ASSERT_EQ(bodies.size(), 3u);
+  EXPECT_EQ(bodies[0], json::parse(R"({"page_size":100})"));
+  EXPECT_EQ(bodies[1], json::parse(R"({"page_size":100,"start_cursor":"c2"})"));
+  EXPECT_EQ(bodies[2], json::parse(R"({"page_size":100,"start_cursor":"c3"})"));
+  EXPECT_EQ(fake.Connections(), 1);
+}
+
+TEST_F(DbExportTest, EmptyDatabase) {
+  fake.OnJson("POST", QueryPath(kTasksId), QueryPage({}, false));
+  EXPECT_EQ(RunCli(fake, {"db", "export", kTasksId, "--format", "json"}).out, "null\n");
+  EXPECT_EQ(RunCli(fake, {"db", "export", kTasksId}).out, "Task,Done,\"Due, end\",Pipe|Name\n");
+  EXPECT_EQ(RunCli(fake, {"db", "export", kTasksId, "--format", "markdown"}).out,
+            "| Task | Done | Due, end | Pipe\\|Name |\n| --- | --- | --- | --- |\n");
+}
+
+TEST_F(DbExportTest, FailuresLeaveNoFileAndNoSuccessLine) {
+  TempDir dir;
+  // A full device: the write error is reported, never "✓ Exported".
+  ServeSample();
+  auto r = RunCli(fake, {"db", "export", kTasksId, "-o", "/dev/full"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Error: write output: write /dev/full: no space left on device\n");
+
+  r = RunCli(fake, {"db", "export", kTasksId, "-o", dir.File("missing/out.csv")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Error: create output file: open " + dir.File("missing/out.csv") +
+                       ": no such file or directory\n");
+
+  // A query failing on a later page: nothing is written, the old file stays.
+  fake.Clear();
+  SetUp();
+  fake.OnJson("POST", QueryPath(kTasksId), QueryPage(NumberedRows(1, 2), true, "c2"));
+  fake.OnJson("POST", QueryPath(kTasksId), ErrorBody("internal_server_error"), 500);
+  std::string path = dir.Write("keep.csv", "previous export\n");
+  r = RunCli(fake, {"db", "export", kTasksId, "-o", path});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.starts_with("Error: query database: internal_server_error: ")) << r.err;
+  EXPECT_EQ(ReadFile(path), "previous export\n");
+
+  FakeNotion missing;
+  missing.OnJson("GET", std::string("/v1/databases/") + kTasksId, ErrorBody("object_not_found"),
+                 404);
+  r = RunCli(missing, {"db", "export", kTasksId});
+  EXPECT_TRUE(r.err.starts_with("Error: get database: object_not_found: ")) << r.err;
+}
+
+}  // namespace
+}  // namespace quillet::testing

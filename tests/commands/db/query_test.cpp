@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+#include <sstream>
+
+#include "commands/db/db_fixtures.h"
+#include "render/json.h"
+#include "render/output.h"
+#include "support/fake_notion.h"
+#include "support/run_cli.h"
+
+namespace quillet::testing {
+namespace {
+
+namespace json = boost::json;
+
+// What the table primitive prints for these cells (colour off, as in every test run).
+std::string TableText(const std::vector<std::string>& headers,
+                      const std::vector<std::vector<std::string>>& rows) {
+  std::ostringstream out, err;
+  Context ctx;
+  ctx.out = &out;
+  ctx.err = &err;
+  render::Table(ctx, headers, rows);
+  return out.str();
+}
+
+std::string Printed(const json::value& v) { return *render::Indented(v) + "\n"; }
+
+class DbQueryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, TasksDatabase());
+  }
+  void ServeRows(json::array rows) {
+    fake.OnJson("POST", QueryPath(kTasksId), QueryPage(std::move(rows), false));
+  }
+  std::vector<json::value> QueryBodies() {
+    std::vector<json::value> bodies;
+    for (const auto& r : fake.Requests())
+      if (r.method == "POST") bodies.push_back(r.Json());
+    return bodies;
+  }
+  FakeNotion fake;
+};
+
+TEST_F(DbQueryTest, TableHasTheTitleFirstThenSchemaOrder) {
+  // A schema of four properties decides the columns; the rows carry many more.
+  json::object db = TasksDatabase();
+  json::object& props = db["properties"].as_object();
+  json::object few;
+  for (const char* name : {"Estimate", "Done", "Labels", "Task"}) few[name] = props.at(name);
+  db["properties"] = few;
+  fake.Clear();  // replace the full schema of SetUp
+  // Sent as built (not re-sorted), so the reply's member order is the one above.
+  fake.On("GET", std::string("/v1/databases/") + kTasksId, 200, json::serialize(db));
+  json::array rows = FixtureRows();
+  rows.push_back(42);  // not an object: no row
+  json::object& third = rows[2].as_object()["properties"].as_object();
+  third.erase("Estimate");
+  third["Task"] = json::parse(R"({"type":"title","title":[]})");
+  ServeRows(rows);
+
+  auto r = RunCli(fake, {"db", "query", kTasksId});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, TableText({"Task", "Estimate", "Done", "Labels"},
+                             {{"Write pricing copy", "5", "✗", "Copy, Web"},
+                              {"Design hero section", "8", "✓", ""},
+                              {"", "", "✗", "Experiment"}}) +
+                       "\n3 row(s)\n");
+  EXPECT_EQ(r.err, "");
+  auto bodies = QueryBodies();
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(bodies[0], json::object());
+  EXPECT_EQ(fake.Requests()[0].method, "GET");  // the schema, always first
+}
+
+TEST_F(DbQueryTest, RequestBodies) {
+  struct Case {
+    std::vector<std::string> flags;
+    const char* body;
+  } cases[] = {
+      {{"--filter", "Status=Done"},
+       R"({"filter":{"property":"Status","status":{"equals":"Done"}}})"},
+      {{"-F", "Status=Done", "--filter", "Estimate>=3"},
+       R"({"filter":{"and":[{"property":"Status","status":{"equals":"Done"}},
+          {"property":"Estimate","number":{"greater_than_or_equal_to":3}}]}})"},
+      {{"--filter", "Due>2024-03-01", "--sort", "Due:desc", "-s", "Task"},
+       R"({"filter":{"property":"Due","date":{"after":"2024-03-01"}},
+          "sorts":[{"property":"Due","direction":"descending"},
+                   {"property":"Task","direction":"ascending"}]})"},
+      // Raw JSON wins, and the expression beside it is not even parsed.
+      {{"--filter", "Nope=1", "--filter-json",
+        R"({"or":[{"property":"Done","checkbox":{"equals":true}}]})"},
+       R"({"filter":{"or":[{"property":"Done","checkbox":{"equals":true}}]}})"},
+      {{"--filter-json", R"("just text")"}, R"({"filter":"just text"})"},
+      {{"--limit", "5", "--cursor", "abc"}, R"({"page_size":5,"start_cursor":"abc"})"},
+      {{"--limit", "0"}, R"({})"},
+  };
+  for (const auto& c : cases) {
+    fake.Clear();
+    SetUp();
+    // More rows exist, yet without --all exactly one request is sent.
+    fake.OnJson("POST", QueryPath(kTasksId), QueryPage(FixtureRows(), true, "next-1"));
+    std::vector<std::string> args = {"db", "query", kTasksId};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    auto r = RunCli(fake, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto bodies = QueryBodies();
+    ASSERT_EQ(bodies.size(), 1u) << c.body;
+    EXPECT_EQ(bodies[0], json::parse(c.body)) << json::serialize(bodies[0]);
+    EXPECT_TRUE(r.out.ends_with("\n3 row(s)\n")) << r.out;
+  }
+}
+
+TEST_F(DbQueryTest, ExpressionErrorsSendNoQuery) {
+  struct Case {
+    std::vector<std::string> flags;
+    const char* err;
+  } cases[] = {
+      {{"--filter", "Status=Done", "--filter", "status=Done"},
+       "Error: invalid filter \"status=Done\": property \"status\" not found in database\n"},
+      {{"--filter", "Status"},
+       "Error: invalid filter \"Status\": no valid operator found in expression\n"},
+      {{"--filter", "Priority>High"},
+       "Error: invalid filter \"Priority>High\": operator \">\" is not supported for select "
+       "property \"Priority\"\n"},
+      {{"--filter", "Done~=yes"},
+       "Error: invalid filter \"Done~=yes\": operator \"~=\" is not supported for checkbox "
+       "property \"Done\"\n"},
+  };
+  for (const auto& c : cases) {
+    fake.Clear();
+    SetUp();
+    std::vector<std::string> args = {"db", "query", kTasksId};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    auto r = RunCli(fake, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(QueryBodies().empty());
+  }
+  auto r = RunCli(fake, {"db", "query", kTasksId, "--filter-json", "{bad"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.starts_with("Error: invalid --filter-json: ")) << r.err;
+  EXPECT_TRUE(QueryBodies().empty());
+}
+
+TEST_F(DbQueryTest, AllFollowsTheCursorThroughThreePages) {
+  json::array all_rows = NumberedRows(1, 5);
+  fake.OnJson("POST", QueryPath(kTasksId),
+              QueryPage(json::array{all_rows[0], all_rows[1]}, true, "c2"));
+  fake.OnJson("POST", QueryPath(kTasksId),
+              QueryPage(json::array{all_rows[2], all_rows[3]}, true, "c3"));
+  fake.OnJson("POST", QueryPath(kTasksId), QueryPage(json::array{all_rows[4]}, false));
+
+  auto r = RunCli(fake, {"db", "query", kTasksId, "--all", "--limit", "2", "--format", "json"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, Printed(json::object{{"count", 5}, {"results", all_rows}}));
+  auto bodies = QueryBodies();
+  ASSERT_EQ(bodies.size(), 3u);
+  EXPECT_EQ(bodies[0], json::parse(R"({"page_size":2})"));
+  EXPECT_EQ(bodies[1], json::parse(R"({"page_size":2,"start_cursor":"c2"})"));
+  EXPECT_EQ(bodies[2], json::parse(R"({"page_size":2,"start_cursor":"c3"})"));
+
+  // The table collects the same three pages.
+  fake.Clear();
+  SetUp();
+  fake.OnJson("POST", QueryPath(kTasksId),
+              QueryPage(json::array{all_rows[0], all_rows[1]}, true, "c2"));
+  fake.OnJson("POST", QueryPath(kTasksId),
+              QueryPage(json::array{all_rows[2], all_rows[3]}, true, "c3"));
+  fake.OnJson("POST", QueryPath(kTasksId), QueryPage(json::array{all_rows[4]}, false));
+  r = RunCli(fake, {"db", "query", kTasksId, "--all"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Row 5"), std::string::npos);
+  EXPECT_TRUE(r.out.ends_with("\n5 row(s)\n")) << r.out;
+}
+
+TEST_F(DbQueryTest, JsonWithoutAllPrintsTheReplyWhole) {
+  json::value reply = FixtureJson("query_results.json");
+  fake.OnJson("POST", QueryPath(kTasksId), reply);
+  auto r = RunCli(fake, {"db", "query", kTasksId, "--format", "json"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, Printed(reply));
+}
+
+TEST_F(DbQueryTest, EmptyResult) {
+  ServeRows({});
+  auto r = RunCli(fake, {"db", "query", kTasksId});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "No results found.\n");
+  r = RunCli(fake, {"db", "query", kTasksId, "--all", "--format", "json"});
+  EXPECT_EQ(r.out, "{\n  \"count\": 0,\n  \"results\": null\n}\n");
+}
+
+TEST_F(DbQueryTest, ServiceErrors) {
+  fake.OnJson("POST", QueryPath(kTasksId), QueryPage(NumberedRows(1, 2), true, "c2"));
+  fake.OnJson("POST", QueryPath(kTasksId), ErrorBody("validation_error_property_name"), 400);
+  auto r = RunCli(fake, {"db", "query", kTasksId, "--all"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");  // rows of the first page are dropped
+  EXPECT_TRUE(r.err.starts_with(
+      "Error: query database: validation_error: Stage is not a property that exists."))
+      << r.err;
+
+  FakeNotion missing;
+  missing.OnJson("GET", std::string("/v1/databases/") + kTasksId, ErrorBody("object_not_found"),
+                 404);
+  r = RunCli(missing, {"db", "query", kTasksId});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.starts_with("Error: get database schema: object_not_found: ")) << r.err;
+  EXPECT_EQ(missing.Requests().size(), 1u);
+}
+
+TEST_F(DbQueryTest, MalformedRepliesAreErrors) {
+  struct Case {
+    const char* body;
+    const char* err_prefix;
+  } cases[] = {
+      {"{\"results\": [", "Error: query database: invalid JSON reply: "},
+      {"[1, 2]", "Error: query database: JSON reply is an array"},
+      {"null", "No results found."},
+  };
+  for (const auto& c : cases) {
+    fake.Clear();
+    SetUp();
+    fake.On("POST", QueryPath(kTasksId), 200, c.body);
+    auto r = RunCli(fake, {"db", "query", kTasksId});
+    EXPECT_TRUE((r.err + r.out).starts_with(c.err_prefix)) << c.body << ": " << r.err << r.out;
+  }
+}
+
+}  // namespace
+}  // namespace quillet::testing

@@ -1,0 +1,138 @@
+#include "properties/filter.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+#include <string>
+
+namespace quillet::properties {
+namespace {
+
+namespace json = boost::json;
+
+// The schema of the examples: one property of every kind the expressions treat apart.
+const json::object& Schema() {
+  static const json::object schema = json::parse(R"({
+    "Status": {"id": "a", "type": "status", "status": {"options": []}},
+    "Priority": {"id": "b", "type": "select", "select": {"options": []}},
+    "Count": {"id": "c", "type": "number", "number": {"format": "number"}},
+    "Due": {"id": "d", "type": "date", "date": {}},
+    "Created": {"id": "e", "type": "created_time", "created_time": {}},
+    "Tags": {"id": "f", "type": "multi_select", "multi_select": {"options": []}},
+    "Done": {"id": "g", "type": "checkbox", "checkbox": {}},
+    "Name": {"id": "title", "type": "title", "title": {}},
+    "Site": {"id": "h", "type": "url", "url": {}},
+    "Owner": {"id": "i", "type": "people", "people": {}},
+    "Untyped": {"id": "j"},
+    "Name=a": {"id": "k", "type": "number", "number": {}},
+    "Broken": "not an object"
+  })")
+                                         .as_object();
+  return schema;
+}
+
+TEST(ParseFilterTest, Conditions) {
+  struct Case {
+    const char* expr;
+    const char* want;
+  } cases[] = {
+      {"Status=Done", R"({"property":"Status","status":{"equals":"Done"}})"},
+      {"  Status  =  Done  ", R"({"property":"Status","status":{"equals":"Done"}})"},
+      {"Status=", R"({"property":"Status","status":{"equals":""}})"},
+      {"Priority != High", R"({"property":"Priority","select":{"does_not_equal":"High"}})"},
+      {"Count>=3", R"({"property":"Count","number":{"greater_than_or_equal_to":3.0}})"},
+      {"Count<=3", R"({"property":"Count","number":{"less_than_or_equal_to":3.0}})"},
+      {"Count>-2.5e1", R"({"property":"Count","number":{"greater_than":-25.0}})"},
+      {"Count<1", R"({"property":"Count","number":{"less_than":1.0}})"},
+      {"Count!=0", R"({"property":"Count","number":{"does_not_equal":0.0}})"},
+      {"Count>three", R"({"property":"Count","number":{"greater_than":"three"}})"},
+      {"Count=0x10", R"({"property":"Count","number":{"equals":"0x10"}})"},
+      {"Due<2026-01-01", R"({"property":"Due","date":{"before":"2026-01-01"}})"},
+      {"Due>2026-01-01", R"({"property":"Due","date":{"after":"2026-01-01"}})"},
+      {"Due>=2026-01-01", R"({"property":"Due","date":{"on_or_after":"2026-01-01"}})"},
+      {"Due<=2026-01-01", R"({"property":"Due","date":{"on_or_before":"2026-01-01"}})"},
+      {"Due=2026-01-01", R"({"property":"Due","date":{"equals":"2026-01-01"}})"},
+      {"Created>2026", R"({"property":"Created","created_time":{"after":"2026"}})"},
+      {"Tags~=urgent", R"({"property":"Tags","multi_select":{"contains":"urgent"}})"},
+      {"Tags=urgent", R"({"property":"Tags","multi_select":{"contains":"urgent"}})"},
+      {"Tags!=urgent", R"({"property":"Tags","multi_select":{"does_not_contain":"urgent"}})"},
+      {"Tags!~=urgent", R"({"property":"Tags","multi_select":{"does_not_contain":"urgent"}})"},
+      {"Name!~=old", R"({"property":"Name","title":{"does_not_contain":"old"}})"},
+      {"Name~=x", R"({"property":"Name","title":{"contains":"x"}})"},
+      {"Name~=a=b", R"({"property":"Name","title":{"contains":"a=b"}})"},
+      {"Name=a>=b", R"({"property":"Name=a","number":{"greater_than_or_equal_to":"b"}})"},
+      {"Site=https://x.y/?a=b", R"({"property":"Site","url":{"equals":"https://x.y/?a=b"}})"},
+      {"Done=yes", R"({"property":"Done","checkbox":{"equals":true}})"},
+      {"Done=Yes", R"({"property":"Done","checkbox":{"equals":false}})"},
+      {"Done!=true", R"({"property":"Done","checkbox":{"does_not_equal":true}})"},
+      {"Owner=Ann", R"({"property":"Owner","rich_text":{"equals":"Ann"}})"},
+      {"Owner~=Ann", R"({"property":"Owner","rich_text":{"contains":"Ann"}})"},
+      {"Untyped=x", R"({"property":"Untyped","rich_text":{"equals":"x"}})"},
+  };
+  for (const auto& c : cases) {
+    auto got = parseFilter(c.expr, &Schema());
+    ASSERT_TRUE(got.has_value()) << c.expr << ": " << got.error().message();
+    EXPECT_EQ(json::value(*got), json::parse(c.want)) << c.expr << " → " << json::serialize(*got);
+  }
+}
+
+TEST(ParseFilterTest, Errors) {
+  struct Case {
+    const char* expr;
+    const char* want;
+  } cases[] = {
+      {"Status", "no valid operator found in expression"},
+      {"", "no valid operator found in expression"},
+      {"=Done", R"(property "" not found in database)"},
+      {"status=Done", R"(property "status" not found in database)"},
+      {"Broken=x", R"(property "Broken" not found in database)"},
+      {"Nam=a>=b", R"(property "Nam=a" not found in database)"},
+      {"Sta\"tus=x", R"(property "Sta\"tus" not found in database)"},
+      {"Priority>High", R"(operator ">" is not supported for select property "Priority")"},
+      {"Status~=Do", R"(operator "~=" is not supported for status property "Status")"},
+      {"Name>=a", R"(operator ">=" is not supported for title property "Name")"},
+      {"Site<a", R"(operator "<" is not supported for url property "Site")"},
+      {"Count~=3", R"(operator "~=" is not supported for number property "Count")"},
+      {"Due!~=2026", R"(operator "!~=" is not supported for date property "Due")"},
+      {"Tags>a", R"(operator ">" is not supported for multi_select property "Tags")"},
+      {"Done>x", R"(operator ">" is not supported for checkbox property "Done")"},
+      {"Done~=x", R"(operator "~=" is not supported for checkbox property "Done")"},
+      {"Owner<=x", R"(operator "<=" is not supported for people property "Owner")"},
+  };
+  for (const auto& c : cases) {
+    auto got = parseFilter(c.expr, &Schema());
+    ASSERT_FALSE(got.has_value()) << c.expr;
+    EXPECT_EQ(got.error().message(), c.want) << c.expr;
+  }
+  // Without a schema every lookup fails.
+  auto got = parseFilter("Status=Done", nullptr);
+  ASSERT_FALSE(got.has_value());
+  EXPECT_EQ(got.error().message(), R"(property "Status" not found in database)");
+}
+
+TEST(ParseSortTest, Directions) {
+  struct Case {
+    const char* expr;
+    const char* property;
+    const char* direction;
+  } cases[] = {
+      {"Date", "Date", "ascending"},
+      {"Date:asc", "Date", "ascending"},
+      {"Date:", "Date", "ascending"},
+      {"Date:down", "Date", "ascending"},
+      {"Date:desc:x", "Date", "ascending"},
+      {"Date:DESC", "Date", "descending"},
+      {" Date : Descending ", "Date", "descending"},
+      {":desc", "", "descending"},
+      {"Due date:desc", "Due date", "descending"},
+  };
+  for (const auto& c : cases) {
+    json::object got = parseSort(c.expr);
+    EXPECT_EQ(got.size(), 2u);
+    EXPECT_EQ(got.at("property"), c.property) << c.expr;
+    EXPECT_EQ(got.at("direction"), c.direction) << c.expr;
+  }
+}
+
+}  // namespace
+}  // namespace quillet::properties
