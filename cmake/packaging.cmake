@@ -49,9 +49,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 find_program(QUILLET_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(QUILLET_DPKG_SHLIBDEPS)
-  # Exact runtime dependencies (libcurl4, libboost-json1.81.0, libstdc++6 …) from the binary.
+  # The exact runtime dependencies, read from the binary (libcurl4, libstdc++6 …;
+  # Boost.JSON is compiled in).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libcurl4 (>= 7.88), libboost-json1.81.0")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libcurl4 (>= 7.88)")
 endif()
 include(CPack)
