@@ -1,41 +1,29 @@
-"""`db export` of 10,000 rows: 100 query pages of 100 realistic page objects (~27 MB),
-the database fetched first for its schema. Budget 3x the floor and 30 MB of peak memory."""
-import copy, json, os
+"""`db export` of 10,000 rows: the schema, then 100 query pages of 100 realistic page objects
+(bench/db/gen_data.py, fourteen property types), written to a CSV file. Budgets: 3x the floor
+and 30 MB of peak memory."""
+import importlib.util, os, subprocess, sys
 
-FIX = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
-                   "tests", "fixtures")
-DB = "7a1c0000-0000-4000-8000-00000000db01"
-PAGES, ROWS = 100, 100
-
-
-def row_id(n):
-    return "7a1c%04x-0000-4000-8000-%012x" % (n // 65536, n)
+GEN = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "db", "gen_data.py")
 
 
 def jobs(data_dir):
-    with open(os.path.join(FIX, "query_results.json")) as f:
-        sample = json.load(f)["results"][0]
-    routes = [("GET", f"/v1/databases/{DB}", os.path.join(FIX, "database.json"))]
-    requests = [("GET", f"/v1/databases/{DB}", None)]
-    cursor = None
-    for p in range(PAGES):
-        rows = []
-        for r in range(ROWS):
-            row = copy.deepcopy(sample)
-            row["id"] = row_id(p * ROWS + r)
-            rows.append(row)
-        more = p + 1 < PAGES
-        nxt = row_id((p + 1) * ROWS) if more else None
-        file = os.path.join(data_dir, f"query_{p}.json")
-        with open(file, "w") as f:
-            json.dump({"object": "list", "results": rows, "next_cursor": nxt, "has_more": more,
-                       "type": "page_or_database", "page_or_database": {}}, f)
-        target = f"/v1/databases/{DB}/query"
-        routes.append(("POST", target + (f"#{cursor}" if cursor else ""), file))
-        body = {"page_size": 100}
-        if cursor:
-            body["start_cursor"] = cursor
-        requests.append(("POST", target, json.dumps(body, separators=(",", ":"))))
-        cursor = nxt
-    return [dict(name="db export 10,000 rows (csv)", quillet=["db", "export", DB, "--format", "csv"],
-                 curl=requests, routes=routes, budget=3.0, mem_mb=30, runs=10)]
+    if not os.path.exists(GEN):
+        return []
+    spec = importlib.util.spec_from_file_location("gen_data", GEN)
+    gen = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(gen)
+    out = os.path.join(data_dir, "db")
+    subprocess.run([sys.executable, GEN, out], check=True, stdout=subprocess.DEVNULL)
+    db = gen.DB_ID
+    query = f"/v1/databases/{db}/query"
+    routes = [("GET", f"/v1/databases/{db}", os.path.join(out, "database.json"))]
+    requests = [("GET", f"/v1/databases/{db}", None)]
+    for p in range(gen.PAGES):
+        cursor = f"cursor-{p}" if p else None
+        routes.append(("POST", query + (f"#{cursor}" if cursor else ""), os.path.join(out, f"page-{p}.json")))
+        body = '{"page_size":100' + (f',"start_cursor":"{cursor}"' if cursor else "") + "}"
+        requests.append(("POST", query, body))
+    return [dict(name="db export 10,000 rows (csv)",
+                 quillet=["db", "export", db, "-o", os.path.join(data_dir, "out.csv")],
+                 curl=requests, routes=routes, budget=3.0, mem_mb=30, runs=10,
+                 expect_requests=len(requests))]
