@@ -7,6 +7,7 @@
 
 #include "faults/spawn.h"
 #include "faults/raw_server.h"
+#include "support/fake_notion.h"
 #include "support/temp_dir.h"
 
 namespace quillet::testing {
@@ -47,6 +48,25 @@ TEST(ClosedPipe, EndsQuietly) {
       EXPECT_EQ(r.exit_status, 0);
       EXPECT_EQ(r.err, "");
     }
+  }
+}
+
+TEST(ClosedPipe, ExportToAClosedPipe) {
+  FakeNotion fake(QUILLET_LOOPBACK_PORT);
+  const std::string db = "59833787-2cf9-4fdf-8782-e53db20768a5";
+  fake.OnFixture("GET", "/v1/databases/" + db, "database.json");
+  fake.OnFixture("POST", "/v1/databases/" + db + "/query", "query_results.json");
+  TempDir home;
+  for (const char* format : {"csv", "json", "md"}) {
+    SCOPED_TRACE(format);
+    SpawnOptions options;
+    options.env = ChildEnv(home.path());
+    options.stdout_lines = 1;
+    auto r = Spawn({QUILLET_LOOPBACK_BINARY, "db", "export", db, "--format", format}, options);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.err, "");
   }
 }
 
