@@ -4,6 +4,7 @@
 #include "commands/db/rows.h"
 #include "commands/db/schema.h"
 #include "commands/db/verbs.h"
+#include "commands/property_args.h"
 #include "commands/root.h"
 #include "properties/value.h"
 #include "render/json.h"
@@ -24,24 +25,12 @@ Result<void> runDbAdd(cli::Invocation& inv) {
   if (!db) return Wrap("get database schema", db.error());
   const json::object* schema = PropertiesOf(*db);
 
-  json::object properties;
-  for (std::size_t i = 1; i < inv.args.size(); ++i) {
-    const std::string& item = inv.args[i];
-    std::size_t eq = item.find('=');
-    if (eq == std::string::npos)
-      return Fail("invalid property format " + util::Quote(item) + ", expected key=value");
-    std::string_view name = std::string_view(item).substr(0, eq);
-    std::string_view value = std::string_view(item).substr(eq + 1);
-    const json::value* def = schema == nullptr ? nullptr : schema->if_contains(name);
-    if (def == nullptr || !def->is_object())
-      return Fail("property " + util::Quote(name) + " not found in database schema");
-    properties[name] =
-        properties::buildPropertyValue(StringOf(def->get_object(), "type"), value);
-  }
+  auto properties = SchemaPropertyValues(schema, std::span(inv.args).subspan(1));
+  if (!properties) return std::unexpected(properties.error());
 
   json::object body;
   body["parent"] = json::object{{"database_id", db_id}};
-  body["properties"] = std::move(properties);
+  body["properties"] = std::move(*properties);
   auto reply = client->Post("/v1/pages", body);
   if (!reply) return Wrap("add row", reply.error());
   auto page = client::DecodeObject(*reply);

@@ -2,6 +2,7 @@
 
 #include "client/client.h"
 #include "commands/page/verbs.h"
+#include "commands/property_args.h"
 #include "commands/root.h"
 #include "properties/value.h"
 #include "render/json.h"
@@ -15,11 +16,6 @@ namespace {
 
 namespace json = boost::json;
 
-std::string TypeOf(const json::value& definition) {
-  const json::value* type = definition.get_object().if_contains("type");
-  return type != nullptr && type->is_string() ? std::string(type->get_string()) : std::string();
-}
-
 // Properties for a row from key=value arguments typed through the database schema. Every
 // argument is checked before anything is sent.
 Result<json::object> rowProperties(client::Client& client, const std::string& database_id,
@@ -32,25 +28,14 @@ Result<json::object> rowProperties(client::Client& client, const std::string& da
     schema = p->get_object();
   }
 
-  json::object properties;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    std::size_t eq = arg.find('=');
-    if (eq == std::string::npos) {
-      return Fail("invalid property format " + util::Quote(arg) + ", expected key=value");
-    }
-    std::string key = arg.substr(0, eq);
-    const json::value* definition = schema.if_contains(key);
-    if (definition == nullptr || !definition->is_object()) {
-      return Fail("property " + util::Quote(key) + " not found in database schema");
-    }
-    properties[key] = properties::buildPropertyValue(TypeOf(*definition), arg.substr(eq + 1));
-  }
+  auto values = SchemaPropertyValues(&schema, std::span(args).subspan(1));
+  if (!values) return std::unexpected(values.error());
+  json::object properties = std::move(*values);
 
   // --title wins over a key=value for the title property.
   if (!title.empty()) {
     for (const auto& [name, definition] : schema) {
-      if (definition.is_object() && TypeOf(definition) == "title") {
+      if (definition.is_object() && PropertyType(definition) == "title") {
         properties[name] = properties::buildPropertyValue("title", title);
         break;
       }

@@ -2,6 +2,7 @@
 
 #include "client/client.h"
 #include "commands/page/verbs.h"
+#include "commands/property_args.h"
 #include "commands/root.h"
 #include "properties/value.h"
 #include "render/json.h"
@@ -18,20 +19,14 @@ Result<json::object> newValues(const json::object& existing,
                                const std::vector<std::string>& args) {
   json::object values;
   for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    std::size_t eq = arg.find('=');
-    if (eq == std::string::npos) {
-      return Fail("invalid property format " + util::Quote(arg) + ", expected key=value");
-    }
-    std::string key = arg.substr(0, eq);
+    auto assignment = SplitAssignment(args[i]);
+    if (!assignment) return std::unexpected(assignment.error());
+    const std::string key(assignment->first);
     const json::value* prop = existing.if_contains(key);
     if (prop == nullptr || !prop->is_object()) {
       return Fail("property " + util::Quote(key) + " not found on page");
     }
-    const json::value* type = prop->get_object().if_contains("type");
-    std::string type_text =
-        type != nullptr && type->is_string() ? std::string(type->get_string()) : std::string();
-    values[key] = properties::buildPropertyValue(type_text, arg.substr(eq + 1));
+    values[key] = properties::buildPropertyValue(PropertyType(*prop), assignment->second);
   }
   return values;
 }
