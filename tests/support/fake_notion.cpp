@@ -89,7 +89,9 @@ struct FakeNotion::Impl {
     if (reply.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delay_ms));
     res.status = reply.status;
     for (const auto& [k, v] : reply.headers) res.set_header(k, v);
-    res.set_content(reply.body, "application/json");
+    // The service's own type; the library would brotli-compress a bare "application/json"
+    // for every client that accepts it, at seconds per megabyte.
+    res.set_content(reply.body, "application/json; charset=utf-8");
   }
 
   void Start(int fixed_port) {
