@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/root_help.h"
 #include "support/temp_dir.h"
 
 namespace quillet {
@@ -14,35 +15,7 @@ using testing::ProcessOptions;
 using testing::ProcessResult;
 using testing::RunProcess;
 
-const char kRootHelp[] =
-    "Work seamlessly with Notion from the command line.\n"
-    "\n"
-    "Quillet lets you manage pages, databases, blocks, and more\n"
-    "without leaving your terminal. Built for developers and AI agents.\n"
-    "\n"
-    "Usage:\n"
-    "  quillet [command]\n"
-    "\n"
-    "Available Commands:\n"
-    "  api         Make a raw API request\n"
-    "  auth        Authenticate with Notion\n"
-    "  block       Work with content blocks\n"
-    "  comment     Work with comments\n"
-    "  completion  Generate the autocompletion script for the specified shell\n"
-    "  db          Work with databases\n"
-    "  file        Work with file uploads\n"
-    "  help        Help about any command\n"
-    "  page        Work with Notion pages\n"
-    "  search      Search pages and databases\n"
-    "  user        User information\n"
-    "\n"
-    "Flags:\n"
-    "      --debug           Show HTTP request/response details\n"
-    "  -f, --format string   Output format: json, md, table, text (default: auto)\n"
-    "  -h, --help            help for quillet\n"
-    "  -v, --version         version for quillet\n"
-    "\n"
-    "Use \"quillet [command] --help\" for more information about a command.\n";
+
 
 ProcessResult Quillet(const std::vector<std::string>& args) {
   static testing::TempDir home;
@@ -60,7 +33,7 @@ TEST(Binary, RootAloneAndRootHelpPrintTheHelp) {
   for (const auto& args : {std::vector<std::string>{}, {"--help"}, {"help"}}) {
     ProcessResult r = Quillet(args);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, kRootHelp);
+    EXPECT_EQ(r.out, testing::kRootHelp);
     EXPECT_EQ(r.err, "");
   }
 }

@@ -1,0 +1,36 @@
+#pragma once
+// The root help, byte for byte: the framework's layout test and the program's own run share it.
+
+namespace quillet::testing {
+
+inline constexpr char kRootHelp[] =
+    "Work seamlessly with Notion from the command line.\n"
+    "\n"
+    "Quillet lets you manage pages, databases, blocks, and more\n"
+    "without leaving your terminal. Built for developers and AI agents.\n"
+    "\n"
+    "Usage:\n"
+    "  quillet [command]\n"
+    "\n"
+    "Available Commands:\n"
+    "  api         Make a raw API request\n"
+    "  auth        Authenticate with Notion\n"
+    "  block       Work with content blocks\n"
+    "  comment     Work with comments\n"
+    "  completion  Generate the autocompletion script for the specified shell\n"
+    "  db          Work with databases\n"
+    "  file        Work with file uploads\n"
+    "  help        Help about any command\n"
+    "  page        Work with Notion pages\n"
+    "  search      Search pages and databases\n"
+    "  user        User information\n"
+    "\n"
+    "Flags:\n"
+    "      --debug           Show HTTP request/response details\n"
+    "  -f, --format string   Output format: json, md, table, text (default: auto)\n"
+    "  -h, --help            help for quillet\n"
+    "  -v, --version         version for quillet\n"
+    "\n"
+    "Use \"quillet [command] --help\" for more information about a command.\n";
+
+}  // namespace quillet::testing
