@@ -7,23 +7,13 @@
 #include "render/json.h"
 #include "render/output.h"
 #include "support/fake_notion.h"
+#include "support/list_output.h"
 #include "support/run_cli.h"
 
 namespace quillet::testing {
 namespace {
 
 namespace json = boost::json;
-
-// What the table primitive prints for these cells (colour off, as in every test run).
-std::string TableText(const std::vector<std::string>& headers,
-                      const std::vector<std::vector<std::string>>& rows) {
-  std::ostringstream out, err;
-  Context ctx;
-  ctx.out = &out;
-  ctx.err = &err;
-  render::Table(ctx, headers, rows);
-  return out.str();
-}
 
 std::string Printed(const json::value& v) { return *render::Indented(v) + "\n"; }
 

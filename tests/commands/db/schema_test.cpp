@@ -10,22 +10,13 @@
 #include "render/json.h"
 #include "render/output.h"
 #include "support/fake_notion.h"
+#include "support/list_output.h"
 #include "support/run_cli.h"
 
 namespace quillet::testing {
 namespace {
 
 namespace json = boost::json;
-
-std::string TableText(const std::vector<std::string>& headers,
-                      const std::vector<std::vector<std::string>>& rows) {
-  std::ostringstream out, err;
-  Context ctx;
-  ctx.out = &out;
-  ctx.err = &err;
-  render::Table(ctx, headers, rows);
-  return out.str();
-}
 
 json::object SearchPage(json::array results, bool has_more, const char* cursor = nullptr) {
   json::object page = FixtureJson("search_results.json").as_object();

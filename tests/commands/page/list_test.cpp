@@ -6,6 +6,7 @@
 
 #include "render/json.h"
 #include "support/fake_notion.h"
+#include "support/list_output.h"
 #include "support/run_cli.h"
 
 namespace quillet::testing {
@@ -16,21 +17,8 @@ using boost::json::object;
 using boost::json::parse;
 using boost::json::value;
 
-std::string Rule(std::initializer_list<int> widths) {
-  std::string line;
-  for (int w : widths) {
-    for (int i = 0; i < w; ++i) line += "─";
-    line += "  ";
-  }
-  return line + "\n";
-}
-
 object SearchPage(array results, bool has_more, value next_cursor) {
-  object page = FixtureJson("search_results.json").as_object();
-  page["results"] = std::move(results);
-  page["has_more"] = has_more;
-  page["next_cursor"] = std::move(next_cursor);
-  return page;
+  return ListPage("search_results.json", std::move(results), has_more, std::move(next_cursor));
 }
 
 // The pages of search_results.json, as a page-filtered search returns them.

@@ -6,6 +6,7 @@
 
 #include "render/json.h"
 #include "support/fake_notion.h"
+#include "support/list_output.h"
 #include "support/run_cli.h"
 
 namespace quillet::testing {
@@ -15,22 +16,9 @@ using boost::json::array;
 using boost::json::object;
 using boost::json::value;
 
-std::string Rule(std::initializer_list<int> widths) {
-  std::string line;
-  for (int w : widths) {
-    for (int i = 0; i < w; ++i) line += "─";
-    line += "  ";
-  }
-  return line + "\n";
-}
-
 // users.json with its results replaced and its paging members set.
 object UsersPage(array results, bool has_more, value next_cursor) {
-  object page = FixtureJson("users.json").as_object();
-  page["results"] = std::move(results);
-  page["has_more"] = has_more;
-  page["next_cursor"] = std::move(next_cursor);
-  return page;
+  return ListPage("users.json", std::move(results), has_more, std::move(next_cursor));
 }
 
 value User(int i) { return FixtureJson("users.json").at("results").at(i); }
