@@ -289,12 +289,7 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
   headers.Add("Expect:");
 
   std::optional<boost::json::stream_parser> parser;
-  if (parse) {
-    boost::json::parse_options opts;
-    opts.max_depth = 512;
-    opts.allow_invalid_utf8 = true;  // bad bytes become U+FFFD when printed, not a failure
-    parser.emplace(boost::json::storage_ptr(), opts);
-  }
+  if (parse) parser.emplace(boost::json::storage_ptr(), ReplyParseOptions());
 
   // A 429 with Retry-After was not executed by the service: wait it out and send again.
   constexpr int kMaxRetries = 3;

@@ -89,9 +89,10 @@ class Client {
   std::unique_ptr<Handle> handle_;
 };
 
-// Decodes a success reply as an object: null → empty object, other kinds → the decoder's
-// error text.
-Result<boost::json::object> DecodeObject(std::string_view body);
+// Decodes a success reply as an object (into `storage` when given): null → empty object,
+// other kinds → the decoder's error text.
+Result<boost::json::object> DecodeObject(std::string_view body,
+                                         boost::json::storage_ptr storage = {});
 
 // Hint line for a service error code, empty when there is none.
 std::string errorHint(std::string_view code, std::string_view message);

@@ -60,14 +60,18 @@ std::unexpected<Error> ObjectExpected(const boost::json::value& v) {
   return Fail("JSON reply is " + KindName(v) + ", not an object");
 }
 
-Result<boost::json::object> DecodeObject(std::string_view body) {
-  boost::system::error_code ec;
+boost::json::parse_options ReplyParseOptions() {
   boost::json::parse_options opts;
   opts.max_depth = 512;
-  opts.allow_invalid_utf8 = true;  // bad bytes become U+FFFD when printed, not a failure
-  boost::json::value v = boost::json::parse(body, ec, {}, opts);
+  opts.allow_invalid_utf8 = true;
+  return opts;
+}
+
+Result<boost::json::object> DecodeObject(std::string_view body, boost::json::storage_ptr storage) {
+  boost::system::error_code ec;
+  boost::json::value v = boost::json::parse(body, ec, storage, ReplyParseOptions());
   if (ec) return Fail("invalid JSON reply: " + ec.message());
-  if (v.is_null()) return boost::json::object();
+  if (v.is_null()) return boost::json::object(storage);
   if (!v.is_object()) return ObjectExpected(v);
   return std::move(v.get_object());
 }

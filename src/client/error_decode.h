@@ -1,4 +1,5 @@
 #pragma once
+#include <boost/json/parse_options.hpp>
 #include <boost/json/value.hpp>
 #include <string_view>
 
@@ -9,6 +10,10 @@ namespace quillet::client {
 // The error of a reply with status 400 or above: "code: message" with a hint line, or
 // "API error: <status text>" when the body carries no message.
 Error DecodeServiceError(long status, std::string_view body);
+
+// How every success reply is decoded: deep nesting allowed, and bytes that are not UTF-8
+// kept (they become U+FFFD when printed) rather than failing the reply.
+boost::json::parse_options ReplyParseOptions();
 
 // The failure for a success reply that is JSON but not an object.
 std::unexpected<Error> ObjectExpected(const boost::json::value& v);

@@ -2,20 +2,27 @@
 
 namespace quillet::client {
 
+Result<void> RunCursorSteps(std::string cursor, bool all, const PageStep& step) {
+  for (;;) {
+    auto fields = step(cursor);
+    if (!fields) return std::unexpected(fields.error());
+    // A cursor that repeats the one just sent would fetch the same page forever.
+    if (!all || !fields->has_more || fields->next_cursor.empty() || fields->next_cursor == cursor)
+      return {};
+    cursor = std::move(fields->next_cursor);
+  }
+}
+
 Result<void> RunCursorLoop(std::string cursor, bool all, const PageFetcher& fetch,
                            const PageSink& sink) {
-  for (;;) {
-    auto reply = fetch(cursor);
-    if (!reply) return std::unexpected(reply.error());
-    bool has_more = false;
-    if (auto* v = reply->if_contains("has_more"); v && v->is_bool()) has_more = v->get_bool();
-    std::string next;
-    if (auto* v = reply->if_contains("next_cursor"); v && v->is_string()) next = v->get_string();
-    if (auto done = sink(*reply); !done) return done;
-    // A cursor that repeats the one just sent would fetch the same page forever.
-    if (!all || !has_more || next.empty() || next == cursor) return {};
-    cursor = std::move(next);
-  }
+  return RunCursorSteps(std::move(cursor), all,
+                        [&](const std::string& at) -> Result<CursorFields> {
+                          auto reply = fetch(at);
+                          if (!reply) return std::unexpected(reply.error());
+                          CursorFields fields = CursorFieldsOf(*reply);
+                          if (auto done = sink(*reply); !done) return std::unexpected(done.error());
+                          return fields;
+                        });
 }
 
 }  // namespace quillet::client

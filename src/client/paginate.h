@@ -4,17 +4,23 @@
 #include <functional>
 #include <string>
 
+#include "client/cursor_fields.h"
 #include "core/error.h"
 
 namespace quillet::client {
 
 using PageFetcher = std::function<Result<boost::json::object>(const std::string& cursor)>;
 using PageSink = std::function<Result<void>(boost::json::object& reply)>;
+// Fetches and takes in the page at `cursor`, giving back its cursor fields.
+using PageStep = std::function<Result<CursorFields>(const std::string& cursor)>;
 
-// Fetches the page at `cursor` (empty: the first page) and hands it to `sink`; with `all`,
-// goes on through `next_cursor` while `has_more` is true. A reply that says has_more but
-// carries no cursor string, or the cursor it was asked with, ends the loop (asking again
-// would fetch the same page forever).
+// Runs `step` on the page at `cursor` (empty: the first page); with `all`, goes on through
+// `next_cursor` while `has_more` is true. A reply that says has_more but carries no cursor
+// string, or the cursor it was asked with, ends the loop (asking again would fetch the same
+// page forever).
+Result<void> RunCursorSteps(std::string cursor, bool all, const PageStep& step);
+
+// RunCursorSteps for decoded replies: each is fetched, then handed to `sink`.
 Result<void> RunCursorLoop(std::string cursor, bool all, const PageFetcher& fetch,
                            const PageSink& sink);
 

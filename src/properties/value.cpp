@@ -112,7 +112,10 @@ json::value buildPropertyValue(std::string_view propType, std::string_view value
 std::string extractPropertyValue(const json::value& prop) {
   if (!prop.is_object()) return {};
   const auto& obj = prop.get_object();
-  const std::string type = StringMember(obj, "type");
+  const json::value* type_value = Member(obj, "type");
+  const std::string_view type =
+      type_value != nullptr && type_value->is_string() ? std::string_view(type_value->get_string())
+                                                       : std::string_view();
 
   if (type == "title" || type == "rich_text") {
     const json::value* v = Member(obj, type);

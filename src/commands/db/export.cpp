@@ -1,7 +1,12 @@
+#include <array>
+#include <atomic>
 #include <boost/json.hpp>
 #include <cerrno>
+#include <deque>
+#include <memory>
 #include <ostream>
 
+#include "client/client.h"
 #include "client/paginate.h"
 #include "commands/db/export_format.h"
 #include "commands/db/output_file.h"
@@ -9,7 +14,9 @@
 #include "commands/db/rows.h"
 #include "commands/db/verbs.h"
 #include "commands/root.h"
+#include "util/background_worker.h"
 #include "util/resolve_id.h"
+#include "util/text.h"
 
 namespace quillet::commands {
 namespace {
@@ -28,6 +35,58 @@ Result<void> WriteToStdout(std::ostream& out, std::string_view chunk) {
   return Fail(errno != 0 ? OsErrorText(errno) : "output stream failed");
 }
 
+// One page of results on its way to export text.
+struct PageBatch {
+  PageBatch(ExportFormat format, const std::vector<std::string>& columns)
+      : text(format, columns) {}
+  ExportText text;
+  std::size_t results = 0;  // elements of `results`, rows or not
+  Result<void> decoded;
+};
+
+// Worker threads that decode and reduce pages, each with its own arena and row reducer.
+// Pages are dealt out in turn, so a lane never holds more than the page it works on.
+class Lanes {
+ public:
+  explicit Lanes(const std::vector<std::string>& columns) {
+    for (auto& lane : lanes_) lane = std::make_unique<Lane>(columns);
+  }
+  void Reduce(PageBatch& batch, std::string reply) {
+    Lane& lane = *lanes_[next_++ % lanes_.size()];
+    lane.worker.Hand([this, &lane, &batch, reply = std::move(reply)] {
+      auto page = client::DecodeObject(reply, lane.arena.Fresh());
+      if (!page) {
+        batch.decoded = std::unexpected(page.error());
+        failed_ = true;
+        return;
+      }
+      const json::value* results = page->if_contains("results");
+      if (results == nullptr || !results->is_array()) return;
+      batch.results = results->get_array().size();
+      for (const auto& el : results->get_array())
+        if (auto row = lane.reducer.Reduce(el)) batch.text.Add(*row);
+    });
+  }
+  void Finish() {
+    for (auto& lane : lanes_) lane->worker.Wait();
+  }
+  // Whether a page has turned out malformed: fetching more would be wasted.
+  bool failed() const { return failed_; }
+
+ private:
+  struct Lane {
+    explicit Lane(const std::vector<std::string>& columns) : reducer(columns) {}
+    PageArena arena;
+    RowReducer reducer;
+    util::BackgroundWorker worker;  // last: its thread ends before what it uses goes
+  };
+  std::atomic<bool> failed_{false};  // before the lanes, whose tasks set it
+  // Two are enough to keep up with one connection: decoding a page takes about twice as
+  // long as receiving and checking it.
+  std::array<std::unique_ptr<Lane>, 2> lanes_;
+  std::size_t next_ = 0;
+};
+
 Result<void> runDbExport(cli::Invocation& inv) {
   auto client = NewClient(inv);
   if (!client) return std::unexpected(client.error());
@@ -39,32 +98,40 @@ Result<void> runDbExport(cli::Invocation& inv) {
   if (!db) return Wrap("get database", db.error());
   const std::vector<std::string> columns = SchemaColumns(PropertiesOf(*db));
 
-  // Rows are kept as cells, each reply freed once read: memory follows the export's
-  // size, not the service's much larger JSON.
-  std::vector<Row> rows;
-  std::size_t fetched = 0;
+  // The main thread only fetches: it reads each reply's cursor fields and asks for the next
+  // page at once, while workers decode pages (which checks them) and reduce them to export
+  // text. Memory follows the export's size plus a few pages in flight, never the whole of
+  // the service's much larger JSON.
+  std::deque<PageBatch> batches;
   json::object body;
   body["page_size"] = 100;
-  PageArena arena;
-  auto fetch = [&](const std::string& cursor) -> Result<json::object> {
+  std::string path = "/v1/databases/" + util::PathEscape(db_id) + "/query";
+  Lanes lanes(columns);
+  auto step = [&](const std::string& cursor) -> Result<client::CursorFields> {
+    if (lanes.failed()) return client::CursorFields{};  // the batch says why
     if (!cursor.empty()) body["start_cursor"] = cursor;
-    auto reply = QueryPage(*client, db_id, body, arena);
+    auto reply = client->Post(path, body);
     if (!reply) return Wrap("query database", reply.error());
-    return reply;
+    auto fields = client::ReadCursorFields(*reply);
+    if (!fields) return Wrap("query database", fields.error());
+    PageBatch& batch = batches.emplace_back(format, columns);
+    lanes.Reduce(batch, std::move(*reply));
+    return fields;
   };
-  auto sink = [&](json::object& reply) -> Result<void> {
-    json::value* page = reply.if_contains("results");
-    if (page == nullptr || !page->is_array()) return {};
-    fetched += page->get_array().size();
-    for (const auto& el : page->get_array())
-      if (auto row = ReduceRow(el, columns)) rows.push_back(std::move(*row));
-    return {};
-  };
-  if (auto r = client::RunCursorLoop("", true, fetch, sink); !r) return r;
+  auto looped = client::RunCursorSteps("", true, step);
+  lanes.Finish();
+  if (!looped) return looped;
+  std::size_t fetched = 0;
+  std::vector<const ExportText*> texts;
+  for (const auto& batch : batches) {
+    if (!batch.decoded) return Wrap("query database", batch.decoded.error());
+    fetched += batch.results;
+    texts.push_back(&batch.text);
+  }
 
   if (output.empty()) {
     bool pipe_closed = false;
-    auto written = WriteExport(format, columns, rows, [&](std::string_view chunk) {
+    auto written = WriteExport(format, columns, texts, [&](std::string_view chunk) {
       auto r = WriteToStdout(inv.ctx.Out(), chunk);
       if (!r && r.error().message().empty()) pipe_closed = true;
       return r;
@@ -75,7 +142,7 @@ Result<void> runDbExport(cli::Invocation& inv) {
 
   auto file = OutputFile::Create(output);
   if (!file) return Wrap("create output file", file.error());
-  auto written = WriteExport(format, columns, rows,
+  auto written = WriteExport(format, columns, texts,
                              [&](std::string_view chunk) { return file->Write(chunk); });
   if (written) written = file->Commit();
   if (!written) return Wrap("write output", written.error());

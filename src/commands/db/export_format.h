@@ -1,6 +1,7 @@
 #pragma once
-// The three export forms. Text is produced in chunks and handed to a sink as it fills, so
-// a large export never needs its whole text in memory.
+// The three export forms. Rows are formatted as they are reduced, so an export holds its
+// own text, never the replies it came from.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,14 +17,35 @@ enum class ExportFormat { kCsv, kJson, kMarkdown };
 // "json", "md"/"markdown" exactly; anything else is CSV.
 ExportFormat ParseExportFormat(std::string_view text);
 
+// The rows of one batch (a page of results) as export text. Batches are formatted apart,
+// possibly on other threads, and joined in order by WriteExport.
+class ExportText {
+ public:
+  ExportText(ExportFormat format, const std::vector<std::string>& columns);
+  void Add(const Row& row);
+  std::size_t rows() const { return rows_; }
+  const std::string& text() const { return text_; }
+
+ private:
+  void AddCsv(const Row& row);
+  void AddMarkdown(const Row& row);
+  void AddJson(const Row& row);
+
+  ExportFormat format_;
+  std::vector<std::string> columns_;
+  std::vector<std::size_t> json_order_;  // member order of a JSON row: keys in byte order
+  std::size_t rows_ = 0;
+  std::string text_;
+};
+
 using ChunkSink = std::function<Result<void>(std::string_view chunk)>;
 
-// Writes the header and every row; the first failing sink call ends the export with its
-// error.
+// The whole export: the header, every batch in order, the closing text. Handed to `sink` in
+// pieces of a size that suits pipes and files; the first failing call ends it with its error.
 Result<void> WriteExport(ExportFormat format, const std::vector<std::string>& columns,
-                         const std::vector<Row>& rows, const ChunkSink& sink);
+                         const std::vector<const ExportText*>& batches, const ChunkSink& sink);
 
 // CSV field rule: quoted when it holds a comma, a double quote or a line feed.
-std::string CsvField(std::string_view text);
+void AppendCsvField(std::string& out, std::string_view text);
 
 }  // namespace quillet::commands

@@ -66,7 +66,8 @@ Result<void> runDbQuery(cli::Invocation& inv) {
 
   // Each page is reduced as it arrives: to its cells for the table, to its result
   // elements for JSON --all; the rest of the reply is dropped.
-  const std::vector<std::string> columns = SchemaColumns(schema);
+  RowReducer reducer(SchemaColumns(schema));
+  const std::vector<std::string>& columns = reducer.columns();
   std::vector<Row> rows;
   json::array results;
   std::size_t count = 0;
@@ -86,7 +87,7 @@ Result<void> runDbQuery(cli::Invocation& inv) {
       for (auto& el : page->get_array()) {
         if (json_mode) {
           if (all) results.push_back(std::move(el));
-        } else if (auto row = ReduceRow(el, columns)) {
+        } else if (auto row = reducer.Reduce(el)) {
           rows.push_back(std::move(*row));
         }
       }

@@ -30,22 +30,36 @@ std::vector<std::string> SchemaColumns(const json::object* properties) {
   return columns;
 }
 
-std::optional<Row> ReduceRow(const json::value& page, const std::vector<std::string>& columns) {
+RowReducer::RowReducer(std::vector<std::string> columns) : columns_(std::move(columns)) {}
+
+std::size_t RowReducer::ColumnOf(std::string_view key, std::size_t position) {
+  if (position < hint_.size() && hint_[position] != kNone && columns_[hint_[position]] == key)
+    return hint_[position];
+  std::size_t found = kNone;
+  for (std::size_t i = 0; i < columns_.size(); ++i)
+    if (columns_[i] == key) {
+      found = i;
+      break;
+    }
+  if (position >= hint_.size()) hint_.resize(position + 1, kNone);
+  hint_[position] = found;
+  return found;
+}
+
+std::optional<Row> RowReducer::Reduce(const json::value& page) {
   if (!page.is_object()) return std::nullopt;
   const json::object& obj = page.get_object();
   Row row;
   if (const json::value* id = obj.if_contains("id"); id && id->is_string())
     row.id = std::string(id->get_string());
-  const json::value* props_value = obj.if_contains("properties");
-  const json::object* props =
-      props_value != nullptr && props_value->is_object() ? &props_value->get_object() : nullptr;
-  row.cells.reserve(columns.size());
-  for (const auto& column : columns) {
-    const json::value* prop = props == nullptr ? nullptr : props->if_contains(column);
-    if (prop != nullptr && prop->is_object())
-      row.cells.emplace_back(properties::extractPropertyValue(*prop));
-    else
-      row.cells.emplace_back(std::nullopt);
+  row.cells.resize(columns_.size());
+  const json::value* props = obj.if_contains("properties");
+  if (props == nullptr || !props->is_object()) return row;
+  std::size_t position = 0;
+  for (const auto& member : props->get_object()) {
+    const std::size_t column = ColumnOf(member.key(), position++);
+    if (column != kNone && member.value().is_object())
+      row.cells[column] = properties::extractPropertyValue(member.value());
   }
   return row;
 }

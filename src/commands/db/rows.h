@@ -2,8 +2,10 @@
 // Rows of a database reduced to their display cells, so that a page of query results can be
 // freed as soon as it has been read (replies are verbose; cells are small).
 #include <boost/json/object.hpp>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillet::commands {
@@ -18,9 +20,23 @@ struct Row {
   std::vector<std::optional<std::string>> cells;
 };
 
-// The row for one element of `results`; nothing for an element that is not an object.
-std::optional<Row> ReduceRow(const boost::json::value& page,
-                             const std::vector<std::string>& columns);
+// Turns elements of `results` into rows of the given columns. Rows of one database list
+// their properties in the same order, so the column found at each member position is
+// remembered and checked first: one key comparison per cell instead of a search.
+class RowReducer {
+ public:
+  explicit RowReducer(std::vector<std::string> columns);
+  const std::vector<std::string>& columns() const { return columns_; }
+  // The row for one element of `results`; nothing for an element that is not an object.
+  std::optional<Row> Reduce(const boost::json::value& page);
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t ColumnOf(std::string_view key, std::size_t position);
+
+  std::vector<std::string> columns_;
+  std::vector<std::size_t> hint_;  // column of each member position in the last row
+};
 
 // The `properties` object of a database object, or null.
 const boost::json::object* PropertiesOf(const boost::json::object& database);

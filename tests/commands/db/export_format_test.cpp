@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
+#include <deque>
 
 #include "commands/db/rows.h"
 #include "render/json.h"
@@ -12,10 +13,20 @@ namespace {
 
 namespace json = boost::json;
 
+// Rows formatted in batches of two, after an empty batch, as pages of results would come,
+// then joined.
 std::string Export(ExportFormat f, const std::vector<std::string>& cols,
                    const std::vector<Row>& rows) {
+  std::deque<ExportText> batches;
+  batches.emplace_back(f, cols);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i % 2 == 0) batches.emplace_back(f, cols);
+    batches.back().Add(rows[i]);
+  }
+  std::vector<const ExportText*> texts;
+  for (const auto& b : batches) texts.push_back(&b);
   std::string out;
-  auto r = WriteExport(f, cols, rows, [&](std::string_view chunk) -> Result<void> {
+  auto r = WriteExport(f, cols, texts, [&](std::string_view chunk) -> Result<void> {
     out.append(chunk);
     return {};
   });
@@ -33,12 +44,13 @@ TEST(SchemaColumnsTest, TitleFirstThenReplyOrder) {
   EXPECT_TRUE(SchemaColumns(nullptr).empty());
 }
 
-TEST(ReduceRowTest, CellsByColumn) {
+TEST(RowReducerTest, CellsByColumn) {
   json::value page = json::parse(R"({"id": "r1", "properties": {
     "Name": {"type": "title", "title": []},
     "Done": {"type": "checkbox", "checkbox": true},
     "Bad": "x"}})");
-  auto row = ReduceRow(page, {"Name", "Done", "Bad", "Missing"});
+  RowReducer reducer({"Name", "Done", "Bad", "Missing"});
+  auto row = reducer.Reduce(page);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->id, "r1");
   ASSERT_EQ(row->cells.size(), 4u);
@@ -46,8 +58,16 @@ TEST(ReduceRowTest, CellsByColumn) {
   EXPECT_EQ(row->cells[1], std::optional<std::string>("✓"));
   EXPECT_FALSE(row->cells[2]);
   EXPECT_FALSE(row->cells[3]);
-  EXPECT_FALSE(ReduceRow(json::value(3), {"Name"}));
-  EXPECT_EQ(ReduceRow(json::parse(R"({"properties": 1})"), {"Name"})->cells.size(), 1u);
+  EXPECT_FALSE(reducer.Reduce(json::value(3)));
+  EXPECT_EQ(reducer.Reduce(json::parse(R"({"properties": 1})"))->cells.size(), 4u);
+  // Members in another order than the row before still land in their own columns.
+  row = reducer.Reduce(json::parse(R"({"properties": {
+    "Done": {"type": "checkbox", "checkbox": false}, "Extra": {"type": "checkbox"},
+    "Name": {"type": "title", "title": [{"plain_text": "n"}]}}})"));
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->cells[0], std::optional<std::string>("n"));
+  EXPECT_EQ(row->cells[1], std::optional<std::string>("✗"));
+  EXPECT_FALSE(row->cells[2]);
 }
 
 std::vector<Row> SampleRows() {
@@ -58,7 +78,7 @@ std::vector<Row> SampleRows() {
   };
 }
 
-TEST(WriteExportTest, CsvQuoting) {
+TEST(ExportTextTest, CsvQuoting) {
   EXPECT_EQ(Export(ExportFormat::kCsv, {"Name", "Note, long", "Bar|"}, SampleRows()),
             "Name,\"Note, long\",Bar|\n"
             "\"a,b\",\"say \"\"hi\"\"\",x|y\n"
@@ -67,7 +87,7 @@ TEST(WriteExportTest, CsvQuoting) {
   EXPECT_EQ(Export(ExportFormat::kCsv, {"Name", "Q\""}, {}), "Name,\"Q\"\"\"\n");
 }
 
-TEST(WriteExportTest, MarkdownEscapesBarsOnly) {
+TEST(ExportTextTest, MarkdownEscapesBarsOnly) {
   EXPECT_EQ(Export(ExportFormat::kMarkdown, {"Name", "Note", "Bar|"}, SampleRows()),
             "| Name | Note | Bar\\| |\n"
             "| --- | --- | --- |\n"
@@ -77,7 +97,7 @@ TEST(WriteExportTest, MarkdownEscapesBarsOnly) {
   EXPECT_EQ(Export(ExportFormat::kMarkdown, {"A"}, {}), "| A |\n| --- |\n");
 }
 
-TEST(WriteExportTest, JsonMatchesThePrinter) {
+TEST(ExportTextTest, JsonMatchesThePrinter) {
   std::vector<std::string> cols = {"Name", "Zed", "id", "<b>"};
   std::vector<Row> rows = {
       Row{"row-1", {"Ünïcode \"q\"", "z", "own id", "&"}},
@@ -97,7 +117,7 @@ TEST(WriteExportTest, JsonMatchesThePrinter) {
   EXPECT_EQ(Export(ExportFormat::kJson, {}, {Row{"x", {}}}), "[\n  {\n    \"id\": \"x\"\n  }\n]\n");
 }
 
-TEST(WriteExportTest, FormatWordsAreExact) {
+TEST(ExportTextTest, FormatWordsAreExact) {
   EXPECT_EQ(ParseExportFormat("json"), ExportFormat::kJson);
   EXPECT_EQ(ParseExportFormat("md"), ExportFormat::kMarkdown);
   EXPECT_EQ(ParseExportFormat("markdown"), ExportFormat::kMarkdown);
@@ -105,10 +125,23 @@ TEST(WriteExportTest, FormatWordsAreExact) {
     EXPECT_EQ(ParseExportFormat(csv), ExportFormat::kCsv) << csv;
 }
 
-TEST(WriteExportTest, StopsAtTheFirstSinkFailure) {
-  std::vector<Row> rows(20000, Row{"id", {std::string(10, 'x')}});
+TEST(ExportTextTest, LargeBatchesGoOutInChunksAndStopAtTheFirstFailure) {
+  ExportText batch(ExportFormat::kCsv, {"Name"});
+  for (int i = 0; i < 20000; ++i) batch.Add(Row{"id", {std::string(10, 'x')}});
+  const std::vector<std::string> cols = {"Name"};
   int calls = 0;
-  auto r = WriteExport(ExportFormat::kCsv, {"Name"}, rows, [&](std::string_view) -> Result<void> {
+  std::string got;
+  auto sink = [&](std::string_view chunk) -> Result<void> {
+    ++calls;
+    got.append(chunk);
+    return {};
+  };
+  ASSERT_TRUE(WriteExport(ExportFormat::kCsv, cols, {&batch}, sink));
+  EXPECT_EQ(got, "Name\n" + batch.text());
+  EXPECT_GT(calls, 3);
+
+  calls = 0;
+  auto r = WriteExport(ExportFormat::kCsv, cols, {&batch}, [&](std::string_view) -> Result<void> {
     ++calls;
     return Fail("write out.csv: no space left on device");
   });

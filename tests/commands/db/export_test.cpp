@@ -3,6 +3,7 @@
 
 #include <boost/json.hpp>
 
+#include "client/client.h"
 #include "commands/db/db_fixtures.h"
 #include "support/fake_notion.h"
 #include "support/run_cli.h"
@@ -165,11 +166,50 @@ TEST_F(DbExportTest, FailuresLeaveNoFileAndNoSuccessLine) {
   EXPECT_TRUE(r.err.starts_with("Error: query database: internal_server_error: ")) << r.err;
   EXPECT_EQ(ReadFile(path), "previous export\n");
 
+  // A reply cut short: the cursor cannot be read, so the export stops there.
+  fake.Clear();
+  SetUp();
+  fake.OnJson("POST", QueryPath(kTasksId), QueryPage(NumberedRows(1, 2), true, "c2"));
+  const std::string cut = R"({"object":"list","results":[{"object":"page","id":"r3")";
+  fake.On("POST", QueryPath(kTasksId), 200, cut);
+  r = RunCli(fake, {"db", "export", kTasksId, "-o", path});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Error: query database: " + client::DecodeObject(cut).error().message() + "\n");
+  EXPECT_EQ(ReadFile(path), "previous export\n");
+
   FakeNotion missing;
   missing.OnJson("GET", std::string("/v1/databases/") + kTasksId, ErrorBody("object_not_found"),
                  404);
   r = RunCli(missing, {"db", "export", kTasksId});
   EXPECT_TRUE(r.err.starts_with("Error: get database: object_not_found: ")) << r.err;
+}
+
+// A page that is malformed inside its results while its cursor fields still read: decoding
+// it fails, the export reports that error and stops asking for pages.
+TEST_F(DbExportTest, MalformedPageFailsTheExport) {
+  constexpr int kPages = 30;
+  const std::string bad =
+      R"({"object":"list","results":[{"object":"page","id":tru}],"has_more":true,"next_cursor":"p3"})";
+  // Page N is asked for with cursor "pN"; page 2 is the bad one.
+  fake.OnCall("POST", QueryPath(kTasksId), [&](const RecordedRequest& req) {
+    const json::value body = req.Json();
+    const json::value* cursor = body.is_object() ? body.as_object().if_contains("start_cursor")
+                                                 : nullptr;
+    const int page = cursor != nullptr ? std::stoi(std::string(cursor->as_string()).substr(1)) : 1;
+    Reply reply;
+    reply.body = page == 2 ? bad
+                           : json::serialize(QueryPage(NumberedRows(page * 10, 2), page < kPages,
+                                                       "p" + std::to_string(page + 1)));
+    return reply;
+  });
+  for (const char* format : {"csv", "json"}) {
+    auto r = RunCli(fake, {"db", "export", kTasksId, "--format", format});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error: query database: " + client::DecodeObject(bad).error().message() + "\n");
+  }
+  // Far fewer than the 30 pages of each run: it stops soon after the bad page.
+  EXPECT_LT(fake.Requests().size(), 2u * (kPages + 1));
 }
 
 }  // namespace

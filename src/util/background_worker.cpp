@@ -1,0 +1,60 @@
+#include "util/background_worker.h"
+
+#include <utility>
+
+namespace quillet::util {
+
+BackgroundWorker::BackgroundWorker() : thread_([this] { Loop(); }) {}
+
+BackgroundWorker::~BackgroundWorker() {
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+void BackgroundWorker::WaitIdle(std::unique_lock<std::mutex>& lock) {
+  changed_.wait(lock, [this] { return !busy_; });
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+}
+
+void BackgroundWorker::Hand(std::function<void()> task) {
+  {
+    std::unique_lock lock(mutex_);
+    WaitIdle(lock);
+    task_ = std::move(task);
+    busy_ = true;
+  }
+  changed_.notify_all();
+}
+
+void BackgroundWorker::Wait() {
+  std::unique_lock lock(mutex_);
+  WaitIdle(lock);
+}
+
+void BackgroundWorker::Loop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return busy_ || stopping_; });
+    if (!busy_) return;
+    std::function<void()> task = std::move(task_);
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+      task();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    task = nullptr;  // what the task holds is released before it counts as done
+    lock.lock();
+    failure_ = failure;
+    busy_ = false;
+    changed_.notify_all();
+  }
+}
+
+}  // namespace quillet::util
