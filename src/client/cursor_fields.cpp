@@ -3,6 +3,7 @@
 #include <array>
 
 #include "client/client.h"
+#include "client/json_skip.h"
 
 namespace quillet::client {
 namespace {
@@ -21,46 +22,44 @@ class Skimmer {
  public:
   explicit Skimmer(std::string_view text) : t_(text) {}
 
+  // Walks the members of the top-level object; nested values are skipped whole.
   std::optional<CursorFields> Run() {
     SkipSpace();
     if (!At('{')) return std::nullopt;
     ++i_;
-    int depth = 1;
     CursorFields fields;
     for (;;) {
       i_ = Find(kStructural, i_);
       if (i_ >= t_.size()) return std::nullopt;
       const char c = t_[i_];
-      if (c == '"') {
-        bool escaped = false;
-        auto text = String(escaped);
-        if (!text) return std::nullopt;
-        if (depth != 1) continue;
-        SkipSpace();
-        if (!At(':')) continue;  // a member's value
-        // A key of the top-level object.
-        if (escaped) return std::nullopt;
-        ++i_;
-        SkipSpace();
-        if (*text == "has_more") {
-          fields.has_more = t_.substr(i_, 4) == "true";
-        } else if (*text == "next_cursor") {
-          fields.next_cursor.clear();
-          if (At('"')) {
-            auto cursor = String(escaped);
-            if (!cursor || escaped) return std::nullopt;
-            fields.next_cursor = *cursor;
-          }
-        }
+      if (c == '{' || c == '[') {
+        i_ = SkipNested(t_, i_ + 1);
+        if (i_ == std::string_view::npos) return std::nullopt;
         continue;
       }
-      ++i_;
-      if (c == '{' || c == '[') {
-        ++depth;
-      } else if (--depth == 0) {
+      if (c != '"') {  // the end of the object
+        ++i_;
         SkipSpace();
         if (i_ != t_.size()) return std::nullopt;
         return fields;
+      }
+      bool escaped = false;
+      auto text = String(escaped);
+      if (!text) return std::nullopt;
+      SkipSpace();
+      if (!At(':')) continue;  // a member's value
+      if (escaped) return std::nullopt;
+      ++i_;
+      SkipSpace();
+      if (*text == "has_more") {
+        fields.has_more = t_.substr(i_, 4) == "true";
+      } else if (*text == "next_cursor") {
+        fields.next_cursor.clear();
+        if (At('"')) {
+          auto cursor = String(escaped);
+          if (!cursor || escaped) return std::nullopt;
+          fields.next_cursor = *cursor;
+        }
       }
     }
   }
