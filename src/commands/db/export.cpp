@@ -1,10 +1,11 @@
-#include <array>
+#include <algorithm>
 #include <atomic>
 #include <boost/json.hpp>
 #include <cerrno>
 #include <deque>
 #include <memory>
 #include <ostream>
+#include <thread>
 
 #include "client/client.h"
 #include "client/paginate.h"
@@ -49,6 +50,11 @@ struct PageBatch {
 class Lanes {
  public:
   explicit Lanes(const std::vector<std::string>& columns) {
+    // Decoding and reducing a page takes two to three times as long as receiving and
+    // skimming it: three lanes keep up with one connection. One processor stays with the
+    // main thread.
+    const unsigned processors = std::max(2u, std::thread::hardware_concurrency());
+    lanes_.resize(std::min(3u, processors - 1));
     for (auto& lane : lanes_) lane = std::make_unique<Lane>(columns);
   }
   void Reduce(PageBatch& batch, std::string reply) {
@@ -81,9 +87,7 @@ class Lanes {
     util::BackgroundWorker worker;  // last: its thread ends before what it uses goes
   };
   std::atomic<bool> failed_{false};  // before the lanes, whose tasks set it
-  // Two are enough to keep up with one connection: decoding a page takes about twice as
-  // long as receiving and checking it.
-  std::array<std::unique_ptr<Lane>, 2> lanes_;
+  std::vector<std::unique_ptr<Lane>> lanes_;
   std::size_t next_ = 0;
 };
 
