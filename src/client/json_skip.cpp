@@ -37,21 +37,36 @@ struct BlockMasks {
   std::uint64_t quote, backslash, open, close;
 };
 
+std::uint64_t Bits(const __m128i (&hits)[4]) {
+  auto bits = [&](int k) {
+    return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(hits[k])));
+  };
+  return bits(0) | bits(1) << 16 | bits(2) << 32 | bits(3) << 48;
+}
+
+// Bit i set when byte i of the 64 is `c`.
+std::uint64_t Equal(const __m128i (&v)[4], char c) {
+  const __m128i n = _mm_set1_epi8(c);
+  const __m128i hits[4] = {_mm_cmpeq_epi8(v[0], n), _mm_cmpeq_epi8(v[1], n),
+                           _mm_cmpeq_epi8(v[2], n), _mm_cmpeq_epi8(v[3], n)};
+  return Bits(hits);
+}
+
 // Bit i set when byte i of the 64 is `a` or `b`.
 std::uint64_t Either(const __m128i (&v)[4], char a, char b) {
   const __m128i na = _mm_set1_epi8(a);
   const __m128i nb = _mm_set1_epi8(b);
-  auto bits = [&](int k) {
-    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v[k], na), _mm_cmpeq_epi8(v[k], nb));
-    return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(hit)));
+  auto hit = [&](int k) {
+    return _mm_or_si128(_mm_cmpeq_epi8(v[k], na), _mm_cmpeq_epi8(v[k], nb));
   };
-  return bits(0) | bits(1) << 16 | bits(2) << 32 | bits(3) << 48;
+  const __m128i hits[4] = {hit(0), hit(1), hit(2), hit(3)};
+  return Bits(hits);
 }
 
 BlockMasks Masks(const char* p) {
   auto load = [p](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)); };
   const __m128i v[4] = {load(0), load(1), load(2), load(3)};
-  return {Either(v, '"', '"'), Either(v, '\\', '\\'), Either(v, '{', '['), Either(v, '}', ']')};
+  return {Equal(v, '"'), Equal(v, '\\'), Either(v, '{', '['), Either(v, '}', ']')};
 }
 
 // Bit i set when an odd number of bits at or below i are set: the string interiors.

@@ -33,6 +33,12 @@ inline boost::json::object ListPage(const std::string& fixture, boost::json::arr
   return page;
 }
 
+// A page of search results in the service's shape.
+inline boost::json::object SearchPage(boost::json::array results, bool has_more,
+                                      boost::json::value next_cursor) {
+  return ListPage("search_results.json", std::move(results), has_more, std::move(next_cursor));
+}
+
 // What the table primitive prints for these cells (colour off, as in every test run).
 inline std::string TableText(const std::vector<std::string>& headers,
                              const std::vector<std::vector<std::string>>& rows) {

@@ -17,10 +17,6 @@ using boost::json::object;
 using boost::json::parse;
 using boost::json::value;
 
-object SearchPage(array results, bool has_more, value next_cursor) {
-  return ListPage("search_results.json", std::move(results), has_more, std::move(next_cursor));
-}
-
 // The pages of search_results.json, as a page-filtered search returns them.
 value Page(int i) {
   static const int kPages[] = {0, 2, 3};

@@ -17,10 +17,6 @@ using boost::json::object;
 using boost::json::parse;
 using boost::json::value;
 
-object SearchPage(array results, bool has_more, value next_cursor) {
-  return ListPage("search_results.json", std::move(results), has_more, std::move(next_cursor));
-}
-
 value Result(int i) { return FixtureJson("search_results.json").at("results").at(i); }
 
 std::vector<value> Bodies(const FakeNotion& fake) {
