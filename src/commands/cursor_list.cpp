@@ -12,7 +12,14 @@ namespace quillet::commands {
 Result<std::optional<boost::json::array>> CollectList(const cli::Invocation& inv,
                                                       std::string cursor, bool all,
                                                       const client::PageFetcher& fetch) {
-  const bool json = JsonMode(inv);
+  Session session(inv.ctx, Globals(inv));
+  return CollectList(session, std::move(cursor), all, fetch);
+}
+
+Result<std::optional<boost::json::array>> CollectList(const Session& session,
+                                                      std::string cursor, bool all,
+                                                      const client::PageFetcher& fetch) {
+  const bool json = session.JsonMode();
   boost::json::array collected;
   boost::json::object first_reply;
   bool have_first = false;
@@ -36,7 +43,7 @@ Result<std::optional<boost::json::array>> CollectList(const cli::Invocation& inv
   if (!all) {
     boost::json::value whole = have_first ? boost::json::value(std::move(first_reply))
                                           : boost::json::value(boost::json::object());
-    if (auto printed = render::JSON(inv.ctx, whole); !printed) {
+    if (auto printed = render::JSON(session.ctx(), whole); !printed) {
       return std::unexpected(printed.error());
     }
     return std::nullopt;
@@ -48,7 +55,7 @@ Result<std::optional<boost::json::array>> CollectList(const cli::Invocation& inv
   } else {
     out["results"] = std::move(collected);
   }
-  if (auto printed = render::JSON(inv.ctx, out); !printed) {
+  if (auto printed = render::JSON(session.ctx(), out); !printed) {
     return std::unexpected(printed.error());
   }
   return std::nullopt;

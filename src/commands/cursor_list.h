@@ -7,6 +7,7 @@
 
 #include "cli/command.h"
 #include "client/paginate.h"
+#include "commands/session.h"
 #include "core/error.h"
 
 namespace quillet::commands {
@@ -15,6 +16,9 @@ namespace quillet::commands {
 // `all`) or {"results": every element, null when none} (with `all`) and returns nullopt.
 // Otherwise it returns the collected elements for the command's own view. Nothing is printed
 // before the last page has arrived, so an error on any page leaves only the error.
+Result<std::optional<boost::json::array>> CollectList(const Session& session,
+                                                      std::string cursor, bool all,
+                                                      const client::PageFetcher& fetch);
 Result<std::optional<boost::json::array>> CollectList(const cli::Invocation& inv,
                                                       std::string cursor, bool all,
                                                       const client::PageFetcher& fetch);

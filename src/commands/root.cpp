@@ -1,8 +1,11 @@
 #include "commands/root.h"
 
 #include <csignal>
+#include <exception>
 #include <iostream>
 
+#include "commands/error_report.h"
+#include "commands/run_options.h"
 #include "core/constants.h"
 #include "commands/auth/verbs.h"
 #include "commands/search/verbs.h"
@@ -25,9 +28,10 @@ std::unique_ptr<cli::Command> NewRootCmd() {
       "Quillet lets you manage pages, databases, blocks, and more\n"
       "without leaving your terminal. Built for developers and AI agents.";
   root->version = std::string(kVersion);
-  root->persistent_flags.String("format", 'f', "",
-                                "Output format: json, md, table, text (default: auto)");
-  root->persistent_flags.Bool("debug", 0, false, "Show HTTP request/response details");
+  root->persistent_flags
+      .String("format", 'f', "", "Output format: json, md, table, text (default: auto)",
+              &GlobalOptions::outputFormat)
+      .Bool("debug", 0, false, "Show HTTP request/response details", &GlobalOptions::debugMode);
   root->Add(commands::NewAuthCmd());
   root->Add(commands::NewSearchCmd());
   root->Add(commands::NewPageCmd());
@@ -41,13 +45,8 @@ std::unique_ptr<cli::Command> NewRootCmd() {
   return root;
 }
 
-GlobalOptions Globals(const cli::Invocation& inv) {
-  GlobalOptions g;
-  // On db export the local --format is the export format and outputFormat stays empty.
-  if (!inv.flags.IsLocal("format")) g.outputFormat = inv.flags.String("format");
-  g.debugMode = inv.flags.Bool("debug");
-  return g;
-}
+// On db export the local --format shadows the global one, whose value is then not parsed.
+GlobalOptions Globals(const cli::Invocation& inv) { return commands::ParseGlobals(inv.flags); }
 
 bool JsonMode(const cli::Invocation& inv) { return Globals(inv).outputFormat == "json"; }
 
@@ -64,16 +63,27 @@ Result<client::Client> NewClient(const cli::Invocation& inv) {
   return c;
 }
 
-int RunAndReport(const std::vector<std::string>& args, const Context& ctx) {
-  auto root = NewRootCmd();
-  auto result = cli::Run(*root, args, ctx);
-  ctx.Out().flush();
-  if (!result) {
-    ctx.Err() << "Error: " << result.error().message() << "\n";
-    ctx.Err().flush();
-    return 1;
+int RunAndReport(cli::Command& root, const std::vector<std::string>& args, const Context& ctx) {
+  Result<void> result;
+  try {
+    result = cli::Run(root, args, ctx);
+  } catch (const std::exception& e) {
+    // The last resort: a library fault still ends the run with one error line.
+    result = Fail(e.what());
   }
+  ctx.Out().flush();
+  if (!result) return commands::ReportError(ctx, result.error());
   return 0;
+}
+
+int RunAndReport(const std::vector<std::string>& args, const Context& ctx) {
+  std::unique_ptr<cli::Command> root;
+  try {
+    root = NewRootCmd();
+  } catch (const std::exception& e) {
+    return commands::ReportError(ctx, Error(e.what()));
+  }
+  return RunAndReport(*root, args, ctx);
 }
 
 int Execute(int argc, char** argv) {

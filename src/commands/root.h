@@ -5,6 +5,7 @@
 
 #include "cli/command.h"
 #include "client/client.h"
+#include "commands/session.h"
 #include "core/context.h"
 #include "core/error.h"
 
@@ -16,15 +17,13 @@ int Execute(int argc, char** argv);
 // One run against a given context; prints the single "Error: %s\n" line to ctx.Err() and
 // returns the exit status. Tests call this in-process.
 int RunAndReport(const std::vector<std::string>& args, const Context& ctx);
+// The same against a given tree. An exception that escapes a command becomes its error.
+int RunAndReport(cli::Command& root, const std::vector<std::string>& args, const Context& ctx);
 
 // The whole command tree, built before any argument is read.
 std::unique_ptr<cli::Command> NewRootCmd();
 
-// The two process-wide options, as parsed for this run.
-struct GlobalOptions {
-  std::string outputFormat;  // empty on db export, whose --format is its own
-  bool debugMode = false;
-};
+using commands::GlobalOptions;
 GlobalOptions Globals(const cli::Invocation& inv);
 bool JsonMode(const cli::Invocation& inv);      // --format is exactly "json"
 bool MarkdownMode(const cli::Invocation& inv);  // "md" or "markdown" (block list, page view)

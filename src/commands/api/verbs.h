@@ -2,9 +2,16 @@
 #include <memory>
 
 #include "cli/command.h"
+#include "commands/run_options.h"
 
 namespace quillet::commands {
 
-std::unique_ptr<cli::Command> NewApiCmd();
+struct ApiOptions {
+  std::string method;
+  std::string path;
+  std::string body;
+};
+Result<void> RunApi(const ApiOptions& opts, Session& s);
+std::unique_ptr<cli::Command> NewApiCmd(RunFn<ApiOptions> run = RunApi);
 
 }  // namespace quillet::commands

@@ -2,12 +2,21 @@
 #include <memory>
 
 #include "cli/command.h"
+#include "commands/run_options.h"
 
 namespace quillet::commands {
 
 std::unique_ptr<cli::Command> NewFileCmd();
 
-std::unique_ptr<cli::Command> NewFileListCmd();
-std::unique_ptr<cli::Command> NewFileUploadCmd();
+struct FileListOptions {};
+Result<void> RunFileList(const FileListOptions& opts, Session& s);
+std::unique_ptr<cli::Command> NewFileListCmd(RunFn<FileListOptions> run = RunFileList);
+
+struct FileUploadOptions {
+  std::string path;
+  std::string to;
+};
+Result<void> RunFileUpload(const FileUploadOptions& opts, Session& s);
+std::unique_ptr<cli::Command> NewFileUploadCmd(RunFn<FileUploadOptions> run = RunFileUpload);
 
 }  // namespace quillet::commands
