@@ -4,6 +4,7 @@
 // here, and a Session for the rest. Tests pass a run function of their own to see the
 // options a command line gives.
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -19,10 +20,12 @@ template <class Opts>
 using RunFn = std::function<Result<void>(const Opts&, Session&)>;
 
 // Positional arguments in order; those not given stay empty (the argument rule has already
-// checked the count). `rest` receives whatever follows the named ones.
+// checked the count). `optional` receives the next one when there is one, where an empty
+// argument differs from none; `rest` receives whatever follows.
 template <class Opts>
 struct Positionals {
   std::vector<std::string Opts::*> each;
+  std::optional<std::string> Opts::*optional = nullptr;
   std::vector<std::string> Opts::*rest = nullptr;
 };
 
@@ -46,6 +49,7 @@ void SetRun(cli::Command& cmd, RunFn<Opts> run, Positionals<Opts> args = {}) {
     if constexpr (!std::is_empty_v<Opts>) {
       std::size_t i = 0;
       for (; i < args.each.size() && i < inv.args.size(); ++i) opts.*(args.each[i]) = inv.args[i];
+      if (args.optional != nullptr && i < inv.args.size()) opts.*(args.optional) = inv.args[i++];
       if (args.rest != nullptr)
         opts.*(args.rest) = std::vector<std::string>(
             inv.args.begin() + static_cast<std::ptrdiff_t>(i), inv.args.end());

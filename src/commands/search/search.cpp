@@ -70,7 +70,7 @@ std::unique_ptr<cli::Command> NewSearchCmd(RunFn<SearchOptions> run) {
       .Int("limit", 'l', 10, "Maximum results to return", &SearchOptions::limit)
       .String("cursor", 0, "", "Pagination cursor from previous results", &SearchOptions::cursor)
       .Bool("all", 0, false, "Fetch all pages of results", &SearchOptions::all);
-  SetRun<SearchOptions>(*cmd, std::move(run), {{}, &SearchOptions::words});
+  SetRun<SearchOptions>(*cmd, std::move(run), {.each = {}, .rest = &SearchOptions::words});
   return cmd;
 }
 
