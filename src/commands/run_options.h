@@ -7,7 +7,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "cli/command.h"
@@ -43,17 +42,25 @@ void SetRun(cli::Command& cmd, RunFn<Opts> run, Positionals<Opts> args = {}) {
   for (const auto& spec : cmd.flags.specs())
     if (spec.binding.options != typeid(Opts))
       throw std::logic_error(cmd.Path() + ": flag --" + spec.name + " is not bound");
-  cmd.run = [run = std::move(run), args = std::move(args)](cli::Invocation& inv) -> Result<void> {
+  // Setters are made only for the members given, so nothing writes through a null member.
+  std::vector<std::function<void(Opts&, std::string)>> each;
+  for (auto m : args.each) each.push_back([m](Opts& o, std::string v) { o.*m = std::move(v); });
+  std::function<void(Opts&, std::string)> optional;
+  if (args.optional != nullptr)
+    optional = [m = args.optional](Opts& o, std::string v) { o.*m = std::move(v); };
+  std::function<void(Opts&, std::vector<std::string>)> rest;
+  if (args.rest != nullptr)
+    rest = [m = args.rest](Opts& o, std::vector<std::string> v) { o.*m = std::move(v); };
+  cmd.run = [run = std::move(run), each = std::move(each), optional = std::move(optional),
+             rest = std::move(rest)](cli::Invocation& inv) -> Result<void> {
     Opts opts;
     cli::FillOptions(inv.flags, opts);
-    if constexpr (!std::is_empty_v<Opts>) {
-      std::size_t i = 0;
-      for (; i < args.each.size() && i < inv.args.size(); ++i) opts.*(args.each[i]) = inv.args[i];
-      if (args.optional != nullptr && i < inv.args.size()) opts.*(args.optional) = inv.args[i++];
-      if (args.rest != nullptr)
-        opts.*(args.rest) = std::vector<std::string>(
-            inv.args.begin() + static_cast<std::ptrdiff_t>(i), inv.args.end());
-    }
+    std::size_t i = 0;
+    for (; i < each.size() && i < inv.args.size(); ++i) each[i](opts, inv.args[i]);
+    if (optional && i < inv.args.size()) optional(opts, inv.args[i++]);
+    if (rest)
+      rest(opts, std::vector<std::string>(inv.args.begin() + static_cast<std::ptrdiff_t>(i),
+                                          inv.args.end()));
     Session session(inv.ctx, ParseGlobals(inv.flags));
     return run(opts, session);
   };
