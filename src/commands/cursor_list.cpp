@@ -4,17 +4,9 @@
 #include <boost/json/value.hpp>
 #include <utility>
 
-#include "commands/root.h"
 #include "render/json.h"
 
 namespace quillet::commands {
-
-Result<std::optional<boost::json::array>> CollectList(const cli::Invocation& inv,
-                                                      std::string cursor, bool all,
-                                                      const client::PageFetcher& fetch) {
-  Session session(inv.ctx, Globals(inv));
-  return CollectList(session, std::move(cursor), all, fetch);
-}
 
 Result<std::optional<boost::json::array>> CollectList(const Session& session,
                                                       std::string cursor, bool all,

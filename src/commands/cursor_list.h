@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "cli/command.h"
 #include "client/paginate.h"
 #include "commands/session.h"
 #include "core/error.h"
@@ -17,9 +16,6 @@ namespace quillet::commands {
 // Otherwise it returns the collected elements for the command's own view. Nothing is printed
 // before the last page has arrived, so an error on any page leaves only the error.
 Result<std::optional<boost::json::array>> CollectList(const Session& session,
-                                                      std::string cursor, bool all,
-                                                      const client::PageFetcher& fetch);
-Result<std::optional<boost::json::array>> CollectList(const cli::Invocation& inv,
                                                       std::string cursor, bool all,
                                                       const client::PageFetcher& fetch);
 

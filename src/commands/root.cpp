@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "commands/error_report.h"
-#include "commands/run_options.h"
+#include "commands/session.h"
 #include "core/constants.h"
 #include "commands/auth/verbs.h"
 #include "commands/search/verbs.h"
@@ -30,8 +30,8 @@ std::unique_ptr<cli::Command> NewRootCmd() {
   root->version = std::string(kVersion);
   root->persistent_flags
       .String("format", 'f', "", "Output format: json, md, table, text (default: auto)",
-              &GlobalOptions::outputFormat)
-      .Bool("debug", 0, false, "Show HTTP request/response details", &GlobalOptions::debugMode);
+              &commands::GlobalOptions::outputFormat)
+      .Bool("debug", 0, false, "Show HTTP request/response details", &commands::GlobalOptions::debugMode);
   root->Add(commands::NewAuthCmd());
   root->Add(commands::NewSearchCmd());
   root->Add(commands::NewPageCmd());
@@ -43,24 +43,6 @@ std::unique_ptr<cli::Command> NewRootCmd() {
   root->Add(commands::NewFileCmd());
   cli::AddBuiltinCommands(*root);
   return root;
-}
-
-// On db export the local --format shadows the global one, whose value is then not parsed.
-GlobalOptions Globals(const cli::Invocation& inv) { return commands::ParseGlobals(inv.flags); }
-
-bool JsonMode(const cli::Invocation& inv) { return Globals(inv).outputFormat == "json"; }
-
-bool MarkdownMode(const cli::Invocation& inv) {
-  auto f = Globals(inv).outputFormat;
-  return f == "md" || f == "markdown";
-}
-
-Result<client::Client> NewClient(const cli::Invocation& inv) {
-  auto token = getToken(inv.ctx);
-  if (!token) return std::unexpected(token.error());
-  client::Client c(inv.ctx, std::move(*token));
-  c.SetDebug(Globals(inv).debugMode);
-  return c;
 }
 
 int RunAndReport(cli::Command& root, const std::vector<std::string>& args, const Context& ctx) {

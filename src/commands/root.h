@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "cli/command.h"
-#include "client/client.h"
-#include "commands/session.h"
 #include "core/context.h"
 #include "core/error.h"
 
@@ -23,15 +21,7 @@ int RunAndReport(cli::Command& root, const std::vector<std::string>& args, const
 // The whole command tree, built before any argument is read.
 std::unique_ptr<cli::Command> NewRootCmd();
 
-using commands::GlobalOptions;
-GlobalOptions Globals(const cli::Invocation& inv);
-bool JsonMode(const cli::Invocation& inv);      // --format is exactly "json"
-bool MarkdownMode(const cli::Invocation& inv);  // "md" or "markdown" (block list, page view)
-
 // NOTION_TOKEN, else the current profile's token, else the not-authenticated error.
 Result<std::string> getToken(const Context& ctx);
-
-// getToken, then a Client with the run's --debug setting.
-Result<client::Client> NewClient(const cli::Invocation& inv);
 
 }  // namespace quillet

@@ -22,11 +22,7 @@ Result<void> RunPageMove(const PageMoveOptions& opts, Session& s) {
   boost::json::object body{{"parent", boost::json::object{{"page_id", target_id}}}};
   auto reply = client->Post("/v1/pages/" + util::PathEscape(page_id) + "/move", body);
   if (!reply) return Wrap("move page", reply.error());
-  if (s.JsonMode()) {
-    auto moved = client::DecodeObject(*reply);
-    if (!moved) return Wrap("parse response", moved.error());
-    return render::JSON(s.ctx(), *moved);
-  }
+  if (s.JsonMode()) return s.PrintReply(*reply);
   s.ctx().Out() << "✓ Page moved to " << target_id << "\n";
   return {};
 }

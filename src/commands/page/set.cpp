@@ -51,11 +51,7 @@ Result<void> RunPageSet(const PageSetOptions& opts, Session& s) {
   json::object body{{"properties", std::move(*values)}};
   auto reply = client->Patch("/v1/pages/" + util::PathEscape(page_id), body);
   if (!reply) return Wrap("set properties", reply.error());
-  if (s.JsonMode()) {
-    auto updated = client::DecodeObject(*reply);
-    if (!updated) return Wrap("parse response", updated.error());
-    return render::JSON(s.ctx(), *updated);
-  }
+  if (s.JsonMode()) return s.PrintReply(*reply);
   s.ctx().Out() << "✓ Properties updated\n";
   return {};
 }
