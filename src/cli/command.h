@@ -127,10 +127,10 @@ void FillOptions(const ParsedFlags& flags, Opts& out) {
 
 template <class Opts, class Store>
 FlagSet& FlagSet::BindLast(Store store) {
-  specs_.back().binding = {typeid(Opts), [store, name = specs_.back().name](
-                                             void* options, const ParsedFlags& flags) {
-                             store(*static_cast<Opts*>(options), flags, name);
-                           }};
+  specs_.back().binding = {
+      typeid(Opts), [store, name = specs_.back().name](void* options, const ParsedFlags& flags) {
+        store(*static_cast<Opts*>(options), flags, name);
+      }};
   return *this;
 }
 
@@ -138,36 +138,32 @@ template <class Opts>
 FlagSet& FlagSet::Bool(std::string name, char shorthand, bool def, std::string usage,
                        bool Opts::*field) {
   Bool(std::move(name), shorthand, def, std::move(usage));
-  return BindLast<Opts>([field](Opts& o, const ParsedFlags& f, const std::string& n) {
-    o.*field = f.Bool(n);
-  });
+  return BindLast<Opts>(
+      [field](Opts& o, const ParsedFlags& f, const std::string& n) { o.*field = f.Bool(n); });
 }
 
 template <class Opts>
 FlagSet& FlagSet::String(std::string name, char shorthand, std::string def, std::string usage,
                          std::string Opts::*field) {
   String(std::move(name), shorthand, std::move(def), std::move(usage));
-  return BindLast<Opts>([field](Opts& o, const ParsedFlags& f, const std::string& n) {
-    o.*field = f.String(n);
-  });
+  return BindLast<Opts>(
+      [field](Opts& o, const ParsedFlags& f, const std::string& n) { o.*field = f.String(n); });
 }
 
 template <class Opts>
 FlagSet& FlagSet::Int(std::string name, char shorthand, std::int64_t def, std::string usage,
                       std::int64_t Opts::*field) {
   Int(std::move(name), shorthand, def, std::move(usage));
-  return BindLast<Opts>([field](Opts& o, const ParsedFlags& f, const std::string& n) {
-    o.*field = f.Int(n);
-  });
+  return BindLast<Opts>(
+      [field](Opts& o, const ParsedFlags& f, const std::string& n) { o.*field = f.Int(n); });
 }
 
 template <class Opts>
 FlagSet& FlagSet::StringList(std::string name, char shorthand, std::string usage,
                              std::vector<std::string> Opts::*field) {
   StringList(std::move(name), shorthand, std::move(usage));
-  return BindLast<Opts>([field](Opts& o, const ParsedFlags& f, const std::string& n) {
-    o.*field = f.List(n);
-  });
+  return BindLast<Opts>(
+      [field](Opts& o, const ParsedFlags& f, const std::string& n) { o.*field = f.List(n); });
 }
 
 class Command;

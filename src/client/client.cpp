@@ -193,8 +193,8 @@ struct Client::Handle {
     }
     // libcurl takes a connection closed inside the headers for a complete, empty reply.
     if (!reply.headers_complete)
-      return Fail(ErrorKind::kNetwork,
-                  std::string(method) + " \"" + url + "\": connection closed inside the reply headers");
+      return Fail(ErrorKind::kNetwork, std::string(method) + " \"" + url +
+                                           "\": connection closed inside the reply headers");
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
     reply.body_bytes = body_sink.bytes;
     if (body_sink.mode == BodySink::Mode::kKeep || parser == nullptr) {
@@ -385,8 +385,9 @@ Result<void> Client::UploadFileContent(
   auto reply = handle_->Send("POST", url, headers.list, &form, ctx_->request_timeout);
   if (!reply) return Wrap("upload request failed", reply.error());
   if (reply->status < 400) return {};
-  return std::unexpected(Error("upload failed (" + std::to_string(reply->status) + "): " + reply->body,
-                               ErrorKind::kService, ServiceFacts{reply->status, {}, {}}));
+  return std::unexpected(
+      Error("upload failed (" + std::to_string(reply->status) + "): " + reply->body,
+            ErrorKind::kService, ServiceFacts{reply->status, {}, {}}));
 }
 
 }  // namespace quillet::client

@@ -8,9 +8,8 @@
 
 namespace quillet::commands {
 
-Result<std::optional<boost::json::array>> CollectList(const Session& session,
-                                                      std::string cursor, bool all,
-                                                      const client::PageFetcher& fetch) {
+Result<std::optional<boost::json::array>> CollectList(const Session& session, std::string cursor,
+                                                      bool all, const client::PageFetcher& fetch) {
   const bool json = session.JsonMode();
   boost::json::array collected;
   boost::json::object first_reply;

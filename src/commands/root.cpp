@@ -31,7 +31,8 @@ std::unique_ptr<cli::Command> NewRootCmd() {
   root->persistent_flags
       .String("format", 'f', "", "Output format: json, md, table, text (default: auto)",
               &commands::GlobalOptions::outputFormat)
-      .Bool("debug", 0, false, "Show HTTP request/response details", &commands::GlobalOptions::debugMode);
+      .Bool("debug", 0, false, "Show HTTP request/response details",
+            &commands::GlobalOptions::debugMode);
   root->Add(commands::NewAuthCmd());
   root->Add(commands::NewSearchCmd());
   root->Add(commands::NewPageCmd());

@@ -83,9 +83,11 @@ std::unique_ptr<cli::Command> NewAuthLoginCmd(RunFn<AuthLoginOptions> run) {
       "  quillet auth login --profile work\n"
       "  echo \"ntn_xxx\" | quillet auth login --with-token --profile personal";
   cmd->args = cli::ArgRule::Any();
-  cmd->flags.Bool("with-token", 0, false, "Read token from standard input", &AuthLoginOptions::with_token);
+  cmd->flags.Bool("with-token", 0, false, "Read token from standard input",
+                  &AuthLoginOptions::with_token);
   cmd->flags.String("profile", 'p', "",
-                    "Profile name to save credentials under (default: \"default\")", &AuthLoginOptions::profile);
+                    "Profile name to save credentials under (default: \"default\")",
+                    &AuthLoginOptions::profile);
   SetRun<AuthLoginOptions>(*cmd, std::move(run));
   return cmd;
 }

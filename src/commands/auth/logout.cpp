@@ -46,7 +46,8 @@ std::unique_ptr<cli::Command> NewAuthLogoutCmd(RunFn<AuthLogoutOptions> run) {
       "  quillet auth logout\n"
       "  quillet auth logout work";
   cmd->args = cli::ArgRule::AtMost(1);
-  SetRun<AuthLogoutOptions>(*cmd, std::move(run), {.each = {}, .optional = &AuthLogoutOptions::profile});
+  SetRun<AuthLogoutOptions>(*cmd, std::move(run),
+                            {.each = {}, .optional = &AuthLogoutOptions::profile});
   return cmd;
 }
 

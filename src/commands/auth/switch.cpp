@@ -136,7 +136,8 @@ std::unique_ptr<cli::Command> NewAuthSwitchCmd(RunFn<AuthSwitchOptions> run) {
       "  quillet auth switch work\n"
       "  quillet auth switch personal";
   cmd->args = cli::ArgRule::AtMost(1);
-  SetRun<AuthSwitchOptions>(*cmd, std::move(run), {.each = {}, .optional = &AuthSwitchOptions::profile});
+  SetRun<AuthSwitchOptions>(*cmd, std::move(run),
+                            {.each = {}, .optional = &AuthSwitchOptions::profile});
   return cmd;
 }
 

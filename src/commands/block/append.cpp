@@ -40,12 +40,16 @@ std::unique_ptr<cli::Command> NewBlockAppendCmd(RunFn<BlockAppendOptions> run) {
   cmd->flags
       .String("type", 't', "paragraph",
               "Block type: paragraph, h1, h2, h3, todo, bullet, numbered, quote, code, callout, "
-              "divider", &BlockAppendOptions::type)
-      .String("lang", 0, "plain text", "Language for code blocks (e.g. go, python, bash)", &BlockAppendOptions::lang)
+              "divider",
+              &BlockAppendOptions::type)
+      .String("lang", 0, "plain text", "Language for code blocks (e.g. go, python, bash)",
+              &BlockAppendOptions::lang)
       .String("file", 0, "",
               "Read content from a file (each double-newline-separated section becomes a "
-              "block)", &BlockAppendOptions::file);
-  SetRun<BlockAppendOptions>(*cmd, std::move(run), {{&BlockAppendOptions::parent, &BlockAppendOptions::text}});
+              "block)",
+              &BlockAppendOptions::file);
+  SetRun<BlockAppendOptions>(*cmd, std::move(run),
+                             {{&BlockAppendOptions::parent, &BlockAppendOptions::text}});
   return cmd;
 }
 

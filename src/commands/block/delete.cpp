@@ -43,7 +43,8 @@ std::unique_ptr<cli::Command> NewBlockDeleteCmd(RunFn<BlockDeleteOptions> run) {
       "  quillet block delete abc123\n"
       "  quillet block delete abc123 def456 ghi789";
   cmd->args = cli::ArgRule::AtLeast(1);
-  SetRun<BlockDeleteOptions>(*cmd, std::move(run), {.each = {}, .rest = &BlockDeleteOptions::blocks});
+  SetRun<BlockDeleteOptions>(*cmd, std::move(run),
+                             {.each = {}, .rest = &BlockDeleteOptions::blocks});
   return cmd;
 }
 

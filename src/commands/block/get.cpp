@@ -27,7 +27,8 @@ Result<void> RunBlockGet(const BlockGetOptions& opts, Session& s) {
   const json::value* id = block->if_contains("id");
   const json::value* has_children = block->if_contains("has_children");
   render::Title(s.ctx(), "🧱", "Block: " + type);
-  render::Field(s.ctx(), "ID", id != nullptr && id->is_string() ? std::string(id->get_string()) : "");
+  render::Field(s.ctx(), "ID",
+                id != nullptr && id->is_string() ? std::string(id->get_string()) : "");
   render::Field(s.ctx(), "Type", type);
   const bool children = has_children != nullptr && has_children->is_bool() && has_children->get_bool();
   render::Field(s.ctx(), "Has Children", children ? "true" : "false");

@@ -41,11 +41,13 @@ std::unique_ptr<cli::Command> NewBlockInsertCmd(RunFn<BlockInsertOptions> run) {
       "  quillet block insert <page-id> \"Section\" --after <block-id> --type h2\n"
       "  quillet block insert <page-id> --file notes.md --after <block-id>";
   cmd->args = cli::ArgRule::AtLeast(1);
-  cmd->flags.String("after", 0, "", "Block ID to insert after (required)", &BlockInsertOptions::after)
+  cmd->flags
+      .String("after", 0, "", "Block ID to insert after (required)", &BlockInsertOptions::after)
       .String("type", 't', "paragraph", "Block type", &BlockInsertOptions::type)
       .String("lang", 0, "plain text", "Language for code blocks", &BlockInsertOptions::lang)
       .String("file", 0, "", "Read content from a file", &BlockInsertOptions::file);
-  SetRun<BlockInsertOptions>(*cmd, std::move(run), {{&BlockInsertOptions::parent, &BlockInsertOptions::text}});
+  SetRun<BlockInsertOptions>(*cmd, std::move(run),
+                             {{&BlockInsertOptions::parent, &BlockInsertOptions::text}});
   return cmd;
 }
 

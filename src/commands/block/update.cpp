@@ -51,7 +51,8 @@ std::unique_ptr<cli::Command> NewBlockUpdateCmd(RunFn<BlockUpdateOptions> run) {
       "  quillet block update abc123 --type paragraph --text \"New text\"";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.String("text", 0, "", "New text content (required)", &BlockUpdateOptions::text)
-      .String("type", 't', "", "Block type (auto-detected if not specified)", &BlockUpdateOptions::type);
+      .String("type", 't', "", "Block type (auto-detected if not specified)",
+              &BlockUpdateOptions::type);
   SetRun<BlockUpdateOptions>(*cmd, std::move(run), {{&BlockUpdateOptions::block}});
   return cmd;
 }

@@ -33,7 +33,8 @@ std::unique_ptr<cli::Command> NewCommentAddCmd(RunFn<CommentAddOptions> run) {
       "Examples:\n"
       "  quillet comment add abc123 \"This looks great!\"";
   cmd->args = cli::ArgRule::Exactly(2);
-  SetRun<CommentAddOptions>(*cmd, std::move(run), {{&CommentAddOptions::page, &CommentAddOptions::text}});
+  SetRun<CommentAddOptions>(*cmd, std::move(run),
+                            {{&CommentAddOptions::page, &CommentAddOptions::text}});
   return cmd;
 }
 

@@ -54,7 +54,8 @@ std::unique_ptr<cli::Command> NewCommentReplyCmd(RunFn<CommentReplyOptions> run)
       "  quillet comment reply abc123 \"Thanks for the feedback!\"\n"
       "  quillet comment reply abc123 \"I'll look into this.\"";
   cmd->args = cli::ArgRule::Exactly(2);
-  SetRun<CommentReplyOptions>(*cmd, std::move(run), {{&CommentReplyOptions::comment, &CommentReplyOptions::text}});
+  SetRun<CommentReplyOptions>(*cmd, std::move(run),
+                              {{&CommentReplyOptions::comment, &CommentReplyOptions::text}});
   return cmd;
 }
 

@@ -57,7 +57,8 @@ std::unique_ptr<cli::Command> NewDbAddCmd(RunFn<DbAddOptions> run) {
       "  quillet db add abc123 \"Name=My Task\" \"Status=Todo\"\n"
       "  quillet db add abc123 \"Name=Meeting\" \"Date=2026-03-01\" \"Priority=High\"";
   cmd->args = cli::ArgRule::AtLeast(2);
-  SetRun<DbAddOptions>(*cmd, std::move(run), {.each = {&DbAddOptions::database}, .rest = &DbAddOptions::assignments});
+  SetRun<DbAddOptions>(*cmd, std::move(run),
+                       {.each = {&DbAddOptions::database}, .rest = &DbAddOptions::assignments});
   return cmd;
 }
 

@@ -139,7 +139,8 @@ std::unique_ptr<cli::Command> NewDbAddBulkCmd(RunFn<DbAddBulkOptions> run) {
       "  #   {\"Name\": \"Task B\", \"Status\": \"Done\", \"Priority\": \"High\"}\n"
       "  # ]";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->flags.String("file", 0, "", "JSON file with rows to create (required)", &DbAddBulkOptions::file);
+  cmd->flags.String("file", 0, "", "JSON file with rows to create (required)",
+                    &DbAddBulkOptions::file);
   SetRun<DbAddBulkOptions>(*cmd, std::move(run), {{&DbAddBulkOptions::database}});
   return cmd;
 }

@@ -28,8 +28,7 @@ Result<void> RunDbCreate(const DbCreateOptions& opts, Session& s) {
   // Every new database gets its title property, "Name".
   json::object properties;
   properties["Name"] = json::object{{"title", json::object()}};
-  if (std::string specs = opts.props; !specs.empty())
-    AddPropSpecs(properties, specs);
+  if (std::string specs = opts.props; !specs.empty()) AddPropSpecs(properties, specs);
 
   json::object body;
   body["parent"] = json::object{{"page_id", parent_id}};
@@ -61,7 +60,8 @@ std::unique_ptr<cli::Command> NewDbCreateCmd(RunFn<DbCreateOptions> run) {
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.String("title", 0, "", "Database title (required)", &DbCreateOptions::title)
       .String("props", 0, "",
-              "Additional properties as name:type,... (e.g. Status:select,Date:date)", &DbCreateOptions::props);
+              "Additional properties as name:type,... (e.g. Status:select,Date:date)",
+              &DbCreateOptions::props);
   SetRun<DbCreateOptions>(*cmd, std::move(run), {{&DbCreateOptions::database}});
   return cmd;
 }

@@ -145,8 +145,10 @@ std::unique_ptr<cli::Command> NewDbQueryCmd(RunFn<DbQueryOptions> run) {
       "  quillet db query abc123 --limit 5\n"
       "  quillet db query abc123 --all";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->flags.StringList("filter", 'F', "Filter expression (e.g. 'Status=Done')", &DbQueryOptions::filter)
-      .String("filter-json", 0, "", "Raw Notion API filter JSON (for complex OR/nested filters)", &DbQueryOptions::filter_json)
+  cmd->flags
+      .StringList("filter", 'F', "Filter expression (e.g. 'Status=Done')", &DbQueryOptions::filter)
+      .String("filter-json", 0, "", "Raw Notion API filter JSON (for complex OR/nested filters)",
+              &DbQueryOptions::filter_json)
       .StringList("sort", 's', "Sort expression (e.g. 'Date:desc')", &DbQueryOptions::sort)
       .Int("limit", 'l', 0, "Maximum results per page", &DbQueryOptions::limit)
       .String("cursor", 0, "", "Pagination cursor", &DbQueryOptions::cursor)

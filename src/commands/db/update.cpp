@@ -24,8 +24,7 @@ Result<void> RunDbUpdate(const DbUpdateOptions& opts, Session& s) {
   const std::string db_id = util::ResolveID(opts.database);
 
   json::object body;
-  if (std::string title = opts.title; !title.empty())
-    body["title"] = util::PlainRichText(title);
+  if (std::string title = opts.title; !title.empty()) body["title"] = util::PlainRichText(title);
   if (std::string specs = opts.add_prop; !specs.empty()) {
     // Sent even when no item had a ":" (then empty): the service says what is wrong.
     json::object properties;
@@ -52,7 +51,8 @@ std::unique_ptr<cli::Command> NewDbUpdateCmd(RunFn<DbUpdateOptions> run) {
       "  quillet db update abc123 --add-prop \"Priority:select\"";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.String("title", 0, "", "New database title", &DbUpdateOptions::title)
-      .String("add-prop", 0, "", "Add properties as name:type,... (e.g. Priority:select)", &DbUpdateOptions::add_prop);
+      .String("add-prop", 0, "", "Add properties as name:type,... (e.g. Priority:select)",
+              &DbUpdateOptions::add_prop);
   SetRun<DbUpdateOptions>(*cmd, std::move(run), {{&DbUpdateOptions::database}});
   return cmd;
 }

@@ -111,10 +111,14 @@ std::unique_ptr<cli::Command> NewPageCreateCmd(RunFn<PageCreateOptions> run) {
       "  quillet page create <db-id> --db \"Name=Sprint Review\" \"Status=Todo\" "
       "\"Date=2026-03-01\"";
   cmd->args = cli::ArgRule::AtLeast(1);
-  cmd->flags.String("title", 0, "", "Page title (required for page parent)", &PageCreateOptions::title)
+  cmd->flags
+      .String("title", 0, "", "Page title (required for page parent)", &PageCreateOptions::title)
       .String("body", 0, "", "Page body text", &PageCreateOptions::body)
-      .Bool("db", 0, false, "Create under a database (properties as key=value args)", &PageCreateOptions::db);
-  SetRun<PageCreateOptions>(*cmd, std::move(run), {.each = {&PageCreateOptions::parent}, .rest = &PageCreateOptions::assignments});
+      .Bool("db", 0, false, "Create under a database (properties as key=value args)",
+            &PageCreateOptions::db);
+  SetRun<PageCreateOptions>(
+      *cmd, std::move(run),
+      {.each = {&PageCreateOptions::parent}, .rest = &PageCreateOptions::assignments});
   return cmd;
 }
 

@@ -100,7 +100,7 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
                      "tables, blocks with nested content and the like)\n";
   }
   s.Write("✓ Page updated (deleted " + std::to_string(deleted) + " blocks, added " +
-                    std::to_string(new_blocks.size()) + " blocks)\n");
+          std::to_string(new_blocks.size()) + " blocks)\n");
   return {};
 }
 
@@ -119,7 +119,8 @@ std::unique_ptr<cli::Command> NewPageEditCmd(RunFn<PageEditOptions> run) {
       "  quillet page edit abc123 --editor nano\n"
       "  quillet page edit https://www.notion.so/My-Page-abc123";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->flags.String("editor", 0, "", "Editor to use (default: $VISUAL, $EDITOR, or vi)", &PageEditOptions::editor);
+  cmd->flags.String("editor", 0, "", "Editor to use (default: $VISUAL, $EDITOR, or vi)",
+                    &PageEditOptions::editor);
   SetRun<PageEditOptions>(*cmd, std::move(run), {{&PageEditOptions::page}});
   return cmd;
 }

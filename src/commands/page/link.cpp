@@ -16,7 +16,8 @@ boost::json::array withTarget(const boost::json::array& current, const std::stri
 }  // namespace
 
 Result<void> RunPageLink(const PageLinkOptions& opts, Session& s) {
-  return editRelation(s, {opts.page, opts.prop, opts.to}, {"to", "link page", "✓ Relation added\n", withTarget});
+  return editRelation(s, {opts.page, opts.prop, opts.to},
+                      {"to", "link page", "✓ Relation added\n", withTarget});
 }
 
 std::unique_ptr<cli::Command> NewPageLinkCmd(RunFn<PageLinkOptions> run) {
@@ -29,8 +30,7 @@ std::unique_ptr<cli::Command> NewPageLinkCmd(RunFn<PageLinkOptions> run) {
       "Examples:\n"
       "  quillet page link abc123 --prop \"Project\" --to def456";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->flags.String("prop", 0, "", "Relation property name (required)",
-              &PageLinkOptions::prop)
+  cmd->flags.String("prop", 0, "", "Relation property name (required)", &PageLinkOptions::prop)
       .String("to", 0, "", "Target page ID or URL to link (required)", &PageLinkOptions::to);
   SetRun<PageLinkOptions>(*cmd, std::move(run), {{&PageLinkOptions::page}});
   return cmd;

@@ -13,10 +13,9 @@ Result<void> RunPageList(const PageListOptions& opts, Session& s) {
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
   const std::int64_t page_size = opts.limit;
-  auto pages = CollectList(s, opts.cursor, opts.all,
-                           [&](const std::string& cursor) {
-                             return client->Search("", "page", page_size, cursor);
-                           });
+  auto pages = CollectList(s, opts.cursor, opts.all, [&](const std::string& cursor) {
+    return client->Search("", "page", page_size, cursor);
+  });
   if (!pages) return std::unexpected(pages.error());
   if (!*pages) return {};
 

@@ -37,7 +37,8 @@ std::unique_ptr<cli::Command> NewPageMoveCmd(RunFn<PageMoveOptions> run) {
       "Examples:\n"
       "  quillet page move abc123 --to def456";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->flags.String("to", 0, "", "Target parent page/database ID or URL (required)", &PageMoveOptions::to);
+  cmd->flags.String("to", 0, "", "Target parent page/database ID or URL (required)",
+                    &PageMoveOptions::to);
   SetRun<PageMoveOptions>(*cmd, std::move(run), {{&PageMoveOptions::page}});
   return cmd;
 }

@@ -75,8 +75,7 @@ Result<void> RunPageProps(const PagePropsOptions& opts, Session& s) {
     const json::value* type = prop->get_object().if_contains("type");
     std::string type_text =
         type != nullptr && type->is_string() ? std::string(type->get_string()) : std::string();
-    render::Field(s.ctx(), name,
-                  properties::extractPropertyValue(*prop) + " (" + type_text + ")");
+    render::Field(s.ctx(), name, properties::extractPropertyValue(*prop) + " (" + type_text + ")");
   }
   return {};
 }
@@ -92,7 +91,9 @@ std::unique_ptr<cli::Command> NewPagePropsCmd(RunFn<PagePropsOptions> run) {
       "  quillet page props abc123\n"
       "  quillet page props abc123 title";
   cmd->args = cli::ArgRule::Between(1, 2);
-  SetRun<PagePropsOptions>(*cmd, std::move(run), {.each = {&PagePropsOptions::page}, .optional = &PagePropsOptions::property});
+  SetRun<PagePropsOptions>(
+      *cmd, std::move(run),
+      {.each = {&PagePropsOptions::page}, .optional = &PagePropsOptions::property});
   return cmd;
 }
 

@@ -70,7 +70,8 @@ std::unique_ptr<cli::Command> NewPageSetCmd(RunFn<PageSetOptions> run) {
       "  quillet page set abc123 Status=Done Priority=High\n"
       "  quillet page set abc123 \"Name=My New Title\"";
   cmd->args = cli::ArgRule::AtLeast(2);
-  SetRun<PageSetOptions>(*cmd, std::move(run), {.each = {&PageSetOptions::page}, .rest = &PageSetOptions::assignments});
+  SetRun<PageSetOptions>(*cmd, std::move(run),
+                         {.each = {&PageSetOptions::page}, .rest = &PageSetOptions::assignments});
   return cmd;
 }
 

@@ -22,7 +22,8 @@ boost::json::array withoutSource(const boost::json::array& current, const std::s
 }  // namespace
 
 Result<void> RunPageUnlink(const PageUnlinkOptions& opts, Session& s) {
-  return editRelation(s, {opts.page, opts.prop, opts.from}, {"from", "unlink page", "✓ Relation removed\n", withoutSource});
+  return editRelation(s, {opts.page, opts.prop, opts.from},
+                      {"from", "unlink page", "✓ Relation removed\n", withoutSource});
 }
 
 std::unique_ptr<cli::Command> NewPageUnlinkCmd(RunFn<PageUnlinkOptions> run) {
@@ -35,9 +36,9 @@ std::unique_ptr<cli::Command> NewPageUnlinkCmd(RunFn<PageUnlinkOptions> run) {
       "Examples:\n"
       "  quillet page unlink abc123 --prop \"Project\" --from def456";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->flags.String("prop", 0, "", "Relation property name (required)",
-              &PageUnlinkOptions::prop)
-      .String("from", 0, "", "Target page ID or URL to unlink (required)", &PageUnlinkOptions::from);
+  cmd->flags.String("prop", 0, "", "Relation property name (required)", &PageUnlinkOptions::prop)
+      .String("from", 0, "", "Target page ID or URL to unlink (required)",
+              &PageUnlinkOptions::from);
   SetRun<PageUnlinkOptions>(*cmd, std::move(run), {{&PageUnlinkOptions::page}});
   return cmd;
 }

@@ -49,9 +49,10 @@ Result<void> RunPageView(const PageViewOptions& opts, Session& s) {
   render::Title(s.ctx(), "📄", title);
   render::Separator(s.ctx());
   const json::value* edited = page->if_contains("last_edited_time");
-  render::Subtitle(s.ctx(), "Last edited: " + std::string(edited != nullptr && edited->is_string()
-                                                              ? std::string_view(edited->get_string())
-                                                              : std::string_view()));
+  render::Subtitle(s.ctx(),
+                   "Last edited: " + std::string(edited != nullptr && edited->is_string()
+                                                     ? std::string_view(edited->get_string())
+                                                     : std::string_view()));
   text = "\n";
   for (const json::value& element : *blocks) {
     if (const json::object* block = element.if_object()) content::renderBlock(text, *block, 0);

@@ -31,10 +31,9 @@ Result<void> RunSearch(const SearchOptions& opts, Session& s) {
   const std::string query = joinQuery(opts.words);
   const std::string type_filter = opts.type;
   const std::int64_t page_size = opts.limit;
-  auto results = CollectList(s, opts.cursor, opts.all,
-                             [&](const std::string& cursor) {
-                               return client->Search(query, type_filter, page_size, cursor);
-                             });
+  auto results = CollectList(s, opts.cursor, opts.all, [&](const std::string& cursor) {
+    return client->Search(query, type_filter, page_size, cursor);
+  });
   if (!results) return std::unexpected(results.error());
   if (!*results) return {};
   if ((*results)->empty()) {

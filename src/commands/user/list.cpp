@@ -17,10 +17,9 @@ Result<void> RunUserList(const UserListOptions& opts, Session& s) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  auto users = CollectList(s, opts.cursor, opts.all,
-                           [&](const std::string& cursor) {
-                             return client->GetUsers(kUsersPageSize, cursor);
-                           });
+  auto users = CollectList(s, opts.cursor, opts.all, [&](const std::string& cursor) {
+    return client->GetUsers(kUsersPageSize, cursor);
+  });
   if (!users) return std::unexpected(users.error());
   if (!*users) return {};
 
