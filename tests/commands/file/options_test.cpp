@@ -1,0 +1,18 @@
+// What the file commands' command lines give their run functions, with nothing read or sent.
+#include <gtest/gtest.h>
+
+#include "commands/file/verbs.h"
+#include "support/parse_options.h"
+
+namespace quillet::testing {
+namespace {
+
+TEST(FileOptions, UploadTakesThePathAndTarget) {
+  auto p = ParseOptions(commands::NewFileUploadCmd, {"./a b.png", "--to", "page1"});
+  ASSERT_TRUE(p.ran) << p.error;
+  EXPECT_EQ(p.opts.path, "./a b.png");
+  EXPECT_EQ(p.opts.to, "page1");
+}
+
+}  // namespace
+}  // namespace quillet::testing

@@ -1,0 +1,55 @@
+// What the page commands' command lines give their run functions, with no service at all.
+#include <gtest/gtest.h>
+
+#include "commands/page/verbs.h"
+#include "support/parse_options.h"
+
+namespace quillet::testing {
+namespace {
+
+TEST(PageOptions, CreateTakesTheParentThenAssignments) {
+  auto p = ParseOptions(commands::NewPageCreateCmd,
+                        {"parent1", "--db", "Name=X", "Tags=a,b", "--title", "T", "--body", "B"});
+  ASSERT_TRUE(p.ran) << p.error;
+  EXPECT_EQ(p.opts.parent, "parent1");
+  EXPECT_EQ(p.opts.assignments, (std::vector<std::string>{"Name=X", "Tags=a,b"}));
+  EXPECT_TRUE(p.opts.db);
+  EXPECT_EQ(p.opts.title, "T");
+  EXPECT_EQ(p.opts.body, "B");
+}
+
+TEST(PageOptions, LinkAndUnlinkReadTheirOwnTargetFlag) {
+  auto link = ParseOptions(commands::NewPageLinkCmd, {"p1", "--prop", "Project", "--to", "t1"});
+  ASSERT_TRUE(link.ran) << link.error;
+  EXPECT_EQ(link.opts.page, "p1");
+  EXPECT_EQ(link.opts.prop, "Project");
+  EXPECT_EQ(link.opts.to, "t1");
+
+  auto unlink = ParseOptions(commands::NewPageUnlinkCmd, {"p1", "--prop", "P", "--from", "t2"});
+  ASSERT_TRUE(unlink.ran) << unlink.error;
+  EXPECT_EQ(unlink.opts.from, "t2");
+
+  auto wrong = ParseOptions(commands::NewPageUnlinkCmd, {"p1", "--to", "t2"});
+  EXPECT_FALSE(wrong.ran);
+  EXPECT_EQ(wrong.error, "unknown flag: --to");
+}
+
+TEST(PageOptions, PropsTellsAnEmptyPropertyArgumentFromNone) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<std::string> property;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"p1"}, std::nullopt},
+           {{"p1", ""}, ""},
+           {{"p1", "title"}, "title"},
+       }) {
+    auto p = ParseOptions(commands::NewPagePropsCmd, c.args);
+    ASSERT_TRUE(p.ran) << p.error;
+    EXPECT_EQ(p.opts.page, "p1");
+    EXPECT_EQ(p.opts.property, c.property);
+  }
+}
+
+}  // namespace
+}  // namespace quillet::testing
