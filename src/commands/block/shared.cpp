@@ -20,7 +20,7 @@ std::string ErrnoText(int err) {
 
 Result<std::string> ReadWholeFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fail("open " + path + ": " + ErrnoText(errno));
+  if (fd < 0) return Fail(ErrorKind::kLocalFile, "open " + path + ": " + ErrnoText(errno));
   std::string data;
   struct stat st{};
   if (::fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
@@ -32,7 +32,7 @@ Result<std::string> ReadWholeFile(const std::string& path) {
       if (errno == EINTR) continue;
       const int err = errno;
       ::close(fd);
-      return Fail("read " + path + ": " + ErrnoText(err));
+      return Fail(ErrorKind::kLocalFile, "read " + path + ": " + ErrnoText(err));
     }
     data.append(chunk, static_cast<std::size_t>(n));
   }

@@ -23,13 +23,13 @@ namespace json = boost::json;
 
 Result<std::string> ReadWholeFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fail("open " + path + ": " + OsErrorText(errno));
+  if (fd < 0) return Fail(ErrorKind::kLocalFile, "open " + path + ": " + OsErrorText(errno));
   std::string data;
   struct stat st {};
   if (::fstat(fd, &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
       ::close(fd);
-      return Fail("read " + path + ": " + OsErrorText(EISDIR));
+      return Fail(ErrorKind::kLocalFile, "read " + path + ": " + OsErrorText(EISDIR));
     }
     if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
   }
@@ -41,7 +41,7 @@ Result<std::string> ReadWholeFile(const std::string& path) {
       if (errno == EINTR) continue;
       int err = errno;
       ::close(fd);
-      return Fail("read " + path + ": " + OsErrorText(err));
+      return Fail(ErrorKind::kLocalFile, "read " + path + ": " + OsErrorText(err));
     }
     data.append(buf, static_cast<std::size_t>(n));
   }
