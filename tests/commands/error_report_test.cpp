@@ -2,26 +2,17 @@
 // whatever went wrong, a thrown exception included.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <stdexcept>
 
 #include "commands/error_report.h"
 #include "commands/root.h"
 #include "commands/run_options.h"
+#include "support/stream_context.h"
 
 namespace quillet::commands {
 namespace {
 
-struct Streams {
-  std::ostringstream out, err;
-  std::istringstream in;
-  Context ctx;
-  Streams() {
-    ctx.out = &out;
-    ctx.err = &err;
-    ctx.in = &in;
-  }
-};
+using Streams = testing::StreamContext;
 
 struct NoOptions {};
 

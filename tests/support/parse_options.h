@@ -1,15 +1,16 @@
 #pragma once
 // Parses a command line for one command, with the root's global flags, and captures the
 // options its run function would get: no service, no token, nothing sent.
+#include <gtest/gtest.h>
+
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/command.h"
 #include "commands/root.h"
 #include "commands/run_options.h"
-#include "core/context.h"
+#include "support/stream_context.h"
 
 namespace quillet::testing {
 
@@ -36,13 +37,17 @@ ParsedOptions<Opts> ParseOptions(std::unique_ptr<cli::Command> (*make)(commands:
     return {};
   }));
   args.insert(args.begin(), cmd.Name());
-  std::ostringstream out, err;
-  std::istringstream in;
-  Context ctx;
-  ctx.out = &out;
-  ctx.err = &err;
-  ctx.in = &in;
-  if (auto r = cli::Run(root, args, ctx); !r) parsed.error = r.error().message();
+  StreamContext streams;
+  if (auto r = cli::Run(root, args, streams.ctx); !r) parsed.error = r.error().message();
+  return parsed;
+}
+
+// ParseOptions for a command line that must be accepted.
+template <class Opts>
+ParsedOptions<Opts> MustParse(std::unique_ptr<cli::Command> (*make)(commands::RunFn<Opts>),
+                              std::vector<std::string> args) {
+  auto parsed = ParseOptions(make, std::move(args));
+  if (!parsed.ran) ADD_FAILURE() << "refused: " << parsed.error;
   return parsed;
 }
 

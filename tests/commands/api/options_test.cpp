@@ -8,8 +8,7 @@ namespace quillet::testing {
 namespace {
 
 TEST(ApiOptions, MethodPathAndBody) {
-  auto p = ParseOptions(commands::NewApiCmd, {"post", "v1/search", "--body", R"({"query":"x"})"});
-  ASSERT_TRUE(p.ran) << p.error;
+  auto p = MustParse(commands::NewApiCmd, {"post", "v1/search", "--body", R"({"query":"x"})"});
   EXPECT_EQ(p.opts.method, "post");
   EXPECT_EQ(p.opts.path, "v1/search");
   EXPECT_EQ(p.opts.body, R"({"query":"x"})");

@@ -8,8 +8,7 @@ namespace quillet::testing {
 namespace {
 
 TEST(AuthOptions, LoginFlags) {
-  auto p = ParseOptions(commands::NewAuthLoginCmd, {"--with-token", "-p", "work"});
-  ASSERT_TRUE(p.ran) << p.error;
+  auto p = MustParse(commands::NewAuthLoginCmd, {"--with-token", "-p", "work"});
   EXPECT_TRUE(p.opts.with_token);
   EXPECT_EQ(p.opts.profile, "work");
 }
@@ -21,11 +20,9 @@ TEST(AuthOptions, LogoutAndSwitchTellAnEmptyProfileFromNone) {
     std::optional<std::string> profile;
   };
   for (const Case& c : std::vector<Case>{{{}, std::nullopt}, {{""}, ""}, {{"work"}, "work"}}) {
-    auto logout = ParseOptions(commands::NewAuthLogoutCmd, c.args);
-    ASSERT_TRUE(logout.ran) << logout.error;
+    auto logout = MustParse(commands::NewAuthLogoutCmd, c.args);
     EXPECT_EQ(logout.opts.profile, c.profile);
-    auto change = ParseOptions(commands::NewAuthSwitchCmd, c.args);
-    ASSERT_TRUE(change.ran) << change.error;
+    auto change = MustParse(commands::NewAuthSwitchCmd, c.args);
     EXPECT_EQ(change.opts.profile, c.profile);
   }
 }

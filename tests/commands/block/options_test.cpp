@@ -18,8 +18,7 @@ TEST(BlockOptions, AppendTakesTheTextAfterTheParentAndTheContentFlags) {
            {{"--file", "notes.md", "p1"}, "", "paragraph", "plain text", "notes.md"},
            {{"p1", "--", "-not a flag"}, "-not a flag", "paragraph", "plain text", ""},
        }) {
-    auto p = ParseOptions(commands::NewBlockAppendCmd, c.args);
-    ASSERT_TRUE(p.ran) << p.error;
+    auto p = MustParse(commands::NewBlockAppendCmd, c.args);
     EXPECT_EQ(p.opts.parent, "p1");
     EXPECT_EQ(p.opts.text, c.text);
     EXPECT_EQ(p.opts.type, c.type);
@@ -29,15 +28,13 @@ TEST(BlockOptions, AppendTakesTheTextAfterTheParentAndTheContentFlags) {
 }
 
 TEST(BlockOptions, DeleteTakesEveryArgument) {
-  auto p = ParseOptions(commands::NewBlockDeleteCmd, {"a", "b", "c"});
-  ASSERT_TRUE(p.ran) << p.error;
+  auto p = MustParse(commands::NewBlockDeleteCmd, {"a", "b", "c"});
   EXPECT_EQ(p.opts.blocks, (std::vector<std::string>{"a", "b", "c"}));
 }
 
 TEST(BlockOptions, MovePositionFlagsLandApart) {
-  auto p = ParseOptions(commands::NewBlockMoveCmd,
+  auto p = MustParse(commands::NewBlockMoveCmd,
                         {"b1", "--after", "x", "--before", "y", "--parent", "z"});
-  ASSERT_TRUE(p.ran) << p.error;
   EXPECT_EQ(p.opts.block, "b1");
   EXPECT_EQ(p.opts.after, "x");
   EXPECT_EQ(p.opts.before, "y");

@@ -8,19 +8,16 @@ namespace quillet::testing {
 namespace {
 
 TEST(CommentOptions, ArgumentsLandInOrder) {
-  auto add = ParseOptions(commands::NewCommentAddCmd, {"page1", "--", "-1 looks fine"});
-  ASSERT_TRUE(add.ran) << add.error;
+  auto add = MustParse(commands::NewCommentAddCmd, {"page1", "--", "-1 looks fine"});
   EXPECT_EQ(add.opts.page, "page1");
   EXPECT_EQ(add.opts.text, "-1 looks fine");
 
-  auto reply = ParseOptions(commands::NewCommentReplyCmd, {"c1", "Thanks", "-f", "json"});
-  ASSERT_TRUE(reply.ran) << reply.error;
+  auto reply = MustParse(commands::NewCommentReplyCmd, {"c1", "Thanks", "-f", "json"});
   EXPECT_EQ(reply.opts.comment, "c1");
   EXPECT_EQ(reply.opts.text, "Thanks");
   EXPECT_EQ(reply.globals.outputFormat, "json");
 
-  auto list = ParseOptions(commands::NewCommentListCmd, {"b1", "--all", "--cursor", "k"});
-  ASSERT_TRUE(list.ran) << list.error;
+  auto list = MustParse(commands::NewCommentListCmd, {"b1", "--all", "--cursor", "k"});
   EXPECT_EQ(list.opts.block, "b1");
   EXPECT_TRUE(list.opts.all);
   EXPECT_EQ(list.opts.cursor, "k");

@@ -19,8 +19,7 @@ TEST(DbOptions, ExportHasItsOwnFormatAndNoShorthandForIt) {
            {{"abc", "--format", "json", "-o", "out.json"}, "json", "out.json"},
            {{"--format=md", "abc", "--output=r.md"}, "md", "r.md"},
        }) {
-    auto p = ParseOptions(commands::NewDbExportCmd, c.args);
-    ASSERT_TRUE(p.ran) << p.error;
+    auto p = MustParse(commands::NewDbExportCmd, c.args);
     EXPECT_EQ(p.opts.database, "abc");
     EXPECT_EQ(p.opts.format, c.format);
     EXPECT_EQ(p.opts.output, c.output);
@@ -32,10 +31,9 @@ TEST(DbOptions, ExportHasItsOwnFormatAndNoShorthandForIt) {
 }
 
 TEST(DbOptions, QueryKeepsEachFilterAndSortWhole) {
-  auto p = ParseOptions(commands::NewDbQueryCmd,
+  auto p = MustParse(commands::NewDbQueryCmd,
                         {"db1", "-F", "Status=Done,Open", "--filter", "Tags~a", "-s", "Date:desc",
                          "-l", "5", "--all", "--cursor", "c1", "-f", "json"});
-  ASSERT_TRUE(p.ran) << p.error;
   EXPECT_EQ(p.opts.database, "db1");
   EXPECT_EQ(p.opts.filter, (std::vector<std::string>{"Status=Done,Open", "Tags~a"}));
   EXPECT_EQ(p.opts.sort, (std::vector<std::string>{"Date:desc"}));
@@ -47,8 +45,7 @@ TEST(DbOptions, QueryKeepsEachFilterAndSortWhole) {
 }
 
 TEST(DbOptions, AddTakesTheDatabaseThenEveryAssignment) {
-  auto p = ParseOptions(commands::NewDbAddCmd, {"db1", "Name=A=B", "Done=", "--debug"});
-  ASSERT_TRUE(p.ran) << p.error;
+  auto p = MustParse(commands::NewDbAddCmd, {"db1", "Name=A=B", "Done=", "--debug"});
   EXPECT_EQ(p.opts.database, "db1");
   EXPECT_EQ(p.opts.assignments, (std::vector<std::string>{"Name=A=B", "Done="}));
   EXPECT_TRUE(p.globals.debugMode);

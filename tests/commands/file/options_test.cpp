@@ -8,8 +8,7 @@ namespace quillet::testing {
 namespace {
 
 TEST(FileOptions, UploadTakesThePathAndTarget) {
-  auto p = ParseOptions(commands::NewFileUploadCmd, {"./a b.png", "--to", "page1"});
-  ASSERT_TRUE(p.ran) << p.error;
+  auto p = MustParse(commands::NewFileUploadCmd, {"./a b.png", "--to", "page1"});
   EXPECT_EQ(p.opts.path, "./a b.png");
   EXPECT_EQ(p.opts.to, "page1");
 }

@@ -8,9 +8,8 @@ namespace quillet::testing {
 namespace {
 
 TEST(PageOptions, CreateTakesTheParentThenAssignments) {
-  auto p = ParseOptions(commands::NewPageCreateCmd,
+  auto p = MustParse(commands::NewPageCreateCmd,
                         {"parent1", "--db", "Name=X", "Tags=a,b", "--title", "T", "--body", "B"});
-  ASSERT_TRUE(p.ran) << p.error;
   EXPECT_EQ(p.opts.parent, "parent1");
   EXPECT_EQ(p.opts.assignments, (std::vector<std::string>{"Name=X", "Tags=a,b"}));
   EXPECT_TRUE(p.opts.db);
@@ -19,14 +18,12 @@ TEST(PageOptions, CreateTakesTheParentThenAssignments) {
 }
 
 TEST(PageOptions, LinkAndUnlinkReadTheirOwnTargetFlag) {
-  auto link = ParseOptions(commands::NewPageLinkCmd, {"p1", "--prop", "Project", "--to", "t1"});
-  ASSERT_TRUE(link.ran) << link.error;
+  auto link = MustParse(commands::NewPageLinkCmd, {"p1", "--prop", "Project", "--to", "t1"});
   EXPECT_EQ(link.opts.page, "p1");
   EXPECT_EQ(link.opts.prop, "Project");
   EXPECT_EQ(link.opts.to, "t1");
 
-  auto unlink = ParseOptions(commands::NewPageUnlinkCmd, {"p1", "--prop", "P", "--from", "t2"});
-  ASSERT_TRUE(unlink.ran) << unlink.error;
+  auto unlink = MustParse(commands::NewPageUnlinkCmd, {"p1", "--prop", "P", "--from", "t2"});
   EXPECT_EQ(unlink.opts.from, "t2");
 
   auto wrong = ParseOptions(commands::NewPageUnlinkCmd, {"p1", "--to", "t2"});
@@ -44,8 +41,7 @@ TEST(PageOptions, PropsTellsAnEmptyPropertyArgumentFromNone) {
            {{"p1", ""}, ""},
            {{"p1", "title"}, "title"},
        }) {
-    auto p = ParseOptions(commands::NewPagePropsCmd, c.args);
-    ASSERT_TRUE(p.ran) << p.error;
+    auto p = MustParse(commands::NewPagePropsCmd, c.args);
     EXPECT_EQ(p.opts.page, "p1");
     EXPECT_EQ(p.opts.property, c.property);
   }

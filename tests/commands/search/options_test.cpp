@@ -22,8 +22,7 @@ TEST(SearchOptions, WordsFlagsAndGlobals) {
            {{"-l", "+3", "x", "--format", "json", "--debug"}, {"x"}, "", 3, "json", true},
            {{"-fjson", "a"}, {"a"}, "", 10, "json", false},
        }) {
-    auto p = ParseOptions(commands::NewSearchCmd, c.args);
-    ASSERT_TRUE(p.ran) << p.error;
+    auto p = MustParse(commands::NewSearchCmd, c.args);
     EXPECT_EQ(p.opts.words, c.words);
     EXPECT_EQ(p.opts.type, c.type);
     EXPECT_EQ(p.opts.limit, c.limit);

@@ -8,13 +8,11 @@ namespace quillet::testing {
 namespace {
 
 TEST(UserOptions, ListAndGet) {
-  auto list = ParseOptions(commands::NewUserListCmd, {"--cursor", "c9", "--all=false"});
-  ASSERT_TRUE(list.ran) << list.error;
+  auto list = MustParse(commands::NewUserListCmd, {"--cursor", "c9", "--all=false"});
   EXPECT_EQ(list.opts.cursor, "c9");
   EXPECT_FALSE(list.opts.all);
 
-  auto get = ParseOptions(commands::NewUserGetCmd, {"u1"});
-  ASSERT_TRUE(get.ran) << get.error;
+  auto get = MustParse(commands::NewUserGetCmd, {"u1"});
   EXPECT_EQ(get.opts.user, "u1");
 }
 
