@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "commands/api/verbs.h"
-#include "commands/root.h"
 #include "render/json.h"
 #include "util/text.h"
 

@@ -2,7 +2,6 @@
 
 #include "commands/block/shared.h"
 #include "commands/block/verbs.h"
-#include "commands/root.h"
 #include "content/append_children.h"
 #include "util/resolve_id.h"
 

@@ -3,7 +3,6 @@
 
 #include "commands/block/shared.h"
 #include "commands/block/verbs.h"
-#include "commands/root.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
 

@@ -5,7 +5,6 @@
 
 #include "commands/block/shared.h"
 #include "commands/block/verbs.h"
-#include "commands/root.h"
 #include "content/block_tree.h"
 #include "content/render_markdown.h"
 #include "content/render_text.h"

@@ -4,7 +4,6 @@
 
 #include "commands/block/shared.h"
 #include "commands/block/verbs.h"
-#include "commands/root.h"
 #include "content/block_text.h"
 #include "content/block_tree.h"
 #include "util/resolve_id.h"

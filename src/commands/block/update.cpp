@@ -3,7 +3,6 @@
 
 #include "commands/block/shared.h"
 #include "commands/block/verbs.h"
-#include "commands/root.h"
 #include "content/block_text.h"
 #include "content/write_blocks.h"
 #include "util/resolve_id.h"

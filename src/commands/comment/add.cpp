@@ -1,6 +1,5 @@
 #include "commands/comment/verbs.h"
 #include "commands/reply_fields.h"
-#include "commands/root.h"
 #include "render/json.h"
 #include "render/output.h"
 #include "util/resolve_id.h"

@@ -1,7 +1,6 @@
 #include "commands/comment/comment_text.h"
 #include "commands/comment/verbs.h"
 #include "commands/reply_fields.h"
-#include "commands/root.h"
 #include "render/json.h"
 #include "render/output.h"
 #include "util/text.h"

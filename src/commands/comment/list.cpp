@@ -2,7 +2,6 @@
 #include "commands/comment/verbs.h"
 #include "commands/cursor_list.h"
 #include "commands/reply_fields.h"
-#include "commands/root.h"
 #include "render/output.h"
 #include "util/resolve_id.h"
 

@@ -3,7 +3,6 @@
 
 #include "commands/comment/verbs.h"
 #include "commands/reply_fields.h"
-#include "commands/root.h"
 #include "render/json.h"
 #include "render/output.h"
 #include "util/rich_text.h"

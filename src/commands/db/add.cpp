@@ -5,7 +5,6 @@
 #include "commands/db/schema.h"
 #include "commands/db/verbs.h"
 #include "commands/property_args.h"
-#include "commands/root.h"
 #include "properties/value.h"
 #include "render/json.h"
 #include "render/output.h"

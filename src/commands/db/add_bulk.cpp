@@ -10,7 +10,6 @@
 #include "commands/db/rows.h"
 #include "commands/db/schema.h"
 #include "commands/db/verbs.h"
-#include "commands/root.h"
 #include "properties/value.h"
 #include "render/json.h"
 #include "util/resolve_id.h"

@@ -15,7 +15,6 @@
 #include "commands/db/query_page.h"
 #include "commands/db/rows.h"
 #include "commands/db/verbs.h"
-#include "commands/root.h"
 #include "util/background_worker.h"
 #include "util/resolve_id.h"
 #include "util/text.h"

@@ -4,7 +4,6 @@
 #include "commands/db/query_page.h"
 #include "commands/db/rows.h"
 #include "commands/db/verbs.h"
-#include "commands/root.h"
 #include "properties/filter.h"
 #include "render/json.h"
 #include "render/output.h"

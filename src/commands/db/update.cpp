@@ -3,8 +3,6 @@
 #include "client/client.h"
 #include "commands/db/schema.h"
 #include "commands/db/verbs.h"
-#include "commands/root.h"
-#include "render/json.h"
 #include "util/resolve_id.h"
 #include "util/rich_text.h"
 #include "util/text.h"

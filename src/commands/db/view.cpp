@@ -3,7 +3,6 @@
 #include "commands/db/rows.h"
 #include "commands/db/schema.h"
 #include "commands/db/verbs.h"
-#include "commands/root.h"
 #include "render/json.h"
 #include "render/output.h"
 #include "util/resolve_id.h"

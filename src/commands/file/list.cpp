@@ -1,7 +1,6 @@
 #include "commands/file/verbs.h"
 #include "commands/cursor_list.h"
 #include "commands/reply_fields.h"
-#include "commands/root.h"
 #include "render/json.h"
 #include "render/output.h"
 

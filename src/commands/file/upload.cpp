@@ -6,7 +6,6 @@
 #include "commands/file/transfer.h"
 #include "commands/file/verbs.h"
 #include "commands/reply_fields.h"
-#include "commands/root.h"
 #include "render/json.h"
 #include "render/output.h"
 #include "util/mime.h"

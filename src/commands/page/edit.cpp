@@ -7,7 +7,6 @@
 #include "commands/page/edit_file.h"
 #include "commands/page/editor.h"
 #include "commands/page/verbs.h"
-#include "commands/root.h"
 #include "content/append_children.h"
 #include "content/block_tree.h"
 #include "render/output.h"

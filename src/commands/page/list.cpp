@@ -1,7 +1,6 @@
 #include "commands/cursor_list.h"
 #include "commands/page/verbs.h"
 #include "commands/reply_fields.h"
-#include "commands/root.h"
 #include "render/output.h"
 
 namespace quillet::commands {

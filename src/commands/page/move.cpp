@@ -2,8 +2,6 @@
 
 #include "client/client.h"
 #include "commands/page/verbs.h"
-#include "commands/root.h"
-#include "render/json.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
 

@@ -3,7 +3,6 @@
 
 #include "client/client.h"
 #include "commands/page/verbs.h"
-#include "commands/root.h"
 #include "properties/value.h"
 #include "render/json.h"
 #include "render/output.h"

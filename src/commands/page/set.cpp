@@ -3,9 +3,7 @@
 #include "client/client.h"
 #include "commands/page/verbs.h"
 #include "commands/property_args.h"
-#include "commands/root.h"
 #include "properties/value.h"
-#include "render/json.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
 

@@ -3,7 +3,6 @@
 
 #include "commands/block/shared.h"
 #include "commands/page/verbs.h"
-#include "commands/root.h"
 #include "content/block_tree.h"
 #include "content/render_markdown.h"
 #include "content/render_text.h"

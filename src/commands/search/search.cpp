@@ -1,6 +1,5 @@
 #include "commands/cursor_list.h"
 #include "commands/reply_fields.h"
-#include "commands/root.h"
 #include "commands/search/verbs.h"
 #include "render/output.h"
 

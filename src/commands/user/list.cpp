@@ -1,6 +1,5 @@
 #include "commands/cursor_list.h"
 #include "commands/reply_fields.h"
-#include "commands/root.h"
 #include "commands/user/verbs.h"
 #include "render/output.h"
 

@@ -1,5 +1,4 @@
 #include "commands/reply_fields.h"
-#include "commands/root.h"
 #include "commands/user/verbs.h"
 #include "render/json.h"
 #include "render/output.h"
