@@ -6,6 +6,9 @@
 
 namespace quillet::commands {
 
+// Each verb: its options (flags and arguments), its run function, and its constructor, which
+// takes the run function so that a test can see the options a command line gives.
+
 std::unique_ptr<cli::Command> NewAuthCmd();
 
 struct AuthLoginOptions {

@@ -20,7 +20,7 @@ Result<void> RunDbCreate(const DbCreateOptions& opts, Session& s) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client& client = **session_client;
-  const std::string parent_id = util::ResolveID(opts.database);
+  const std::string parent_id = util::ResolveID(opts.parent);
   const std::string title = opts.title;
   if (title.empty()) return Fail("--title is required");
 
@@ -61,7 +61,7 @@ std::unique_ptr<cli::Command> NewDbCreateCmd(RunFn<DbCreateOptions> run) {
       .String("props", 0, "",
               "Additional properties as name:type,... (e.g. Status:select,Date:date)",
               &DbCreateOptions::props);
-  SetRun<DbCreateOptions>(*cmd, std::move(run), {{&DbCreateOptions::database}});
+  SetRun<DbCreateOptions>(*cmd, std::move(run), {{&DbCreateOptions::parent}});
   return cmd;
 }
 

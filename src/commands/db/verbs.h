@@ -6,6 +6,9 @@
 
 namespace quillet::commands {
 
+// Each verb: its options (flags and arguments), its run function, and its constructor, which
+// takes the run function so that a test can see the options a command line gives.
+
 std::unique_ptr<cli::Command> NewDbCmd();
 
 struct DbListOptions {
@@ -23,7 +26,7 @@ Result<void> RunDbView(const DbViewOptions& opts, Session& s);
 std::unique_ptr<cli::Command> NewDbViewCmd(RunFn<DbViewOptions> run = RunDbView);
 
 struct DbCreateOptions {
-  std::string database;
+  std::string parent;
   std::string title;
   std::string props;
 };
