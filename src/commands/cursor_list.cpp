@@ -8,9 +8,29 @@
 
 namespace quillet::commands {
 
+Result<void> PrintResultLines(const Session& session, boost::json::object& reply) {
+  auto* results = reply.if_contains("results");
+  if (results == nullptr || !results->is_array()) return {};
+  for (const auto& element : results->as_array())
+    if (auto printed = session.PrintLine(element); !printed) return printed;
+  return {};
+}
+
+Result<void> StreamList(const Session& session, std::string cursor, bool all,
+                        const client::PageFetcher& fetch) {
+  return client::RunCursorLoop(std::move(cursor), all, fetch, [&](boost::json::object& reply) {
+    return PrintResultLines(session, reply);
+  });
+}
+
 Result<std::optional<boost::json::array>> CollectList(const Session& session, std::string cursor,
                                                       bool all, const client::PageFetcher& fetch) {
   const bool json = session.JsonMode();
+  if (session.NdjsonMode()) {
+    if (auto streamed = StreamList(session, std::move(cursor), all, fetch); !streamed)
+      return std::unexpected(streamed.error());
+    return std::nullopt;
+  }
   boost::json::array collected;
   boost::json::object first_reply;
   bool have_first = false;
@@ -34,7 +54,7 @@ Result<std::optional<boost::json::array>> CollectList(const Session& session, st
   if (!all) {
     boost::json::value whole = have_first ? boost::json::value(std::move(first_reply))
                                           : boost::json::value(boost::json::object());
-    if (auto printed = render::JSON(session.ctx(), whole); !printed) {
+    if (auto printed = session.PrintJSON(whole); !printed) {
       return std::unexpected(printed.error());
     }
     return std::nullopt;
@@ -46,7 +66,7 @@ Result<std::optional<boost::json::array>> CollectList(const Session& session, st
   } else {
     out["results"] = std::move(collected);
   }
-  if (auto printed = render::JSON(session.ctx(), out); !printed) {
+  if (auto printed = session.PrintJSON(out); !printed) {
     return std::unexpected(printed.error());
   }
   return std::nullopt;

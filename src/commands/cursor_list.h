@@ -13,10 +13,18 @@ namespace quillet::commands {
 
 // Runs the cursor loop from `cursor`. In JSON mode it prints the first reply whole (without
 // `all`) or {"results": every element, null when none} (with `all`) and returns nullopt.
+// In NDJSON mode it streams the elements (StreamList) and returns nullopt.
 // Otherwise it returns the collected elements for the command's own view. Nothing is printed
 // before the last page has arrived, so an error on any page leaves only the error.
 Result<std::optional<boost::json::array>> CollectList(const Session& session, std::string cursor,
                                                       bool all, const client::PageFetcher& fetch);
+
+// NDJSON mode: the elements of `results` of each page, one line each, written as each page
+// arrives (nothing of a page is kept once it is written).
+Result<void> StreamList(const Session& session, std::string cursor, bool all,
+                        const client::PageFetcher& fetch);
+// The elements of one reply's `results`, one line each.
+Result<void> PrintResultLines(const Session& session, boost::json::object& reply);
 
 // Timestamps in tables show their date: the first 10 characters, or the whole shorter text.
 std::string DatePart(std::string_view timestamp);

@@ -29,8 +29,11 @@ std::unique_ptr<cli::Command> NewRootCmd() {
       "without leaving your terminal. Built for developers and AI agents.";
   root->version = std::string(kVersion);
   root->persistent_flags
-      .String("format", 'f', "", "Output format: json, md, table, text (default: auto)",
+      .String("format", 'f', "",
+              "Output format: json, ndjson, md, table, text (default: auto)",
               &commands::GlobalOptions::outputFormat)
+      .String("jq", 0, "", "Filter JSON output with a jq expression (implies --format json)",
+              &commands::GlobalOptions::jqProgram)
       .Bool("debug", 0, false, "Show HTTP request/response details",
             &commands::GlobalOptions::debugMode);
   root->Add(commands::NewAuthCmd());
@@ -55,7 +58,7 @@ int RunAndReport(cli::Command& root, const std::vector<std::string>& args, const
     result = Fail(e.what());
   }
   ctx.Out().flush();
-  if (!result) return commands::ReportError(ctx, result.error());
+  if (!result) return commands::ReportError(ctx, result.error(), commands::ErrorFormFor(args));
   return 0;
 }
 

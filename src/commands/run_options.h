@@ -62,6 +62,7 @@ void SetRun(cli::Command& cmd, RunFn<Opts> run, Positionals<Opts> args = {}) {
       rest(opts, std::vector<std::string>(inv.args.begin() + static_cast<std::ptrdiff_t>(i),
                                           inv.args.end()));
     Session session(inv.ctx, ParseGlobals(inv.flags));
+    if (auto started = session.Start(); !started) return started;
     return run(opts, session);
   };
 }

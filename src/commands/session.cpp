@@ -7,6 +7,20 @@
 
 namespace quillet::commands {
 
+bool IsNdjsonFormat(std::string_view format) { return format == "ndjson" || format == "jsonl"; }
+
+Result<void> Session::Start() {
+  if (globals_.jqProgram.empty() || filter_) return {};
+  auto filter = render::JqFilter::Compile(globals_.jqProgram);
+  if (!filter) return std::unexpected(filter.error().As(ErrorKind::kUsage));
+  filter_.emplace(std::move(*filter));
+  return {};
+}
+
+bool Session::JsonMode() const {
+  return globals_.outputFormat == "json" || !globals_.jqProgram.empty() || NdjsonMode();
+}
+
 bool Session::MarkdownMode() const {
   return globals_.outputFormat == "md" || globals_.outputFormat == "markdown";
 }
@@ -30,7 +44,34 @@ Result<client::Client*> Session::Client() {
 Result<void> Session::PrintReply(std::string_view raw) const {
   auto reply = client::DecodeObject(raw);
   if (!reply) return Wrap("parse response", reply.error());
-  return render::JSON(ctx_, *reply);
+  return PrintJSON(*reply);
+}
+
+Result<void> Session::PrintJSON(const boost::json::value& value) const {
+  if (!filter_ && !NdjsonMode()) return render::JSON(ctx_, value);
+  return PrintLine(value);
+}
+
+Result<void> Session::PrintLine(const boost::json::value& value) const {
+  auto text = render::Compact(value);
+  if (!text) return std::unexpected(text.error());
+  return PrintLineText(*text);
+}
+
+Result<void> Session::FilterInto(std::string_view json_text, std::string& out) const {
+  if (filter_) return filter_->Run(json_text, out);
+  out.append(json_text);
+  out += '\n';
+  return {};
+}
+
+Result<void> Session::PrintLineText(std::string_view json_text) const {
+  std::string out;
+  // Results before a runtime error are still printed, as jq itself does.
+  auto filtered = FilterInto(json_text, out);
+  Write(out);
+  ctx_.Out().flush();
+  return filtered;
 }
 
 void Session::Write(std::string_view text) const {

@@ -5,17 +5,24 @@
 #include <string>
 #include <string_view>
 
+#include <boost/json/value.hpp>
+
 #include "client/client.h"
 #include "core/context.h"
 #include "core/error.h"
+#include "render/jq_filter.h"
 
 namespace quillet::commands {
 
-// The two process-wide options, as parsed for this run.
+// The process-wide options, as parsed for this run.
 struct GlobalOptions {
   std::string outputFormat;  // empty on db export, whose --format is its own
   bool debugMode = false;
+  std::string jqProgram;  // --jq: a filter over every JSON output
 };
+
+// "ndjson" or "jsonl": one compact JSON value a line.
+bool IsNdjsonFormat(std::string_view format);
 
 class Session {
  public:
@@ -25,7 +32,15 @@ class Session {
 
   const Context& ctx() const { return ctx_; }
   const GlobalOptions& globals() const { return globals_; }
-  bool JsonMode() const { return globals_.outputFormat == "json"; }
+  // Compiles --jq before the run function makes any request: a filter jq refuses is a
+  // mistake in the command line. jq's start-up is paid only when --jq is given.
+  Result<void> Start();
+
+  // JSON output: --format json, --jq (which implies it) or a line-per-value format.
+  bool JsonMode() const;
+  // --format ndjson/jsonl: lists write one result a line as each page arrives; a single
+  // object is one line.
+  bool NdjsonMode() const { return IsNdjsonFormat(globals_.outputFormat); }
   // "md" or "markdown" (block list, page view).
   bool MarkdownMode() const;
 
@@ -37,6 +52,19 @@ class Session {
 
   // A write's reply in JSON mode: decoded, then printed whole ("parse response: …").
   Result<void> PrintReply(std::string_view raw) const;
+  // JSON output: the printer's indented text, one compact line in NDJSON mode, or what the
+  // --jq filter makes of it.
+  Result<void> PrintJSON(const boost::json::value& value) const;
+  // One value of a streamed list: a compact line (through the filter with --jq), flushed so
+  // that a reader sees it before the next page is fetched.
+  Result<void> PrintLine(const boost::json::value& value) const;
+  // Compact JSON text already made: as PrintLine.
+  Result<void> PrintLineText(std::string_view json_text) const;
+  // Whether --jq was given (and compiled by Start).
+  bool Filtering() const { return filter_.has_value(); }
+  // Appends what --jq makes of one JSON text to `out`, or the text and a newline without it.
+  // Results before a runtime error stay in `out`.
+  Result<void> FilterInto(std::string_view json_text, std::string& out) const;
   // Text to standard output as it stands.
   void Write(std::string_view text) const;
 
@@ -44,6 +72,8 @@ class Session {
   const Context& ctx_;
   GlobalOptions globals_;
   std::optional<Result<client::Client>> client_;
+  // Running a jq program changes its state, not what the session is.
+  mutable std::optional<render::JqFilter> filter_;
 };
 
 }  // namespace quillet::commands

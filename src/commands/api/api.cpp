@@ -55,7 +55,7 @@ Result<void> RunApi(const ApiOptions& opts, Session& s) {
     s.ctx().Out() << *reply << "\n";
     return {};
   }
-  return render::JSON(s.ctx(), value);
+  return s.PrintJSON(value);
 }
 
 std::unique_ptr<cli::Command> NewApiCmd(RunFn<ApiOptions> run) {

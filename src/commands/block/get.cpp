@@ -20,7 +20,7 @@ Result<void> RunBlockGet(const BlockGetOptions& opts, Session& s) {
   const std::string block_id = util::ResolveID(opts.block);
   auto block = client->GetBlock(block_id);
   if (!block) return Wrap("get block", block.error());
-  if (s.JsonMode()) return render::JSON(s.ctx(), *block);
+  if (s.JsonMode()) return s.PrintJSON(*block);
 
   const std::string type(content::BlockType(*block));
   const json::value* id = block->if_contains("id");

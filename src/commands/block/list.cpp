@@ -3,7 +3,9 @@
 #include <climits>
 #include <string>
 
+#include "client/paginate.h"
 #include "commands/block/shared.h"
+#include "commands/cursor_list.h"
 #include "commands/block/verbs.h"
 #include "content/block_tree.h"
 #include "content/render_markdown.h"
@@ -24,6 +26,16 @@ Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
   const std::string cursor = opts.cursor;
   const int depth = static_cast<int>(std::clamp<std::int64_t>(opts.depth, 0, INT_MAX));
 
+  if (s.NdjsonMode()) {
+    // Each page is written once its blocks (and their children, with --depth) are in.
+    auto fetch = [&](const std::string& at) { return client->GetBlockChildren(parent_id, 100, at); };
+    return client::RunCursorLoop(cursor, all, fetch, [&](json::object& reply) -> Result<void> {
+      json::value* results = reply.if_contains("results");
+      if (depth > 1 && results != nullptr && results->is_array())
+        content::fetchNestedBlocks(*client, results->get_array(), depth - 1);
+      return PrintResultLines(s, reply);
+    });
+  }
   auto blocks = content::fetchBlockChildren(*client, parent_id, cursor, all);
   if (!blocks) return std::unexpected(blocks.error());
   if (depth > 1) content::fetchNestedBlocks(*client, *blocks, depth - 1);
@@ -31,7 +43,7 @@ Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
   if (s.JsonMode()) {
     json::object out;
     out["results"] = content::ListOrNull(std::move(*blocks));
-    return render::JSON(s.ctx(), out);
+    return s.PrintJSON(out);
   }
   const bool markdown = opts.md || s.MarkdownMode();
   std::string text;

@@ -111,7 +111,7 @@ Result<void> RunDbAddBulk(const DbAddBulkOptions& opts, Session& s) {
       for (auto& e : errors) list.emplace_back(e);
       summary["errors"] = std::move(list);
     }
-    if (auto r = render::JSON(s.ctx(), summary); !r) return r;
+    if (auto r = s.PrintJSON(summary); !r) return r;
   } else {
     out << "\n✓ " << created << "/" << total << " rows created\n";
     for (const auto& e : errors) out << "  ✗ " << e << "\n";

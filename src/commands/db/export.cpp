@@ -2,8 +2,12 @@
 #include <atomic>
 #include <boost/json.hpp>
 #include <cerrno>
+#include <condition_variable>
 #include <deque>
+#include <functional>
+#include <mutex>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <system_error>
 #include <thread>
@@ -37,11 +41,37 @@ Result<void> WriteToStdout(std::ostream& out, std::string_view chunk) {
 
 // One page of results on its way to export text.
 struct PageBatch {
-  PageBatch(ExportFormat format, const std::vector<std::string>& columns)
-      : text(format, columns) {}
+  PageBatch(ExportFormat format, const std::vector<std::string>& columns, std::size_t index)
+      : text(format, columns), index(index) {}
   ExportText text;
+  std::size_t index;        // place among the pages
   std::size_t results = 0;  // elements of `results`, rows or not
   Result<void> decoded;
+  Result<void> written;     // streamed forms only
+};
+
+// Writes a streamed page's text where it goes; called in page order, one page at a time.
+using BatchWriter = std::function<Result<void>(const PageBatch&)>;
+
+// Lets the lanes write their pages in page order: each waits for the page before it.
+class PageOrder {
+ public:
+  void WaitFor(std::size_t index) {
+    std::unique_lock lock(mutex_);
+    turn_.wait(lock, [&] { return next_ == index; });
+  }
+  void Done() {
+    {
+      std::lock_guard lock(mutex_);
+      ++next_;
+    }
+    turn_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable turn_;
+  std::size_t next_ = 0;
 };
 
 // Worker threads that decode and reduce pages, each with its own arena and row reducer.
@@ -52,7 +82,10 @@ class Lanes {
   // skimming it: three lanes keep up with one connection. One processor stays with the
   // main thread. A thread the system refuses (a process limit) leaves the lanes made so
   // far to do the work; with none, the export fails with the reason.
-  Result<void> Start(const std::vector<std::string>& columns) {
+  // With `writer`, each page is written as soon as it and the pages before it are reduced,
+  // and its text is then let go: memory stays flat whatever the export's size.
+  Result<void> Start(const std::vector<std::string>& columns, BatchWriter writer = {}) {
+    writer_ = std::move(writer);
     const unsigned processors = std::max(2u, std::thread::hardware_concurrency());
     const unsigned wanted = std::min(3u, processors - 1);
     for (unsigned i = 0; i < wanted; ++i) {
@@ -75,6 +108,7 @@ class Lanes {
         batch.decoded = Fail(e.what());
       }
       if (!batch.decoded) failed_ = true;
+      if (writer_) WriteInOrder(batch);
     });
   }
   void Finish() {
@@ -97,10 +131,38 @@ class Lanes {
     const json::value* results = page->if_contains("results");
     if (results == nullptr || !results->is_array()) return {};
     batch.results = results->get_array().size();
-    for (const auto& el : results->get_array())
-      if (auto row = lane.reducer.Reduce(el)) batch.text.Add(*row);
+    const bool typed = batch.text.format() == ExportFormat::kNdjson;
+    for (const auto& el : results->get_array()) {
+      if (typed) {
+        batch.text.AddTyped(el);
+      } else if (auto row = lane.reducer.Reduce(el)) {
+        batch.text.Add(*row);
+      }
+    }
     return {};
   }
+
+  // Nothing is written after a page that failed, so the output is a prefix of the export.
+  void WriteInOrder(PageBatch& batch) {
+    order_.WaitFor(batch.index);
+    if (!stopped_ && batch.decoded) {
+      try {
+        batch.written = writer_(batch);
+      } catch (const std::exception& e) {
+        batch.written = Fail(ErrorKind::kOutput, e.what());
+      }
+    }
+    if (!batch.decoded || !batch.written) {
+      stopped_ = true;
+      failed_ = true;
+    }
+    batch.text.Release();
+    order_.Done();
+  }
+
+  BatchWriter writer_;
+  PageOrder order_;
+  bool stopped_ = false;  // read and set only in page order
   std::atomic<bool> failed_{false};  // before the lanes, whose tasks set it
   std::vector<std::unique_ptr<Lane>> lanes_;
   std::size_t next_ = 0;
@@ -113,12 +175,48 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
   const std::string db_id = util::ResolveID(opts.database);
-  const ExportFormat format = ParseExportFormat(opts.format);
+  ExportFormat format = ParseExportFormat(opts.format);
+  // --jq reads JSON: the JSON form whole, or each line of the NDJSON one.
+  if (s.Filtering() && format != ExportFormat::kNdjson) format = ExportFormat::kJson;
+  const bool streamed = format == ExportFormat::kNdjson;
   const std::string output = opts.output;
 
   auto db = client->GetDatabase(db_id);
   if (!db) return Wrap("get database", db.error());
   const std::vector<std::string> columns = SchemaColumns(PropertiesOf(*db));
+
+  std::optional<OutputFile> file;
+  auto open_file = [&]() -> Result<void> {
+    auto created = OutputFile::Create(output);
+    if (!created) return Wrap("create output file", created.error());
+    file.emplace(std::move(*created));
+    return {};
+  };
+  auto emit = [&](std::string_view chunk) -> Result<void> {
+    if (file) return file->Write(chunk);
+    return WriteToStdout(s.ctx().Out(), chunk);
+  };
+  // The streamed form is written by the lanes, page by page, into a file opened first.
+  BatchWriter writer;
+  if (streamed) {
+    if (!output.empty())
+      if (auto opened = open_file(); !opened) return opened;
+    writer = [&](const PageBatch& batch) -> Result<void> {
+      std::string filtered;
+      Result<void> ran;
+      std::string_view text = batch.text.text();
+      if (s.Filtering()) {
+        for (std::size_t at = 0; at < text.size() && ran;) {
+          const std::size_t end = text.find('\n', at);
+          ran = s.FilterInto(text.substr(at, end - at), filtered);
+          at = end + 1;
+        }
+        text = filtered;
+      }
+      if (auto written = emit(text); !written) return Wrap("write output", written.error());
+      return ran;
+    };
+  }
 
   // The main thread only fetches: it reads each reply's cursor fields and asks for the next
   // page at once, while workers decode pages (which checks them) and reduce them to export
@@ -129,7 +227,7 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
   body["page_size"] = 100;
   std::string path = "/v1/databases/" + util::PathEscape(db_id) + "/query";
   Lanes lanes;
-  if (auto started = lanes.Start(columns); !started) return started;
+  if (auto started = lanes.Start(columns, writer); !started) return started;
   auto step = [&](const std::string& cursor) -> Result<client::CursorFields> {
     if (lanes.failed()) return client::CursorFields{};  // the batch says why
     if (!cursor.empty()) body["start_cursor"] = cursor;
@@ -137,7 +235,7 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
     if (!reply) return Wrap("query database", reply.error());
     auto fields = client::ReadCursorFields(*reply);
     if (!fields) return Wrap("query database", fields.error());
-    PageBatch& batch = batches.emplace_back(format, columns);
+    PageBatch& batch = batches.emplace_back(format, columns, batches.size());
     lanes.Reduce(batch, std::move(*reply));
     return fields;
   };
@@ -148,25 +246,32 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
   std::vector<const ExportText*> texts;
   for (const auto& batch : batches) {
     if (!batch.decoded) return Wrap("query database", batch.decoded.error());
+    if (!batch.written) return std::unexpected(batch.written.error());
     fetched += batch.results;
     texts.push_back(&batch.text);
   }
 
-  if (output.empty()) {
-    auto written = WriteExport(format, columns, texts, [&](std::string_view chunk) {
-      return WriteToStdout(s.ctx().Out(), chunk);
-    });
-    if (!written) return Wrap("write output", written.error());
-    return {};
+  Result<void> written;
+  if (!streamed) {
+    if (!output.empty())
+      if (auto opened = open_file(); !opened) return opened;
+    if (s.Filtering()) {
+      std::string whole;
+      WriteExport(format, columns, texts, [&](std::string_view chunk) -> Result<void> {
+        whole.append(chunk);
+        return {};
+      });
+      std::string filtered;
+      auto ran = s.FilterInto(whole, filtered);
+      written = emit(filtered);
+      if (written && !ran) return ran;  // a file is not kept with a failed filter's output
+    } else {
+      written = WriteExport(format, columns, texts, emit);
+    }
   }
-
-  auto file = OutputFile::Create(output);
-  if (!file) return Wrap("create output file", file.error());
-  auto written = WriteExport(format, columns, texts,
-                             [&](std::string_view chunk) { return file->Write(chunk); });
-  if (written) written = file->Commit();
+  if (written && file) written = file->Commit();
   if (!written) return Wrap("write output", written.error());
-  s.ctx().Err() << "✓ Exported " << fetched << " rows to " << output << "\n";
+  if (file) s.ctx().Err() << "✓ Exported " << fetched << " rows to " << output << "\n";
   return {};
 }
 
@@ -179,15 +284,26 @@ std::unique_ptr<cli::Command> NewDbExportCmd(RunFn<DbExportOptions> run) {
       "Formats:\n"
       "  csv  - Comma-separated values (default)\n"
       "  json - Array of JSON objects\n"
-      "  md   - Markdown table\n\n"
+      "  md   - Markdown table\n"
+      "  ndjson (or jsonl) - One JSON object per row, written as the rows arrive\n\n"
+      "NDJSON rows hold typed values, with the row's \"id\" and \"url\":\n"
+      "  number → number, checkbox → true/false, empty value → null\n"
+      "  title, text, select, status, url, email, phone → string\n"
+      "  multi-select, people, files → array of names; relation → array of page IDs\n"
+      "  date → \"start\", or {\"start\", \"end\"} for a range; created/edited time → ISO string\n"
+      "  created/edited by → name; formula, rollup → the value of their result\n"
+      "  unique ID → \"PREFIX-N\" (or N without a prefix)\n"
+      "With --jq, the filter runs over the JSON form, or over each NDJSON row.\n\n"
       "Examples:\n"
       "  quillet db export abc123\n"
       "  quillet db export abc123 --format json\n"
       "  quillet db export abc123 --format md --output report.md\n"
+      "  quillet db export abc123 --format ndjson --jq 'select(.Done) | .id'\n"
       "  quillet db export abc123 -o data.csv";
   cmd->args = cli::ArgRule::Exactly(1);
   // Its own --format takes the place of the global one on this command (no -f here).
-  cmd->flags.String("format", 0, "csv", "Output format: csv, json, md", &DbExportOptions::format)
+  cmd->flags.String("format", 0, "csv", "Output format: csv, json, md, ndjson",
+                    &DbExportOptions::format)
       .String("output", 'o', "", "Output file path (default: stdout)", &DbExportOptions::output);
   SetRun<DbExportOptions>(*cmd, std::move(run), {{&DbExportOptions::database}});
   return cmd;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "properties/typed_value.h"
 #include "render/json.h"
 
 namespace quillet::commands {
@@ -27,6 +28,7 @@ void AppendEscapedBars(std::string& out, std::string_view text) {
 ExportFormat ParseExportFormat(std::string_view text) {
   if (text == "json") return ExportFormat::kJson;
   if (text == "md" || text == "markdown") return ExportFormat::kMarkdown;
+  if (text == "ndjson" || text == "jsonl") return ExportFormat::kNdjson;
   return ExportFormat::kCsv;
 }
 
@@ -57,9 +59,38 @@ void ExportText::Add(const Row& row) {
     case ExportFormat::kJson:
       AddJson(row);
       break;
+    case ExportFormat::kNdjson:
+      break;  // AddTyped
   }
   ++rows_;
 }
+
+void ExportText::AddTyped(const boost::json::value& page) {
+  namespace json = boost::json;
+  const json::object* obj = page.if_object();
+  if (obj == nullptr) return;
+  const json::value* props = obj->if_contains("properties");
+  const json::object* properties = props != nullptr ? props->if_object() : nullptr;
+  json::object line;
+  line.reserve(columns_.size() + 2);
+  for (const auto& column : columns_) {
+    const json::value* prop = properties != nullptr ? properties->if_contains(column) : nullptr;
+    line[column] = prop != nullptr ? properties::TypedPropertyValue(*prop) : json::value();
+  }
+  // As in the JSON form, a column of the same name keeps its place.
+  for (std::string_view key : {"id", "url"}) {
+    if (line.contains(key)) continue;
+    const json::value* v = obj->if_contains(key);
+    line[key] = v != nullptr && v->is_string() ? *v : json::value();
+  }
+  auto text = render::Compact(line);
+  if (!text) return;  // only non-finite numbers fail, and decoded JSON has none
+  text_ += *text;
+  text_ += '\n';
+  ++rows_;
+}
+
+void ExportText::Release() { std::string().swap(text_); }
 
 void ExportText::AddCsv(const Row& row) {
   for (std::size_t i = 0; i < columns_.size(); ++i) {

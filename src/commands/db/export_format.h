@@ -1,6 +1,7 @@
 #pragma once
-// The three export forms. Rows are formatted as they are reduced, so an export holds its
+// The export forms. Rows are formatted as they are reduced, so an export holds its
 // own text, never the replies it came from.
+#include <boost/json/value.hpp>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -12,9 +13,10 @@
 
 namespace quillet::commands {
 
-enum class ExportFormat { kCsv, kJson, kMarkdown };
+// kNdjson: one object per row, typed values (see TypedPropertyValue), written page by page.
+enum class ExportFormat { kCsv, kJson, kMarkdown, kNdjson };
 
-// "json", "md"/"markdown" exactly; anything else is CSV.
+// "json", "md"/"markdown", "ndjson"/"jsonl" exactly; anything else is CSV.
 ExportFormat ParseExportFormat(std::string_view text);
 
 // The rows of one batch (a page of results) as export text. Batches are formatted apart,
@@ -23,6 +25,11 @@ class ExportText {
  public:
   ExportText(ExportFormat format, const std::vector<std::string>& columns);
   void Add(const Row& row);
+  // NDJSON: one element of `results` as a line of typed values, with its "id" and "url".
+  void AddTyped(const boost::json::value& page);
+  // Gives the text up once it has been written.
+  void Release();
+  ExportFormat format() const { return format_; }
   std::size_t rows() const { return rows_; }
   const std::string& text() const { return text_; }
 

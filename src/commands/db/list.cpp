@@ -1,6 +1,7 @@
 #include <boost/json.hpp>
 
 #include "client/paginate.h"
+#include "commands/cursor_list.h"
 #include "commands/db/schema.h"
 #include "commands/db/verbs.h"
 #include "render/json.h"
@@ -35,13 +36,14 @@ Result<void> RunDbList(const DbListOptions& opts, Session& s) {
     have_first = true;
     return {};
   };
+  if (s.NdjsonMode()) return StreamList(s, opts.cursor, all, fetch);
   if (auto r = client::RunCursorLoop(opts.cursor, all, fetch, sink); !r) return r;
 
   if (json_mode) {
-    if (!all) return render::JSON(s.ctx(), first_reply);
+    if (!all) return s.PrintJSON(first_reply);
     json::object out;
     out["results"] = collected.empty() ? json::value(nullptr) : json::value(std::move(collected));
-    return render::JSON(s.ctx(), out);
+    return s.PrintJSON(out);
   }
 
   std::vector<std::vector<std::string>> rows;

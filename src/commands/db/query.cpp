@@ -1,6 +1,7 @@
 #include <boost/json.hpp>
 
 #include "client/paginate.h"
+#include "commands/cursor_list.h"
 #include "commands/db/query_page.h"
 #include "commands/db/rows.h"
 #include "commands/db/verbs.h"
@@ -97,14 +98,15 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
     if (json_mode && !all) single_reply = std::move(reply);
     return {};
   };
+  if (s.NdjsonMode()) return StreamList(s, opts.cursor, all, fetch);
   if (auto r = client::RunCursorLoop(opts.cursor, all, fetch, sink); !r) return r;
 
   if (json_mode) {
-    if (!all) return render::JSON(s.ctx(), single_reply);
+    if (!all) return s.PrintJSON(single_reply);
     json::object out;
     out["count"] = static_cast<std::int64_t>(count);
     out["results"] = results.empty() ? json::value(nullptr) : json::value(std::move(results));
-    return render::JSON(s.ctx(), out);
+    return s.PrintJSON(out);
   }
 
   if (count == 0) {

@@ -20,7 +20,7 @@ Result<void> RunDbView(const DbViewOptions& opts, Session& s) {
   client::Client* client = *session_client;
   auto db = client->GetDatabase(util::ResolveID(opts.database));
   if (!db) return Wrap("get database", db.error());
-  if (s.JsonMode()) return render::JSON(s.ctx(), *db);
+  if (s.JsonMode()) return s.PrintJSON(*db);
 
   render::Title(s.ctx(), "🗃️", render::ExtractTitle(*db));
   render::Separator(s.ctx());

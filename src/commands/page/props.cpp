@@ -35,14 +35,14 @@ std::string EscapePropertyID(std::string_view id) {
   return out;
 }
 
-Result<void> showPropertyItem(client::Client& client, const Context& ctx,
+Result<void> showPropertyItem(client::Client& client, const Session& s,
                               const std::string& page_id, std::string_view property_id) {
   auto reply = client.Get("/v1/pages/" + util::PathEscape(page_id) + "/properties/" +
                           EscapePropertyID(property_id));
   if (!reply) return Wrap("get property", reply.error());
   auto item = client::DecodeObject(*reply);
   if (!item) return Wrap("parse response", item.error());
-  return render::JSON(ctx, *item);
+  return s.PrintJSON(*item);
 }
 
 }  // namespace
@@ -53,12 +53,12 @@ Result<void> RunPageProps(const PagePropsOptions& opts, Session& s) {
   client::Client* client = *session_client;
   std::string page_id = util::ResolveID(opts.page);
   // One property item is always shown as JSON: it has no text form of its own.
-  if (opts.property) return showPropertyItem(*client, s.ctx(), page_id, *opts.property);
+  if (opts.property) return showPropertyItem(*client, s, page_id, *opts.property);
 
   auto page = client->GetPage(page_id);
   if (!page) return Wrap("get page", page.error());
   const json::value* properties = page->if_contains("properties");
-  if (s.JsonMode()) return render::JSON(s.ctx(), properties ? *properties : json::value());
+  if (s.JsonMode()) return s.PrintJSON(properties ? *properties : json::value());
 
   render::Title(s.ctx(), "📄", render::ExtractTitle(*page));
   render::Separator(s.ctx());

@@ -29,7 +29,7 @@ Result<void> RunPageView(const PageViewOptions& opts, Session& s) {
     json::object out;
     out["page"] = std::move(*page);
     out["blocks"] = std::move(*reply);
-    return render::JSON(s.ctx(), out);
+    return s.PrintJSON(out);
   }
 
   // A reader is shown the whole page, not its first hundred blocks.

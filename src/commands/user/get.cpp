@@ -12,7 +12,7 @@ Result<void> RunUserGet(const UserGetOptions& opts, Session& s) {
   // User IDs never come from page links, so the argument is sent as typed.
   auto user = client->GetUser(opts.user);
   if (!user) return Wrap("get user", user.error());
-  if (s.JsonMode()) return render::JSON(s.ctx(), *user);
+  if (s.JsonMode()) return s.PrintJSON(*user);
 
   const std::string type = StringMember(*user, "type");
   render::Title(s.ctx(), "👤", StringMember(*user, "name"));

@@ -11,7 +11,7 @@ Result<void> RunUserMe(const UserMeOptions& /*opts*/, Session& s) {
   client::Client* client = *session_client;
   auto me = client->GetMe();
   if (!me) return std::unexpected(me.error());
-  if (s.JsonMode()) return render::JSON(s.ctx(), *me);
+  if (s.JsonMode()) return s.PrintJSON(*me);
 
   std::string workspace;
   if (const auto* bot = ObjectMember(*me, "bot")) workspace = StringMember(*bot, "workspace_name");
