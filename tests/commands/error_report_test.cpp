@@ -39,6 +39,60 @@ TEST(ErrorReport, EachKindPrintsOneLineExceptAClosedPipe) {
   }
 }
 
+TEST(ErrorReport, JsonFormCarriesTheServicesFactsOrOurOwnCode) {
+  struct Case {
+    Error error;
+    std::string err;
+  };
+  const Case cases[] = {
+      {Error("get page: object_not_found: Could not find page.\n  → Check the ID", ErrorKind::kService,
+             ServiceFacts{404, "object_not_found", "req-1"}),
+       R"({"error":{"code":"object_not_found","hint":"Check the ID","message":"get page: )"
+       R"(object_not_found: Could not find page.","request_id":"req-1","status":404}})" "\n"},
+      {Error("API error: 502 Bad Gateway", ErrorKind::kService, ServiceFacts{502, "", ""}),
+       R"({"error":{"code":"service_error","hint":null,"message":"API error: 502 Bad Gateway",)"
+       R"("request_id":null,"status":502}})" "\n"},
+      {Error("unknown flag: --x", ErrorKind::kUsage),
+       R"({"error":{"code":"usage_error","hint":null,"message":"unknown flag: --x",)"
+       R"("request_id":null,"status":null}})" "\n"},
+      {Error("say \"<hi>\"", ErrorKind::kNetwork),
+       R"({"error":{"code":"network_error","hint":null,"message":"say \"\u003chi\u003e\"",)"
+       R"("request_id":null,"status":null}})" "\n"},
+      {Error("write output: disk full", ErrorKind::kOutput),
+       R"({"error":{"code":"output_error","hint":null,"message":"write output: disk full",)"
+       R"("request_id":null,"status":null}})" "\n"},
+  };
+  for (const auto& c : cases) {
+    Streams s;
+    EXPECT_EQ(ReportError(s.ctx, c.error, ErrorForm::kJson), 1);
+    EXPECT_EQ(s.err.str(), c.err);
+  }
+  Streams quiet;
+  EXPECT_EQ(ReportError(quiet.ctx, Error("gone", ErrorKind::kPipeClosed), ErrorForm::kJson), 0);
+  EXPECT_EQ(quiet.err.str(), "");
+}
+
+TEST(ErrorReport, CommandLinesAskingForJsonGetJsonErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    ErrorForm form;
+  };
+  const Case cases[] = {
+      {{"user", "me"}, ErrorForm::kLine},
+      {{"user", "me", "--format", "json"}, ErrorForm::kJson},
+      {{"user", "me", "-f", "ndjson"}, ErrorForm::kJson},
+      {{"user", "me", "--format=jsonl"}, ErrorForm::kJson},
+      {{"user", "me", "-fjson"}, ErrorForm::kJson},
+      {{"--jq", ".", "user", "me"}, ErrorForm::kJson},
+      {{"user", "me", "--jq=.name"}, ErrorForm::kJson},
+      {{"db", "export", "x", "--format", "ndjson"}, ErrorForm::kJson},
+      {{"user", "me", "--format", "table"}, ErrorForm::kLine},
+      {{"user", "me", "--format"}, ErrorForm::kLine},
+      {{"search", "--", "--jq"}, ErrorForm::kLine},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorFormFor(c.args), c.form) << c.args.back();
+}
+
 TEST(ErrorReport, AnExceptionFromARunFunctionIsOneErrorLine) {
   cli::Command root;
   root.use = "quillet";

@@ -202,14 +202,95 @@ TEST_F(DbExportTest, MalformedPageFailsTheExport) {
                                                        "p" + std::to_string(page + 1)));
     return reply;
   });
+  const std::string message = "query database: " + client::DecodeObject(bad).error().message();
   for (const char* format : {"csv", "json"}) {
     auto r = RunCli(fake, {"db", "export", kTasksId, "--format", format});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Error: query database: " + client::DecodeObject(bad).error().message() + "\n");
+    // A command line asking for JSON gets its error as JSON.
+    if (format == std::string("csv"))
+      EXPECT_EQ(r.err, "Error: " + message + "\n");
+    else
+      EXPECT_EQ(json::parse(r.err).at("error").at("message"), message) << r.err;
   }
   // Far fewer than the 30 pages of each run: it stops soon after the bad page.
   EXPECT_LT(fake.Requests().size(), 2u * (kPages + 1));
+}
+
+// Every property type of the fixture rows, typed: what a script reads without parsing text.
+TEST(DbExportNdjson, TypedValuesOfEveryPropertyTypeWithIdAndUrl) {
+  FakeNotion fake;
+  fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, TasksDatabase());
+  fake.OnJson("POST", QueryPath(kTasksId), QueryPage(FixtureRows(), false));
+  auto r = RunCli(fake, {"db", "export", kTasksId, "--format", "ndjson"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // Numbers, booleans, arrays of names and IDs, dates; empty values null; keys sorted.
+  EXPECT_EQ(r.out,
+      R"({"Assignee":["Ada Park"],"Created":"2024-02-20T09:00:00.000Z","Done":false)"
+      R"(,"Due":"2024-03-15","Due label":"Due in 10 days","Estimate":5,"Labels":["Copy","Web"])"
+      R"(,"Last edited by":"Ada Park","Notes":"Needs a legal check of the € prices.")"
+      R"(,"Priority":"High","Roadmap due":"2024-03-29")"
+      R"(,"Roadmap item":["953f8bdd-3f60-4000-8de5-65ba24a56ee9"],"Status":"In progress")"
+      R"(,"Task":"Write pricing copy","Task ID":101)"
+      R"(,"Ticket":"https://example.com/tickets/PRC-118")"
+      R"(,"id":"9cf79803-904f-4b52-8b4d-a102b6a71798")"
+      R"(,"url":"https://www.notion.so/Write-pricing-copy-9cf79803904f4b528b4da102b6a71798"})" "\n"
+      R"({"Assignee":["656a4591-5b7e-422c-912b-9afd01b499c2"])"
+      R"(,"Created":"2024-02-20T09:05:00.000Z","Done":true,"Due":"2024-03-08T14:00:00.000-05:00")"
+      R"(,"Due label":"Done","Estimate":8,"Labels":[])"
+      R"(,"Last edited by":"9f43de80-4a09-454e-90b7-dd5160e0ed22","Notes":null,"Priority":null)"
+      R"(,"Roadmap due":"2024-03-29","Roadmap item":["953f8bdd-3f60-4000-8de5-65ba24a56ee9"])"
+      R"(,"Status":"Done","Task":"Design hero section","Task ID":102,"Ticket":null)"
+      R"(,"id":"1dd4db8a-144d-4a20-a4fb-df91d87a11e6")"
+      R"(,"url":"https://www.notion.so/Design-hero-section-1dd4db8a144d4a20a4fbdf91d87a11e6"})" "\n"
+      R"({"Assignee":[],"Created":"2024-02-27T11:30:00.000Z","Done":false,"Due":null)"
+      R"(,"Due label":null,"Estimate":null,"Labels":["Experiment"],"Last edited by":"Ada Park")"
+      R"(,"Notes":"Plan: split by account","Priority":"Low","Roadmap due":null,"Roadmap item":[])"
+      R"(,"Status":"Not started","Task":"Set up A/B test","Task ID":103,"Ticket":null)"
+      R"(,"id":"d96c5d03-2cf7-4ee5-9ed3-01fec56615ec")"
+      R"(,"url":"https://www.notion.so/Set-up-AB-test-d96c5d032cf74ee59ed301fec56615ec"})" "\n");
+}
+
+// --jq runs on each NDJSON row; without ndjson it reads the JSON form, whatever the format.
+TEST_F(DbExportTest, JqOverRowsOrTheJsonForm) {
+  fake.OnJson("POST", QueryPath(kTasksId), QueryPage(NumberedRows(1, 2), true, "c2"));
+  fake.OnJson("POST", QueryPath(kTasksId), QueryPage(NumberedRows(3, 2), false));
+  TempDir dir;
+  const std::string path = dir.File("ids.txt");
+  auto r = RunCli(fake, {"db", "export", kTasksId, "--format", "jsonl", "--jq",
+                         "select(.Task != \"Row 2\") | [.id, .Done]", "-o", path});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "✓ Exported 4 rows to " + path + "\n");
+  EXPECT_EQ(ReadFile(path), "[\"row-1\",false]\n[\"row-3\",false]\n[\"row-4\",false]\n");
+
+  fake.Clear();
+  SetUp();
+  ServeSample();
+  r = RunCli(fake, {"db", "export", kTasksId, "--jq", "map(.Done) | join(\" \")"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "✓ ✗ ✗\n");
+}
+
+// Rows are written page by page: a later page failing leaves the earlier rows on stdout,
+// but an output file is not kept.
+TEST_F(DbExportTest, NdjsonStreamsToStdoutAndKeepsNoHalfFile) {
+  for (bool to_file : {false, true}) {
+    SCOPED_TRACE(to_file ? "file" : "stdout");
+    fake.Clear();
+    SetUp();
+    fake.OnJson("POST", QueryPath(kTasksId), QueryPage(NumberedRows(1, 2), true, "c2"));
+    fake.OnJson("POST", QueryPath(kTasksId), ErrorBody("object_not_found"), 404);
+    TempDir dir;
+    const std::string path = dir.Write("keep.ndjson", "previous\n");
+    std::vector<std::string> args = {"db", "export", kTasksId, "--format", "ndjson", "--jq", ".id"};
+    if (to_file) args.insert(args.end(), {"-o", path});
+    auto r = RunCli(fake, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(json::parse(r.err).at("error").at("code"), "object_not_found") << r.err;
+    EXPECT_EQ(r.out, to_file ? "" : "row-1\nrow-2\n");
+    EXPECT_EQ(ReadFile(path), "previous\n");
+  }
 }
 
 }  // namespace
