@@ -85,6 +85,7 @@ SpawnResult Spawn(const std::vector<std::string>& argv, const SpawnOptions& opti
       } else {
         result.out.append(chunk);
       }
+      if (options.on_output) options.on_output(result.out);
     }
   }
   if (out_fd >= 0) close(out_fd);

@@ -1,5 +1,6 @@
 #pragma once
 // Runs a program as a child process with its own environment, for tests of the built binary.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@ struct SpawnOptions {
   // >= 0: read only this many stdout lines, then close the pipe (a reader like `head -1`).
   int stdout_lines = -1;
   int timeout_ms = 20000;  // the child is killed after this
+  // Called with all of stdout so far each time more arrives (a reader acting on a line).
+  std::function<void(const std::string& out)> on_output;
 };
 
 struct SpawnResult {

@@ -211,7 +211,7 @@ TEST_F(DbExportTest, MalformedPageFailsTheExport) {
     if (format == std::string("csv"))
       EXPECT_EQ(r.err, "Error: " + message + "\n");
     else
-      EXPECT_EQ(json::parse(r.err).at("error").at("message"), message) << r.err;
+      EXPECT_EQ(json::parse(r.err).at("error").at("message").as_string(), message) << r.err;
   }
   // Far fewer than the 30 pages of each run: it stops soon after the bad page.
   EXPECT_LT(fake.Requests().size(), 2u * (kPages + 1));
