@@ -1,6 +1,6 @@
 """`db export` of 10,000 rows: the schema, then 100 query pages of 100 realistic page objects
-(bench/db/gen_data.py, fourteen property types), written to a CSV file. Budgets: 3x the floor
-and 30 MB of peak memory."""
+(bench/db/gen_data.py, fourteen property types), written to a CSV file, and written as NDJSON
+with typed values. Budgets: 3x the floor for CSV, 1.3x for NDJSON, 30 MB of peak memory."""
 import importlib.util, os, subprocess, sys
 
 GEN = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "db", "gen_data.py")
@@ -26,4 +26,9 @@ def jobs(data_dir):
     return [dict(name="db export 10,000 rows (csv)",
                  quillet=["db", "export", db, "-o", os.path.join(data_dir, "out.csv")],
                  curl=requests, routes=routes, budget=3.0, mem_mb=30, runs=10,
+                 expect_requests=len(requests)),
+            dict(name="db export 10,000 rows (ndjson)",
+                 quillet=["db", "export", db, "--format", "ndjson",
+                          "-o", os.path.join(data_dir, "out.ndjson")],
+                 curl=requests, routes=routes, budget=1.3, mem_mb=30, runs=10,
                  expect_requests=len(requests))]

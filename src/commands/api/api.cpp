@@ -40,7 +40,7 @@ Result<void> RunApi(const ApiOptions& opts, Session& s) {
     boost::json::parse_options parse_opts;
     parse_opts.max_depth = 512;
     body = boost::json::parse(body_text, ec, {}, parse_opts);
-    if (ec) return Fail("invalid JSON body: " + ec.message());
+    if (ec) return Fail(ErrorKind::kUsage, "invalid JSON body: " + ec.message());
     has_body = !body.is_null();  // a JSON null counts as no body
   }
   auto reply = client.Do(method, path, has_body ? &body : nullptr);

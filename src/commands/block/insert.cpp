@@ -14,7 +14,7 @@ Result<void> RunBlockInsert(const BlockInsertOptions& opts, Session& s) {
   const std::string parent_id = util::ResolveID(opts.parent);
   const std::string after_flag = opts.after;
   if (after_flag.empty()) {
-    return Fail("--after <block-id> is required (use 'block append' to add to end)");
+    return Fail(ErrorKind::kUsage, "--after <block-id> is required (use 'block append' to add to end)");
   }
   const std::string after_id = util::ResolveID(after_flag);
   auto blocks = BlocksFromArguments({opts.text, opts.file, opts.type, opts.lang});

@@ -59,10 +59,10 @@ Result<void> RunBlockMove(const BlockMoveOptions& opts, Session& s) {
   const std::string before_flag = opts.before;
   const std::string parent_flag = opts.parent;
   if (after_flag.empty() && before_flag.empty() && parent_flag.empty()) {
-    return Fail("at least one of --after, --before, or --parent is required");
+    return Fail(ErrorKind::kUsage, "at least one of --after, --before, or --parent is required");
   }
   if (!after_flag.empty() && !before_flag.empty()) {
-    return Fail("cannot specify both --after and --before");
+    return Fail(ErrorKind::kUsage, "cannot specify both --after and --before");
   }
 
   auto block = client->GetBlock(block_id);

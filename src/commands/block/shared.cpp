@@ -48,7 +48,7 @@ Result<boost::json::array> BlocksFromArguments(const BlockContent& content) {
     return content::parseMarkdownToBlocks(*data);
   }
   const std::string text(content.text);
-  if (text.empty()) return Fail("text content or --file is required");
+  if (text.empty()) return Fail(ErrorKind::kUsage, "text content or --file is required");
   std::string type(content.type);
   if (type.empty()) type = "paragraph";
   type = content::mapBlockType(type);

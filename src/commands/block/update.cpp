@@ -28,7 +28,7 @@ Result<void> RunBlockUpdate(const BlockUpdateOptions& opts, Session& s) {
   } else {
     type = content::mapBlockType(type);
   }
-  if (text.empty()) return Fail("--text is required");
+  if (text.empty()) return Fail(ErrorKind::kUsage, "--text is required");
 
   json::object body;
   body[type].emplace_object()["rich_text"] = util::PlainRichText(text);

@@ -57,7 +57,7 @@ Result<void> RunDbAddBulk(const DbAddBulkOptions& opts, Session& s) {
   client::Client& client = **session_client;
   const std::string db_id = util::ResolveID(opts.database);
   const std::string path = opts.file;
-  if (path.empty()) return Fail("--file is required");
+  if (path.empty()) return Fail(ErrorKind::kUsage, "--file is required");
 
   auto text = ReadWholeFile(path);
   if (!text) return Wrap("read file", text.error());

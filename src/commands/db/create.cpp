@@ -22,7 +22,7 @@ Result<void> RunDbCreate(const DbCreateOptions& opts, Session& s) {
   client::Client& client = **session_client;
   const std::string parent_id = util::ResolveID(opts.parent);
   const std::string title = opts.title;
-  if (title.empty()) return Fail("--title is required");
+  if (title.empty()) return Fail(ErrorKind::kUsage, "--title is required");
 
   // Every new database gets its title property, "Name".
   json::object properties;

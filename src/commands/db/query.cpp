@@ -26,15 +26,15 @@ Result<void> AddFilterAndSorts(const DbQueryOptions& opts, const json::object* s
     try {
       filter = json::parse(raw, ec);
     } catch (const std::exception& e) {
-      return Fail(std::string("invalid --filter-json: ") + e.what());
+      return Fail(ErrorKind::kUsage, std::string("invalid --filter-json: ") + e.what());
     }
-    if (ec) return Fail("invalid --filter-json: " + ec.message());
+    if (ec) return Fail(ErrorKind::kUsage, "invalid --filter-json: " + ec.message());
     body["filter"] = std::move(filter);
   } else if (const auto& exprs = opts.filter; !exprs.empty()) {
     json::array conditions;
     for (const auto& expr : exprs) {
       auto cond = properties::parseFilter(expr, schema);
-      if (!cond) return Wrap("invalid filter " + util::Quote(expr), cond.error());
+      if (!cond) return Wrap("invalid filter " + util::Quote(expr), cond.error().As(ErrorKind::kUsage));
       conditions.emplace_back(std::move(*cond));
     }
     if (conditions.size() == 1)

@@ -29,7 +29,7 @@ Result<void> RunDbUpdate(const DbUpdateOptions& opts, Session& s) {
     AddPropSpecs(properties, specs);
     body["properties"] = std::move(properties);
   }
-  if (body.empty()) return Fail("nothing to update. Specify --title or --add-prop");
+  if (body.empty()) return Fail(ErrorKind::kUsage, "nothing to update. Specify --title or --add-prop");
 
   auto reply = client.Patch("/v1/databases/" + util::PathEscape(db_id), body);
   if (!reply) return Wrap("update database", reply.error());

@@ -70,7 +70,7 @@ Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
     body["parent"] = json::object{{"database_id", parent_id}};
     body["properties"] = std::move(*properties);
   } else {
-    if (title.empty()) return Fail("--title is required");
+    if (title.empty()) return Fail(ErrorKind::kUsage, "--title is required");
     json::object title_property;
     title_property["title"] = util::PlainRichText(title);
     body["parent"] = json::object{{"page_id", parent_id}};

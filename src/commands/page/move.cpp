@@ -13,7 +13,7 @@ Result<void> RunPageMove(const PageMoveOptions& opts, Session& s) {
   client::Client* client = *session_client;
   std::string page_id = util::ResolveID(opts.page);
   std::string to = opts.to;
-  if (to.empty()) return Fail("--to flag is required");
+  if (to.empty()) return Fail(ErrorKind::kUsage, "--to flag is required");
   std::string target_id = util::ResolveID(to);
 
   // The target always goes as a page parent.

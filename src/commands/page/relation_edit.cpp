@@ -17,8 +17,8 @@ Result<void> editRelation(Session& s, const RelationArgs& args, const RelationEd
   std::string page_id = util::ResolveID(args.page);
   std::string prop(args.prop);
   std::string target(args.target);
-  if (prop.empty()) return Fail("--prop is required");
-  if (target.empty()) return Fail("--" + std::string(edit.target_flag) + " is required");
+  if (prop.empty()) return Fail(ErrorKind::kUsage, "--prop is required");
+  if (target.empty()) return Fail(ErrorKind::kUsage, "--" + std::string(edit.target_flag) + " is required");
   std::string target_id = util::ResolveID(target);
 
   auto page = client->GetPage(page_id);

@@ -38,6 +38,8 @@ TEST(JsonErrors, OurOwnFailuresCarryOurCode) {
   const Case cases[] = {
       {{"user", "get", "--format", "json"}, "usage_error"},        // argument missing
       {{"--jq", ".", "user", "me", "--nosuch"}, "usage_error"},     // before flags are parsed
+      {{"page", "move", "p1", "--jq", ".id"}, "usage_error"},      // checked by the command
+      {{"block", "move", "b1", "-f", "json"}, "usage_error"},
       {{"user", "me", "-f", "ndjson"}, "network_error"},            // no service listening
   };
   for (const auto& c : cases) {
