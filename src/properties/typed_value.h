@@ -13,6 +13,8 @@ namespace quillet::properties {
 //   date → its start as a string, or {"start","end"} for a range (null when unset)
 //   formula, rollup → the typed value of their result; unique_id → "PREFIX-N" or N
 // Anything else (and a missing value) is null.
-boost::json::value TypedPropertyValue(const boost::json::value& prop);
+// Allocated in `sp` (an arena for many rows).
+boost::json::value TypedPropertyValue(const boost::json::value& prop,
+                                      boost::json::storage_ptr sp = {});
 
 }  // namespace quillet::properties

@@ -240,6 +240,14 @@ Result<std::string> Indented(const boost::json::value& value) { return Encode(va
 
 Result<std::string> Compact(const boost::json::value& value) { return Encode(value, false); }
 
+Result<void> AppendCompact(std::string& out, const boost::json::value& value) {
+  const std::size_t before = out.size();
+  Printer printer(out, false);
+  auto printed = printer.Value(value, 0);
+  if (!printed) out.resize(before);
+  return printed;
+}
+
 Result<void> JSON(const Context& ctx, const boost::json::value& value) {
   auto text = Indented(value);
   if (!text) return std::unexpected(text.error());

@@ -26,6 +26,9 @@ Result<std::string> Indented(const boost::json::value& value);
 // Compact text (no spaces or newlines), keys in ascending byte order: request bodies.
 Result<std::string> Compact(const boost::json::value& value);
 
+// Compact(value) appended to `out` (no temporary string); nothing appended on error.
+Result<void> AppendCompact(std::string& out, const boost::json::value& value);
+
 // Prints Indented(value) and one newline to ctx.Out(); nothing on error.
 Result<void> JSON(const Context& ctx, const boost::json::value& value);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include <boost/json/monotonic_resource.hpp>
+
 #include "properties/typed_value.h"
 #include "render/json.h"
 
@@ -11,6 +13,8 @@ namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::size_t kRowId = static_cast<std::size_t>(-1);
+constexpr std::size_t kRowUrl = static_cast<std::size_t>(-2);
+constexpr std::size_t kRowBuffer = 16 * 1024;
 
 std::string_view CellText(const Row& row, std::size_t i) {
   return row.cells[i] ? std::string_view(*row.cells[i]) : std::string_view();
@@ -34,6 +38,22 @@ ExportFormat ParseExportFormat(std::string_view text) {
 
 ExportText::ExportText(ExportFormat format, const std::vector<std::string>& columns)
     : format_(format), columns_(columns) {
+  if (format_ == ExportFormat::kNdjson) {
+    // As in the JSON form, a column named "id" or "url" keeps its place.
+    std::vector<std::pair<std::string_view, std::size_t>> keys;
+    for (std::size_t i = 0; i < columns.size(); ++i) keys.emplace_back(columns[i], i);
+    for (auto [key, own] : {std::pair{std::string_view("id"), kRowId}, {"url", kRowUrl}})
+      if (std::find(columns.begin(), columns.end(), key) == columns.end()) keys.emplace_back(key, own);
+    std::sort(keys.begin(), keys.end());
+    for (const auto& [key, column] : keys) {
+      std::string text;
+      render::AppendQuoted(text, key);
+      text += ':';
+      typed_order_.push_back({std::move(text), column});
+    }
+    row_buffer_ = std::make_unique<unsigned char[]>(kRowBuffer);
+    return;
+  }
   if (format_ != ExportFormat::kJson) return;
   // Keys in byte order, as the JSON printer sorts them: every column, plus "id" when no
   // column has that name.
@@ -71,22 +91,33 @@ void ExportText::AddTyped(const boost::json::value& page) {
   if (obj == nullptr) return;
   const json::value* props = obj->if_contains("properties");
   const json::object* properties = props != nullptr ? props->if_object() : nullptr;
-  json::object line;
-  line.reserve(columns_.size() + 2);
-  for (const auto& column : columns_) {
-    const json::value* prop = properties != nullptr ? properties->if_contains(column) : nullptr;
-    line[column] = prop != nullptr ? properties::TypedPropertyValue(*prop) : json::value();
+  const std::size_t before = text_.size();
+  // The row's values live in the buffer (a larger row spills to the heap until it is done).
+  json::monotonic_resource arena(row_buffer_.get(), kRowBuffer);
+  char separator = '{';
+  for (const TypedMember& member : typed_order_) {
+    text_ += separator;
+    separator = ',';
+    text_ += member.key_text;
+    if (member.column == kRowId || member.column == kRowUrl) {
+      const json::value* v = obj->if_contains(member.column == kRowId ? "id" : "url");
+      if (v != nullptr && v->is_string()) render::AppendQuoted(text_, v->get_string());
+      else text_ += "null";
+      continue;
+    }
+    const json::value* prop =
+        properties != nullptr ? properties->if_contains(columns_[member.column]) : nullptr;
+    if (prop == nullptr) {
+      text_ += "null";
+      continue;
+    }
+    // Only numbers without a JSON form fail, and decoded replies hold none.
+    if (!render::AppendCompact(text_, properties::TypedPropertyValue(*prop, &arena))) {
+      text_.resize(before);
+      return;
+    }
   }
-  // As in the JSON form, a column of the same name keeps its place.
-  for (std::string_view key : {"id", "url"}) {
-    if (line.contains(key)) continue;
-    const json::value* v = obj->if_contains(key);
-    line[key] = v != nullptr && v->is_string() ? *v : json::value();
-  }
-  auto text = render::Compact(line);
-  if (!text) return;  // only non-finite numbers fail, and decoded JSON has none
-  text_ += *text;
-  text_ += '\n';
+  text_ += "}\n";
   ++rows_;
 }
 

@@ -2,6 +2,7 @@
 // The export forms. Rows are formatted as they are reduced, so an export holds its
 // own text, never the replies it came from.
 #include <boost/json/value.hpp>
+#include <memory>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -41,6 +42,14 @@ class ExportText {
   ExportFormat format_;
   std::vector<std::string> columns_;
   std::vector<std::size_t> json_order_;  // member order of a JSON row: keys in byte order
+  // NDJSON: each member's quoted key and colon, in byte order of the keys, with the column
+  // it reads (kRowId/kRowUrl: the row's own), so that no row is built as an object.
+  struct TypedMember {
+    std::string key_text;
+    std::size_t column;
+  };
+  std::vector<TypedMember> typed_order_;
+  std::unique_ptr<unsigned char[]> row_buffer_;  // holds one row's typed values, mostly
   std::size_t rows_ = 0;
   std::string text_;
 };
