@@ -31,7 +31,10 @@ TEST(Help, RootLayoutIsByteExact) {
       "Quillet lets you manage pages, databases, blocks, and more\n"
       "without leaving your terminal. Built for developers and AI agents.";
   root.version = "dev";
-  root.persistent_flags.String("format", 'f', "", "Output format: json, md, table, text (default: auto)");
+  root.persistent_flags.String("format", 'f', "",
+                               "Output format: json, ndjson, md, table, text (default: auto)");
+  root.persistent_flags.String("jq", 0, "",
+                               "Filter JSON output with a jq expression (implies --format json)");
   root.persistent_flags.Bool("debug", 0, false, "Show HTTP request/response details");
   root.Add(Group("auth", "Authenticate with Notion"));
   root.Add(Stub("search [query]", "Search pages and databases"));

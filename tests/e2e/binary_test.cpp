@@ -54,7 +54,11 @@ TEST(Binary, ExitStatusAndStreams) {
       {{"auth", "logout", "a", "b"}, 1, "", "Error: accepts at most 1 arg(s), received 2\n"},
       {{"pgae"}, 1, "", "Error: unknown command \"pgae\" for \"quillet\"\n\nDid you mean this?\n\tpage\n\n"},
       {{"page", "--version"}, 1, "", "Error: unknown flag: --version\n"},
-      {{"db", "export", "x", "-f", "json"}, 1, "", "Error: unknown shorthand flag: \"f\" in -f\n"},
+      {{"db", "export", "x", "-f"}, 1, "", "Error: unknown shorthand flag: \"f\" in -f\n"},
+      // Asking for JSON gets the error as JSON, even where the flag is not this command's.
+      {{"db", "export", "x", "-f", "json"}, 1, "",
+       R"({"error":{"code":"usage_error","hint":null,"message":"unknown shorthand flag: \"f\" in -f",)"
+       R"("request_id":null,"status":null}})" "\n"},
   };
   for (const auto& c : cases) {
     ProcessResult r = Quillet(c.args);

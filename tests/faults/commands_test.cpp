@@ -1,5 +1,5 @@
-// The same faults through real commands: each ends in one "Error: " line, exit 1, and no
-// partial output on stdout.
+// The same faults through real commands: each ends in one "Error: " line (a JSON error object
+// when the command line asked for JSON), exit 1, and no partial output on stdout.
 #include <gtest/gtest.h>
 
 #include "faults/raw_server.h"
@@ -20,7 +20,7 @@ TEST(CommandFaults, TransportFailures) {
   for (const auto& args : kCommands) {
     for (const auto& base : {refused, cut.BaseUrl()}) {
       SCOPED_TRACE(args[0] + " " + args[1] + " at " + base);
-      ExpectOneErrorLine(RunAt(base, args), "");
+      ExpectOneErrorLine(RunAt(base, args), "", AsksForJson(args));
     }
   }
 }
@@ -54,7 +54,7 @@ TEST(CommandFaults, BadReplies) {
       CliOptions options;
       options.timeout_ms = 200;
       auto r = RunCli(fake, args, options);
-      ExpectOneErrorLine(r, "");
+      ExpectOneErrorLine(r, "", AsksForJson(args));
     }
   }
 }

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "commands/root.h"
 #include "core/context.h"
+#include "support/json_error.h"
 #include "support/temp_dir.h"
 
 namespace quillet::testing {
@@ -34,12 +36,22 @@ CliResult RunAt(const std::string& base_url, const std::vector<std::string>& arg
   return r;
 }
 
-void ExpectOneErrorLine(const CliResult& r, const std::string& prefix) {
+void ExpectOneErrorLine(const CliResult& r, const std::string& prefix, bool json) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   ASSERT_FALSE(r.err.empty());
-  EXPECT_EQ(r.err.rfind("Error: " + prefix, 0), 0u) << r.err;
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "more than one line: " << r.err;
+  if (!json) {
+    EXPECT_EQ(r.err.rfind("Error: " + prefix, 0), 0u) << r.err;
+    return;
+  }
+  const std::string message = JsonErrorMember(r.err, "message");
+  EXPECT_FALSE(message.empty()) << r.err;
+  EXPECT_EQ(message.rfind(prefix, 0), 0u) << r.err;
+}
+
+bool AsksForJson(const std::vector<std::string>& args) {
+  return std::find(args.begin(), args.end(), "json") != args.end();
 }
 
 }  // namespace quillet::testing

@@ -27,8 +27,9 @@ inline constexpr char kRootHelp[] =
     "\n"
     "Flags:\n"
     "      --debug           Show HTTP request/response details\n"
-    "  -f, --format string   Output format: json, md, table, text (default: auto)\n"
+    "  -f, --format string   Output format: json, ndjson, md, table, text (default: auto)\n"
     "  -h, --help            help for quillet\n"
+    "      --jq string       Filter JSON output with a jq expression (implies --format json)\n"
     "  -v, --version         version for quillet\n"
     "\n"
     "Use \"quillet [command] --help\" for more information about a command.\n";

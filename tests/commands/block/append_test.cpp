@@ -4,6 +4,7 @@
 
 #include "content/block_samples.h"
 #include "support/fake_notion.h"
+#include "support/json_error.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 
@@ -136,7 +137,7 @@ TEST(BlockAppend, JsonModePrintsTheReply) {
   broken.On("PATCH", "/v1/blocks/p/children", 200, "<html>");
   auto bad = RunCli(broken, {"block", "append", "p", "x", "--format", "json"});
   EXPECT_EQ(bad.status, 1);
-  EXPECT_EQ(bad.err.rfind("Error: parse response: ", 0), 0u) << bad.err;
+  EXPECT_EQ(testing::JsonErrorMember(bad.err, "message").rfind("parse response: ", 0), 0u) << bad.err;
 }
 
 }  // namespace

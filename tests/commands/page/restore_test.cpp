@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_notion.h"
+#include "support/json_error.h"
 #include "support/run_cli.h"
 
 namespace quillet::testing {
@@ -25,7 +26,7 @@ TEST(PageRestoreTest, ErrorsNameTheCommand) {
   r = RunCli(html, {"page", "restore", kPage, "--format", "json"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(r.err.starts_with("Error: parse response: ")) << r.err;
+  EXPECT_TRUE(JsonErrorMember(r.err, "message").starts_with("parse response: ")) << r.err;
 }
 
 }  // namespace

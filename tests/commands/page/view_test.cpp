@@ -4,6 +4,7 @@
 
 #include "content/block_samples.h"
 #include "support/fake_notion.h"
+#include "support/json_error.h"
 #include "support/run_cli.h"
 
 namespace quillet::commands {
@@ -74,9 +75,13 @@ TEST(PageView, FailuresAreWrapped) {
   FakeNotion no_blocks;
   no_blocks.OnFixture("GET", std::string("/v1/pages/") + kPage, "page_in_page.json");
   no_blocks.On("GET", std::string("/v1/blocks/") + kPage + "/children", 404, missing);
-  for (const char* format : {"", "json"}) {
+  for (const std::string format : {"", "json"}) {
     auto blocks = RunCli(no_blocks, {"page", "view", kPage, "--format", format});
-    EXPECT_EQ(blocks.err.rfind("Error: get blocks: object_not_found: ", 0), 0u) << blocks.err;
+    // A run asking for JSON gets its error as a JSON object.
+    const std::string message =
+        format.empty() ? blocks.err : testing::JsonErrorMember(blocks.err, "message");
+    const std::string want = (format.empty() ? "Error: " : "") + std::string("get blocks: ");
+    EXPECT_EQ(message.rfind(want + "object_not_found: ", 0), 0u) << blocks.err;
     EXPECT_EQ(blocks.out, "");
   }
 }

@@ -6,6 +6,7 @@
 
 #include "render/json.h"
 #include "support/fake_notion.h"
+#include "support/json_error.h"
 #include "support/list_output.h"
 #include "support/run_cli.h"
 
@@ -163,6 +164,12 @@ TEST(UserList, ErrorOnALaterPageLeavesOnlyTheError) {
     auto r = RunCli(fake, {"user", "list", "--all", "-f", format});
     EXPECT_EQ(r.status, 1) << format;
     EXPECT_EQ(r.out, "") << format;
+    if (format == std::string("json")) {
+      // The same report as a JSON object: the hint in its own member.
+      EXPECT_TRUE(JsonErrorMember(r.err, "message").starts_with("rate_limited: ")) << r.err;
+      EXPECT_EQ(JsonErrorMember(r.err, "hint"), "Too many requests. Wait a moment and try again");
+      continue;
+    }
     EXPECT_TRUE(r.err.starts_with("Error: rate_limited: ")) << r.err;
     EXPECT_TRUE(r.err.ends_with("\n  → Too many requests. Wait a moment and try again\n"))
         << r.err;
