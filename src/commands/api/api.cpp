@@ -52,6 +52,8 @@ Result<void> RunApi(const ApiOptions& opts, Session& s) {
   parse_opts.allow_invalid_utf8 = true;
   auto value = boost::json::parse(*reply, ec, {}, parse_opts);
   if (ec) {
+    // A filter cannot read it: jq says why.
+    if (s.Filtering()) return s.PrintLineText(*reply);
     s.ctx().Out() << *reply << "\n";
     return {};
   }
