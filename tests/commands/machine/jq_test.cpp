@@ -92,5 +92,16 @@ TEST(Jq, ARuntimeErrorEndsTheRunWithJqsMessage) {
   EXPECT_EQ(err.at("code"), "error");
 }
 
+// `api` prints a reply that is not JSON as it came; a filter cannot read it.
+TEST(Jq, AReplyThatIsNotJsonIsAnError) {
+  FakeNotion fake;
+  fake.On("GET", "/v1/users/me", 200, "<html>busy</html>");
+  auto r = RunCli(fake, {"api", "GET", "/v1/users/me", "--jq", ".name"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(json::parse(r.err).at("error").at("message").as_string().find("jq: invalid input: "),
+            0u) << r.err;
+}
+
 }  // namespace
 }  // namespace quillet::testing
