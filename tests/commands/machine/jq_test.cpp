@@ -68,39 +68,39 @@ TEST(Jq, RunsOnEachNdjsonLine) {
   EXPECT_EQ(r.out, "row-1\nrow-2\nrow-3\n");
 }
 
-TEST(Jq, AFilterJqRefusesIsAUsageErrorBeforeAnyRequest) {
-  FakeNotion fake;
-  fake.OnFixture("GET", "/v1/users/me", "user_me.json");
-  auto r = RunCli(fake, {"user", "me", "--jq", ".results["});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(fake.Requests().empty());
-  const json::value err = json::parse(r.err).at("error");
-  EXPECT_EQ(err.at("code"), "usage_error");
-  EXPECT_EQ(err.at("message").as_string().find("jq: error: syntax error"), 0u) << r.err;
-}
-
-// Results before the failing one are printed; the run ends with jq's message and status 1.
-TEST(Jq, ARuntimeErrorEndsTheRunWithJqsMessage) {
-  FakeNotion fake;
-  fake.OnFixture("GET", "/v1/users", "users.json");
-  auto r = RunCli(fake, {"user", "list", "--jq", ".results[] | .name, (.name | .x)"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Ada Park\n");
-  const json::value err = json::parse(r.err).at("error");
-  EXPECT_EQ(err.at("message"), "jq: error: Cannot index string with string \"x\"");
-  EXPECT_EQ(err.at("code"), "error");
-}
-
-// `api` prints a reply that is not JSON as it came; a filter cannot read it.
-TEST(Jq, AReplyThatIsNotJsonIsAnError) {
-  FakeNotion fake;
-  fake.On("GET", "/v1/users/me", 200, "<html>busy</html>");
-  auto r = RunCli(fake, {"api", "GET", "/v1/users/me", "--jq", ".name"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(json::parse(r.err).at("error").at("message").as_string().find("jq: invalid input: "),
-            0u) << r.err;
+// A filter jq refuses stops the run before any request (a usage error); a runtime error ends
+// it with jq's message after the results before it; `api` passes a reply that is not JSON to
+// jq, which cannot read it.
+TEST(Jq, ErrorsCarryJqsMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string reply;  // of every GET
+    std::string out;
+    const char* code;
+    std::string message;  // how it starts
+    std::size_t requests;
+  };
+  const std::string users = Fixture("users.json");
+  const Case cases[] = {
+      {{"user", "me", "--jq", ".results["}, users, "", "usage_error", "jq: error: syntax error", 0},
+      {{"user", "list", "--jq", ".results[] | .name, (.name | .x)"}, users, "Ada Park\n", "error",
+       "jq: error: Cannot index string with string \"x\"", 1},
+      {{"api", "GET", "/v1/users", "--jq", ".name"}, "<html>busy</html>", "", "error",
+       "jq: invalid input: ", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    FakeNotion fake;
+    fake.On("GET", "/v1/users/me", 200, c.reply);
+    fake.On("GET", "/v1/users", 200, c.reply);
+    auto r = RunCli(fake, c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(fake.Requests().size(), c.requests);
+    const json::value err = json::parse(r.err).at("error");
+    EXPECT_EQ(err.at("code"), c.code);
+    EXPECT_EQ(std::string(err.at("message").as_string()).rfind(c.message, 0), 0u) << r.err;
+  }
 }
 
 }  // namespace
