@@ -17,9 +17,16 @@ int Get(const FakeNotion& fake, const std::string& target, std::string* body = n
   return res->status;
 }
 
+// One scripted GET: its target, its status, and whether it may answer again.
+struct Script {
+  std::string target;
+  int status;
+  bool repeatedly = false;
+};
+
 struct StrictCase {
   const char* name;
-  std::function<void(FakeNotion&)> script;
+  std::vector<Script> script;
   std::vector<std::string> requests;
   std::vector<int> statuses;          // what each request got
   std::vector<std::string> problems;  // what Verify reports, in order
@@ -28,55 +35,45 @@ struct StrictCase {
 TEST(FakeNotionTest, EachReplyAnswersOnceAndTeardownReportsTheRest) {
   const std::vector<StrictCase> cases = {
       {"each reply once, in order",
-       [](FakeNotion& f) {
-         f.On("GET", "/v1/users/me", 200, "{}");
-         f.On("GET", "/v1/users/me", 201, "{}");
-       },
+       {{"/v1/users/me", 200}, {"/v1/users/me", 201}},
        {"/v1/users/me", "/v1/users/me"},
        {200, 201},
        {}},
       {"one request too many",
-       [](FakeNotion& f) { f.On("GET", "/v1/users/me", 200, "{}"); },
+       {{"/v1/users/me", 200}},
        {"/v1/users/me", "/v1/users/me?x=1"},
        {200, 404},
        {"unexpected request GET /v1/users/me?x=1"}},
       {"a reply left unused",
-       [](FakeNotion& f) {
-         f.On("GET", "/v1/users/me", 200, "{}");
-         f.On("GET", "/v1/users/me", 500, "{}");
-       },
+       {{"/v1/users/me", 200}, {"/v1/users/me", 500}},
        {"/v1/users/me"},
        {200},
        {"unused reply 2 of 2 for GET /v1/users/me"}},
       {"a repeatable reply keeps answering",
-       [](FakeNotion& f) { f.On("GET", "/v1/users", 200, "{}").Repeatedly(); },
+       {{"/v1/users", 200, true}},
        {"/v1/users", "/v1/users", "/v1/users?page_size=1"},
        {200, 200, 200},
        {}},
       {"a repeatable reply must still answer once",
-       [](FakeNotion& f) { f.On("GET", "/v1/users", 200, "{}").Repeatedly(); },
+       {{"/v1/users", 200, true}},
        {},
        {},
        {"unused reply 1 of 1 for GET /v1/users"}},
       {"a spent exact target falls back to the path",
-       [](FakeNotion& f) {
-         f.On("GET", "/v1/users?page_size=1", 201, "{}");
-         f.On("GET", "/v1/users", 202, "{}");
-       },
+       {{"/v1/users?page_size=1", 201}, {"/v1/users", 202}},
        {"/v1/users?page_size=1", "/v1/users?page_size=1"},
        {201, 202},
        {}},
-      {"nothing scripted",
-       [](FakeNotion&) {},
-       {"/v1/pages/p1"},
-       {404},
-       {"unexpected request GET /v1/pages/p1"}},
+      {"nothing scripted", {}, {"/v1/pages/p1"}, {404}, {"unexpected request GET /v1/pages/p1"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto run = [&] {
       FakeNotion fake;
-      c.script(fake);
+      for (const auto& s : c.script) {
+        auto scripted = fake.On("GET", s.target, s.status, "{}");
+        if (s.repeatedly) scripted.Repeatedly();
+      }
       std::vector<int> statuses;
       for (const auto& target : c.requests) statuses.push_back(Get(fake, target));
       EXPECT_EQ(statuses, c.statuses);
