@@ -119,7 +119,7 @@ std::string extractPropertyValue(const json::value& prop) {
 
   if (type == "title" || type == "rich_text") {
     const json::value* v = Member(obj, type);
-    return v == nullptr ? std::string() : extractPlainTextFromRichText(*v);
+    return v == nullptr ? std::string() : util::PlainText(*v);
   }
   if (type == "number") {
     const json::value* v = Member(obj, "number");
@@ -142,17 +142,6 @@ std::string extractPropertyValue(const json::value& prop) {
     return StringMember(obj, type);
   if (type == "formula" || type == "rollup") return ComputedValue(obj, type);
   return {};
-}
-
-std::string extractPlainTextFromRichText(const json::value& rich_text) {
-  if (!rich_text.is_array()) return {};
-  std::string out;
-  for (const auto& el : rich_text.get_array()) {
-    if (!el.is_object()) continue;
-    const json::value* text = el.get_object().if_contains("plain_text");
-    if (text != nullptr && text->is_string()) out.append(text->get_string());
-  }
-  return out;
 }
 
 }  // namespace quillet::properties
