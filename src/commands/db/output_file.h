@@ -1,36 +1,20 @@
 #pragma once
-// An export file that appears whole or not at all: the text goes to a temporary file in the
-// same directory, which replaces the target only once everything has been written, synced
-// and closed. Devices and pipes (/dev/stdout, a FIFO) are written directly.
+// db export's output file: replaced whole (util::AtomicFile), a new one created as a plain
+// create would make it (0666 less the umask).
 #include <string>
-#include <string_view>
 
-#include "core/error.h"
+#include "util/atomic_file.h"
+#include "util/os_error.h"
 
 namespace quillet::commands {
 
-class OutputFile {
- public:
+struct OutputFile {
   // Errors: "create output file: ..." is added by the caller.
-  static Result<OutputFile> Create(const std::string& path);
-  OutputFile(OutputFile&& other) noexcept;
-  OutputFile& operator=(OutputFile&&) = delete;
-  ~OutputFile();  // an uncommitted temporary file is removed
-
-  Result<void> Write(std::string_view data);
-  // Sync, close and move into place.
-  Result<void> Commit();
-
- private:
-  OutputFile() = default;
-  int fd_ = -1;
-  std::string path_;    // as typed, for messages
-  std::string target_;
-  std::string temp_;  // empty when writing the target directly
-  bool committed_ = false;
+  static Result<util::AtomicFile> Create(const std::string& path) {
+    return util::AtomicFile::Create(path, 0666);
+  }
 };
 
-// strerror text in the lower-case form of the program's other messages.
-std::string OsErrorText(int err);
+inline std::string OsErrorText(int err) { return util::ErrnoText(err); }
 
 }  // namespace quillet::commands

@@ -9,29 +9,19 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "commands/block/shared.h"
+#include "util/find_program.h"
+#include "util/os_error.h"
 #include "util/text.h"
 
 namespace quillet::commands {
 
 namespace {
 
-bool IsExecutableFile(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
-}
-
 // The program file for `name`, searched on the run's PATH (not the process's) when the name
 // has no slash.
 Result<std::string> LookPath(const Context& ctx, const std::string& name) {
   if (name.find('/') != std::string::npos) return name;
-  const std::string search = ctx.Env("PATH");
-  if (!name.empty() && !search.empty()) {
-    for (const std::string& dir : util::Split(search, ':')) {
-      const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-      if (IsExecutableFile(candidate)) return candidate;
-    }
-  }
+  if (std::string found = util::FindOnPath(ctx.Env("PATH"), name); !found.empty()) return found;
   return Fail("exec: " + util::Quote(name) + ": executable file not found in $PATH");
 }
 
@@ -90,8 +80,8 @@ Result<void> RunEditor(const Context& ctx, const std::string& editor, const std:
   }
   ::sigaction(SIGINT, &old_int, nullptr);
   ::sigaction(SIGQUIT, &old_quit, nullptr);
-  if (rc != 0) return Fail("fork/exec " + *program + ": " + ErrnoText(rc));
-  if (wait_error != 0) return Fail("wait: " + ErrnoText(wait_error));
+  if (rc != 0) return Fail("fork/exec " + *program + ": " + util::ErrnoText(rc));
+  if (wait_error != 0) return Fail("wait: " + util::ErrnoText(wait_error));
   if (WIFEXITED(status)) {
     if (WEXITSTATUS(status) == 0) return {};
     return Fail("exit status " + std::to_string(WEXITSTATUS(status)));
