@@ -29,6 +29,11 @@ std::string BaseOf(const std::string& path) {
 // between processes, and a name left by a crashed run is skipped.
 std::atomic<unsigned> temp_sequence{0};
 
+// Every failure here is one of writing an output file.
+Error OutputError(std::string_view op, const std::string& path, int err) {
+  return util::SysError(op, path, err, ErrorKind::kOutput);
+}
+
 }  // namespace
 
 Result<AtomicFile> AtomicFile::Create(const std::string& path, mode_t new_mode) {
@@ -37,10 +42,10 @@ Result<AtomicFile> AtomicFile::Create(const std::string& path, mode_t new_mode) 
   file.target_ = path;
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) return std::unexpected(SysError("open", path, EISDIR));
+  if (exists && S_ISDIR(st.st_mode)) return std::unexpected(OutputError("open", path, EISDIR));
   if (exists && !S_ISREG(st.st_mode)) {
     file.fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (file.fd_ < 0) return std::unexpected(SysError("open", path, errno));
+    if (file.fd_ < 0) return std::unexpected(OutputError("open", path, errno));
     return file;
   }
   if (exists) {
@@ -57,12 +62,12 @@ Result<AtomicFile> AtomicFile::Create(const std::string& path, mode_t new_mode) 
     if (file.fd_ >= 0) {
       file.temp_ = std::move(temp);
     } else if (errno != EEXIST) {
-      return std::unexpected(SysError("open", path, errno));
+      return std::unexpected(OutputError("open", path, errno));
     }
   }
-  if (file.fd_ < 0) return std::unexpected(SysError("open", path, EEXIST));
+  if (file.fd_ < 0) return std::unexpected(OutputError("open", path, EEXIST));
   if (exists && ::fchmod(file.fd_, st.st_mode & 07777) != 0)
-    return std::unexpected(SysError("chmod", path, errno));  // the destructor removes it
+    return std::unexpected(OutputError("chmod", path, errno));  // the destructor removes it
   return file;
 }
 
@@ -87,7 +92,7 @@ Result<void> AtomicFile::Write(std::string_view data) {
     const ssize_t n = ::write(fd_, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(SysError("write", path_, errno));
+      return std::unexpected(OutputError("write", path_, errno));
     }
     data.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -100,15 +105,15 @@ Result<void> AtomicFile::Commit() {
   if (!temp_.empty() && ::fsync(fd) != 0) {
     const int err = errno;
     ::close(fd);
-    return std::unexpected(SysError("write", path_, err));
+    return std::unexpected(OutputError("write", path_, err));
   }
-  if (::close(fd) != 0) return std::unexpected(SysError("close", path_, errno));
+  if (::close(fd) != 0) return std::unexpected(OutputError("close", path_, errno));
   if (temp_.empty()) {
     committed_ = true;
     return {};
   }
   if (::rename(temp_.c_str(), target_.c_str()) != 0)
-    return std::unexpected(SysError("rename", path_, errno));
+    return std::unexpected(OutputError("rename", path_, errno));
   committed_ = true;
   // Make the rename itself durable; the new file is in place either way.
   if (const int dir = ::open(DirOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {

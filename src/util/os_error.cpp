@@ -15,13 +15,13 @@ std::string ErrnoText(int err) {
   return text;
 }
 
-Error SysError(std::string_view op, std::string_view path, int err) {
+Error SysError(std::string_view op, std::string_view path, int err, ErrorKind kind) {
   std::string text(op);
   text += ' ';
   text += path;
   text += ": ";
   text += ErrnoText(err);
-  return Error(std::move(text));
+  return Error(std::move(text), kind);
 }
 
 }  // namespace quillet::util

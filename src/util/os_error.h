@@ -12,6 +12,7 @@ namespace quillet::util {
 std::string ErrnoText(int err);
 
 // "open /path: no such file or directory": the operation, the path and the reason.
-Error SysError(std::string_view op, std::string_view path, int err);
+Error SysError(std::string_view op, std::string_view path, int err,
+               ErrorKind kind = ErrorKind::kGeneric);
 
 }  // namespace quillet::util

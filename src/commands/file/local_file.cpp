@@ -11,7 +11,13 @@
 
 namespace quillet::commands {
 
-using util::SysError;
+namespace {
+
+Error SysError(std::string_view op, std::string_view path, int err) {
+  return util::SysError(op, path, err, ErrorKind::kLocalFile);
+}
+
+}  // namespace
 
 std::string BaseName(std::string_view path) {
   if (path.empty()) return ".";
