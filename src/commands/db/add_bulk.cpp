@@ -6,6 +6,7 @@
 #include "commands/db/verbs.h"
 #include "properties/value.h"
 #include "render/json.h"
+#include "util/json_members.h"
 #include "util/read_file.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
@@ -54,7 +55,7 @@ Result<void> RunDbAddBulk(const DbAddBulkOptions& opts, Session& s) {
         continue;
       }
       properties[name] =
-          properties::buildPropertyValue(StringOf(def->get_object(), "type"), value);
+          properties::buildPropertyValue(util::StringMember(def->get_object(), "type"), value);
     }
     json::object body;
     body["parent"] = json::object{{"database_id", db_id}};
