@@ -116,7 +116,8 @@ Result<void> AtomicFile::Commit() {
     return std::unexpected(OutputError("rename", path_, errno));
   committed_ = true;
   // Make the rename itself durable; the new file is in place either way.
-  if (const int dir = ::open(DirOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+  if (const int dir = ::open(DirOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }

@@ -31,8 +31,8 @@ boost::json::value RecordedRequest::Json() const {
 struct Scripted::Entry {
   std::function<Reply(const RecordedRequest&)> fn;
   std::atomic<bool> repeat = false;
-  int uses = 0;   // guarded by the fake's mutex
-  int number = 0; // its place among the replies scripted for its route, from 1
+  int uses = 0;    // guarded by the fake's mutex
+  int number = 0;  // its place among the replies scripted for its route, from 1
 };
 
 void Scripted::Repeatedly() { entry_->repeat = true; }
