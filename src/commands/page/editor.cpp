@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "util/child_environment.h"
 #include "util/find_program.h"
 #include "util/os_error.h"
 #include "util/text.h"
@@ -38,12 +39,7 @@ Result<void> RunEditor(const Context& ctx, const std::string& editor, const std:
   auto program = LookPath(ctx, editor);
   if (!program) return std::unexpected(program.error());
 
-  std::vector<std::string> env_text;
-  env_text.reserve(ctx.env.size());
-  for (const auto& [key, value] : ctx.env) env_text.push_back(key + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& entry : env_text) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  util::ChildEnvironment env(ctx.env);
   std::string arg0 = editor;
   std::string arg1 = file;
   char* argv[] = {arg0.data(), arg1.data(), nullptr};
@@ -66,7 +62,7 @@ Result<void> RunEditor(const Context& ctx, const std::string& editor, const std:
   ::sigaction(SIGQUIT, &ignore, &old_quit);
 
   pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, program->c_str(), nullptr, &attr, argv, envp.data());
+  const int rc = ::posix_spawn(&pid, program->c_str(), nullptr, &attr, argv, env.envp());
   posix_spawnattr_destroy(&attr);
   int status = 0;
   int wait_error = 0;
