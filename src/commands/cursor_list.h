@@ -26,7 +26,8 @@ Result<void> StreamList(const Session& session, std::string cursor, bool all,
 // The elements of one reply's `results`, one line each.
 Result<void> PrintResultLines(const Session& session, boost::json::object& reply);
 
-// Timestamps in tables show their date: the first 10 characters, or the whole shorter text.
+// Timestamps in tables show their date: the first 10 bytes (never part of a character), or
+// the whole shorter text.
 std::string DatePart(std::string_view timestamp);
 
 }  // namespace quillet::commands

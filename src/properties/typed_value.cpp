@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "properties/value.h"
+#include "util/rich_text.h"
 
 namespace quillet::properties {
 namespace {
@@ -88,7 +89,7 @@ json::value TypedPropertyValue(const json::value& prop, json::storage_ptr sp) {
   if (type.empty() || v == nullptr) return json::value(sp);
 
   if (type == "title" || type == "rich_text")
-    return TextOrNull(extractPlainTextFromRichText(*v), sp);
+    return TextOrNull(util::PlainText(*v), sp);
   if (type == "number" || type == "checkbox") return Scalar(*v, sp);
   if (type == "select" || type == "status")
     return v->is_object() ? TextOrNull(StringOr(v->get_object(), "name"), sp) : json::value(sp);

@@ -102,7 +102,7 @@ TEST(NdjsonStream, EachPageIsWrittenBeforeTheNextIsFetched) {
       reply.body = json::serialize(page);
       reply.headers.emplace("Content-Type", "application/json");
       return reply;
-    });
+    }).Repeatedly();
     SpawnOptions options;
     options.env = {{"HOME", home.path()},
                    {"XDG_CONFIG_HOME", home.path() + "/.config"},

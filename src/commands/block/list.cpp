@@ -4,7 +4,6 @@
 #include <string>
 
 #include "client/paginate.h"
-#include "commands/block/shared.h"
 #include "commands/cursor_list.h"
 #include "commands/block/verbs.h"
 #include "content/block_tree.h"

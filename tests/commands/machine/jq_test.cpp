@@ -37,8 +37,10 @@ TEST(Jq, FiltersTheJsonOfEachKindOfCommand) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());
     FakeNotion fake;
-    fake.OnFixture("GET", "/v1/users/me", "user_me.json");
-    fake.OnFixture("GET", "/v1/users", "users.json");
+    if (c.args[1] == "me")
+      fake.OnFixture("GET", "/v1/users/me", "user_me.json");
+    else
+      fake.OnFixture("GET", "/v1/users", "users.json");
     auto r = RunCli(fake, c.args);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, c.out);
@@ -78,25 +80,24 @@ TEST(Jq, ErrorsCarryJqsMessage) {
     std::string out;
     const char* code;
     std::string message;  // how it starts
-    std::size_t requests;
+    const char* path;     // the one request, if any
   };
   const std::string users = Fixture("users.json");
   const Case cases[] = {
-      {{"user", "me", "--jq", ".results["}, users, "", "usage_error", "jq: error: syntax error", 0},
+      {{"user", "me", "--jq", ".results["}, users, "", "usage_error", "jq: error: syntax error",
+       nullptr},
       {{"user", "list", "--jq", ".results[] | .name, (.name | .x)"}, users, "Ada Park\n", "error",
-       "jq: error: Cannot index string with string \"x\"", 1},
+       "jq: error: Cannot index string with string \"x\"", "/v1/users"},
       {{"api", "GET", "/v1/users", "--jq", ".name"}, "<html>busy</html>", "", "error",
-       "jq: invalid input: ", 1},
+       "jq: invalid input: ", "/v1/users"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());
-    FakeNotion fake;
-    fake.On("GET", "/v1/users/me", 200, c.reply);
-    fake.On("GET", "/v1/users", 200, c.reply);
+    FakeNotion fake;  // unscripted requests fail the test: none is made before the filter compiles
+    if (c.path != nullptr) fake.On("GET", c.path, 200, c.reply);
     auto r = RunCli(fake, c.args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(fake.Requests().size(), c.requests);
     const json::value err = json::parse(r.err).at("error");
     EXPECT_EQ(err.at("code"), c.code);
     EXPECT_EQ(std::string(err.at("message").as_string()).rfind(c.message, 0), 0u) << r.err;
