@@ -33,7 +33,7 @@ std::unique_ptr<cli::Command> NewRootCmd() {
               "Output format: json, ndjson, md, table, text (default: auto)",
               &commands::GlobalOptions::outputFormat)
       .String("jq", 0, "", "Filter JSON output with a jq expression (implies --format json)",
-              &commands::GlobalOptions::jqProgram)
+              &commands::GlobalOptions::jq_program)
       .Bool("debug", 0, false, "Show HTTP request/response details",
             &commands::GlobalOptions::debugMode);
   root->Add(commands::NewAuthCmd());

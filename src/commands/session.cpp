@@ -10,15 +10,15 @@ namespace quillet::commands {
 bool IsNdjsonFormat(std::string_view format) { return format == "ndjson" || format == "jsonl"; }
 
 Result<void> Session::Start() {
-  if (globals_.jqProgram.empty() || filter_) return {};
-  auto filter = render::JqFilter::Compile(globals_.jqProgram);
+  if (globals_.jq_program.empty() || filter_) return {};
+  auto filter = render::JqFilter::Compile(globals_.jq_program);
   if (!filter) return std::unexpected(filter.error().As(ErrorKind::kUsage));
   filter_.emplace(std::move(*filter));
   return {};
 }
 
 bool Session::JsonMode() const {
-  return globals_.outputFormat == "json" || !globals_.jqProgram.empty() || NdjsonMode();
+  return globals_.outputFormat == "json" || !globals_.jq_program.empty() || NdjsonMode();
 }
 
 bool Session::MarkdownMode() const {

@@ -18,7 +18,7 @@ namespace quillet::commands {
 struct GlobalOptions {
   std::string outputFormat;  // empty on db export, whose --format is its own
   bool debugMode = false;
-  std::string jqProgram;  // --jq: a filter over every JSON output
+  std::string jq_program;  // --jq: a filter over every JSON output
 };
 
 // "ndjson" or "jsonl": one compact JSON value a line.
