@@ -1,6 +1,7 @@
 #include <ostream>
 
 #include "cli/completion.h"
+#include "cli/help_topics.h"
 #include "util/text.h"
 #include "cli/tree.h"
 
@@ -27,6 +28,12 @@ std::unique_ptr<Command> NewHelpCmd(const std::string& program) {
                    program + " help [path to command] for full details.";
   cmd->run = [](Invocation& inv) -> Result<void> {
     Command& root = inv.command.root();
+    if (inv.args.size() == 1)
+      if (const HelpTopic* topic = FindHelpTopic(root, inv.args[0])) {
+        inv.ctx.Out() << topic->text;
+        if (!topic->text.ends_with('\n')) inv.ctx.Out() << '\n';
+        return {};
+      }
     auto found = detail::Find(root, inv.args);
     if (!found) {
       inv.ctx.Out() << "Unknown help topic " << Topics(inv.args) << "\n" << HelpText(root);

@@ -89,6 +89,13 @@ class ParsedFlags {
 
 class Command;
 
+// A text about the program as a whole that belongs to no single command (help_topics.h).
+struct HelpTopic {
+  std::string name;        // the word after `help`
+  std::string short_help;  // one line for the root's list
+  std::string text;        // printed as it stands
+};
+
 struct Invocation {
   const Context& ctx;
   Command& command;
@@ -114,6 +121,8 @@ class Command {
   // The handler receives every word after the command's name untouched, flags included
   // (the completion request, whose words are the user's half-typed command line).
   bool disable_flag_parsing = false;
+  // Root only: the help topics (see help_topics.h).
+  std::vector<HelpTopic> help_topics;
 
   std::string Name() const;
   std::string Path() const;  // "quillet page view"

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "cli/help_topics.h"
 #include "util/text.h"
 #include "cli/tree.h"
 
@@ -131,6 +132,7 @@ std::string HelpText(const Command& cmd) {
     out += "\n\nGlobal Flags:\n";
     out += TrimRight(FlagUsages(inherited));
   }
+  if (auto topics = HelpTopicsSection(cmd); !topics.empty()) out += "\n\n" + topics;
   if (has_children)
     out += "\n\nUse \"" + path + " [command] --help\" for more information about a command.";
   out += '\n';

@@ -31,6 +31,10 @@ inline constexpr char kRootHelp[] =
     "  -h, --help            help for quillet\n"
     "  -v, --version         version for quillet\n"
     "\n"
+    "Help Topics:\n"
+    "  environment Environment variables that change quillet's behaviour\n"
+    "  exit-codes  Exit statuses and what they mean\n"
+    "\n"
     "Use \"quillet [command] --help\" for more information about a command.\n";
 
 }  // namespace quillet::testing
