@@ -50,7 +50,7 @@ Result<void> runDbList(cli::Invocation& inv) {
     edited.resize(util::CutAtCharBoundary(edited, 10));
     rows.push_back({render::ExtractTitle(obj), StringOf(obj, "id"), std::move(edited)});
   }
-  render::Table(inv.ctx, {"TITLE", "ID", "LAST EDITED"}, rows);
+  render::Table(inv.ctx, {"TITLE", "ID", "LAST EDITED"}, rows, 0);
   return {};
 }
 

@@ -51,6 +51,17 @@ Result<void> AddFilterAndSorts(const cli::Invocation& inv, const json::object* s
   return {};
 }
 
+// Where the title property stands among the shown columns: it gives way last on a terminal.
+std::optional<std::size_t> TitleColumn(const json::object* schema,
+                                       const std::vector<std::string>& columns) {
+  for (std::size_t i = 0; schema != nullptr && i < columns.size(); ++i) {
+    const json::value* def = schema->if_contains(columns[i]);
+    const json::value* type = def && def->is_object() ? def->get_object().if_contains("type") : nullptr;
+    if (type != nullptr && type->is_string() && type->get_string() == "title") return i;
+  }
+  return std::nullopt;
+}
+
 Result<void> runDbQuery(cli::Invocation& inv) {
   auto client = NewClient(inv);
   if (!client) return std::unexpected(client.error());
@@ -61,12 +72,18 @@ Result<void> runDbQuery(cli::Invocation& inv) {
   auto db = client->GetDatabase(db_id);
   if (!db) return Wrap("get database schema", db.error());
   const json::object* schema = PropertiesOf(*db);
+  std::vector<std::string> all_columns = SchemaColumns(schema);
+  if (std::string chosen = inv.flags.String("columns"); !chosen.empty()) {
+    auto picked = ChooseColumns(all_columns, chosen);
+    if (!picked) return std::unexpected(picked.error());
+    all_columns = std::move(*picked);
+  }
   json::object body;
   if (auto r = AddFilterAndSorts(inv, schema, body); !r) return r;
 
   // Each page is reduced as it arrives: to its cells for the table, to its result
   // elements for JSON --all; the rest of the reply is dropped.
-  RowReducer reducer(SchemaColumns(schema));
+  RowReducer reducer(std::move(all_columns));
   const std::vector<std::string>& columns = reducer.columns();
   std::vector<Row> rows;
   json::array results;
@@ -117,7 +134,7 @@ Result<void> runDbQuery(cli::Invocation& inv) {
     for (auto& cell : row.cells) line.push_back(cell ? std::move(*cell) : std::string());
     cells.push_back(std::move(line));
   }
-  render::Table(inv.ctx, columns, cells);
+  render::Table(inv.ctx, columns, cells, TitleColumn(schema, columns));
   inv.ctx.Out() << "\n" << cells.size() << " row(s)\n";
   return {};
 }
@@ -142,6 +159,7 @@ std::unique_ptr<cli::Command> NewDbQueryCmd() {
       "'{\"or\":[{\"property\":\"Status\",\"status\":{\"equals\":\"Done\"}},"
       "{\"property\":\"Status\",\"status\":{\"equals\":\"Cancelled\"}}]}'\n"
       "  quillet db query abc123 --limit 5\n"
+      "  quillet db query abc123 --columns Name,Status,Due\n"
       "  quillet db query abc123 --all";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.StringList("filter", 'F', "Filter expression (e.g. 'Status=Done')")
@@ -149,7 +167,8 @@ std::unique_ptr<cli::Command> NewDbQueryCmd() {
       .StringList("sort", 's', "Sort expression (e.g. 'Date:desc')")
       .Int("limit", 'l', 0, "Maximum results per page")
       .String("cursor", 0, "", "Pagination cursor")
-      .Bool("all", 0, false, "Fetch all pages of results");
+      .Bool("all", 0, false, "Fetch all pages of results")
+      .String("columns", 0, "", "Columns to show, in order (e.g. 'Name,Status,Due')");
   cmd->run = runDbQuery;
   return cmd;
 }

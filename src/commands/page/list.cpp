@@ -27,7 +27,7 @@ Result<void> runPageList(cli::Invocation& inv) {
     rows.push_back({render::ExtractTitle(*page), StringMember(*page, "id"),
                     DatePart(StringMember(*page, "last_edited_time"))});
   }
-  render::Table(inv.ctx, {"TITLE", "ID", "LAST EDITED"}, rows);
+  render::Table(inv.ctx, {"TITLE", "ID", "LAST EDITED"}, rows, 0);
   return {};
 }
 

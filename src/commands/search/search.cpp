@@ -45,7 +45,7 @@ Result<void> runSearch(cli::Invocation& inv) {
     rows.push_back({typeCell(*result), render::ExtractTitle(*result), StringMember(*result, "id"),
                     DatePart(StringMember(*result, "last_edited_time"))});
   }
-  render::Table(inv.ctx, {"TYPE", "TITLE", "ID", "LAST EDITED"}, rows);
+  render::Table(inv.ctx, {"TYPE", "TITLE", "ID", "LAST EDITED"}, rows, 1);
   return {};
 }
 
