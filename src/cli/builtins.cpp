@@ -126,7 +126,7 @@ std::unique_ptr<Command> NewCompleteRequestCmd(std::string_view name, bool descr
   cmd->hidden = true;
   cmd->disable_flag_parsing = true;
   cmd->run = [descriptions](Invocation& inv) -> Result<void> {
-    inv.ctx.Out() << CompletionReply(inv.command.root(), inv.args, descriptions);
+    inv.ctx.Out() << CompletionReply(inv.command.root(), inv.ctx, inv.args, descriptions);
     return {};
   };
   return cmd;

@@ -3,6 +3,7 @@
 // suggestions and shell completion. It knows nothing of Notion.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -105,6 +106,26 @@ struct Invocation {
 
 using Handler = std::function<Result<void>(Invocation&)>;
 
+// Shell completion of values (completion.h): what a command offers for a flag's value or a
+// positional argument.
+struct Candidate {
+  std::string value;
+  std::string description;
+};
+struct Completions {
+  std::vector<Candidate> candidates;
+  bool no_space = false;  // the value goes on (a property name before its "=")
+  // The candidates are not continuations of the typed word (IDs found by a title): the
+  // shell must offer them as they are, not filter them by the word.
+  bool replace_word = false;
+};
+struct CompletionQuery {
+  const Context& ctx;
+  const std::vector<std::string>& args;  // the positional arguments before the word
+  std::string_view word;                 // the start of the value being completed
+};
+using Completer = std::function<Completions(const CompletionQuery&)>;
+
 class Command {
  public:
   std::string use;         // "view <page-id|url>": the name, then an argument description
@@ -121,6 +142,10 @@ class Command {
   // The handler receives every word after the command's name untouched, flags included
   // (the completion request, whose words are the user's half-typed command line).
   bool disable_flag_parsing = false;
+  // Completion of flag values, by the long name of a flag this command declares, and of
+  // its positional arguments.
+  std::map<std::string, Completer, std::less<>> flag_completers;
+  Completer args_completer;
   // Root only: the help topics (see help_topics.h).
   std::vector<HelpTopic> help_topics;
 

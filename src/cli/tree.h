@@ -45,6 +45,10 @@ Result<Found> Find(Command& root, std::vector<std::string> args);
 // Index in `args` of the first word that is neither a flag nor a flag's value (npos: none).
 std::size_t FirstWord(const Command& cmd, const std::vector<std::string>& args);
 
+// The words of `args` that are neither flags nor flags' values, up to "--" (and every word
+// after it).
+std::vector<std::string> PositionalWords(const Command& cmd, const std::vector<std::string>& args);
+
 // Parses `args` against the flags `cmd` accepts; fills `flags` and returns the positionals.
 Result<std::vector<std::string>> ParseFlags(Command& cmd, const std::vector<std::string>& args,
                                             ParsedFlags& flags);

@@ -194,14 +194,15 @@ TEST(LoopbackColour, UserMeAndSearchOnATerminalAndThroughAPipe) {
     EXPECT_EQ(plain.out, piped.out) << name;
   }
 
-  // Only the table's header is coloured; rule and rows stay plain.
+  // Only the table's header is coloured; rule and rows stay plain. On a terminal the
+  // emoji counts two columns ("📄 page" takes 7).
   auto table = OnTerminal({"search"}, env, QUILLET_LOOPBACK_BINARY);
   EXPECT_EQ(table.status, 0) << table.out;
   EXPECT_EQ(table.out,
-            "\x1b[1;37mTYPE       \x1b[0m\x1b[1;37mTITLE  \x1b[0m\x1b[1;37mID  \x1b[0m"
+            "\x1b[1;37mTYPE     \x1b[0m\x1b[1;37mTITLE  \x1b[0m\x1b[1;37mID  \x1b[0m"
             "\x1b[1;37mLAST EDITED  \x1b[0m\n"
-            "─────────  ─────  ──  ───────────  \n"
-            "📄 page     Hello  p1  2024-03-05   \n");
+            "───────  ─────  ──  ───────────  \n"
+            "📄 page  Hello  p1  2024-03-05   \n");
 }
 
 }  // namespace
