@@ -13,6 +13,7 @@
 #include "commands/api/verbs.h"
 #include "commands/comment/verbs.h"
 #include "commands/file/verbs.h"
+#include "commands/completion_values.h"
 #include "commands/help_topics.h"
 
 namespace quillet {
@@ -40,6 +41,7 @@ std::unique_ptr<cli::Command> NewRootCmd() {
   root->Add(commands::NewFileCmd());
   cli::AddBuiltinCommands(*root);
   commands::AddHelpTopics(*root);
+  commands::AddCompletions(*root);
   return root;
 }
 
