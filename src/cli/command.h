@@ -172,4 +172,7 @@ Result<void> Run(Command& root, const std::vector<std::string>& args, const Cont
 // The help text of a command, exactly as `--help` prints it.
 std::string HelpText(const Command& cmd);
 
+// The form of the command line that runs a command ("quillet page view <page-id|url> [flags]").
+std::string UseLine(const Command& cmd);
+
 }  // namespace quillet::cli

@@ -24,35 +24,6 @@ const char* TypeWord(FlagType t) {
   return "";
 }
 
-// A name in backquotes inside the usage replaces the type word ("--file `path`").
-void UnquoteUsage(const FlagSpec& spec, std::string& varname, std::string& usage) {
-  usage = spec.usage;
-  varname = TypeWord(spec.type);
-  auto open = usage.find('`');
-  if (open == std::string::npos) return;
-  auto close = usage.find('`', open + 1);
-  if (close == std::string::npos) return;
-  varname = usage.substr(open + 1, close - open - 1);
-  usage = usage.substr(0, open) + varname + usage.substr(close + 1);
-}
-
-std::string DefaultSuffix(const FlagSpec& spec) {
-  switch (spec.type) {
-    case FlagType::kBool:
-      return spec.default_value == "false" || spec.default_value.empty() ? ""
-                                                                         : " (default true)";
-    case FlagType::kString:
-      return spec.default_value.empty() ? "" : " (default " + util::Quote(spec.default_value) + ")";
-    case FlagType::kInt:
-      return spec.default_value == "0" || spec.default_value.empty()
-                 ? ""
-                 : " (default " + spec.default_value + ")";
-    case FlagType::kStringList:
-      return "";
-  }
-  return "";
-}
-
 // One line per flag with the usage column aligned across the block.
 std::string FlagUsages(const std::vector<FlagSpec>& specs) {
   std::vector<std::pair<std::string, std::string>> lines;
@@ -61,10 +32,10 @@ std::string FlagUsages(const std::vector<FlagSpec>& specs) {
     std::string left = spec.shorthand != 0 ? std::string("  -") + spec.shorthand + ", --" + spec.name
                                            : "      --" + spec.name;
     std::string varname, usage;
-    UnquoteUsage(spec, varname, usage);
+    detail::UnquoteUsage(spec, varname, usage);
     if (!varname.empty()) left += " " + varname;
     widest = std::max(widest, left.size());
-    lines.emplace_back(std::move(left), usage + DefaultSuffix(spec));
+    lines.emplace_back(std::move(left), usage + detail::DefaultSuffix(spec));
   }
   std::string out;
   const std::string continuation = "\n" + std::string(widest + 3, ' ');
@@ -81,6 +52,8 @@ std::string FlagUsages(const std::vector<FlagSpec>& specs) {
   return out;
 }
 
+}  // namespace
+
 std::string UseLine(const Command& cmd) {
   std::string line = cmd.parent() != nullptr ? cmd.parent()->Path() + " " + cmd.use : cmd.use;
   if (!cmd.disable_flags_in_use_line && line.find("[flags]") == std::string::npos)
@@ -88,7 +61,39 @@ std::string UseLine(const Command& cmd) {
   return line;
 }
 
-}  // namespace
+namespace detail {
+// A name in backquotes inside the usage replaces the type word ("--file `path`").
+void UnquoteUsage(const FlagSpec& spec, std::string& varname, std::string& usage) {
+  usage = spec.usage;
+  varname = TypeWord(spec.type);
+  auto open = usage.find('`');
+  if (open == std::string::npos) return;
+  auto close = usage.find('`', open + 1);
+  if (close == std::string::npos) return;
+  varname = usage.substr(open + 1, close - open - 1);
+  usage = usage.substr(0, open) + varname + usage.substr(close + 1);
+}
+
+std::string DefaultSuffix(const FlagSpec& spec) {
+  // A usage that already names its default says it once.
+  if (spec.usage.find("(default") != std::string::npos) return "";
+  switch (spec.type) {
+    case FlagType::kBool:
+      return spec.default_value == "false" || spec.default_value.empty() ? ""
+                                                                         : " (default true)";
+    case FlagType::kString:
+      return spec.default_value.empty() ? "" : " (default " + util::Quote(spec.default_value) + ")";
+    case FlagType::kInt:
+      return spec.default_value == "0" || spec.default_value.empty()
+                 ? ""
+                 : " (default " + spec.default_value + ")";
+    case FlagType::kStringList:
+      return "";
+  }
+  return "";
+}
+
+}  // namespace detail
 
 std::string HelpText(const Command& cmd) {
   std::string out;
