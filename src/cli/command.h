@@ -137,6 +137,7 @@ class Command {
   Handler run;               // empty for groups
   bool hidden = false;
   std::string version;       // root only: enables -v/--version
+  std::string version_details;  // root only: lines printed after the version line
   // The Use line in help gets no " [flags]" (the completion script commands).
   bool disable_flags_in_use_line = false;
   // The handler receives every word after the command's name untouched, flags included

@@ -15,6 +15,7 @@
 #include "commands/file/verbs.h"
 #include "commands/completion_values.h"
 #include "commands/help_topics.h"
+#include "commands/version.h"
 
 namespace quillet {
 
@@ -27,6 +28,7 @@ std::unique_ptr<cli::Command> NewRootCmd() {
       "Quillet lets you manage pages, databases, blocks, and more\n"
       "without leaving your terminal. Built for developers and AI agents.";
   root->version = std::string(kVersion);
+  root->version_details = commands::VersionDetails();
   root->persistent_flags.String("format", 'f', "",
                                 "Output format: json, md, table, text (default: auto)");
   root->persistent_flags.Bool("debug", 0, false, "Show HTTP request/response details");
@@ -39,6 +41,7 @@ std::unique_ptr<cli::Command> NewRootCmd() {
   root->Add(commands::NewApiCmd());
   root->Add(commands::NewCommentCmd());
   root->Add(commands::NewFileCmd());
+  root->Add(commands::NewVersionCmd());
   cli::AddBuiltinCommands(*root);
   commands::AddHelpTopics(*root);
   commands::AddCompletions(*root);

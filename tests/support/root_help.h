@@ -24,6 +24,7 @@ inline constexpr char kRootHelp[] =
     "  page        Work with Notion pages\n"
     "  search      Search pages and databases\n"
     "  user        User information\n"
+    "  version     Show the version, the libcurl release and the Notion API version\n"
     "\n"
     "Flags:\n"
     "      --debug           Show HTTP request/response details\n"
