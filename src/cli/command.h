@@ -135,6 +135,9 @@ class Command {
   FlagSet flags;             // local flags
   FlagSet persistent_flags;  // valid on this command and every command below it
   Handler run;               // empty for groups
+  // Root only: runs every handler, given its invocation, so that the program can prepare
+  // the run's output from the global flags (colour, paging) around it.
+  std::function<Result<void>(Invocation&, const Handler&)> run_wrapper;
   bool hidden = false;
   std::string version;       // root only: enables -v/--version
   std::string version_details;  // root only: lines printed after the version line

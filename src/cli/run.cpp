@@ -35,6 +35,7 @@ Result<void> Run(Command& root, const std::vector<std::string>& args, const Cont
   if (auto r = cmd.args.Check(positionals->size()); !r) return r;
 
   Invocation inv{ctx, cmd, std::move(*positionals), std::move(flags)};
+  if (const auto& wrap = root.run_wrapper) return wrap(inv, cmd.run);
   return cmd.run(inv);
 }
 

@@ -15,6 +15,7 @@
 #include "commands/file/verbs.h"
 #include "commands/completion_values.h"
 #include "commands/help_topics.h"
+#include "commands/output_setup.h"
 #include "commands/version.h"
 
 namespace quillet {
@@ -29,6 +30,7 @@ std::unique_ptr<cli::Command> NewRootCmd() {
       "without leaving your terminal. Built for developers and AI agents.";
   root->version = std::string(kVersion);
   root->version_details = commands::VersionDetails();
+  root->run_wrapper = commands::RunWithOutputSettings;
   root->persistent_flags.String("format", 'f', "",
                                 "Output format: json, md, table, text (default: auto)");
   root->persistent_flags.Bool("debug", 0, false, "Show HTTP request/response details");

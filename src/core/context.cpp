@@ -39,6 +39,7 @@ Context MakeProcessContext() {
   struct stat st {};
   ctx.stdin_is_char_device = fstat(STDIN_FILENO, &st) != 0 || S_ISCHR(st.st_mode);
   ctx.stdin_fd = STDIN_FILENO;
+  ctx.stdout_fd = STDOUT_FILENO;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
     std::string_view entry(*e);
     auto eq = entry.find('=');

@@ -23,6 +23,9 @@ struct Context {
   // Descriptor behind `in` when it is the process's real standard input (for echo control
   // while a secret is typed); -1 otherwise.
   int stdin_fd = -1;
+  // Descriptor behind `out` when it is the process's real standard output (a pager started
+  // for the run writes there); -1 otherwise.
+  int stdout_fd = -1;
 
   // The environment the run sees; child processes (editor, URL opener) get exactly this.
   std::map<std::string, std::string, std::less<>> env;
