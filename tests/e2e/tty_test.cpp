@@ -352,6 +352,13 @@ TEST(Pager, LongOutputOnATerminalGoesThroughThePagerTheRuleChooses) {
       EXPECT_EQ(ReadFile(dir.File(std::string(c.pager) + ".less")), c.less) << c.what;
     }
   }
+  // A reader that quits early ends nothing badly: the rest of the output is dropped quietly.
+  auto quits = base;
+  quits["QUILLET_PAGER"] = "head -n 1";
+  auto early = OnTerminal({"help"}, quits, QUILLET_BINARY, 80, 20);
+  EXPECT_EQ(early.status, 0) << early.out;
+  EXPECT_EQ(early.out, help.substr(0, help.find('\n') + 1));
+
   // Never for a pipe.
   auto env = base;
   env["QUILLET_PAGER"] = fake;
