@@ -61,6 +61,7 @@ TEST(CompletionReply, ValuesFromTheCompletersCommandsRegister) {
   Command& list = *root.Child("page")->Child("list");
   root.flag_completers["format"] = FixedValues({{"json", "JSON"}, {"md", ""}, {"text", ""}});
   exp.flag_completers["format"] = FixedValues({{"csv", ""}, {"json", ""}, {"md", ""}});
+  root.help_topics.push_back({"env", "Topic", "Text."});
   std::vector<std::vector<std::string>> seen_args;
   list.flag_completers["cursor"] = [&](const CompletionQuery& q) {
     seen_args.push_back(q.args);
@@ -86,6 +87,9 @@ TEST(CompletionReply, ValuesFromTheCompletersCommandsRegister) {
       // Candidates that replace the word are not matched against it.
       {{"logout", "Road"}, "id-1\tRoadmap\nid-2\tRoad trip\n:68\n"},
       {{"logout", "a", ""}, ":4\n"},
+      // help: commands, then topics.
+      {{"help", "e"}, "env\tTopic\n:4\n"},
+      {{"help", "l"}, "logout\tLog out\n:4\n"},
       // Without a completer a flag's value stays a file name.
       {{"db", "add", "--name", ""}, ":0\n"},
   };
