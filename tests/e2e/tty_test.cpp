@@ -197,6 +197,11 @@ TEST(LoopbackColour, UserMeAndSearchOnATerminalAndThroughAPipe) {
             "ID:             6704e624-9338-4232-a2d6-9f4495c1376f\n"
             "Workspace:      Northwind Studio\n");
 
+  // CLICOLOR_FORCE colours a pipe as the terminal is coloured.
+  auto forced_env = env;
+  forced_env["CLICOLOR_FORCE"] = "1";
+  EXPECT_EQ(ThroughPipe({"user", "me"}, forced_env, QUILLET_LOOPBACK_BINARY).out, tty.out);
+
   for (auto [name, value] : {std::pair{"NO_COLOR", "1"}, std::pair{"TERM", "dumb"}}) {
     auto off = env;
     off[name] = value;
