@@ -3,22 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "support/process.h"
+#include "support/temp_dir.h"
 
 namespace quillet::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // The page as man renders it for a reader (plain text, 80 columns).
 ProcessResult Render(const fs::path& page) {
@@ -42,7 +34,7 @@ TEST(ManPages, EveryPageRendersWithoutWarnings) {
 }
 
 TEST(ManPages, CommandPagesHaveEverySection) {
-  const std::string page = Slurp(fs::path(QUILLET_DOCS_DIR) / "man1/quillet-db-query.1");
+  const std::string page = ReadFile(fs::path(QUILLET_DOCS_DIR) / "man1/quillet-db-query.1");
   std::size_t at = 0;
   for (const char* section : {".SH NAME\n", ".SH SYNOPSIS\n", ".SH DESCRIPTION\n", ".SH OPTIONS\n",
                               ".SS Global options\n", ".SH EXAMPLES\n", ".SH ENVIRONMENT\n",

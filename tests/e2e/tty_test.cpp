@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/fake_notion.h"
+#include "support/lines.h"
 #include "support/temp_dir.h"
 #include "util/display_width.h"
 
@@ -218,14 +219,6 @@ TEST(LoopbackColour, UserMeAndSearchOnATerminalAndThroughAPipe) {
             "\x1b[1;37mLAST EDITED  \x1b[0m\n"
             "───────  ─────  ──  ───────────  \n"
             "📄 page  Hello  p1  2024-03-05   \n");
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
-    out.push_back(text.substr(start, nl - start));
-  return out;
 }
 
 std::string WithoutEscapes(const std::string& s) {

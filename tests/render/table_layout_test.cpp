@@ -2,18 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/lines.h"
 #include "util/display_width.h"
 
 namespace quillet::render {
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
-    out.push_back(text.substr(start, nl - start));
-  return out;
-}
+using testing::Lines;
 
 TEST(TableLayout, FitsColumnsWidestFirstTitleLast) {
   struct Case {
