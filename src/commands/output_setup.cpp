@@ -5,6 +5,7 @@
 
 #include "cli/completion.h"
 #include "commands/pager.h"
+#include "commands/run_options.h"
 #include "util/text.h"
 
 namespace quillet::commands {
@@ -22,16 +23,18 @@ bool TalksWithTheUser(const cli::Command& cmd) {
 }  // namespace
 
 void AddOutputFlags(cli::Command& root) {
-  root.persistent_flags.String("color", 0, "auto", "Use colour: auto, always, never")
-      .Bool("no-pager", 0, false, "Do not page long output")
-      .Bool("wide", 0, false, "Show table cells whole, however wide");
+  root.persistent_flags
+      .String("color", 0, "auto", "Use colour: auto, always, never", &GlobalOptions::color)
+      .Bool("no-pager", 0, false, "Do not page long output", &GlobalOptions::no_pager)
+      .Bool("wide", 0, false, "Show table cells whole, however wide", &GlobalOptions::wide);
   root.flag_completers["color"] =
       cli::FixedValues({{"auto", "on a terminal"}, {"always", ""}, {"never", ""}});
 }
 
 Result<void> RunWithOutputSettings(cli::Invocation& inv, const cli::Handler& handler) {
   Context ctx = inv.ctx;
-  const std::string color = inv.flags.String("color");
+  const GlobalOptions globals = ParseGlobals(inv.flags);
+  const std::string& color = globals.color;
   if (color == "always") {
     ctx.color = true;
   } else if (color == "never") {
@@ -40,12 +43,12 @@ Result<void> RunWithOutputSettings(cli::Invocation& inv, const cli::Handler& han
     return Fail("invalid argument " + util::Quote(color) +
                 " for \"--color\" flag: must be auto, always or never");
   }
-  ctx.wide = inv.flags.Bool("wide");
+  ctx.wide = globals.wide;
 
   std::optional<PagedOutput> paged;
   std::optional<std::ostream> paged_stream;
   if (ctx.stdout_is_terminal && ctx.stdout_fd >= 0 && ctx.terminal_rows > 0 &&
-      !inv.flags.Bool("no-pager") && !TalksWithTheUser(inv.command)) {
+      !globals.no_pager && !TalksWithTheUser(inv.command)) {
     if (auto pager = ChoosePager(ctx)) {
       paged.emplace(ctx.Out(), ctx.terminal_rows, ctx.terminal_columns, std::move(*pager));
       paged_stream.emplace(&*paged);

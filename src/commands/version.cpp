@@ -10,16 +10,17 @@ std::string VersionDetails() {
          std::string(kNotionVersion) + "\n";
 }
 
-std::unique_ptr<cli::Command> NewVersionCmd() {
+Result<void> RunVersion(const VersionOptions& /*opts*/, Session& s) {
+  s.Write("quillet version " + std::string(kVersion) + "\n" + VersionDetails());
+  return {};
+}
+
+std::unique_ptr<cli::Command> NewVersionCmd(RunFn<VersionOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "version";
   cmd->short_help = "Show the version, the libcurl release and the Notion API version";
   cmd->args = cli::ArgRule::Any();
-  cmd->run = [](cli::Invocation& inv) -> Result<void> {
-    const cli::Command& root = inv.command.root();
-    inv.ctx.Out() << root.Name() << " version " << root.version << '\n' << root.version_details;
-    return {};
-  };
+  SetRun<VersionOptions>(*cmd, std::move(run));
   return cmd;
 }
 

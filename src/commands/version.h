@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/command.h"
+#include "commands/run_options.h"
 
 namespace quillet::commands {
 
@@ -11,6 +12,8 @@ namespace quillet::commands {
 std::string VersionDetails();
 
 // `quillet version`: the same text as --version.
-std::unique_ptr<cli::Command> NewVersionCmd();
+struct VersionOptions {};
+Result<void> RunVersion(const VersionOptions& opts, Session& s);
+std::unique_ptr<cli::Command> NewVersionCmd(RunFn<VersionOptions> run = RunVersion);
 
 }  // namespace quillet::commands

@@ -3,6 +3,7 @@
 #include "cli/help_topics.h"
 #include "cli/tree_fixture.h"
 #include "commands/help_topics.h"
+#include "commands/output_setup.h"
 #include "commands/version.h"
 #include "support/root_help.h"
 
@@ -45,6 +46,7 @@ TEST(Help, RootLayoutIsByteExact) {
   root.Add(Stub("api <method> <path> [--body <json>]", "Make a raw API request"));
   root.Add(Group("comment", "Work with comments"));
   root.Add(Group("file", "Work with file uploads"));
+  commands::AddOutputFlags(root);
   root.Add(commands::NewVersionCmd());
   AddBuiltinCommands(root);
   commands::AddHelpTopics(root);

@@ -76,7 +76,7 @@ TEST(Binary, GroupWithStrayWordPrintsItsOwnHelp) {
   EXPECT_EQ(stray.status, 0);
   EXPECT_EQ(stray.out, plain.out);
   EXPECT_EQ(stray.out.substr(0, 46), "Work with Notion pages\n\nUsage:\n  quillet page ");
-  EXPECT_NE(stray.out.find("\nGlobal Flags:\n      --debug  "), std::string::npos);
+  EXPECT_NE(stray.out.find("\nGlobal Flags:\n      --color string    "), std::string::npos);
 }
 
 }  // namespace

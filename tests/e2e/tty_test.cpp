@@ -350,6 +350,12 @@ TEST(Pager, LongOutputOnATerminalGoesThroughThePagerTheRuleChooses) {
       EXPECT_EQ(ReadFile(dir.File(std::string(c.pager) + ".less")), c.less) << c.what;
     }
   }
+  // --no-pager, wherever it stands.
+  auto with_fake = base;
+  with_fake["QUILLET_PAGER"] = fake;
+  EXPECT_EQ(OnTerminal({"help", "--no-pager"}, with_fake, QUILLET_BINARY, 80, 20).out, help);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("fake.in")));
+
   // A reader that quits early ends nothing badly: the rest of the output is dropped quietly.
   auto quits = base;
   quits["QUILLET_PAGER"] = "head -n 1";
