@@ -1,6 +1,7 @@
 #include "commands/pager.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,9 +138,15 @@ void PagedOutput::Finish() {
     pipe_fd_ = -1;
   }
   if (child_ > 0) {
+    // Ctrl-C while the reader reads is meant for the pager (less uses it to stop a search):
+    // it must not end the program under it and hand the terminal back too early.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGINT, &ignore, &previous);
     int status = 0;
     while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
     }
+    sigaction(SIGINT, &previous, nullptr);
     child_ = -1;
   }
   direct_.flush();
