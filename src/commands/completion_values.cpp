@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include <boost/json.hpp>
 
@@ -27,7 +28,7 @@ constexpr std::chrono::milliseconds kCompletionTimeout{2000};
 
 // Runs `ask` with a client for the run's token, made for completion; nothing without a token.
 template <class Ask>
-Completions WithClient(const Context& ctx, Ask ask) {
+auto WithClient(const Context& ctx, Ask ask) -> decltype(ask(std::declval<client::Client&>())) {
   auto token = getToken(ctx);
   if (!token) return {};
   Context quick = ctx;
@@ -85,23 +86,23 @@ Completer ByTitle(std::string type) {
 // Property names of the database (or of the page) the first argument names.
 std::vector<std::string> PropertyNames(const CompletionQuery& q, bool of_page) {
   if (q.args.empty()) return {};
-  std::vector<std::string> names;
-  WithClient(q.ctx, [&](client::Client& client) {
+  return WithClient(q.ctx, [&](client::Client& client) {
+    std::vector<std::string> names;
     const std::string id = util::ResolveID(q.args[0]);
     auto object = of_page ? client.GetPage(id) : client.GetDatabase(id);
     const json::value* props = object ? object->if_contains("properties") : nullptr;
     if (props != nullptr && props->is_object())
       for (const auto& kv : props->get_object()) names.emplace_back(kv.key());
-    return Completions{};
+    return names;
   });
-  return names;
 }
 
-// The part of the word before `separator` is kept; names complete what follows it.
+// Names, each followed by `suffix`; with a `separator` (0: none), the part of the word up to
+// its last separator is kept and the names complete what follows.
 Completions NamesAfter(const CompletionQuery& q, const std::vector<std::string>& names,
                        char separator, std::string_view suffix, bool no_space) {
   std::string_view word = q.word;
-  const auto cut = word.rfind(separator);
+  const auto cut = separator != 0 ? word.rfind(separator) : std::string_view::npos;
   const std::string lead(cut == std::string_view::npos ? "" : word.substr(0, cut + 1));
   Completions out;
   out.no_space = no_space;
@@ -112,7 +113,7 @@ Completions NamesAfter(const CompletionQuery& q, const std::vector<std::string>&
 // -F: a property name, then the operator and value the user types.
 Completer FilterProperty() {
   return [](const CompletionQuery& q) {
-    return NamesAfter(q, PropertyNames(q, false), '\0', "", true);
+    return NamesAfter(q, PropertyNames(q, false), 0, "", true);
   };
 }
 
@@ -123,7 +124,7 @@ Completer SortExpression() {
       const std::string name(q.word.substr(0, colon));
       return Completions{{{name + ":asc", "ascending"}, {name + ":desc", "descending"}}};
     }
-    return NamesAfter(q, PropertyNames(q, false), '\0', "", true);
+    return NamesAfter(q, PropertyNames(q, false), 0, "", true);
   };
 }
 
@@ -138,7 +139,7 @@ Completer ColumnList() {
 Completer PropertyAssignments(bool of_page) {
   return [of_page](const CompletionQuery& q) {
     if (q.word.find('=') != std::string_view::npos) return Completions{};
-    return NamesAfter(q, PropertyNames(q, of_page), '\0', "=", true);
+    return NamesAfter(q, PropertyNames(q, of_page), 0, "=", true);
   };
 }
 
