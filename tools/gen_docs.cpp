@@ -163,12 +163,12 @@ std::string FlagItems(const std::vector<FlagSpec>& flags) {
   std::string out;
   for (const auto& f : flags) {
     std::string varname, usage;
-    quillet::cli::detail::UnquoteUsage(f, varname, usage);
+    quillet::cli::detail::FlagValueAndUsage(f, varname, usage);
     out += ".TP\n";
     if (f.shorthand != 0) out += "\\fB\\-" + std::string(1, f.shorthand) + "\\fR, ";
     out += "\\fB\\-\\-" + Roff(f.name) + "\\fR";
     if (!varname.empty()) out += " \\fI" + Roff(varname) + "\\fR";
-    out += "\n" + Roff(usage + quillet::cli::detail::DefaultSuffix(f));
+    out += "\n" + Roff(usage + quillet::cli::detail::FlagDefaultSuffix(f));
     if (f.type == quillet::cli::FlagType::kStringList) out += " (may be given more than once)";
     out += "\n";
   }

@@ -24,44 +24,6 @@ const char* TypeWord(FlagType t) {
   return "";
 }
 
-// One line per flag with the usage column aligned across the block.
-std::string FlagUsages(const std::vector<FlagSpec>& specs) {
-  std::vector<std::pair<std::string, std::string>> lines;
-  std::size_t widest = 0;
-  for (const auto& spec : specs) {
-    std::string left = spec.shorthand != 0 ? std::string("  -") + spec.shorthand + ", --" + spec.name
-                                           : "      --" + spec.name;
-    std::string varname, usage;
-    detail::UnquoteUsage(spec, varname, usage);
-    if (!varname.empty()) left += " " + varname;
-    widest = std::max(widest, left.size());
-    lines.emplace_back(std::move(left), usage + detail::DefaultSuffix(spec));
-  }
-  std::string out;
-  const std::string continuation = "\n" + std::string(widest + 3, ' ');
-  for (const auto& [left, usage] : lines) {
-    out += left;
-    out.append(widest - left.size() + 3, ' ');
-    // Continuation lines of a multi-line usage stay in the usage column.
-    for (char c : usage) {
-      if (c == '\n') out += continuation;
-      else out += c;
-    }
-    out += '\n';
-  }
-  return out;
-}
-
-}  // namespace
-
-std::string UseLine(const Command& cmd) {
-  std::string line = cmd.parent() != nullptr ? cmd.parent()->Path() + " " + cmd.use : cmd.use;
-  if (!cmd.disable_flags_in_use_line && line.find("[flags]") == std::string::npos)
-    line += " [flags]";
-  return line;
-}
-
-namespace detail {
 // A name in backquotes inside the usage replaces the type word ("--file `path`").
 void UnquoteUsage(const FlagSpec& spec, std::string& varname, std::string& usage) {
   usage = spec.usage;
@@ -93,6 +55,48 @@ std::string DefaultSuffix(const FlagSpec& spec) {
   return "";
 }
 
+// One line per flag with the usage column aligned across the block.
+std::string FlagUsages(const std::vector<FlagSpec>& specs) {
+  std::vector<std::pair<std::string, std::string>> lines;
+  std::size_t widest = 0;
+  for (const auto& spec : specs) {
+    std::string left = spec.shorthand != 0 ? std::string("  -") + spec.shorthand + ", --" + spec.name
+                                           : "      --" + spec.name;
+    std::string varname, usage;
+    UnquoteUsage(spec, varname, usage);
+    if (!varname.empty()) left += " " + varname;
+    widest = std::max(widest, left.size());
+    lines.emplace_back(std::move(left), usage + DefaultSuffix(spec));
+  }
+  std::string out;
+  const std::string continuation = "\n" + std::string(widest + 3, ' ');
+  for (const auto& [left, usage] : lines) {
+    out += left;
+    out.append(widest - left.size() + 3, ' ');
+    // Continuation lines of a multi-line usage stay in the usage column.
+    for (char c : usage) {
+      if (c == '\n') out += continuation;
+      else out += c;
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string UseLine(const Command& cmd) {
+  std::string line = cmd.parent() != nullptr ? cmd.parent()->Path() + " " + cmd.use : cmd.use;
+  if (!cmd.disable_flags_in_use_line && line.find("[flags]") == std::string::npos)
+    line += " [flags]";
+  return line;
+}
+
+namespace detail {
+void FlagValueAndUsage(const FlagSpec& spec, std::string& varname, std::string& usage) {
+  UnquoteUsage(spec, varname, usage);
+}
+std::string FlagDefaultSuffix(const FlagSpec& spec) { return DefaultSuffix(spec); }
 }  // namespace detail
 
 std::string HelpText(const Command& cmd) {

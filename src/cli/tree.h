@@ -56,8 +56,8 @@ Result<std::vector<std::string>> ParseFlags(Command& cmd, const std::vector<std:
 // The parts of a flag's help line: its value's name ("string", or a `name` in backquotes in
 // the usage, which then reads without them) and " (default …)" when the default is worth
 // saying and the usage does not say it already.
-void UnquoteUsage(const FlagSpec& spec, std::string& varname, std::string& usage);
-std::string DefaultSuffix(const FlagSpec& spec);
+void FlagValueAndUsage(const FlagSpec& spec, std::string& varname, std::string& usage);
+std::string FlagDefaultSuffix(const FlagSpec& spec);
 
 // Children of the root whose names are near `word` ("Did you mean this?").
 std::vector<std::string> SuggestionsFor(const Command& root, std::string_view word);
