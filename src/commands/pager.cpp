@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include "util/child_environment.h"
+#include "util/find_program.h"
 #include "util/text.h"
 
 namespace quillet::commands {
@@ -24,7 +26,11 @@ std::optional<PagerChoice> ChoosePager(const Context& ctx) {
   for (const auto& word : util::Split(command, ' '))
     if (!word.empty()) choice.argv.push_back(word);
   if (choice.argv.empty()) return std::nullopt;
-  choice.env.insert(ctx.env.begin(), ctx.env.end());
+  if (choice.argv[0].find('/') == std::string::npos) {
+    choice.argv[0] = util::FindOnPath(ctx.Env("PATH"), choice.argv[0]);
+    if (choice.argv[0].empty()) return std::nullopt;  // no such pager: output as usual
+  }
+  choice.env = ctx.env;
   if (!ctx.HasEnv("LESS")) choice.env["LESS"] = "FRX";
   return choice;
 }
@@ -59,16 +65,11 @@ void PagedOutput::StartPager() {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::vector<std::string> env_text;
-  for (const auto& [k, v] : pager_.env) env_text.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (auto& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  util::ChildEnvironment env(pager_.env);
   std::vector<char*> argv;
   for (auto& a : pager_.argv) argv.push_back(a.data());
   argv.push_back(nullptr);
-  // Looked up on PATH, as a shell would.
-  const int spawned = posix_spawnp(&child_, argv[0], &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawn(&child_, argv[0], &actions, nullptr, argv.data(), env.envp());
   posix_spawn_file_actions_destroy(&actions);
   close(fds[0]);
   if (spawned != 0) {

@@ -16,13 +16,13 @@
 namespace quillet::commands {
 
 struct PagerChoice {
-  std::vector<std::string> argv;  // the command split into words
-  std::map<std::string, std::string> env;  // the pager's whole environment
+  std::vector<std::string> argv;  // the command split into words; argv[0] a path
+  std::map<std::string, std::string, std::less<>> env;  // the pager's whole environment
 };
 
 // QUILLET_PAGER when set (empty: no pager), else PAGER when not empty, else less; LESS=FRX is
 // added when LESS is not set (quit when one screen is enough, keep colours, leave the screen
-// as it is).
+// as it is). A name without a slash is looked up on the run's PATH; none when not found.
 std::optional<PagerChoice> ChoosePager(const Context& ctx);
 
 // Holds output back until it is longer than the screen (`rows` lines of `columns`), then

@@ -16,7 +16,7 @@ constexpr const char* kSearchReply =
 
 TEST(OutputFlags, ColorOverridesTheDecisionAndWideShowsWholeCells) {
   FakeNotion fake;
-  fake.On("POST", "/v1/search", 200, kSearchReply);
+  fake.On("POST", "/v1/search", 200, kSearchReply).Repeatedly();  // one search a run
   auto plain = RunCli(fake, {"search"});
   ASSERT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
