@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <tuple>
 
 #include "support/temp_dir.h"
 #include "util/find_program.h"
@@ -24,17 +25,14 @@ TEST(OsError, ReasonsReadAsTheEndOfASentence) {
 }
 
 TEST(Path, BaseAndDirectoryAsTheShellGivesThem) {
-  struct Case {
-    const char* path;
-    const char* base;
-    const char* dir;
-  } cases[] = {
-      {"/a/b", "b", "/a"}, {"a/b/", "b", "a"}, {"b", "b", "."},  {"/b", "b", "/"},
+  // path, base name, directory name
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"/a/b", "b", "/a"}, {"a/b/", "b", "a"}, {"b", "b", "."},    {"/b", "b", "/"},
       {"///", "/", "/"},   {"", ".", "."},     {"a//b", "b", "a"},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(BaseName(c.path), c.base) << c.path;
-    EXPECT_EQ(DirName(c.path), c.dir) << c.path;
+  for (const auto& [path, base, dir] : cases) {
+    EXPECT_EQ(BaseName(path), base) << path;
+    EXPECT_EQ(DirName(path), dir) << path;
   }
 }
 
