@@ -19,6 +19,10 @@ struct GlobalOptions {
   std::string outputFormat;  // empty on db export, whose --format is its own
   bool debugMode = false;
   std::string jq_program;  // --jq: a filter over every JSON output
+  // How output meets a terminal (commands/output_setup.h).
+  std::string color = "auto";  // --color auto|always|never
+  bool no_pager = false;
+  bool wide = false;
 };
 
 // "ndjson" or "jsonl": one compact JSON value a line.
