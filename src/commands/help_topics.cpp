@@ -35,6 +35,13 @@ constexpr char kExitCodes[] =
     "     service or the network, a file that could not be read or written. One line on\n"
     "     standard error, starting with \"Error: \", says what.\n"
     "\n"
+    "With --format json (or ndjson, jsonl, or --jq) that line is one JSON object instead:\n"
+    "  {\"error\":{\"code\":…,\"hint\":…,\"message\":…,\"request_id\":…,\"status\":…}}\n"
+    "code, status and request_id are the service's when it answered (code service_error\n"
+    "when it named none); otherwise code is one of usage_error, network_error, rate_limited,\n"
+    "output_error, local_file_error, cancelled, error, and status and request_id are null.\n"
+    "hint is null when there is none.\n"
+    "\n"
     "Commands that work on several items (block delete, db add-bulk) report every item and\n"
     "then exit 1 when any of them failed.\n";
 
