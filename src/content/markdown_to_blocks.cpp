@@ -518,7 +518,7 @@ class Converter {
       }
     }
     json::object member(sp_);
-    member.emplace("table_width", f.columns);
+    member.emplace("table_width", static_cast<std::int64_t>(f.columns));
     member.emplace("has_column_header", header);
     member.emplace("has_row_header", false);
     member.emplace("children", std::move(f.rows));

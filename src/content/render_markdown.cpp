@@ -146,7 +146,7 @@ class Writer {
       if (block == nullptr) continue;
       const std::string_view type = BlockType(*block);
       // A list ends before anything that is not one of its items.
-      if (IsListItem(previous) && !SameList(previous, type)) Blank(prefix);
+      if (IsListItem(previous) && !SameList(previous, type) && !EndsWithBlank(prefix)) Blank(prefix);
       Block(*block, prefix, true, loose_indent);
       previous = type;
     }
@@ -278,6 +278,11 @@ class Writer {
       if (const json::object* b = it->if_object()) return BlockType(*b);
     }
     return {};
+  }
+
+  bool EndsWithBlank(const std::string& prefix) const {
+    const std::string blank = "\n" + RightTrimmed(prefix) + "\n";
+    return out_.size() >= blank.size() && out_.compare(out_.size() - blank.size(), blank.size(), blank) == 0;
   }
 
   void Line(const std::string& prefix, std::string_view text) {

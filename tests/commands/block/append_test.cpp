@@ -82,7 +82,7 @@ TEST(BlockAppend, FromAMarkdownFileInBatchesOfAHundred) {
             "two");
 
   std::string many;
-  for (int i = 0; i < 250; ++i) many += "line " + std::to_string(i) + "\n";
+  for (int i = 0; i < 250; ++i) many += "line " + std::to_string(i) + "\n\n";
   fake.Clear();
   fake.On("PATCH", "/v1/blocks/p/children", 200, kReply);
   auto big = RunCli(fake, {"block", "append", "p", "--file", dir.Write("many.md", many)});

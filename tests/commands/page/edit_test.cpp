@@ -234,7 +234,8 @@ TEST_F(EditTest, RoundTripOfEveryShownType) {
   dir_.Write("append.md", "extra line\n");
   auto r = Edit();
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "✓ Page updated (deleted 17 blocks, added 18 blocks)\n");
+  // The empty paragraph is the one block that does not come back.
+  EXPECT_EQ(r.out, "✓ Page updated (deleted 17 blocks, added 17 blocks)\n");
   EXPECT_EQ(r.err, "");
   json::value body;
   for (const auto& q : fake_.Requests()) {
@@ -245,8 +246,9 @@ TEST_F(EditTest, RoundTripOfEveryShownType) {
   for (const json::value& block : body.at("children").as_array()) {
     const std::string type(block.at("type").as_string());
     got += type;
-    if (type != "divider") {
-      got += "=" + std::string(block.at(type).at("rich_text").at(0).at("text").at("content").as_string());
+    const json::object& member = block.at(type).as_object();
+    if (member.contains("rich_text") && !member.at("rich_text").as_array().empty()) {
+      got += "=" + std::string(member.at("rich_text").at(0).at("text").at("content").as_string());
     }
     if (type == "to_do") got += block.at(type).at("checked").as_bool() ? "[x]" : "[ ]";
     if (type == "code") got += "(" + std::string(block.at(type).at("language").as_string()) + ")";
@@ -255,10 +257,9 @@ TEST_F(EditTest, RoundTripOfEveryShownType) {
   EXPECT_EQ(got,
             "paragraph=Para\nheading_1=One\nheading_2=Two\nheading_3=Three\n"
             "bulleted_list_item=Bullet\nnumbered_list_item=Num\nto_do=Done task[x]\n"
-            "bulleted_list_item=Toggle\nquote=Quote\nquote=⚠️ Careful\ncode=x := 1\ny := 2(go)\n"
-            "code=raw(plain text)\ndivider\nparagraph=[https://e.x](https://e.x)\n"
-            "paragraph=![image](https://i.x/a.png)\nparagraph=first\nparagraph=second\n"
-            "paragraph=extra line\n");
+            "toggle=Toggle\nquote=Quote\ncallout=Careful\ncode=x := 1\ny := 2(go)\n"
+            "code=raw(plain text)\ndivider\nparagraph=https://e.x\nimage\n"
+            "paragraph=first\nsecond\nparagraph=extra line\n");
 }
 
 }  // namespace
