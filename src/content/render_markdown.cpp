@@ -368,6 +368,14 @@ class Writer {
     out_ += prefix;
     out_ += fence;
     out_ += language;
+    // A caption rides on the fence's info string, after the language.
+    std::string caption = Caption(block, "code");
+    if (!caption.empty()) {
+      if (language.empty()) out_ += "text";
+      out_ += " title=\"";
+      for (char c : caption) out_.push_back(c == '"' ? '\'' : c);
+      out_.push_back('"');
+    }
     out_.push_back('\n');
     std::size_t start = 0;
     for (;;) {

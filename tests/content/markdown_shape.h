@@ -4,6 +4,7 @@
 // {…}, and the members that matter per type ([x] checked, (language), (icon), (url)).
 #include <boost/json.hpp>
 #include <string>
+#include <vector>
 
 namespace quillet::content::shape {
 
@@ -16,32 +17,56 @@ inline bool On(const boost::json::object* a, const char* k) {
   return v != nullptr && v->is_bool() && v->get_bool();
 }
 
-// Rich text in either form (the service's with plain_text/href, or the one we write).
+// Rich text in either form (the service's with plain_text/href, or the one we write);
+// neighbouring items with the same marks read as one.
 inline std::string Rich(const boost::json::value* rich) {
-  std::string out;
-  if (rich == nullptr || !rich->is_array()) return out;
+  struct Item {
+    std::string text, marks, link;
+    bool equation = false;
+  };
+  std::vector<Item> items;
+  if (rich == nullptr || !rich->is_array()) return {};
   for (const boost::json::value& element : rich->get_array()) {
     const boost::json::object& item = element.as_object();
+    Item it;
     if (item.contains("equation")) {
-      out += "$" + Str(item.at("equation").as_object().if_contains("expression")) + "$";
+      it.equation = true;
+      it.text = Str(item.at("equation").as_object().if_contains("expression"));
+      items.push_back(it);
       continue;
     }
-    std::string text = item.contains("plain_text")
-                           ? Str(item.if_contains("plain_text"))
-                           : Str(item.at("text").as_object().if_contains("content"));
-    std::string link = Str(item.if_contains("href"));
-    if (link.empty() && item.contains("text")) {
+    it.text = item.contains("plain_text") ? Str(item.if_contains("plain_text"))
+                                          : Str(item.at("text").as_object().if_contains("content"));
+    it.link = Str(item.if_contains("href"));
+    if (it.link.empty() && item.contains("text")) {
       const boost::json::value* l = item.at("text").as_object().if_contains("link");
-      if (l != nullptr && l->is_object()) link = Str(l->as_object().if_contains("url"));
+      if (l != nullptr && l->is_object()) it.link = Str(l->as_object().if_contains("url"));
     }
-    if (!link.empty() && link[0] == '/') link = "https://www.notion.so" + link;
+    if (!it.link.empty() && it.link[0] == '/') it.link = "https://www.notion.so" + it.link;
     const boost::json::value* a = item.if_contains("annotations");
     const boost::json::object* an = a != nullptr ? a->if_object() : nullptr;
-    if (On(an, "code")) text = "`" + text + "`";
-    if (On(an, "strikethrough")) text = "~" + text + "~";
-    if (On(an, "italic")) text = "_" + text + "_";
-    if (On(an, "bold")) text = "**" + text + "**";
-    if (!link.empty()) text = "[" + text + "](" + link + ")";
+    for (const char* mark : {"bold", "italic", "strikethrough", "code"}) {
+      if (On(an, mark)) it.marks += mark[0];
+    }
+    if (!items.empty() && !items.back().equation && items.back().marks == it.marks &&
+        items.back().link == it.link) {
+      items.back().text += it.text;
+    } else {
+      items.push_back(it);
+    }
+  }
+  std::string out;
+  for (const Item& it : items) {
+    if (it.equation) {
+      out += "$" + it.text + "$";
+      continue;
+    }
+    std::string text = it.text;
+    if (it.marks.find('c') != std::string::npos) text = "`" + text + "`";
+    if (it.marks.find('s') != std::string::npos) text = "~" + text + "~";
+    if (it.marks.find('i') != std::string::npos) text = "_" + text + "_";
+    if (it.marks.find('b') != std::string::npos) text = "**" + text + "**";
+    if (!it.link.empty()) text = "[" + text + "](" + it.link + ")";
     out += text;
   }
   return out;
@@ -55,11 +80,19 @@ inline std::string Block(const boost::json::object& b) {
   std::string out = type;
   if (type == "to_do") out += On(&m, "checked") ? "[x]" : "[ ]";
   if (type == "code") out += "(" + Str(m.if_contains("language")) + ")";
-  if (type == "callout") out += "(" + Str(m.at("icon").as_object().if_contains("emoji")) + ")";
-  if (type == "image") out += "(" + Str(m.at("external").as_object().if_contains("url")) + ")";
+  if (type == "callout") {
+    const boost::json::value* icon = m.if_contains("icon");
+    out += "(" + (icon != nullptr && icon->is_object() ? Str(icon->as_object().if_contains("emoji")) : "") + ")";
+  }
+  if (type == "image") {
+    const char* source = m.contains("external") ? "external" : "file";
+    out += "(" + Str(m.at(source).as_object().if_contains("url")) + ")";
+  }
   if (type == "equation") out += ":" + Str(m.if_contains("expression"));
   if (m.contains("rich_text")) out += ":" + Rich(m.if_contains("rich_text"));
-  if (m.contains("caption")) out += ":" + Rich(m.if_contains("caption"));
+  if (const std::string caption = Rich(m.if_contains("caption")); !caption.empty()) {
+    out += "(caption " + caption + ")";
+  }
   if (type == "table") {
     out += "(" + std::to_string(m.at("table_width").as_int64()) +
            (On(&m, "has_column_header") ? ",header" : "") + ")";
