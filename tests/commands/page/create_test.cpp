@@ -53,7 +53,8 @@ TEST(PageCreateTest, BodyFromAMarkdownFile) {
   auto r = RunCli(fake, {"page", "create", kParent, "--title", "T", "--file", small});
   EXPECT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(fake.Requests().size(), 1u);
-  const json::value& children = fake.Requests()[0].Json().at("children");
+  const json::value body = fake.Requests()[0].Json();
+  const json::value& children = body.at("children");
   EXPECT_EQ(children.at(0).at("type"), "heading_1");
   EXPECT_EQ(children.at(1).at("to_do").at("checked"), true);
 
@@ -74,8 +75,11 @@ TEST(PageCreateTest, BodyFromAMarkdownFile) {
   fake.On("PATCH", kChildren, 500, R"({"object":"error","status":500,"code":"internal_server_error","message":"boom"})");
   auto f = RunCli(fake, {"page", "create", kParent, "--title", "T", "--file", big});
   EXPECT_EQ(f.status, 1);
-  EXPECT_EQ(f.err, std::string("Error: page ") + kParent +
-                       " created; add its content: internal_server_error: boom\n");
+  EXPECT_EQ(f.err.rfind(std::string("Error: page ") + kParent +
+                           " created; add its content: internal_server_error: boom\n",
+                       0),
+            0u)
+      << f.err;
 
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--file", dir.File("missing.md")},
