@@ -34,17 +34,17 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 json::object TextItem(std::string_view content, const Run& run, const json::storage_ptr& sp) {
-  json::object text(sp);
+  json::object text(run.link.empty() ? 1 : 2, sp);
   text.emplace("content", content);
   if (!run.link.empty()) {
-    json::object link(sp);
+    json::object link(1, sp);
     link.emplace("url", run.link);
     text.emplace("link", std::move(link));
   }
-  json::object item(sp);
+  json::object item(run.marks != 0 ? 2 : 1, sp);
   item.emplace("text", std::move(text));
   if (run.marks != 0) {
-    json::object annotations(sp);
+    json::object annotations(4, sp);
     if (run.marks & kBold) annotations.emplace("bold", true);
     if (run.marks & kItalic) annotations.emplace("italic", true);
     if (run.marks & kStrikethrough) annotations.emplace("strikethrough", true);

@@ -4,6 +4,7 @@
 
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/object.hpp>
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,6 +92,10 @@ std::size_t LeadingEmoji(std::string_view text) {
 enum class Kind { kDoc, kQuote, kList, kItem, kPara, kHeading, kCode, kHtml, kTable, kRow, kCell, kOther };
 
 struct Frame {
+  // The arrays take the document's arena: assigning one later would keep the default
+  // allocator and copy every block moved into it.
+  Frame(Kind k, const json::storage_ptr& sp) : kind(k), blocks(sp), cells(sp), rows(sp) {}
+
   Kind kind = Kind::kOther;
   json::array blocks;              // children (document, quote, item)
   std::vector<json::object> open;  // <details> toggles not yet closed in this container
@@ -140,14 +145,7 @@ class Converter {
   }
 
  private:
-  Frame NewFrame(Kind kind) {
-    Frame f;
-    f.kind = kind;
-    f.blocks = json::array(sp_);
-    f.cells = json::array(sp_);
-    f.rows = json::array(sp_);
-    return f;
-  }
+  Frame NewFrame(Kind kind) { return Frame(kind, sp_); }
 
   json::object Block(std::string_view type, json::object member) {
     json::object block(sp_);
@@ -695,8 +693,10 @@ class Converter {
 }  // namespace
 
 json::array parseMarkdownToBlocks(std::string_view content, MarkdownOptions options) {
-  // Tens of thousands of small objects: one arena for the whole list, released with it.
-  json::storage_ptr sp = json::make_shared_resource<json::monotonic_resource>();
+  // Tens of thousands of small objects: one arena for the whole list, released with it,
+  // sized from the text (the blocks take a few times its size) so that it rarely grows.
+  json::storage_ptr sp =
+      json::make_shared_resource<json::monotonic_resource>(std::max<std::size_t>(content.size() * 4, 4096));
   Converter converter(options, sp);
   return converter.Convert(content);
 }
