@@ -231,6 +231,16 @@ void AppendRichTextMarkdownIn(std::string& out, const json::value* rich_text, bo
     std::size_t j = i;
     while (j < pieces.size() && pieces[j].link == pieces[i].link && !pieces[j].equation) ++j;
     if (j == i) j = i + 1;
+    // A plain link whose text is its address reads best as <address>.
+    const std::string& url = pieces[i].link;
+    if (j == i + 1 && pieces[i].marks == 0 && pieces[i].text == url &&
+        url.find_first_of(" <>") == std::string::npos && url.find("://") != std::string::npos) {
+      out.push_back('<');
+      out += url;
+      out.push_back('>');
+      i = j;
+      continue;
+    }
     EscapeContext link_ctx = ctx;
     link_ctx.in_link = true;
     out.push_back('[');

@@ -104,6 +104,7 @@ TEST(RenderMarkdown, RichText) {
        "***~~both~~*** x"},
       {"[" + item("a`b", R"(,"annotations":{"code":true})") + "]", "``a`b``"},
       {"[" + item("docs", R"x(,"href":"https://d.x/a_(b)")x") + "]", "[docs](https://d.x/a_\\(b\\))"},
+      {"[" + item("https://e.x/a", R"(,"href":"https://e.x/a")") + "]", "<https://e.x/a>"},
       {"[" + item("the archive", R"(,"href":"/1178006e41a04ffe85f2bdd74354a187")") + "]",
        "[the archive](https://www.notion.so/1178006e41a04ffe85f2bdd74354a187)"},
       {R"([{"type":"mention","plain_text":"@Ada","mention":{"type":"user","user":{"id":"u"}},"href":null}])",

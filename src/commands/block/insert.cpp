@@ -47,7 +47,7 @@ std::unique_ptr<cli::Command> NewBlockInsertCmd() {
   cmd->flags.String("after", 0, "", "Block ID to insert after (required)")
       .String("type", 't', "paragraph", "Block type")
       .String("lang", 0, "plain text", "Language for code blocks")
-      .String("file", 0, "", "Read content from a file");
+      .String("file", 0, "", "Read content from a Markdown file ('-' for standard input)");
   cmd->run = runBlockInsert;
   return cmd;
 }
