@@ -5,6 +5,7 @@
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/object.hpp>
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -137,7 +138,14 @@ class Converter {
     parser.text = [](MD_TEXTTYPE t, const MD_CHAR* s, MD_SIZE n, void* u) {
       return static_cast<Converter*>(u)->Text(t, std::string_view(s, n));
     };
-    md_parse(content.data(), static_cast<MD_SIZE>(content.size()), &parser, this);
+    // md4c 0.4.8 can read the byte after the text it is given (a link destination cut at the
+    // very end) and then report text past the end: it gets a NUL-terminated copy, and text
+    // outside that copy is dropped.
+    const std::string source(content);
+    begin_ = source.data();
+    end_ = source.data() + source.size();
+    md_parse(source.data(), static_cast<MD_SIZE>(source.size()), &parser, this);
+    begin_ = end_ = nullptr;
     while (frames_.size() > 1) frames_.pop_back();  // only on a parser abort
     Frame& doc = frames_.back();
     CloseToggles(doc);
@@ -660,7 +668,16 @@ class Converter {
     }
   }
 
+  bool Inside(std::string_view text) const {
+    const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(begin_);
+    const auto end = reinterpret_cast<std::uintptr_t>(end_);
+    return at >= begin && at <= end && text.size() <= end - at;
+  }
+
   int Text(MD_TEXTTYPE type, std::string_view text) {
+    // Short texts may be md4c's own constants ("\n" in code); long ones come from the input.
+    if (text.size() > 16 && !Inside(text)) return 0;
     Frame& top = Top();
     if (top.kind == Kind::kCode || top.kind == Kind::kHtml) {
       top.raw.append(text);
@@ -686,6 +703,8 @@ class Converter {
   std::vector<Frame> frames_;
   int bold_ = 0, italic_ = 0, strike_ = 0, code_ = 0, image_depth_ = 0;
   bool in_math_ = false;
+  const char* begin_ = nullptr;  // the text being parsed
+  const char* end_ = nullptr;
   std::vector<std::string> links_;
   Run image_, math_;
 };

@@ -110,6 +110,14 @@ TEST(ParseMarkdownToBlocks, WrittenItemsStayMinimal) {
   EXPECT_EQ(shape::Rich(&rich), "a _b_ $c$");
 }
 
+// A text that ends inside a link, with more bytes after it in memory: only the text given
+// is read.
+TEST(ParseMarkdownToBlocks, TextCutInsideALink) {
+  const std::string buffer = "# T\n\n![alt](https://img.example/x.png)\n\nmore";
+  const std::string_view cut = std::string_view(buffer).substr(0, buffer.find(".png") + 4);
+  EXPECT_EQ(Blocks(parseMarkdownToBlocks(cut)), "heading_1:T|paragraph:![alt]([https://img.example/x.png](https://img.example/x.png)|");
+}
+
 TEST(ParseMarkdownToBlocks, LongLineBecomesSeveralRichTextItems) {
   const std::string line(4500, 'a');
   json::array blocks = parseMarkdownToBlocks(line);
