@@ -285,7 +285,8 @@ class TreeWriter {
   std::unexpected<Error> Failed(const Error& e) {
     if (written_ == 0) return std::unexpected(e);
     return std::unexpected(Error(e.message() + " (" + std::to_string(written_) + " of " +
-                                 std::to_string(total_) + " blocks written)"));
+                                     std::to_string(total_) + " blocks written)",
+                                 e.kind(), e.service()));
   }
 
   client::Client& c_;
