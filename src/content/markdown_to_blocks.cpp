@@ -216,6 +216,12 @@ class Converter {
 
   Frame& Top() { return frames_.back(); }
 
+  Frame Pop() {
+    Frame f = std::move(frames_.back());
+    frames_.pop_back();
+    return f;
+  }
+
   // Where inline text goes: the innermost frame that holds text.
   InlineRuns* InlineTarget() {
     Frame& f = Top();
@@ -313,8 +319,7 @@ class Converter {
         LeaveItem();
         break;
       case MD_BLOCK_H: {
-        Frame f = std::move(Top());
-        frames_.pop_back();
+        Frame f = Pop();
         const unsigned level = f.level < 1 ? 1 : (f.level > 3 ? 3 : f.level);
         Emit(TextBlock(level == 1 ? "heading_1" : level == 2 ? "heading_2" : "heading_3", f.runs));
         break;
@@ -323,8 +328,7 @@ class Converter {
         LeaveCode();
         break;
       case MD_BLOCK_HTML: {
-        Frame f = std::move(Top());
-        frames_.pop_back();
+        Frame f = Pop();
         LeaveHtml(f.raw);
         break;
       }
@@ -335,8 +339,7 @@ class Converter {
         LeaveTable();
         break;
       case MD_BLOCK_TR: {
-        Frame f = std::move(Top());
-        frames_.pop_back();
+        Frame f = Pop();
         if (Top().kind != Kind::kTable) break;
         while (f.cells.size() < Top().columns) f.cells.emplace_back(json::array(sp_));
         json::object member(sp_);
@@ -346,8 +349,7 @@ class Converter {
       }
       case MD_BLOCK_TH:
       case MD_BLOCK_TD: {
-        Frame f = std::move(Top());
-        frames_.pop_back();
+        Frame f = Pop();
         f.runs.Trim();
         if (Top().kind == Kind::kRow) Top().cells.emplace_back(f.runs.ToRichText(sp_));
         break;
@@ -359,8 +361,7 @@ class Converter {
   }
 
   void LeaveParagraph() {
-    Frame f = std::move(Top());
-    frames_.pop_back();
+    Frame f = Pop();
     f.runs.Trim();
     const auto& runs = f.runs.runs();
     if (runs.size() == 1 && runs[0].kind == Run::Kind::kDisplayEquation) {
@@ -419,8 +420,7 @@ class Converter {
   }
 
   void LeaveItem() {
-    Frame f = std::move(Top());
-    frames_.pop_back();
+    Frame f = Pop();
     CloseToggles(f);
     InlineRuns& text = f.has_text ? f.text : f.runs;
     json::object block =
@@ -431,8 +431,7 @@ class Converter {
   }
 
   void LeaveQuote() {
-    Frame f = std::move(Top());
-    frames_.pop_back();
+    Frame f = Pop();
     CloseToggles(f);
     // "> [!NOTE]" on the first line makes a GitHub alert: a callout.
     const std::string plain = f.text.PlainText();
@@ -495,8 +494,7 @@ class Converter {
   }
 
   void LeaveCode() {
-    Frame f = std::move(Top());
-    frames_.pop_back();
+    Frame f = Pop();
     if (!f.raw.empty() && f.raw.back() == '\n') f.raw.pop_back();
     InlineRuns code;
     code.Append(f.raw, 0, {});
@@ -521,8 +519,7 @@ class Converter {
   }
 
   void LeaveTable() {
-    Frame f = std::move(Top());
-    frames_.pop_back();
+    Frame f = Pop();
     bool header = true;
     // An empty header row is how a table without one is written.
     if (!f.rows.empty()) {

@@ -170,15 +170,7 @@ class Writer {
       const std::string_view lead = type == "heading_1" ? "# " : type == "heading_2" ? "## " : "### ";
       out_ += prefix;
       out_ += lead;
-      std::string text;
-      AppendRichTextMarkdownIn(text, RichText(block, type), false);
-      for (char c : text) {
-        if (c == '\n') {
-          out_ += "<br>";
-        } else {
-          out_.push_back(c);
-        }
-      }
+      OneLine(RichText(block, type), false);
       out_.push_back('\n');
       Blank(prefix);
       Nested(kids, prefix, loose_indent);
@@ -204,15 +196,7 @@ class Writer {
       Line(prefix, "<details>");
       out_ += prefix;
       out_ += "<summary>";
-      std::string text;
-      AppendRichTextMarkdownIn(text, RichText(block, type), false);
-      for (char c : text) {
-        if (c == '\n') {
-          out_ += "<br>";
-        } else {
-          out_.push_back(c);
-        }
-      }
+      OneLine(RichText(block, type), false);
       out_ += "</summary>\n";
       Blank(prefix);
       if (kids != nullptr) Blocks(*kids, prefix, false);
@@ -278,6 +262,19 @@ class Writer {
       if (const json::object* b = it->if_object()) return BlockType(*b);
     }
     return {};
+  }
+
+  // Rich text where a line cannot break (headings, summaries, cells): breaks become <br>.
+  void OneLine(const json::value* rich, bool in_cell) {
+    std::string text;
+    AppendRichTextMarkdownIn(text, rich, in_cell);
+    for (char c : text) {
+      if (c == '\n') {
+        out_ += "<br>";
+      } else {
+        out_.push_back(c);
+      }
+    }
   }
 
   bool EndsWithBlank(const std::string& prefix) const {
@@ -485,15 +482,7 @@ class Writer {
     for (std::size_t i = 0; i < width; ++i) {
       out_.push_back(' ');
       if (cells != nullptr && i < cells->size()) {
-        std::string text;
-        AppendRichTextMarkdownIn(text, &(*cells)[i], true);
-        for (char c : text) {
-          if (c == '\n') {
-            out_ += "<br>";
-          } else {
-            out_.push_back(c);
-          }
-        }
+        OneLine(&(*cells)[i], true);
       }
       out_ += " |";
     }
