@@ -441,20 +441,16 @@ class Converter {
         continue;
       }
       f.text.DropPrefix(alert.marker.size());
+      json::object block(sp_);
       if (f.text.empty() && !f.blocks.empty() &&
           f.blocks.front().as_object().at("type").get_string() == "paragraph") {
         // The marker alone on its paragraph: the next paragraph is the callout's text.
         json::object first = std::move(f.blocks.front().as_object());
         f.blocks.erase(f.blocks.begin());
-        json::object member = std::move(first.at("paragraph").as_object());
-        member.emplace("icon", Icon(alert.emoji));
-        ApplyIcon(member);
-        json::object block = Block("callout", std::move(member));
-        AddChildren(block, std::move(f.blocks));
-        Emit(std::move(block));
-        return;
+        block = Block("callout", std::move(first.at("paragraph").as_object()));
+      } else {
+        block = TextBlock("callout", f.text);
       }
-      json::object block = TextBlock("callout", f.text);
       json::object& member = block.at("callout").get_object();
       member.emplace("icon", Icon(alert.emoji));
       ApplyIcon(member);

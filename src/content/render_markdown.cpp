@@ -25,6 +25,26 @@ const json::value* RichText(const json::object& block, std::string_view type) {
   return member != nullptr ? member->if_contains("rich_text") : nullptr;
 }
 
+// The text of rich text in either form: `plain_text`, else the written `text.content`.
+std::string PlainText(const json::value* rich) {
+  std::string out;
+  if (rich == nullptr || !rich->is_array()) return out;
+  for (const json::value& element : rich->get_array()) {
+    const json::object* item = element.if_object();
+    if (item == nullptr) continue;
+    if (const json::value* plain = item->if_contains("plain_text"); plain && plain->is_string()) {
+      out += plain->get_string();
+      continue;
+    }
+    const json::value* text = item->if_contains("text");
+    const json::value* content = text != nullptr && text->is_object()
+                                     ? text->get_object().if_contains("content")
+                                     : nullptr;
+    if (content != nullptr && content->is_string()) out += content->get_string();
+  }
+  return out;
+}
+
 bool Checked(const json::object& block) {
   const json::object* to_do = Member(block, "to_do");
   const json::value* checked = to_do != nullptr ? to_do->if_contains("checked") : nullptr;
@@ -355,7 +375,7 @@ class Writer {
   void Code(const json::object& block, const std::string& prefix) {
     std::string_view language = NestedString(block, "code", "language");
     if (language == "plain text") language = {};
-    const std::string code = BlockText(block, "code").empty() ? PlainOf(block) : BlockText(block, "code");
+    const std::string code = PlainText(RichText(block, "code"));
     std::size_t longest = 0, run = 0;
     for (char c : code) {
       run = c == '`' ? run + 1 : 0;
@@ -385,39 +405,10 @@ class Writer {
     Blank(prefix);
   }
 
-  // The text of written rich text (`text.content`), for blocks that carry no plain_text.
-  static std::string PlainOf(const json::object& block) {
-    std::string out;
-    const json::value* rich = RichText(block, "code");
-    if (rich == nullptr || !rich->is_array()) return out;
-    for (const json::value& element : rich->get_array()) {
-      const json::object* item = element.if_object();
-      const json::value* text = item != nullptr ? item->if_contains("text") : nullptr;
-      if (text == nullptr || !text->is_object()) continue;
-      const json::value* content = text->get_object().if_contains("content");
-      if (content != nullptr && content->is_string()) out += content->get_string();
-    }
-    return out;
-  }
-
   std::string Caption(const json::object& block, std::string_view type) {
     const json::object* member = Member(block, type);
     if (member == nullptr) return {};
-    std::string plain;
-    AppendRichPlainText(plain, member->if_contains("caption"));
-    if (plain.empty()) {
-      // Written form: text.content
-      const json::value* caption = member->if_contains("caption");
-      if (caption != nullptr && caption->is_array()) {
-        for (const json::value& element : caption->get_array()) {
-          const json::object* item = element.if_object();
-          const json::value* text = item != nullptr ? item->if_contains("text") : nullptr;
-          if (text == nullptr || !text->is_object()) continue;
-          const json::value* content = text->get_object().if_contains("content");
-          if (content != nullptr && content->is_string()) plain += content->get_string();
-        }
-      }
-    }
+    const std::string plain = PlainText(member->if_contains("caption"));
     std::string escaped;
     for (char c : plain) {
       if (c == '[' || c == ']' || c == '\\') escaped.push_back('\\');
