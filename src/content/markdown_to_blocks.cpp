@@ -90,6 +90,8 @@ std::size_t LeadingEmoji(std::string_view text) {
   return i < text.size() && i > 0 && i <= 32 ? i : 0;
 }
 
+constexpr int kMaxHtmlNesting = 8;
+
 enum class Kind { kDoc, kQuote, kList, kItem, kPara, kHeading, kCode, kHtml, kTable, kRow, kCell, kOther };
 
 struct Frame {
@@ -114,7 +116,8 @@ struct Frame {
 
 class Converter {
  public:
-  Converter(MarkdownOptions options, json::storage_ptr sp) : options_(options), sp_(std::move(sp)) {
+  Converter(MarkdownOptions options, json::storage_ptr sp, int depth = 0)
+      : options_(options), sp_(std::move(sp)), depth_(depth) {
     frames_.reserve(16);
     frames_.push_back(NewFrame(Kind::kDoc));
   }
@@ -545,7 +548,10 @@ class Converter {
       Emit(Block("_marker", std::move(member)));
       return;
     }
-    if (StartsWithNoCase(html, "<details")) {
+    // A toggle's title and a content written inside its HTML are read as Markdown again, a
+    // bounded number of times.
+    if (StartsWithNoCase(html, "<details") && html.find('>') != std::string_view::npos &&
+        depth_ < kMaxHtmlNesting) {
       std::size_t end = 0;
       const std::string_view summary = Between(html, "<summary", "</summary>", end);
       json::object member(sp_);
@@ -556,7 +562,7 @@ class Converter {
       const std::size_t close = lower.find("</details>");
       const std::string_view inside = util::TrimSpace(rest.substr(0, close));
       if (!inside.empty()) {
-        Converter nested(options_, sp_);
+        Converter nested(options_, sp_, depth_ + 1);
         AddChildren(toggle, nested.Convert(inside));
       }
       if (close != std::string::npos) {
@@ -578,7 +584,7 @@ class Converter {
   }
 
   json::array MarkdownToRichTextIn(std::string_view text) {
-    Converter nested(MarkdownOptions{}, sp_);
+    Converter nested(MarkdownOptions{}, sp_, depth_ + 1);
     json::array blocks = nested.Convert(text);
     if (blocks.empty()) return json::array(sp_);
     json::object& first = blocks.front().get_object();
@@ -693,6 +699,7 @@ class Converter {
 
   MarkdownOptions options_;
   json::storage_ptr sp_;
+  int depth_;
   std::vector<Frame> frames_;
   int bold_ = 0, italic_ = 0, strike_ = 0, code_ = 0, image_depth_ = 0;
   bool in_math_ = false;

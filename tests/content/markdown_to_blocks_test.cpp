@@ -62,6 +62,7 @@ TEST(ParseMarkdownToBlocks, EachConstruct) {
        "</details>\n\n</details>",
        "toggle:**Outer**{toggle:Inner{paragraph:x|}|}|"},
       {"<div>kept as text</div>", "paragraph:<div>kept as text</div>|"},
+      {"<details\nno end", "paragraph:<details\nno end|"},
       {"<!-- a comment -->\ntext", "paragraph:text|"},
       {"\\*not\\* emphasis &amp; &copy; &#233;", "paragraph:*not* emphasis & © é|"},
       {"  spaced out  ", "paragraph:spaced out|"},
