@@ -218,7 +218,8 @@ TEST_F(EditTest, RoundTripOfEveryShownType) {
   Blocks({WithId("a", "paragraph", "Para"), WithId("b", "heading_1", "One"),
           WithId("c", "heading_2", "Two"), WithId("d", "heading_3", "Three"),
           WithId("e", "bulleted_list_item", "Bullet"), WithId("f", "numbered_list_item", "Num"),
-          done, WithId("g", "toggle", "Toggle"), WithId("h", "quote", "Quote"), callout, code,
+          done, WithId("pa", "paragraph", "After the list"), WithId("g", "toggle", "Toggle"),
+          WithId("h", "quote", "Quote"), callout, code,
           plain, Raw(R"({"id":"dv","type":"divider","divider":{}})"),
           Raw(R"({"id":"bm","type":"bookmark","bookmark":{"url":"https://e.x","caption":[]}})"),
           Raw(R"({"id":"im","type":"image","image":{"type":"external","external":{"url":"https://i.x/a.png"}}})"),
@@ -227,7 +228,8 @@ TEST_F(EditTest, RoundTripOfEveryShownType) {
   EXPECT_EQ(unchanged.out, "No changes made.\n");
 
   fake_.On("PATCH", kChildren, 200, ListReply({}));
-  for (const char* id : {"a", "b", "c", "d", "e", "f", "td", "g", "h", "co", "cg", "cp", "dv", "bm",
+  for (const char* id : {"a", "b", "c", "d", "e", "f", "td", "pa", "g", "h", "co", "cg", "cp", "dv",
+                         "bm",
                          "im", "ep", "ml"}) {
     fake_.On("DELETE", std::string("/v1/blocks/") + id, 200, "{}");
   }
@@ -235,7 +237,7 @@ TEST_F(EditTest, RoundTripOfEveryShownType) {
   auto r = Edit();
   EXPECT_EQ(r.status, 0) << r.err;
   // The empty paragraph is the one block that does not come back.
-  EXPECT_EQ(r.out, "✓ Page updated (deleted 17 blocks, added 17 blocks)\n");
+  EXPECT_EQ(r.out, "✓ Page updated (deleted 18 blocks, added 18 blocks)\n");
   EXPECT_EQ(r.err, "");
   json::value body;
   for (const auto& q : fake_.Requests()) {
@@ -257,7 +259,7 @@ TEST_F(EditTest, RoundTripOfEveryShownType) {
   EXPECT_EQ(got,
             "paragraph=Para\nheading_1=One\nheading_2=Two\nheading_3=Three\n"
             "bulleted_list_item=Bullet\nnumbered_list_item=Num\nto_do=Done task[x]\n"
-            "toggle=Toggle\nquote=Quote\ncallout=Careful\ncode=x := 1\ny := 2(go)\n"
+            "paragraph=After the list\ntoggle=Toggle\nquote=Quote\ncallout=Careful\ncode=x := 1\ny := 2(go)\n"
             "code=raw(plain text)\ndivider\nparagraph=https://e.x\nimage\n"
             "paragraph=first\nsecond\nparagraph=extra line\n");
 }
