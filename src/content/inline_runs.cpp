@@ -134,7 +134,8 @@ std::string AbsoluteLink(std::string_view target) {
 }
 
 std::string DecodeEntity(std::string_view entity) {
-  if (entity.size() < 3 || entity.front() != '&' || entity.back() != ';') return std::string(entity);
+  if (entity.size() < 3 || entity.front() != '&' || entity.back() != ';')
+    return std::string(entity);
   const std::string_view name = entity.substr(1, entity.size() - 2);
   if (name[0] == '#') {
     unsigned long cp = 0;
@@ -149,12 +150,12 @@ std::string DecodeEntity(std::string_view entity) {
     return out;
   }
   static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
-      {"amp", "&"},     {"lt", "<"},      {"gt", ">"},       {"quot", "\""},  {"apos", "'"},
-      {"nbsp", "\u00A0"}, {"copy", "©"},  {"reg", "®"},      {"trade", "™"},  {"hellip", "…"},
-      {"mdash", "—"},   {"ndash", "–"},   {"larr", "←"},     {"rarr", "→"},   {"uarr", "↑"},
-      {"darr", "↓"},    {"times", "×"},   {"middot", "·"},   {"bull", "•"},   {"deg", "°"},
-      {"laquo", "«"},   {"raquo", "»"},   {"ldquo", "“"},    {"rdquo", "”"},  {"lsquo", "‘"},
-      {"rsquo", "’"},   {"euro", "€"},    {"para", "¶"},     {"sect", "§"},   {"check", "✓"},
+      {"amp", "&"},       {"lt", "<"},    {"gt", ">"},     {"quot", "\""}, {"apos", "'"},
+      {"nbsp", "\u00A0"}, {"copy", "©"},  {"reg", "®"},    {"trade", "™"}, {"hellip", "…"},
+      {"mdash", "—"},     {"ndash", "–"}, {"larr", "←"},   {"rarr", "→"},  {"uarr", "↑"},
+      {"darr", "↓"},      {"times", "×"}, {"middot", "·"}, {"bull", "•"},  {"deg", "°"},
+      {"laquo", "«"},     {"raquo", "»"}, {"ldquo", "“"},  {"rdquo", "”"}, {"lsquo", "‘"},
+      {"rsquo", "’"},     {"euro", "€"},  {"para", "¶"},   {"sect", "§"},  {"check", "✓"},
   };
   for (const auto& [n, text] : kNamed) {
     if (n == name) return std::string(text);

@@ -2,9 +2,9 @@
 
 #include <md4c.h>
 
+#include <algorithm>
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/object.hpp>
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -30,8 +30,8 @@ struct Alert {
   std::string_view emoji;
 };
 constexpr Alert kAlerts[] = {
-    {"[!NOTE]", "ℹ️"}, {"[!TIP]", "💡"}, {"[!IMPORTANT]", "❗"}, {"[!WARNING]", "⚠️"},
-    {"[!CAUTION]", "🛑"},
+    {"[!NOTE]", "ℹ️"},    {"[!TIP]", "💡"},        {"[!IMPORTANT]", "❗"},
+    {"[!WARNING]", "⚠️"}, {"[!CAUTION]", "🛑"},
 };
 
 std::string Attribute(const MD_ATTRIBUTE& attr) {
@@ -74,9 +74,8 @@ bool IsEmojiPart(char32_t c) {
   return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) ||
          (c >= 0x2190 && c <= 0x21FF) || (c >= 0x2300 && c <= 0x23FF) ||
          (c >= 0x2B00 && c <= 0x2BFF) || (c >= 0x25A0 && c <= 0x25FF) || c == 0x2139 ||
-         c == 0x203C || c == 0x2049 || c == 0x3030 || c == 0x303D || c == 0x3297 ||
-         c == 0x3299 || c == 0xFE0F || c == 0x200D || c == 0x20E3 ||
-         (c >= 0xE0020 && c <= 0xE007F);
+         c == 0x203C || c == 0x2049 || c == 0x3030 || c == 0x303D || c == 0x3297 || c == 0x3299 ||
+         c == 0xFE0F || c == 0x200D || c == 0x20E3 || (c >= 0xE0020 && c <= 0xE007F);
 }
 
 // The length of a leading emoji followed by a space: a callout's icon as its text shows it.
@@ -92,7 +91,20 @@ std::size_t LeadingEmoji(std::string_view text) {
 
 constexpr int kMaxHtmlNesting = 8;
 
-enum class Kind { kDoc, kQuote, kList, kItem, kPara, kHeading, kCode, kHtml, kTable, kRow, kCell, kOther };
+enum class Kind {
+  kDoc,
+  kQuote,
+  kList,
+  kItem,
+  kPara,
+  kHeading,
+  kCode,
+  kHtml,
+  kTable,
+  kRow,
+  kCell,
+  kOther
+};
 
 struct Frame {
   // The arrays take the document's arena: assigning one later would keep the default
@@ -107,11 +119,11 @@ struct Frame {
   bool has_text = false;
   bool ordered = false, task = false, checked = false;
   unsigned level = 0, columns = 0;
-  std::string raw;                 // code or HTML as written; the code's language
+  std::string raw;  // code or HTML as written; the code's language
   std::string language;
-  std::string caption;             // a code block's, from the fence's title="…"
-  json::array cells;               // a row's cells
-  json::array rows;                // a table's rows
+  std::string caption;  // a code block's, from the fence's title="…"
+  json::array cells;    // a row's cells
+  json::array rows;     // a table's rows
 };
 
 class Converter {
@@ -426,8 +438,10 @@ class Converter {
     Frame f = Pop();
     CloseToggles(f);
     InlineRuns& text = f.has_text ? f.text : f.runs;
-    json::object block =
-        TextBlock(f.task ? "to_do" : f.ordered ? "numbered_list_item" : "bulleted_list_item", text);
+    json::object block = TextBlock(f.task      ? "to_do"
+                                   : f.ordered ? "numbered_list_item"
+                                               : "bulleted_list_item",
+                                   text);
     if (f.task) block.at("to_do").get_object().emplace("checked", f.checked);
     AddChildren(block, std::move(f.blocks));
     Emit(std::move(block));
@@ -597,10 +611,18 @@ class Converter {
 
   int EnterSpan(MD_SPANTYPE type, void* detail) {
     switch (type) {
-      case MD_SPAN_EM: ++italic_; break;
-      case MD_SPAN_STRONG: ++bold_; break;
-      case MD_SPAN_DEL: ++strike_; break;
-      case MD_SPAN_CODE: ++code_; break;
+      case MD_SPAN_EM:
+        ++italic_;
+        break;
+      case MD_SPAN_STRONG:
+        ++bold_;
+        break;
+      case MD_SPAN_DEL:
+        ++strike_;
+        break;
+      case MD_SPAN_CODE:
+        ++code_;
+        break;
       case MD_SPAN_A:
         links_.push_back(AbsoluteLink(Attribute(static_cast<MD_SPAN_A_DETAIL*>(detail)->href)));
         break;
@@ -625,10 +647,18 @@ class Converter {
 
   int LeaveSpan(MD_SPANTYPE type, void*) {
     switch (type) {
-      case MD_SPAN_EM: --italic_; break;
-      case MD_SPAN_STRONG: --bold_; break;
-      case MD_SPAN_DEL: --strike_; break;
-      case MD_SPAN_CODE: --code_; break;
+      case MD_SPAN_EM:
+        --italic_;
+        break;
+      case MD_SPAN_STRONG:
+        --bold_;
+        break;
+      case MD_SPAN_DEL:
+        --strike_;
+        break;
+      case MD_SPAN_CODE:
+        --code_;
+        break;
       case MD_SPAN_A:
         if (!links_.empty()) links_.pop_back();
         break;
@@ -683,16 +713,26 @@ class Converter {
       return 0;
     }
     switch (type) {
-      case MD_TEXT_NULLCHAR: AddText("\uFFFD"); break;
-      case MD_TEXT_BR: AddText(in_math_ ? " " : "\n"); break;
-      case MD_TEXT_SOFTBR: AddText(in_math_ ? "\n" : " "); break;
-      case MD_TEXT_ENTITY: AddText(DecodeEntity(text)); break;
+      case MD_TEXT_NULLCHAR:
+        AddText("\uFFFD");
+        break;
+      case MD_TEXT_BR:
+        AddText(in_math_ ? " " : "\n");
+        break;
+      case MD_TEXT_SOFTBR:
+        AddText(in_math_ ? "\n" : " ");
+        break;
+      case MD_TEXT_ENTITY:
+        AddText(DecodeEntity(text));
+        break;
       case MD_TEXT_HTML: {
         const std::string tag = util::ToLower(text);
         AddText(tag == "<br>" || tag == "<br/>" || tag == "<br />" ? std::string_view("\n") : text);
         break;
       }
-      default: AddText(text); break;
+      default:
+        AddText(text);
+        break;
     }
     return 0;
   }
@@ -714,8 +754,8 @@ class Converter {
 json::array parseMarkdownToBlocks(std::string_view content, MarkdownOptions options) {
   // Tens of thousands of small objects: one arena for the whole list, released with it,
   // sized from the text (the blocks take a few times its size) so that it rarely grows.
-  json::storage_ptr sp =
-      json::make_shared_resource<json::monotonic_resource>(std::max<std::size_t>(content.size() * 4, 4096));
+  json::storage_ptr sp = json::make_shared_resource<json::monotonic_resource>(
+      std::max<std::size_t>(content.size() * 4, 4096));
   Converter converter(options, sp);
   return converter.Convert(content);
 }

@@ -1,7 +1,7 @@
 #include "content/render_markdown.h"
 
-#include <boost/json/array.hpp>
 #include <algorithm>
+#include <boost/json/array.hpp>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -37,9 +37,8 @@ std::string PlainText(const json::value* rich) {
       continue;
     }
     const json::value* text = item->if_contains("text");
-    const json::value* content = text != nullptr && text->is_object()
-                                     ? text->get_object().if_contains("content")
-                                     : nullptr;
+    const json::value* content =
+        text != nullptr && text->is_object() ? text->get_object().if_contains("content") : nullptr;
     if (content != nullptr && content->is_string()) out += content->get_string();
   }
   return out;
@@ -65,7 +64,8 @@ bool IsListItem(std::string_view type) {
 
 // Two items of one Markdown list: "-" items (bullets and to-dos) or "1." items.
 bool SameList(std::string_view a, std::string_view b) {
-  return IsListItem(a) && IsListItem(b) && (a == "numbered_list_item") == (b == "numbered_list_item");
+  return IsListItem(a) && IsListItem(b) &&
+         (a == "numbered_list_item") == (b == "numbered_list_item");
 }
 
 // GitHub alert kinds by the callout icon they stand for; other icons are shown in the text.
@@ -74,7 +74,8 @@ struct Alert {
   std::string_view emoji;
 };
 constexpr Alert kAlerts[] = {
-    {"NOTE", "ℹ️"}, {"TIP", "💡"}, {"IMPORTANT", "❗"}, {"WARNING", "⚠️"}, {"CAUTION", "🛑"},
+    {"NOTE", "ℹ️"},    {"TIP", "💡"},        {"IMPORTANT", "❗"},
+    {"WARNING", "⚠️"}, {"CAUTION", "🛑"},
 };
 
 std::string_view WithoutVariation(std::string_view emoji) {
@@ -166,7 +167,8 @@ class Writer {
       if (block == nullptr) continue;
       const std::string_view type = BlockType(*block);
       // A list ends before anything that is not one of its items.
-      if (IsListItem(previous) && !SameList(previous, type) && !EndsWithBlank(prefix)) Blank(prefix);
+      if (IsListItem(previous) && !SameList(previous, type) && !EndsWithBlank(prefix))
+        Blank(prefix);
       Block(*block, prefix, true, loose_indent);
       previous = type;
     }
@@ -187,7 +189,9 @@ class Writer {
       }
       Nested(kids, prefix, loose_indent);
     } else if (type == "heading_1" || type == "heading_2" || type == "heading_3") {
-      const std::string_view lead = type == "heading_1" ? "# " : type == "heading_2" ? "## " : "### ";
+      const std::string_view lead = type == "heading_1"   ? "# "
+                                    : type == "heading_2" ? "## "
+                                                          : "### ";
       out_ += prefix;
       out_ += lead;
       OneLine(RichText(block, type), false);
@@ -196,9 +200,9 @@ class Writer {
       Nested(kids, prefix, loose_indent);
     } else if (IsListItem(type)) {
       const std::string_view lead = type == "numbered_list_item" ? "1. "
-                                    : type != "to_do"           ? "- "
-                                    : Checked(block)            ? "- [x] "
-                                                                : "- [ ] ";
+                                    : type != "to_do"            ? "- "
+                                    : Checked(block)             ? "- [x] "
+                                                                 : "- [ ] ";
       const std::string inner = prefix + (type == "numbered_list_item" ? "   " : "  ");
       TextLines(prefix, lead, RichText(block, type), inner, true);
       if (kids != nullptr) {
@@ -299,7 +303,8 @@ class Writer {
 
   bool EndsWithBlank(const std::string& prefix) const {
     const std::string blank = "\n" + RightTrimmed(prefix) + "\n";
-    return out_.size() >= blank.size() && out_.compare(out_.size() - blank.size(), blank.size(), blank) == 0;
+    return out_.size() >= blank.size() &&
+           out_.compare(out_.size() - blank.size(), blank.size(), blank) == 0;
   }
 
   void Line(const std::string& prefix, std::string_view text) {
