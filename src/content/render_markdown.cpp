@@ -194,7 +194,12 @@ class Writer {
                                                           : "### ";
       out_ += prefix;
       out_ += lead;
+      const std::size_t text_at = out_.size();
       OneLine(RichText(block, type), false);
+      // Number signs closing a heading line are read as its closing sequence.
+      std::size_t run = out_.size();
+      while (run > text_at && out_[run - 1] == '#') --run;
+      if (run < out_.size() && (run == text_at || out_[run - 1] == ' ')) out_.insert(run, 1, '\\');
       out_.push_back('\n');
       Blank(prefix);
       Nested(kids, prefix, loose_indent);

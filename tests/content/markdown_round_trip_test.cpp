@@ -124,6 +124,8 @@ $$
 1. One
 1. Two
 
+## Issue \#
+
 # \# not a heading, 1. not a list
 )";
   const json::array first = parseMarkdownToBlocks(kPage);
