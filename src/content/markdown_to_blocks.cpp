@@ -90,6 +90,7 @@ std::size_t LeadingEmoji(std::string_view text) {
 }
 
 constexpr int kMaxHtmlNesting = 8;
+constexpr std::size_t kMaxNesting = 32;
 
 enum class Kind {
   kDoc,
@@ -131,7 +132,7 @@ class Converter {
   Converter(MarkdownOptions options, json::storage_ptr sp, int depth = 0)
       : options_(options), sp_(std::move(sp)), depth_(depth) {
     frames_.reserve(16);
-    frames_.push_back(NewFrame(Kind::kDoc));
+    Push(NewFrame(Kind::kDoc));
   }
 
   json::array Convert(std::string_view content) {
@@ -161,7 +162,7 @@ class Converter {
     end_ = source.data() + source.size();
     md_parse(source.data(), static_cast<MD_SIZE>(source.size()), &parser, this);
     begin_ = end_ = nullptr;
-    while (frames_.size() > 1) frames_.pop_back();  // only on a parser abort
+    while (frames_.size() > 1) Pop();  // only on a parser abort
     Frame& doc = frames_.back();
     CloseToggles(doc);
     return std::move(doc.blocks);
@@ -193,12 +194,12 @@ class Converter {
     block.at(type).get_object().emplace("children", std::move(children));
   }
 
-  // The container the next finished block belongs to (lists are not containers).
+  // The container the next finished block belongs to (lists are not containers). Past
+  // kMaxNesting levels blocks stay at that level: their text is kept, their nesting is not,
+  // so that no input can make the tree deeper than the code that walks it can follow.
   Frame& Container() {
-    for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
-      if (it->kind == Kind::kDoc || it->kind == Kind::kQuote || it->kind == Kind::kItem) return *it;
-    }
-    return frames_.front();
+    const std::size_t level = std::min(containers_.size(), kMaxNesting);
+    return frames_[containers_[level - 1]];
   }
 
   void Emit(json::object block) { EmitInto(Container(), std::move(block)); }
@@ -231,7 +232,15 @@ class Converter {
 
   Frame& Top() { return frames_.back(); }
 
+  static bool IsContainer(Kind k) { return k == Kind::kDoc || k == Kind::kQuote || k == Kind::kItem; }
+
+  void Push(Frame f) {
+    if (IsContainer(f.kind)) containers_.push_back(frames_.size());
+    frames_.push_back(std::move(f));
+  }
+
   Frame Pop() {
+    if (IsContainer(frames_.back().kind)) containers_.pop_back();
     Frame f = std::move(frames_.back());
     frames_.pop_back();
     return f;
@@ -256,13 +265,13 @@ class Converter {
       case MD_BLOCK_DOC:
         break;
       case MD_BLOCK_QUOTE:
-        frames_.push_back(NewFrame(Kind::kQuote));
+        Push(NewFrame(Kind::kQuote));
         break;
       case MD_BLOCK_UL:
       case MD_BLOCK_OL: {
         Frame f = NewFrame(Kind::kList);
         f.ordered = type == MD_BLOCK_OL;
-        frames_.push_back(std::move(f));
+        Push(std::move(f));
         break;
       }
       case MD_BLOCK_LI: {
@@ -271,7 +280,7 @@ class Converter {
         f.ordered = Top().ordered;
         f.task = li->is_task != 0;
         f.checked = f.task && (li->task_mark == 'x' || li->task_mark == 'X');
-        frames_.push_back(std::move(f));
+        Push(std::move(f));
         break;
       }
       case MD_BLOCK_HR:
@@ -280,7 +289,7 @@ class Converter {
       case MD_BLOCK_H: {
         Frame f = NewFrame(Kind::kHeading);
         f.level = static_cast<const MD_BLOCK_H_DETAIL*>(detail)->level;
-        frames_.push_back(std::move(f));
+        Push(std::move(f));
         break;
       }
       case MD_BLOCK_CODE: {
@@ -293,27 +302,27 @@ class Converter {
         if (at != std::string::npos && (end = info.find('"', at + 7)) != std::string::npos) {
           f.caption = info.substr(at + 7, end - at - 7);
         }
-        frames_.push_back(std::move(f));
+        Push(std::move(f));
         break;
       }
       case MD_BLOCK_HTML:
-        frames_.push_back(NewFrame(Kind::kHtml));
+        Push(NewFrame(Kind::kHtml));
         break;
       case MD_BLOCK_P:
-        frames_.push_back(NewFrame(Kind::kPara));
+        Push(NewFrame(Kind::kPara));
         break;
       case MD_BLOCK_TABLE: {
         Frame f = NewFrame(Kind::kTable);
         f.columns = static_cast<const MD_BLOCK_TABLE_DETAIL*>(detail)->col_count;
-        frames_.push_back(std::move(f));
+        Push(std::move(f));
         break;
       }
       case MD_BLOCK_TR:
-        frames_.push_back(NewFrame(Kind::kRow));
+        Push(NewFrame(Kind::kRow));
         break;
       case MD_BLOCK_TH:
       case MD_BLOCK_TD:
-        frames_.push_back(NewFrame(Kind::kCell));
+        Push(NewFrame(Kind::kCell));
         break;
       default:  // table head and body: only their rows matter
         break;
@@ -328,7 +337,7 @@ class Converter {
         break;
       case MD_BLOCK_UL:
       case MD_BLOCK_OL:
-        frames_.pop_back();
+        Pop();
         break;
       case MD_BLOCK_LI:
         LeaveItem();
@@ -741,6 +750,7 @@ class Converter {
   json::storage_ptr sp_;
   int depth_;
   std::vector<Frame> frames_;
+  std::vector<std::size_t> containers_;  // where the container frames are in frames_
   int bold_ = 0, italic_ = 0, strike_ = 0, code_ = 0, image_depth_ = 0;
   bool in_math_ = false;
   const char* begin_ = nullptr;  // the text being parsed

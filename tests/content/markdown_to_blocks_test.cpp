@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include "content/markdown_shape.h"
+#include "content/render_markdown.h"
 #include "content/write_blocks.h"
 
 namespace quillet::content {
@@ -117,6 +120,29 @@ TEST(ParseMarkdownToBlocks, TextCutInsideALink) {
   const std::string buffer = "# T\n\n![alt](https://img.example/x.png)\n\nmore";
   const std::string_view cut = std::string_view(buffer).substr(0, buffer.find(".png") + 4);
   EXPECT_EQ(Blocks(parseMarkdownToBlocks(cut)), "heading_1:T|paragraph:![alt]([https://img.example/x.png](https://img.example/x.png)|");
+}
+
+// Nesting past 32 levels stays at the 32nd: the text is kept, the tree stays shallow enough
+// for everything that walks it.
+TEST(ParseMarkdownToBlocks, DeepNestingIsBounded) {
+  std::function<std::size_t(const json::array&)> depth = [&](const json::array& blocks) {
+    std::size_t deepest = 0;
+    for (const json::value& v : blocks) {
+      const json::object& b = v.as_object();
+      const json::value* kids = b.at(b.at("type").as_string()).as_object().if_contains("children");
+      deepest = std::max(deepest, 1 + (kids != nullptr ? depth(kids->as_array()) : 0));
+    }
+    return deepest;
+  };
+  std::string list;
+  for (int i = 0; i < 200; ++i) list += std::string(2 * i, ' ') + "- item\n";
+  for (const std::string& markdown : {std::string(2 * 100000, '>') + " deep", list}) {
+    const json::array blocks = parseMarkdownToBlocks(markdown);
+    EXPECT_LE(depth(blocks), 33u);
+    std::string out;
+    RenderMarkdown(out, blocks);
+    EXPECT_NE(out.find(markdown.size() > 100000 ? "deep" : "item"), std::string::npos);
+  }
 }
 
 TEST(ParseMarkdownToBlocks, LongLineBecomesSeveralRichTextItems) {
