@@ -110,7 +110,12 @@ enum class Kind {
 struct Frame {
   // The arrays take the document's arena: assigning one later would keep the default
   // allocator and copy every block moved into it.
-  Frame(Kind k, const json::storage_ptr& sp) : kind(k), blocks(sp), cells(sp), rows(sp) {}
+  // Only the frames that collect blocks take the arena (each copy of it counts a reference).
+  Frame(Kind k, const json::storage_ptr& sp)
+      : kind(k),
+        blocks(k == Kind::kDoc || k == Kind::kQuote || k == Kind::kItem ? sp : json::storage_ptr()),
+        cells(k == Kind::kRow ? sp : json::storage_ptr()),
+        rows(k == Kind::kTable ? sp : json::storage_ptr()) {}
 
   Kind kind = Kind::kOther;
   json::array blocks;              // children (document, quote, item)
