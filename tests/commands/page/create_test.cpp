@@ -60,7 +60,9 @@ TEST(PageCreateTest, BodyFromAMarkdownFile) {
 
   fake.Clear();
   fake.OnFixture("POST", "/v1/pages", "page_in_page.json");
-  fake.On("PATCH", kChildren, 200, R"({"object":"list","results":[]})");
+  for (int batch = 0; batch < 2; ++batch) {
+    fake.On("PATCH", kChildren, 200, R"({"object":"list","results":[]})");
+  }
   auto b = RunCli(fake, {"page", "create", kParent, "--title", "T", "--file", big});
   EXPECT_EQ(b.status, 0) << b.err;
   const auto requests = fake.Requests();
