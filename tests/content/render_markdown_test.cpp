@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "content/block_samples.h"
+#include "support/fake_notion.h"
 
 namespace quillet::content {
 namespace {
@@ -81,6 +84,20 @@ TEST(RenderMarkdown, EveryBlockType) {
     std::string buffer = "kept:";
     renderBlockMarkdownToBuffer(buffer, c.block, 1);
     EXPECT_EQ(buffer, std::string("kept:") + c.markdown) << json::serialize(c.block);
+  }
+}
+
+// Every block of the fixture shows something, except the ones that hold only children and
+// the ones with nothing to show.
+TEST(RenderMarkdown, EveryFixtureBlockShowsItself) {
+  const std::set<std::string> kNothingOfTheirOwn = {"column_list", "column", "synced_block",
+                                                    "breadcrumb", "unsupported", "table_row"};
+  const json::value fixture = testing::FixtureJson("blocks.json");
+  for (const json::value& v : fixture.at("results").as_array()) {
+    const std::string type(v.at("type").as_string());
+    std::string out;
+    renderBlockMarkdown(out, v.as_object(), 0);
+    EXPECT_EQ(out.empty(), kNothingOfTheirOwn.contains(type)) << type << ": " << out;
   }
 }
 
