@@ -9,12 +9,6 @@
 
 namespace quillet::commands {
 
-// The whole file; errors read "open PATH: no such file or directory" and the like.
-Result<std::string> ReadWholeFile(const std::string& path);
-
-// strerror text in lower case at its start, as errors in this program read.
-std::string ErrnoText(int err);
-
 // The contents of `path`, or of the run's standard input when it is "-".
 Result<std::string> ReadFileOrStdin(const Context& ctx, const std::string& path);
 
