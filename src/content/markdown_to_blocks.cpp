@@ -237,7 +237,9 @@ class Converter {
 
   Frame& Top() { return frames_.back(); }
 
-  static bool IsContainer(Kind k) { return k == Kind::kDoc || k == Kind::kQuote || k == Kind::kItem; }
+  static bool IsContainer(Kind k) {
+    return k == Kind::kDoc || k == Kind::kQuote || k == Kind::kItem;
+  }
 
   void Push(Frame f) {
     if (IsContainer(f.kind)) containers_.push_back(frames_.size());
@@ -258,20 +260,15 @@ class Converter {
       case Kind::kPara:
       case Kind::kHeading:
       case Kind::kCell:
-      case Kind::kItem:
-        return &f.runs;
-      default:
-        return nullptr;
+      case Kind::kItem: return &f.runs;
+      default: return nullptr;
     }
   }
 
   int EnterBlock(MD_BLOCKTYPE type, void* detail) {
     switch (type) {
-      case MD_BLOCK_DOC:
-        break;
-      case MD_BLOCK_QUOTE:
-        Push(NewFrame(Kind::kQuote));
-        break;
+      case MD_BLOCK_DOC: break;
+      case MD_BLOCK_QUOTE: Push(NewFrame(Kind::kQuote)); break;
       case MD_BLOCK_UL:
       case MD_BLOCK_OL: {
         Frame f = NewFrame(Kind::kList);
@@ -288,9 +285,7 @@ class Converter {
         Push(std::move(f));
         break;
       }
-      case MD_BLOCK_HR:
-        Emit(Block("divider", json::object(sp_)));
-        break;
+      case MD_BLOCK_HR: Emit(Block("divider", json::object(sp_))); break;
       case MD_BLOCK_H: {
         Frame f = NewFrame(Kind::kHeading);
         f.level = static_cast<const MD_BLOCK_H_DETAIL*>(detail)->level;
@@ -310,25 +305,17 @@ class Converter {
         Push(std::move(f));
         break;
       }
-      case MD_BLOCK_HTML:
-        Push(NewFrame(Kind::kHtml));
-        break;
-      case MD_BLOCK_P:
-        Push(NewFrame(Kind::kPara));
-        break;
+      case MD_BLOCK_HTML: Push(NewFrame(Kind::kHtml)); break;
+      case MD_BLOCK_P: Push(NewFrame(Kind::kPara)); break;
       case MD_BLOCK_TABLE: {
         Frame f = NewFrame(Kind::kTable);
         f.columns = static_cast<const MD_BLOCK_TABLE_DETAIL*>(detail)->col_count;
         Push(std::move(f));
         break;
       }
-      case MD_BLOCK_TR:
-        Push(NewFrame(Kind::kRow));
-        break;
+      case MD_BLOCK_TR: Push(NewFrame(Kind::kRow)); break;
       case MD_BLOCK_TH:
-      case MD_BLOCK_TD:
-        Push(NewFrame(Kind::kCell));
-        break;
+      case MD_BLOCK_TD: Push(NewFrame(Kind::kCell)); break;
       default:  // table head and body: only their rows matter
         break;
     }
@@ -337,36 +324,24 @@ class Converter {
 
   int LeaveBlock(MD_BLOCKTYPE type, void*) {
     switch (type) {
-      case MD_BLOCK_QUOTE:
-        LeaveQuote();
-        break;
+      case MD_BLOCK_QUOTE: LeaveQuote(); break;
       case MD_BLOCK_UL:
-      case MD_BLOCK_OL:
-        Pop();
-        break;
-      case MD_BLOCK_LI:
-        LeaveItem();
-        break;
+      case MD_BLOCK_OL: Pop(); break;
+      case MD_BLOCK_LI: LeaveItem(); break;
       case MD_BLOCK_H: {
         Frame f = Pop();
         const unsigned level = f.level < 1 ? 1 : (f.level > 3 ? 3 : f.level);
         Emit(TextBlock(level == 1 ? "heading_1" : level == 2 ? "heading_2" : "heading_3", f.runs));
         break;
       }
-      case MD_BLOCK_CODE:
-        LeaveCode();
-        break;
+      case MD_BLOCK_CODE: LeaveCode(); break;
       case MD_BLOCK_HTML: {
         Frame f = Pop();
         LeaveHtml(f.raw);
         break;
       }
-      case MD_BLOCK_P:
-        LeaveParagraph();
-        break;
-      case MD_BLOCK_TABLE:
-        LeaveTable();
-        break;
+      case MD_BLOCK_P: LeaveParagraph(); break;
+      case MD_BLOCK_TABLE: LeaveTable(); break;
       case MD_BLOCK_TR: {
         Frame f = Pop();
         if (Top().kind != Kind::kTable) break;
@@ -383,8 +358,7 @@ class Converter {
         if (Top().kind == Kind::kRow) Top().cells.emplace_back(f.runs.ToRichText(sp_));
         break;
       }
-      default:
-        break;
+      default: break;
     }
     return 0;
   }
@@ -625,18 +599,10 @@ class Converter {
 
   int EnterSpan(MD_SPANTYPE type, void* detail) {
     switch (type) {
-      case MD_SPAN_EM:
-        ++italic_;
-        break;
-      case MD_SPAN_STRONG:
-        ++bold_;
-        break;
-      case MD_SPAN_DEL:
-        ++strike_;
-        break;
-      case MD_SPAN_CODE:
-        ++code_;
-        break;
+      case MD_SPAN_EM: ++italic_; break;
+      case MD_SPAN_STRONG: ++bold_; break;
+      case MD_SPAN_DEL: ++strike_; break;
+      case MD_SPAN_CODE: ++code_; break;
       case MD_SPAN_A:
         links_.push_back(AbsoluteLink(Attribute(static_cast<MD_SPAN_A_DETAIL*>(detail)->href)));
         break;
@@ -653,26 +619,17 @@ class Converter {
         math_.kind = type == MD_SPAN_LATEXMATH ? Run::Kind::kEquation : Run::Kind::kDisplayEquation;
         in_math_ = true;
         break;
-      default:
-        break;
+      default: break;
     }
     return 0;
   }
 
   int LeaveSpan(MD_SPANTYPE type, void*) {
     switch (type) {
-      case MD_SPAN_EM:
-        --italic_;
-        break;
-      case MD_SPAN_STRONG:
-        --bold_;
-        break;
-      case MD_SPAN_DEL:
-        --strike_;
-        break;
-      case MD_SPAN_CODE:
-        --code_;
-        break;
+      case MD_SPAN_EM: --italic_; break;
+      case MD_SPAN_STRONG: --bold_; break;
+      case MD_SPAN_DEL: --strike_; break;
+      case MD_SPAN_CODE: --code_; break;
       case MD_SPAN_A:
         if (!links_.empty()) links_.pop_back();
         break;
@@ -690,8 +647,7 @@ class Converter {
           target->Push(std::move(math_));
         }
         break;
-      default:
-        break;
+      default: break;
     }
     return 0;
   }
@@ -727,26 +683,16 @@ class Converter {
       return 0;
     }
     switch (type) {
-      case MD_TEXT_NULLCHAR:
-        AddText("\uFFFD");
-        break;
-      case MD_TEXT_BR:
-        AddText(in_math_ ? " " : "\n");
-        break;
-      case MD_TEXT_SOFTBR:
-        AddText(in_math_ ? "\n" : " ");
-        break;
-      case MD_TEXT_ENTITY:
-        AddText(DecodeEntity(text));
-        break;
+      case MD_TEXT_NULLCHAR: AddText("\uFFFD"); break;
+      case MD_TEXT_BR: AddText(in_math_ ? " " : "\n"); break;
+      case MD_TEXT_SOFTBR: AddText(in_math_ ? "\n" : " "); break;
+      case MD_TEXT_ENTITY: AddText(DecodeEntity(text)); break;
       case MD_TEXT_HTML: {
         const std::string tag = util::ToLower(text);
         AddText(tag == "<br>" || tag == "<br/>" || tag == "<br />" ? std::string_view("\n") : text);
         break;
       }
-      default:
-        AddText(text);
-        break;
+      default: AddText(text); break;
     }
     return 0;
   }

@@ -112,43 +112,28 @@ void AppendEscaped(std::string& out, std::string_view text, const EscapeContext&
         i + 1 < text.size() ? text[i + 1] : (rest_after.empty() ? ' ' : rest_after[0]);
     bool escape = false;
     switch (c) {
-      case '\\':
-        escape = IsPunct(next) || i + 1 == text.size() || next == '\n';
-        break;
-      case '`':
-        escape = true;
-        break;
+      case '\\': escape = IsPunct(next) || i + 1 == text.size() || next == '\n'; break;
+      case '`': escape = true; break;
       case '*':
-      case '~':
-        escape = !(IsSpace(prev) && IsSpace(next));
-        break;
+      case '~': escape = !(IsSpace(prev) && IsSpace(next)); break;
       case '_':
         escape = !(IsSpace(prev) && IsSpace(next)) && !(IsAlnum(prev) && IsAlnum(next));
         break;
-      case '$':
-        escape = ctx.many_dollars;
-        break;
+      case '$': escape = ctx.many_dollars; break;
       case '[':
         escape = ctx.in_link || text.find(']', i) != std::string_view::npos ||
                  rest_after.find(']') != std::string_view::npos;
         break;
-      case ']':
-        escape = ctx.in_link;
-        break;
-      case '<':
-        escape = IsAlnum(next) || next == '/' || next == '!' || next == '?';
-        break;
+      case ']': escape = ctx.in_link; break;
+      case '<': escape = IsAlnum(next) || next == '/' || next == '!' || next == '?'; break;
       case '&': {
         std::size_t j = i + 1;
         while (j < text.size() && (IsAlnum(text[j]) || text[j] == '#')) ++j;
         escape = j > i + 1 && j < text.size() && text[j] == ';';
         break;
       }
-      case '|':
-        escape = ctx.in_cell;
-        break;
-      default:
-        break;
+      case '|': escape = ctx.in_cell; break;
+      default: break;
     }
     if (escape) out.push_back('\\');
     out.push_back(c);
@@ -209,26 +194,13 @@ std::string EscapeUrl(std::string_view url) {
   std::string out;
   for (char c : url) {
     switch (c) {
-      case ' ':
-        out += "%20";
-        break;
-      case '<':
-        out += "%3C";
-        break;
-      case '>':
-        out += "%3E";
-        break;
-      case '(':
-        out += "\\(";
-        break;
-      case ')':
-        out += "\\)";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      default:
-        out.push_back(c);
+      case ' ': out += "%20"; break;
+      case '<': out += "%3C"; break;
+      case '>': out += "%3E"; break;
+      case '(': out += "\\("; break;
+      case ')': out += "\\)"; break;
+      case '\\': out += "\\\\"; break;
+      default: out.push_back(c);
     }
   }
   return out;
