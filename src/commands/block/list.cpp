@@ -23,8 +23,9 @@ Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
   const std::string cursor = opts.cursor;
   const bool markdown = !s.JsonMode() && (opts.md || s.MarkdownMode());
   // Markdown shows nesting, so it fetches the tree unless told how deep to go.
-  const int depth = !opts.depth ? (markdown ? content::kMarkdownDepth : 1)
-                                : static_cast<int>(std::clamp<std::int64_t>(*opts.depth, 0, INT_MAX));
+  const int depth = !opts.depth
+                        ? (markdown ? content::kMarkdownDepth : 1)
+                        : static_cast<int>(std::clamp<std::int64_t>(*opts.depth, 0, INT_MAX));
 
   auto blocks = content::fetchBlockChildren(*client, parent_id, cursor, all);
   if (!blocks) return std::unexpected(blocks.error());
@@ -40,7 +41,8 @@ Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
     content::RenderMarkdown(text, *blocks);
   } else {
     for (const json::value& element : *blocks) {
-      if (const json::object* block = element.if_object()) content::renderBlockRecursive(text, *block, 0);
+      if (const json::object* block = element.if_object())
+        content::renderBlockRecursive(text, *block, 0);
     }
   }
   s.Write(text);
@@ -63,7 +65,8 @@ std::unique_ptr<cli::Command> NewBlockListCmd(RunFn<BlockListOptions> run) {
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.String("cursor", 0, "", "Pagination cursor", &BlockListOptions::cursor)
       .Bool("all", 0, false, "Fetch all pages of results", &BlockListOptions::all)
-      .Int("depth", 0, 1, "Depth of nested blocks to fetch (default 1; 10 with --md)", &BlockListOptions::depth)
+      .Int("depth", 0, 1, "Depth of nested blocks to fetch (default 1; 10 with --md)",
+           &BlockListOptions::depth)
       .Bool("md", 0, false, "Output as Markdown", &BlockListOptions::md);
   SetRun<BlockListOptions>(*cmd, std::move(run), {{&BlockListOptions::parent}});
   return cmd;

@@ -26,7 +26,8 @@ Result<boost::json::array> MarkdownFileBlocks(const Context& ctx, const std::str
   if (!data) return Wrap("read file", data.error());
   boost::json::array blocks = content::parseMarkdownToBlocks(*data);
   // Refused before the first request, so that a long document is never left half written.
-  if (auto fits = content::CheckBlockLimits(blocks); !fits) return Wrap("check blocks", fits.error());
+  if (auto fits = content::CheckBlockLimits(blocks); !fits)
+    return Wrap("check blocks", fits.error());
   return blocks;
 }
 
