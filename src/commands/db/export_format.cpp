@@ -7,6 +7,7 @@
 
 #include "properties/typed_value.h"
 #include "render/json.h"
+#include "util/json_members.h"
 
 namespace quillet::commands {
 namespace {
@@ -89,8 +90,7 @@ void ExportText::AddTyped(const boost::json::value& page) {
   namespace json = boost::json;
   const json::object* obj = page.if_object();
   if (obj == nullptr) return;
-  const json::value* props = obj->if_contains("properties");
-  const json::object* properties = props != nullptr ? props->if_object() : nullptr;
+  const json::object* properties = util::ObjectMember(*obj, "properties");
   const std::size_t before = text_.size();
   // The row's values live in the buffer (a larger row spills to the heap until it is done).
   json::monotonic_resource arena(row_buffer_.get(), kRowBuffer);
