@@ -131,11 +131,23 @@ class Command {
 // Adds the `help` and `completion` commands and the hidden completion-request command.
 void AddBuiltinCommands(Command& root);
 
+// What a failed run was about: the command the command line reached, and whether the
+// command line itself was at fault (a flag or argument error), so that its usage helps.
+struct RunFailure {
+  const Command* command = nullptr;
+  bool usage = false;
+};
+
 // Runs one command line (without the program name) against the tree. Help, version and
-// completion output go to ctx.Out(); errors are returned, never printed.
-Result<void> Run(Command& root, const std::vector<std::string>& args, const Context& ctx);
+// completion output go to ctx.Out(); errors are returned, never printed. `failure`, when
+// given, says what a failed run was about.
+Result<void> Run(Command& root, const std::vector<std::string>& args, const Context& ctx,
+                 RunFailure* failure = nullptr);
 
 // The help text of a command, exactly as `--help` prints it.
 std::string HelpText(const Command& cmd);
+
+// The lines that follow a usage error: the command's usage line and where its help is.
+std::string UsageHint(const Command& cmd);
 
 }  // namespace quillet::cli

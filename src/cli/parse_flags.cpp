@@ -106,7 +106,12 @@ class Parser {
     auto eq = name.find('=');
     std::string_view key = name.substr(0, eq);
     FlagRef ref = LookupLong(cmd_, key);
-    if (ref.spec == nullptr) return Fail("unknown flag: --" + std::string(key));
+    if (ref.spec == nullptr) {
+      std::string msg = "unknown flag: --" + std::string(key);
+      if (std::string near = NearestFlag(cmd_, key); !near.empty())
+        msg += "\nDid you mean --" + near + "?";
+      return Fail(std::move(msg));
+    }
     if (eq != std::string_view::npos) return Set(*ref.spec, std::string(name.substr(eq + 1)));
     if (ref.spec->type == FlagType::kBool) return Set(*ref.spec, "true");
     if (i + 1 < args.size()) return Set(*ref.spec, args[++i]);

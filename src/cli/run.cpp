@@ -4,10 +4,14 @@
 
 namespace quillet::cli {
 
-Result<void> Run(Command& root, const std::vector<std::string>& args, const Context& ctx) {
+Result<void> Run(Command& root, const std::vector<std::string>& args, const Context& ctx,
+                 RunFailure* failure) {
+  RunFailure ignored;
+  if (failure == nullptr) failure = &ignored;
   auto found = detail::Find(root, args);
   if (!found) return std::unexpected(found.error());
   Command& cmd = *found->command;
+  failure->command = &cmd;
 
   if (cmd.disable_flag_parsing) {
     if (!cmd.run) return {};
@@ -17,7 +21,10 @@ Result<void> Run(Command& root, const std::vector<std::string>& args, const Cont
 
   ParsedFlags flags;
   auto positionals = detail::ParseFlags(cmd, found->args, flags);
-  if (!positionals) return std::unexpected(positionals.error());
+  if (!positionals) {
+    failure->usage = true;
+    return std::unexpected(positionals.error());
+  }
 
   if (flags.Bool("help")) {
     ctx.Out() << HelpText(cmd);
@@ -32,7 +39,10 @@ Result<void> Run(Command& root, const std::vector<std::string>& args, const Cont
     ctx.Out() << HelpText(cmd);
     return {};
   }
-  if (auto r = cmd.args.Check(positionals->size()); !r) return r;
+  if (auto r = cmd.args.Check(positionals->size()); !r) {
+    failure->usage = true;
+    return r;
+  }
 
   Invocation inv{ctx, cmd, std::move(*positionals), std::move(flags)};
   return cmd.run(inv);

@@ -66,10 +66,13 @@ Result<client::Client> NewClient(const cli::Invocation& inv) {
 
 int RunAndReport(const std::vector<std::string>& args, const Context& ctx) {
   auto root = NewRootCmd();
-  auto result = cli::Run(*root, args, ctx);
+  cli::RunFailure failure;
+  auto result = cli::Run(*root, args, ctx, &failure);
   ctx.Out().flush();
   if (!result) {
     ctx.Err() << "Error: " << result.error().message() << "\n";
+    // A command line at fault gets the way forward: the usage line and where the help is.
+    if (failure.usage && failure.command != nullptr) ctx.Err() << cli::UsageHint(*failure.command);
     ctx.Err().flush();
     return 1;
   }

@@ -1,6 +1,7 @@
 #include <boost/json.hpp>
 
 #include "client/paginate.h"
+#include "commands/auth/me_fields.h"
 #include "commands/db/query_page.h"
 #include "commands/db/rows.h"
 #include "commands/db/verbs.h"
@@ -18,7 +19,7 @@ namespace json = boost::json;
 
 // The query body's filter and sorts from the flags; the schema resolves the expressions.
 Result<void> AddFilterAndSorts(const cli::Invocation& inv, const json::object* schema,
-                               json::object& body) {
+                               client::Client& client, json::object& body) {
   if (std::string raw = inv.flags.String("filter-json"); !raw.empty()) {
     // Any JSON is passed on: the service is the judge of raw filters.
     boost::system::error_code ec;
@@ -32,8 +33,18 @@ Result<void> AddFilterAndSorts(const cli::Invocation& inv, const json::object* s
     body["filter"] = std::move(filter);
   } else if (auto exprs = inv.flags.List("filter"); !exprs.empty()) {
     json::array conditions;
+    properties::FilterLookups lookups;
+    std::optional<std::string> own_id;
+    lookups.own_user_id = [&]() -> Result<std::string> {
+      if (!own_id) {
+        auto me = client.GetMe();
+        if (!me) return std::unexpected(me.error());
+        own_id = ReadBotInfo(*me).id;
+      }
+      return *own_id;
+    };
     for (const auto& expr : exprs) {
-      auto cond = properties::parseFilter(expr, schema);
+      auto cond = properties::parseFilter(expr, schema, lookups);
       if (!cond) return Wrap("invalid filter " + util::Quote(expr), cond.error());
       conditions.emplace_back(std::move(*cond));
     }
@@ -44,7 +55,11 @@ Result<void> AddFilterAndSorts(const cli::Invocation& inv, const json::object* s
   }
   if (auto sorts = inv.flags.List("sort"); !sorts.empty()) {
     json::array list;
-    for (const auto& s : sorts) list.emplace_back(properties::parseSort(s));
+    for (const auto& s : sorts) {
+      auto sort = properties::parseSort(s);
+      if (!sort) return Wrap("invalid sort " + util::Quote(s), sort.error());
+      list.emplace_back(std::move(*sort));
+    }
     body["sorts"] = std::move(list);
   }
   if (std::int64_t limit = inv.flags.Int("limit"); limit > 0) body["page_size"] = limit;
@@ -62,7 +77,7 @@ Result<void> runDbQuery(cli::Invocation& inv) {
   if (!db) return Wrap("get database schema", db.error());
   const json::object* schema = PropertiesOf(*db);
   json::object body;
-  if (auto r = AddFilterAndSorts(inv, schema, body); !r) return r;
+  if (auto r = AddFilterAndSorts(inv, schema, *client, body); !r) return r;
 
   // Each page is reduced as it arrives: to its cells for the table, to its result
   // elements for JSON --all; the rest of the reply is dropped.

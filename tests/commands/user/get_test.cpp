@@ -99,7 +99,10 @@ TEST(UserGet, NeedsExactlyOneArgument) {
   FakeNotion fake;
   auto r = RunCli(fake, {"user", "get"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Error: accepts 1 arg(s), received 0\n");
+  EXPECT_EQ(r.err,
+            "Error: accepts 1 arg(s), received 0\n\n"
+            "Usage: quillet user get <user-id> [flags]\n"
+            "Run 'quillet user get --help' for more.\n");
   EXPECT_TRUE(fake.Requests().empty());
 }
 
