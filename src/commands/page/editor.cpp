@@ -5,34 +5,21 @@
 #include <csignal>
 #include <cstring>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
 #include "commands/block/shared.h"
+#include "util/path_search.h"
 #include "util/text.h"
 
 namespace quillet::commands {
 
 namespace {
 
-bool IsExecutableFile(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
-}
-
-// The program file for `name`, searched on the run's PATH (not the process's) when the name
-// has no slash.
-Result<std::string> LookPath(const Context& ctx, const std::string& name) {
-  if (name.find('/') != std::string::npos) return name;
-  const std::string search = ctx.Env("PATH");
-  if (!name.empty() && !search.empty()) {
-    for (const std::string& dir : util::Split(search, ':')) {
-      const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-      if (IsExecutableFile(candidate)) return candidate;
-    }
-  }
-  return Fail("exec: " + util::Quote(name) + ": executable file not found in $PATH");
+// Whether the setting needs a shell: arguments ("code --wait"), quotes, variables ... The
+// characters are git's, so a setting that works for git works here.
+bool NeedsShell(std::string_view editor) {
+  return editor.find_first_of("|&;<>()$`\\\"' \t\n*?[#~=%") != std::string_view::npos;
 }
 
 }  // namespace
@@ -45,18 +32,32 @@ std::string ChooseEditor(const Context& ctx, const std::string& flag) {
 }
 
 Result<void> RunEditor(const Context& ctx, const std::string& editor, const std::string& file) {
-  auto program = LookPath(ctx, editor);
-  if (!program) return std::unexpected(program.error());
+  const std::string search = ctx.Env("PATH");
+  std::string program;
+  std::vector<std::string> args;
+  const bool shell = NeedsShell(editor);
+  if (shell) {
+    // As git runs it: the setting is shell text, the file its one argument ("$@"); the
+    // shell sees only the absolute PATH entries, so it follows the same rule as below.
+    program = "/bin/sh";
+    args = {"sh", "-c", editor + " \"$@\"", editor, file};
+  } else {
+    program = editor.find('/') != std::string::npos ? editor : util::FindOnPath(search, editor);
+    if (program.empty())
+      return Fail("exec: " + util::Quote(editor) + ": executable file not found in $PATH");
+    args = {editor, file};
+  }
 
   std::vector<std::string> env_text;
   env_text.reserve(ctx.env.size());
-  for (const auto& [key, value] : ctx.env) env_text.push_back(key + "=" + value);
+  for (const auto& [key, value] : ctx.env)
+    env_text.push_back(key + "=" + (shell && key == "PATH" ? util::AbsolutePathEntries(value) : value));
   std::vector<char*> envp;
   for (std::string& entry : env_text) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  std::string arg0 = editor;
-  std::string arg1 = file;
-  char* argv[] = {arg0.data(), arg1.data(), nullptr};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
 
   // While the editor owns the terminal, Ctrl-C and Ctrl-\ are its business: this process
   // ignores them (as system() does) so that it lives on to remove the edit file. The editor
@@ -76,7 +77,7 @@ Result<void> RunEditor(const Context& ctx, const std::string& editor, const std:
   ::sigaction(SIGQUIT, &ignore, &old_quit);
 
   pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, program->c_str(), nullptr, &attr, argv, envp.data());
+  const int rc = ::posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), envp.data());
   posix_spawnattr_destroy(&attr);
   int status = 0;
   int wait_error = 0;
@@ -90,7 +91,7 @@ Result<void> RunEditor(const Context& ctx, const std::string& editor, const std:
   }
   ::sigaction(SIGINT, &old_int, nullptr);
   ::sigaction(SIGQUIT, &old_quit, nullptr);
-  if (rc != 0) return Fail("fork/exec " + *program + ": " + ErrnoText(rc));
+  if (rc != 0) return Fail("fork/exec " + program + ": " + ErrnoText(rc));
   if (wait_error != 0) return Fail("wait: " + ErrnoText(wait_error));
   if (WIFEXITED(status)) {
     if (WEXITSTATUS(status) == 0) return {};

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "core/constants.h"
+#include "util/path_search.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
 
@@ -48,24 +48,6 @@ bool IsServiceLink(std::string_view arg) {
   return IsServiceHost(host);
 }
 
-bool IsExecutableFile(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-// Relative PATH entries (and empty ones, meaning ".") are skipped: the opener must not be
-// whatever file of that name lies in the working directory.
-std::string FindOnPath(std::string_view path_list, std::string_view name) {
-  for (const std::string& dir : util::Split(path_list, ':')) {
-    if (dir.empty() || dir[0] != '/') continue;
-    std::string candidate = dir;
-    if (candidate.back() != '/') candidate += '/';
-    candidate += name;
-    if (IsExecutableFile(candidate)) return candidate;
-  }
-  return {};
-}
-
 }  // namespace
 
 std::string BrowserURL(const Context& ctx, std::string_view arg) {
@@ -83,7 +65,7 @@ std::string BrowserURL(const Context& ctx, std::string_view arg) {
 
 Result<void> openURL(const Context& ctx, std::string_view url) {
   constexpr std::string_view kOpener = "xdg-open";
-  std::string program = FindOnPath(ctx.Env("PATH"), kOpener);
+  std::string program = util::FindOnPath(ctx.Env("PATH"), kOpener);
   if (program.empty()) {
     return Fail("exec: \"xdg-open\": executable file not found in $PATH");
   }
