@@ -22,6 +22,12 @@ struct FlagSpec {
   FlagType type = FlagType::kBool;
   std::string default_value;  // text form: "false", "", "0", "100"; lists start empty
   std::string usage;
+  // A string flag's accepted values, matched in any letter case and kept as listed here;
+  // `aliases` are accepted too but not listed in the error. Empty: any value.
+  std::vector<std::string> choices;
+  std::vector<std::string> aliases;
+  // An int flag's smallest accepted value.
+  std::optional<std::int64_t> min;
 };
 
 // A command's flag declarations, local or persistent.
@@ -32,6 +38,10 @@ class FlagSet {
   FlagSet& Int(std::string name, char shorthand, std::int64_t def, std::string usage);
   // One value per occurrence; never split at commas.
   FlagSet& StringList(std::string name, char shorthand, std::string usage);
+  // Restrict the flag declared last: to one of `choices` (or an alias), or to at least `min`.
+  // A value outside is a flag error, so it fails before the command runs.
+  FlagSet& OneOf(std::vector<std::string> choices, std::vector<std::string> aliases = {});
+  FlagSet& AtLeast(std::int64_t min);
 
   const std::vector<FlagSpec>& specs() const { return specs_; }
   const FlagSpec* Find(std::string_view name) const;

@@ -25,8 +25,9 @@ std::unique_ptr<cli::Command> NewRootCmd() {
       "Quillet lets you manage pages, databases, blocks, and more\n"
       "without leaving your terminal. Built for developers and AI agents.";
   root->version = std::string(kVersion);
-  root->persistent_flags.String("format", 'f', "",
-                                "Output format: json, md, table, text (default: auto)");
+  root->persistent_flags
+      .String("format", 'f', "", "Output format: json, md, table, text (default: auto)")
+      .OneOf({"json", "md", "table", "text"}, {"markdown"});
   root->persistent_flags.Bool("debug", 0, false, "Show HTTP request/response details");
   root->Add(commands::NewAuthCmd());
   root->Add(commands::NewSearchCmd());
