@@ -100,6 +100,12 @@ TEST(ClientDo, ErrorTextsAndHints) {
   const std::vector<Case> cases = {
       {404, R"({"object":"error","status":404,"code":"object_not_found","message":"Could not find page."})",
        "object_not_found: Could not find page.\n  → Check the ID is correct and the page/database is shared with your integration"},
+      {404, R"({"code":"object_not_found","message":"Could not find user with ID: u."})",
+       "object_not_found: Could not find user with ID: u.\n  → Check the user ID is correct: 'quillet user list' shows the users your integration can see"},
+      {404, R"({"code":"object_not_found","message":"Could not find database with ID: d."})",
+       "object_not_found: Could not find database with ID: d.\n  → Check the ID is correct and the database is shared with your integration"},
+      {404, R"({"code":"object_not_found","message":"Could not find block with ID: b."})",
+       "object_not_found: Could not find block with ID: b.\n  → Check the ID is correct and the block's page is shared with your integration"},
       {401, R"({"code":"unauthorized","message":"API token is invalid."})",
        "unauthorized: API token is invalid.\n  → Run 'quillet auth login' to authenticate, or check your token"},
       {400, R"({"code":"validation_error","message":"body failed validation: Name is not a property that exists."})",

@@ -87,7 +87,7 @@ TEST(ApiCommand, ErrorsAndTokenFirst) {
   CliOptions no_token;
   no_token.env["NOTION_TOKEN"] = "<unset>";
   auto n = RunCli(fake, {"api", "GET", "/v1/pages/x", "--body", "{bad"}, no_token);
-  EXPECT_EQ(n.err, "Error: not authenticated. Run 'quillet auth login --with-token' or set NOTION_TOKEN\n");
+  EXPECT_EQ(n.err, "Error: not authenticated. Run 'quillet auth login' or set NOTION_TOKEN\n");
   EXPECT_EQ(fake.Requests().size(), 1u);
 }
 

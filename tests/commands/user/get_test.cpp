@@ -91,8 +91,8 @@ TEST(UserGet, ServiceErrorIsPrefixed) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
             "Error: get user: object_not_found: Could not find user with ID: nobody.\n"
-            "  → Check the ID is correct and the page/database is shared with your "
-            "integration\n");
+            "  → Check the user ID is correct: 'quillet user list' shows the users your "
+            "integration can see\n");
 }
 
 TEST(UserGet, NeedsExactlyOneArgument) {
