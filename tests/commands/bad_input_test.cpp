@@ -120,3 +120,106 @@ TEST(BadInput, FormatInAnyCase) {
 
 }  // namespace
 }  // namespace quillet::testing
+
+namespace quillet::testing {
+namespace {
+
+// A search service of `total` pages of results, served in the page sizes asked for.
+void ServeSearch(FakeNotion& fake, int total) {
+  fake.OnCall("POST", "/v1/search", [total](const RecordedRequest& r) {
+    auto body = r.Json().as_object();
+    const int size = static_cast<int>(body.at("page_size").as_int64());
+    const int from = body.contains("start_cursor") ? std::stoi(std::string(body.at("start_cursor").as_string())) : 0;
+    const int to = std::min(total, from + size);
+    boost::json::array results;
+    for (int i = from; i < to; ++i)
+      results.push_back(boost::json::object{{"object", "page"}, {"id", "p" + std::to_string(i)},
+                                            {"properties", boost::json::object()}});
+    boost::json::object reply{{"object", "list"}, {"results", results}, {"has_more", to < total}};
+    reply["next_cursor"] = to < total ? boost::json::value(std::to_string(to)) : nullptr;
+    Reply out;
+    out.body = boost::json::serialize(reply);
+    return out;
+  });
+}
+
+std::vector<std::int64_t> PageSizes(const FakeNotion& fake) {
+  std::vector<std::int64_t> sizes;
+  for (const auto& r : fake.Requests()) sizes.push_back(r.Json().at("page_size").as_int64());
+  return sizes;
+}
+
+// A limit above the service's page size is reached in several pages, and no further.
+TEST(Limits, AboveOnePageFetchesUntilReached) {
+  struct Case {
+    std::int64_t limit;
+    int total;
+    std::vector<std::int64_t> sizes;
+    std::size_t results;
+    bool has_more;
+  } cases[] = {
+      {250, 1000, {100, 100, 50}, 250, true},
+      {100, 1000, {100}, 100, true},
+      {500, 130, {100, 100}, 130, false},
+  };
+  for (const auto& c : cases) {
+    FakeNotion fake;
+    ServeSearch(fake, c.total);
+    auto r = RunCli(fake, {"search", "--limit", std::to_string(c.limit), "-f", "json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(PageSizes(fake), c.sizes) << c.limit;
+    auto out = boost::json::parse(r.out).as_object();
+    EXPECT_EQ(out.at("results").as_array().size(), c.results) << c.limit;
+    EXPECT_EQ(out.at("has_more").as_bool(), c.has_more) << c.limit;
+    // The cursor is where a later run goes on.
+    if (c.has_more) EXPECT_EQ(std::string(out.at("next_cursor").as_string()), std::to_string(c.results)) << c.limit;
+  }
+  // The table shows them all, too.
+  FakeNotion fake;
+  ServeSearch(fake, 1000);
+  auto r = RunCli(fake, {"search", "--limit", "150"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(" p149 "), std::string::npos);
+  EXPECT_EQ(r.out.find(" p150 "), std::string::npos);
+}
+
+TEST(Limits, ZeroOrNegativeIsAUsageError) {
+  const std::vector<std::vector<std::string>> lines = {
+      {"search", "--limit", "0"},
+      {"search", "-l", "-5"},
+      {"page", "list", "--limit=0"},
+      {"db", "list", "-l", "-1"},
+      {"db", "query", "1429989fe8ac4effbc8f57f56486db54", "--limit", "0"},
+  };
+  for (const auto& args : lines) {
+    FakeNotion fake;
+    auto r = RunCli(fake, args);
+    const std::string what = ::testing::PrintToString(args);
+    EXPECT_EQ(r.status, 1) << what;
+    EXPECT_TRUE(r.err.starts_with("Error: invalid argument \"" + args.back() +
+                                  "\" for \"-l, --limit\" flag: must be at least 1\n\nUsage: "))
+        << what << r.err;
+    EXPECT_TRUE(fake.Requests().empty()) << what;
+  }
+}
+
+// db export's own format: listed values, any letter case, and -f as well as --format.
+TEST(Formats, DbExport) {
+  FakeNotion fake;
+  auto bad = RunCli(fake, {"db", "export", "1429989fe8ac4effbc8f57f56486db54", "--format", "xml"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err,
+            "Error: invalid argument \"xml\" for \"-f, --format\" flag: must be one of csv, json, md" +
+                Hint("quillet db export <db-id|url> [flags]", "quillet db export"));
+  EXPECT_TRUE(fake.Requests().empty());
+
+  const std::string db = "81330e48-f097-419f-9c32-30ad309e521e";
+  fake.OnFixture("GET", "/v1/databases/" + db, "database.json");
+  fake.OnFixture("POST", "/v1/databases/" + db + "/query", "query_results.json");
+  auto upper = RunCli(fake, {"db", "export", db, "-f", "JSON"});
+  ASSERT_EQ(upper.status, 0) << upper.err;
+  EXPECT_TRUE(boost::json::parse(upper.out).is_array()) << upper.out.substr(0, 200);
+}
+
+}  // namespace
+}  // namespace quillet::testing
