@@ -9,7 +9,8 @@ Result<void> Run(Command& root, const std::vector<std::string>& args, const Cont
   RunFailure ignored;
   if (failure == nullptr) failure = &ignored;
   auto found = detail::Find(root, args);
-  if (!found) return std::unexpected(found.error());
+  // Everything refused before the handler runs is a mistake in the command line.
+  if (!found) return std::unexpected(found.error().As(ErrorKind::kUsage));
   Command& cmd = *found->command;
   failure->command = &cmd;
 
@@ -23,7 +24,7 @@ Result<void> Run(Command& root, const std::vector<std::string>& args, const Cont
   auto positionals = detail::ParseFlags(cmd, found->args, flags);
   if (!positionals) {
     failure->usage = true;
-    return std::unexpected(positionals.error());
+    return std::unexpected(positionals.error().As(ErrorKind::kUsage));
   }
 
   if (flags.Bool("help")) {
@@ -41,7 +42,7 @@ Result<void> Run(Command& root, const std::vector<std::string>& args, const Cont
   }
   if (auto r = cmd.args.Check(positionals->size()); !r) {
     failure->usage = true;
-    return r;
+    return std::unexpected(r.error().As(ErrorKind::kUsage));
   }
 
   Invocation inv{ctx, cmd, std::move(*positionals), std::move(flags)};

@@ -172,7 +172,9 @@ TEST(Limits, AboveOnePageFetchesUntilReached) {
     EXPECT_EQ(out.at("results").as_array().size(), c.results) << c.limit;
     EXPECT_EQ(out.at("has_more").as_bool(), c.has_more) << c.limit;
     // The cursor is where a later run goes on.
-    if (c.has_more) EXPECT_EQ(std::string(out.at("next_cursor").as_string()), std::to_string(c.results)) << c.limit;
+    if (c.has_more) {
+      EXPECT_EQ(std::string(out.at("next_cursor").as_string()), std::to_string(c.results)) << c.limit;
+    }
   }
   // The table shows them all, too.
   FakeNotion fake;
