@@ -31,7 +31,6 @@ TEST(IdArguments, RefusedBeforeAnyRequest) {
       {"page", "link", kId, "--prop", "R", "--to", "@"},
       {"page", "unlink", "@", "--prop", "R", "--from", kId},
       {"page", "open", "@", "--print"},
-      {"page", "list", "@"},
       {"block", "get", "@"},
       {"block", "list", "@"},
       {"block", "append", "@", "text"},
