@@ -93,6 +93,12 @@ bool IsNotionID(std::string_view id) {
   return digits == 32;
 }
 
+Result<std::string> PlainIDArg(std::string_view input) {
+  std::string_view id = TrimSpace(input);
+  if (IsNotionID(id)) return std::string(id);
+  return Fail("not a Notion ID: " + Quote(input));
+}
+
 Result<std::string> ResolveIDArg(std::string_view input) {
   std::string id = ResolveID(input);
   if (IsNotionID(id)) return id;

@@ -15,6 +15,10 @@ std::string ResolveID(std::string_view input);
 // before any request with "not a Notion ID or link: %q". Empty and blank arguments too.
 Result<std::string> ResolveIDArg(std::string_view input);
 
+// For IDs that never come from links (users, comments): the trimmed argument when it is an
+// ID, else "not a Notion ID: %q".
+Result<std::string> PlainIDArg(std::string_view input);
+
 // Whether `id` is 32 hex digits, bare or with dashes only where the 8-4-4-4-12 form has them.
 bool IsNotionID(std::string_view id);
 

@@ -58,14 +58,22 @@ TEST(IdArguments, RefusedBeforeAnyRequest) {
   for (const std::string bad : {"not-an-id", "", "   ", "1429989fe8ac4effbc8f57f56486db5",
                                 "https://www.notion.so/acme/Plan", "../users/me"}) {
     for (auto args : lines) {
-      for (auto& a : args)
-        if (a == "@") a = bad;
+      bool after_flag = false;  // an empty flag value means the flag was not given
+      for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "@") continue;
+        after_flag = args[i - 1].starts_with("--");
+        args[i] = bad;
+      }
+      if (after_flag && bad.empty()) continue;
       FakeNotion fake;
       auto r = RunCli(fake, args);
       const std::string what = ::testing::PrintToString(args);
       EXPECT_EQ(r.status, 1) << what;
       EXPECT_EQ(r.out, "") << what;
-      EXPECT_EQ(r.err, "Error: not a Notion ID or link: \"" + bad + "\"\n") << what;
+      // Users and comments never come from links.
+      const bool plain = args[0] == "user" || (args[0] == "comment" && (args[1] == "get" || args[1] == "reply"));
+      EXPECT_EQ(r.err, std::string("Error: not a Notion ID") + (plain ? "" : " or link") + ": \"" + bad + "\"\n")
+          << what;
       EXPECT_TRUE(fake.Requests().empty()) << what;
     }
   }

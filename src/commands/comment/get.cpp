@@ -10,7 +10,7 @@ namespace quillet::commands {
 
 // The comment ID must be an ID; it is escaped into the path.
 Result<void> RunCommentGet(const CommentGetOptions& opts, Session& s) {
-  auto comment_id = util::ResolveIDArg(opts.comment);
+  auto comment_id = util::PlainIDArg(opts.comment);
   if (!comment_id) return std::unexpected(comment_id.error());
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());

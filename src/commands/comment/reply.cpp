@@ -13,7 +13,7 @@ namespace quillet::commands {
 
 // A reply goes into the thread of the comment it answers, so that comment is read first.
 Result<void> RunCommentReply(const CommentReplyOptions& opts, Session& s) {
-  auto checked_id = util::ResolveIDArg(opts.comment);
+  auto checked_id = util::PlainIDArg(opts.comment);
   if (!checked_id) return std::unexpected(checked_id.error());
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());

@@ -7,7 +7,7 @@
 namespace quillet::commands {
 
 Result<void> RunUserGet(const UserGetOptions& opts, Session& s) {
-  auto user_id = util::ResolveIDArg(opts.user);
+  auto user_id = util::PlainIDArg(opts.user);
   if (!user_id) return std::unexpected(user_id.error());
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
