@@ -189,7 +189,7 @@ TEST(Limits, ZeroOrNegativeIsAUsageError) {
   const std::vector<std::vector<std::string>> lines = {
       {"search", "--limit", "0"},
       {"search", "-l", "-5"},
-      {"page", "list", "--limit=0"},
+      {"page", "list", "--limit", "0"},
       {"db", "list", "-l", "-1"},
       {"db", "query", "1429989fe8ac4effbc8f57f56486db54", "--limit", "0"},
   };

@@ -62,7 +62,8 @@ TEST(Binary, ExitStatusAndStreams) {
                hint("quillet auth logout [profile] [flags]", "quillet auth logout")},
       {{"pgae"}, 1, "", "Error: unknown command \"pgae\" for \"quillet\"\n\nDid you mean this?\n\tpage\n\n"},
       {{"page", "--version"}, 1, "", "Error: unknown flag: --version\n" + hint("quillet page [command]", "quillet page")},
-      {{"db", "export", "x", "-f", "json"}, 1, "", "Error: unknown shorthand flag: \"f\" in -f\n" +
+      {{"db", "export", "x", "-f", "xml"}, 1, "",
+       "Error: invalid argument \"xml\" for \"-f, --format\" flag: must be one of csv, json, md\n" +
                hint("quillet db export <db-id|url> [flags]", "quillet db export")},
   };
   for (const auto& c : cases) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <boost/json.hpp>
 
 #include "client/paginate.h"
@@ -25,19 +26,29 @@ Result<void> RunDbList(const DbListOptions& opts, Session& s) {
   json::array collected;
   json::object first_reply;
   bool have_first = false;
-  auto fetch = [&](const std::string& cursor) {
-    return client->Search("", "database", limit, cursor);
+  // A limit above the service's page size is reached in several pages (without --all).
+  const bool limited = !all && limit > client::kMaxPageSize;
+  auto fetch = [&](const std::string& cursor, std::int64_t page_size) {
+    return client->Search("", "database", page_size, cursor);
   };
   auto sink = [&](json::object& reply) -> Result<void> {
     if (json::value* results = reply.if_contains("results"); results && results->is_array())
       for (auto& el : results->get_array()) collected.push_back(el);
-    if (!have_first && json_mode && !all) first_reply = std::move(reply);
+    // The last page's cursor is where a limited run goes on.
+    if ((!have_first || limited) && json_mode && !all) first_reply = std::move(reply);
     have_first = true;
     return {};
   };
-  if (auto r = client::RunCursorLoop(opts.cursor, all, fetch, sink); !r) return r;
+  auto r = limited ? client::RunLimitedLoop(opts.cursor, limit, fetch, sink)
+                   : client::RunCursorLoop(opts.cursor, all,
+                                           [&](const std::string& cursor) {
+                                             return fetch(cursor, std::min(limit, client::kMaxPageSize));
+                                           },
+                                           sink);
+  if (!r) return r;
 
   if (json_mode) {
+    if (limited) first_reply["results"] = std::move(collected);
     if (!all) return render::JSON(s.ctx(), first_reply);
     json::object out;
     out["results"] = collected.empty() ? json::value(nullptr) : json::value(std::move(collected));
@@ -68,6 +79,7 @@ std::unique_ptr<cli::Command> NewDbListCmd(RunFn<DbListOptions> run) {
       "  quillet db list --format json";
   cmd->args = cli::ArgRule::Any();
   cmd->flags.Int("limit", 'l', 10, "Maximum results", &DbListOptions::limit)
+      .AtLeast(1)
       .String("cursor", 0, "", "Pagination cursor", &DbListOptions::cursor)
       .Bool("all", 0, false, "Fetch all pages of results", &DbListOptions::all);
   SetRun<DbListOptions>(*cmd, std::move(run));

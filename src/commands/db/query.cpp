@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <boost/json.hpp>
 
 #include "client/paginate.h"
@@ -61,7 +62,8 @@ Result<void> AddFilterAndSorts(const DbQueryOptions& opts, const json::object* s
     }
     body["sorts"] = std::move(list);
   }
-  if (std::int64_t limit = opts.limit; limit > 0) body["page_size"] = limit;
+  if (std::int64_t limit = opts.limit; limit > 0)
+    body["page_size"] = std::min(limit, client::kMaxPageSize);
   return {};
 }
 
@@ -92,6 +94,8 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
   std::size_t count = 0;
   json::object single_reply;
 
+  // A limit above the service's page size is reached in several pages (without --all).
+  const bool limited = !all && opts.limit > client::kMaxPageSize;
   PageArena arena;
   auto fetch = [&](const std::string& cursor) -> Result<json::object> {
     if (!cursor.empty()) body["start_cursor"] = cursor;
@@ -105,7 +109,7 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
       count += page->get_array().size();
       for (auto& el : page->get_array()) {
         if (json_mode) {
-          if (all) results.push_back(std::move(el));
+          if (all || limited) results.push_back(std::move(el));
         } else if (auto row = reducer.Reduce(el)) {
           rows.push_back(std::move(*row));
         }
@@ -114,9 +118,18 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
     if (json_mode && !all) single_reply = std::move(reply);
     return {};
   };
-  if (auto r = client::RunCursorLoop(opts.cursor, all, fetch, sink); !r) return r;
+  auto r = limited ? client::RunLimitedLoop(opts.cursor, opts.limit,
+                                            [&](const std::string& cursor, std::int64_t size) {
+                                              body["page_size"] = size;
+                                              return fetch(cursor);
+                                            },
+                                            sink)
+                   : client::RunCursorLoop(opts.cursor, all, fetch, sink);
+  if (!r) return r;
 
   if (json_mode) {
+    // The last page's cursor is where a limited run goes on.
+    if (limited) single_reply["results"] = std::move(results);
     if (!all) return render::JSON(s.ctx(), single_reply);
     json::object out;
     out["count"] = static_cast<std::int64_t>(count);
@@ -167,6 +180,7 @@ std::unique_ptr<cli::Command> NewDbQueryCmd(RunFn<DbQueryOptions> run) {
               &DbQueryOptions::filter_json)
       .StringList("sort", 's', "Sort expression (e.g. 'Date:desc')", &DbQueryOptions::sort)
       .Int("limit", 'l', 0, "Maximum results per page", &DbQueryOptions::limit)
+      .AtLeast(1)
       .String("cursor", 0, "", "Pagination cursor", &DbQueryOptions::cursor)
       .Bool("all", 0, false, "Fetch all pages of results", &DbQueryOptions::all);
   SetRun<DbQueryOptions>(*cmd, std::move(run), {{&DbQueryOptions::database}});

@@ -63,9 +63,8 @@ TEST(Search, RequestBodies) {
       {{"search", "-t", "wiki", "x"},
        R"({"query":"x","filter":{"property":"object","value":"wiki"},"page_size":10})"},
       {{"search", "--limit", "5"}, R"({"page_size":5})"},
-      {{"search", "-l", "0"}, "{}"},
-      {{"search", "--limit", "-2", "q"}, R"({"query":"q"})"},
-      {{"search", "--limit", "500"}, R"({"page_size":500})"},
+      // Above the service's page size: pages of 100 until the limit (here the list ends).
+      {{"search", "--limit", "500"}, R"({"page_size":100})"},
       {{"search", "--cursor", "c2"}, R"({"page_size":10,"start_cursor":"c2"})"},
   };
   for (const auto& c : cases) {
