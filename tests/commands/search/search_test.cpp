@@ -149,3 +149,28 @@ TEST(Search, ServiceErrorPassesThroughWithItsHint) {
 
 }  // namespace
 }  // namespace quillet::testing
+
+namespace quillet::testing {
+namespace {
+
+// `quillet search -f json --debug | jq .`: standard output is the JSON alone, the trace is
+// on stderr and never holds the token.
+TEST(Search, DebugTraceLeavesTheJsonAlone) {
+  FakeNotion fake;
+  fake.OnFixture("POST", "/v1/search", "search_results.json");
+  CliOptions options;
+  options.env["NOTION_TOKEN"] = "secret_debug_token_0123456789";
+  auto r = RunCli(fake, {"search", "roadmap", "-f", "json", "--debug"}, options);
+  ASSERT_EQ(r.status, 0) << r.err;
+  boost::system::error_code ec;
+  boost::json::parse(r.out, ec);
+  EXPECT_FALSE(ec) << r.out.substr(0, 200);
+  EXPECT_TRUE(r.err.starts_with("→ POST " + fake.BaseUrl() + "/v1/search\n")) << r.err.substr(0, 300);
+  EXPECT_NE(r.err.find("\n  Authorization: Bearer ***\n"), std::string::npos);
+  EXPECT_NE(r.err.find("\n  {\"page_size\":10,\"query\":\"roadmap\"}\n"), std::string::npos);
+  EXPECT_NE(r.err.find("\n← 200 OK ("), std::string::npos);
+  EXPECT_EQ(r.err.find("secret_debug_token"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillet::testing
