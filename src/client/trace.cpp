@@ -1,6 +1,6 @@
 #include "client/trace.h"
 
-#include "client/client.h"
+#include "client/status_text.h"
 #include "util/text.h"
 
 namespace quillet::client {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "render/json.h"
+#include "util/text.h"
 
 namespace quillet::commands {
 
@@ -83,7 +84,7 @@ Result<std::optional<boost::json::array>> CollectList(const Session& session, st
 }
 
 std::string DatePart(std::string_view timestamp) {
-  return std::string(timestamp.substr(0, 10));
+  return std::string(timestamp.substr(0, util::CutAtCharBoundary(timestamp, 10)));
 }
 
 }  // namespace quillet::commands

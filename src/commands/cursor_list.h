@@ -25,7 +25,8 @@ Result<std::optional<boost::json::array>> CollectList(const Session& session, st
                                                       bool all, std::int64_t limit,
                                                       const client::SizedPageFetcher& fetch);
 
-// Timestamps in tables show their date: the first 10 characters, or the whole shorter text.
+// Timestamps in tables show their date: the first 10 bytes (never part of a character), or
+// the whole shorter text.
 std::string DatePart(std::string_view timestamp);
 
 }  // namespace quillet::commands

@@ -140,7 +140,7 @@ void ServeSearch(FakeNotion& fake, int total) {
     Reply out;
     out.body = boost::json::serialize(reply);
     return out;
-  });
+  }).Repeatedly();
 }
 
 std::vector<std::int64_t> PageSizes(const FakeNotion& fake) {
@@ -217,7 +217,7 @@ TEST(Formats, DbExport) {
 
   const std::string db = "81330e48-f097-419f-9c32-30ad309e521e";
   fake.OnFixture("GET", "/v1/databases/" + db, "database.json");
-  fake.OnFixture("POST", "/v1/databases/" + db + "/query", "query_results.json");
+  fake.OnFixture("POST", "/v1/databases/" + db + "/query", "query_results.json").Repeatedly();
   auto upper = RunCli(fake, {"db", "export", db, "-f", "JSON"});
   ASSERT_EQ(upper.status, 0) << upper.err;
   EXPECT_TRUE(boost::json::parse(upper.out).is_array()) << upper.out.substr(0, 200);

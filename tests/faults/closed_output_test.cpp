@@ -40,7 +40,7 @@ TEST(ClosedOutput, NoRequestAfterOutputFails) {
   FakeNotion fake;
   const std::string db = "81330e48-f097-419f-9c32-30ad309e521e";
   fake.OnFixture("GET", "/v1/databases/" + db, "database.json");
-  fake.On("POST", "/v1/pages", 200, R"({"object":"page","id":"p"})");
+  fake.On("POST", "/v1/pages", 200, R"({"object":"page","id":"p"})").Repeatedly();
   // Twenty rows, each followed by a progress line: without the check every one of them
   // would be created.
   std::string rows = "[";

@@ -8,8 +8,9 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "commands/block/shared.h"
-#include "util/path_search.h"
+#include "util/child_environment.h"
+#include "util/find_program.h"
+#include "util/os_error.h"
 #include "util/text.h"
 
 namespace quillet::commands {
@@ -48,13 +49,13 @@ Result<void> RunEditor(const Context& ctx, const std::string& editor, const std:
     args = {editor, file};
   }
 
-  std::vector<std::string> env_text;
-  env_text.reserve(ctx.env.size());
-  for (const auto& [key, value] : ctx.env)
-    env_text.push_back(key + "=" + (shell && key == "PATH" ? util::AbsolutePathEntries(value) : value));
-  std::vector<char*> envp;
-  for (std::string& entry : env_text) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  // The shell searches PATH itself: it gets the absolute entries only.
+  auto env_map = ctx.env;
+  if (shell) {
+    if (auto path = env_map.find("PATH"); path != env_map.end())
+      path->second = util::AbsolutePathEntries(path->second);
+  }
+  util::ChildEnvironment env(env_map);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -77,7 +78,7 @@ Result<void> RunEditor(const Context& ctx, const std::string& editor, const std:
   ::sigaction(SIGQUIT, &ignore, &old_quit);
 
   pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), envp.data());
+  const int rc = ::posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), env.envp());
   posix_spawnattr_destroy(&attr);
   int status = 0;
   int wait_error = 0;
@@ -91,8 +92,8 @@ Result<void> RunEditor(const Context& ctx, const std::string& editor, const std:
   }
   ::sigaction(SIGINT, &old_int, nullptr);
   ::sigaction(SIGQUIT, &old_quit, nullptr);
-  if (rc != 0) return Fail("fork/exec " + program + ": " + ErrnoText(rc));
-  if (wait_error != 0) return Fail("wait: " + ErrnoText(wait_error));
+  if (rc != 0) return Fail("fork/exec " + program + ": " + util::ErrnoText(rc));
+  if (wait_error != 0) return Fail("wait: " + util::ErrnoText(wait_error));
   if (WIFEXITED(status)) {
     if (WEXITSTATUS(status) == 0) return {};
     return Fail("exit status " + std::to_string(WEXITSTATUS(status)));

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "core/constants.h"
-#include "util/path_search.h"
+#include "util/child_environment.h"
+#include "util/find_program.h"
+#include "util/os_error.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
 
@@ -88,12 +90,7 @@ Result<void> openURL(const Context& ctx, std::string_view url) {
     return Fail(std::string(kNoOpener));
   }
 
-  std::vector<std::string> env_entries;
-  env_entries.reserve(ctx.env.size());
-  for (const auto& [key, value] : ctx.env) env_entries.push_back(key + "=" + value);
-  std::vector<char*> envp;
-  for (auto& entry : env_entries) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  util::ChildEnvironment env(ctx.env);
 
   std::string arg0(kOpener);
   std::string arg1(url);
@@ -123,12 +120,12 @@ Result<void> openURL(const Context& ctx, std::string_view url) {
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv, envp.data());
+  int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv, env.envp());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) {
     std::string message = "fork/exec " + program + ": ";
-    message += std::strerror(rc);
+    message += util::ErrnoText(rc);
     return Fail(std::move(message));
   }
   // Not waited for: the opener may run longer than this process, which reaps nothing.

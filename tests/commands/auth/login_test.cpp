@@ -88,7 +88,6 @@ TEST_F(LoginTest, OlderLayoutMovesToDefaultProfile) {
 }
 
 TEST_F(LoginTest, HiddenInputAtATerminalIsFollowedByANewline) {
-  ServeMe();
   // Typed at a terminal, the user's Enter is not echoed; with --with-token the prompt that
   // says the input is read (and hidden) goes to stderr.
   struct Case {
@@ -103,6 +102,7 @@ TEST_F(LoginTest, HiddenInputAtATerminalIsFollowedByANewline) {
        "Reading the token from standard input (it is not shown as you type): \n"},
   };
   for (const Case& c : cases) {
+    ServeMe();
     CliOptions options;
     options.env["XDG_CONFIG_HOME"] = dir_.path();
     options.stdin_text = "tok_typed\n";

@@ -35,6 +35,7 @@ TEST_F(StatusTest, TokenFromTheEnvironment) {
             "Workspace:      Northwind Studio\n"
             "Bot:            Workspace Helper\n");
   WriteConfig(kTwoProfiles);
+  ServeMe();
   auto over = Run({"auth", "status"}, "", "secret_from_env");
   EXPECT_EQ(over.status, 0) << over.err;
   EXPECT_EQ(over.out,

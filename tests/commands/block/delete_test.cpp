@@ -12,10 +12,12 @@ namespace json = boost::json;
 using testing::FakeNotion;
 using testing::RunCli;
 
+constexpr const char* kDeletedA = R"({"object":"block","id":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa","archived":true})";
+
 void Script(FakeNotion& fake) {
   const std::string missing =
       json::serialize(testing::FixtureJson("errors.json").at("object_not_found"));
-  fake.On("DELETE", "/v1/blocks/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 200, R"({"object":"block","id":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa","archived":true})");
+  fake.On("DELETE", "/v1/blocks/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 200, kDeletedA);
   fake.On("DELETE", "/v1/blocks/bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb", 404, missing);
   fake.On("DELETE", "/v1/blocks/cccccccccccccccccccccccccccccccc", 200, R"({"object":"block","id":"cccccccccccccccccccccccccccccccc","archived":true})");
 }
@@ -40,6 +42,7 @@ TEST(BlockDelete, EveryIdTriedAndFailuresCounted) {
   EXPECT_EQ(j.out, "");
   EXPECT_EQ(j.status, 1);
 
+  again.On("DELETE", "/v1/blocks/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 200, kDeletedA);
   auto ok = RunCli(again, {"block", "delete", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "cccccccccccccccccccccccccccccccc"});
   EXPECT_EQ(ok.status, 0) << ok.err;
   EXPECT_EQ(ok.out, "✓ 2 block(s) deleted\n");

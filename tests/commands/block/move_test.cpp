@@ -18,18 +18,25 @@ using testing::RunCli;
 constexpr const char* kMoved = R"({"object":"block","id":"m"})";
 
 // Block m under page pg, whose children are f, m, l; tg is a toggle, sub a child page (each an ID made of its name).
-void Script(FakeNotion& fake) {
+// Only REQUESTS ("METHOD path") are served: those a run is expected to make.
+void Script(FakeNotion& fake, const std::vector<std::string>& requests) {
   json::object m = WithId("ba5e0000000000000000000000000002", "paragraph", "moving");
   m["parent"] = {{"type", "page_id"}, {"page_id", "235ec52392b77977539cf78b62e708d3"}};
-  fake.OnJson("GET", "/v1/blocks/ba5e0000000000000000000000000002", m);
-  fake.On("GET", "/v1/blocks/235ec52392b77977539cf78b62e708d3/children", 200,
-          ListReply({WithId("8fa14cdd754f91cc6554c9e71929cce7", "paragraph", "first"), m, WithId("2db95e8e1a9267b7a1188556b2013b33", "paragraph", "last")}));
-  fake.On("GET", "/v1/blocks/235ec52392b77977539cf78b62e708d3", 404,
-          json::serialize(testing::FixtureJson("errors.json").at("object_not_found")));
-  fake.OnJson("GET", "/v1/blocks/1f0eb0985870635e62fa2f68a223b173", WithId("1f0eb0985870635e62fa2f68a223b173", "toggle", "a toggle"));
-  fake.OnJson("GET", "/v1/blocks/8a68dc3e925eacf92633be230722a140",
-              json::parse(R"({"object":"block","id":"8a68dc3e925eacf92633be230722a140","type":"child_page","child_page":{"title":"S"}})"));
-  fake.On("PATCH", "/v1/blocks/ba5e0000000000000000000000000002", 200, kMoved);
+  for (const auto& request : requests) {
+    const std::string path = request.substr(request.find(' ') + 1);
+    if (request == "GET /v1/blocks/ba5e0000000000000000000000000002") fake.OnJson("GET", path, m);
+    if (request == "GET /v1/blocks/235ec52392b77977539cf78b62e708d3/children")
+      fake.On("GET", path, 200,
+              ListReply({WithId("8fa14cdd754f91cc6554c9e71929cce7", "paragraph", "first"), m, WithId("2db95e8e1a9267b7a1188556b2013b33", "paragraph", "last")}));
+    if (request == "GET /v1/blocks/235ec52392b77977539cf78b62e708d3")
+      fake.On("GET", path, 404,
+              json::serialize(testing::FixtureJson("errors.json").at("object_not_found")));
+    if (request == "GET /v1/blocks/1f0eb0985870635e62fa2f68a223b173") fake.OnJson("GET", path, WithId("1f0eb0985870635e62fa2f68a223b173", "toggle", "a toggle"));
+    if (request == "GET /v1/blocks/8a68dc3e925eacf92633be230722a140")
+      fake.OnJson("GET", path,
+                  json::parse(R"({"object":"block","id":"8a68dc3e925eacf92633be230722a140","type":"child_page","child_page":{"title":"S"}})"));
+    if (request == "PATCH /v1/blocks/ba5e0000000000000000000000000002") fake.On("PATCH", path, 200, kMoved);
+  }
 }
 
 TEST(BlockMove, PositionParentAndMessage) {
@@ -56,7 +63,7 @@ TEST(BlockMove, PositionParentAndMessage) {
   };
   for (const Case& c : cases) {
     FakeNotion fake;
-    Script(fake);
+    Script(fake, c.requests);
     std::vector<std::string> args{"block", "move", "ba5e0000000000000000000000000002"};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
     auto r = RunCli(fake, args);
@@ -83,9 +90,10 @@ TEST(BlockMove, RefusedBeforeAnyRequestOrWithoutAParent) {
   };
   for (const Case& c : cases) {
     FakeNotion fake;
-    fake.OnJson("GET", "/v1/blocks/4b43b0aee35624cd95b910189b3dc231",
-                json::parse(R"({"object":"block","id":"4b43b0aee35624cd95b910189b3dc231","type":"paragraph",
-                               "parent":{"type":"database_id","database_id":"db"}})"));
+    if (c.requests > 0)
+      fake.OnJson("GET", "/v1/blocks/4b43b0aee35624cd95b910189b3dc231",
+                  json::parse(R"({"object":"block","id":"4b43b0aee35624cd95b910189b3dc231","type":"paragraph",
+                                 "parent":{"type":"database_id","database_id":"db"}})"));
     std::vector<std::string> args{"block", "move", "4b43b0aee35624cd95b910189b3dc231"};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
     auto r = RunCli(fake, args);
@@ -97,7 +105,7 @@ TEST(BlockMove, RefusedBeforeAnyRequestOrWithoutAParent) {
 
 TEST(BlockMove, JsonModePrintsTheReply) {
   FakeNotion fake;
-  Script(fake);
+  Script(fake, {"GET /v1/blocks/ba5e0000000000000000000000000002", "GET /v1/blocks/235ec52392b77977539cf78b62e708d3", "PATCH /v1/blocks/ba5e0000000000000000000000000002"});
   auto r = RunCli(fake, {"block", "move", "ba5e0000000000000000000000000002", "--after", "8fa14cdd754f91cc6554c9e71929cce7", "--format", "json"});
   EXPECT_EQ(json::parse(r.out), json::parse(kMoved));
 }

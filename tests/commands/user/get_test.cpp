@@ -73,10 +73,11 @@ TEST(UserGet, OnlyAnIdIsSent) {
   };
   for (const auto& c : cases) {
     FakeNotion fake;
-    fake.OnCall("GET", "/v1/users", [](const RecordedRequest&) { return Reply{200, "{}", {}, 0}; });
+    const bool sent = std::string(c.target).size() > 0;
+    if (sent) fake.On("GET", c.target, 200, "{}");
     auto r = RunCli(fake, {"user", "get", c.arg});
     auto requests = fake.Requests();
-    if (std::string(c.target).empty()) {
+    if (!sent) {
       EXPECT_EQ(r.err, "Error: not a Notion ID: \"" + std::string(c.arg) + "\"\n");
       EXPECT_TRUE(requests.empty()) << c.arg;
       continue;

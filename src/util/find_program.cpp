@@ -1,4 +1,4 @@
-#include "util/path_search.h"
+#include "util/find_program.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +16,7 @@ bool IsExecutableFile(const std::string& path) {
 }  // namespace
 
 std::string FindOnPath(std::string_view path_list, std::string_view name) {
-  if (name.empty() || name.find('/') != std::string_view::npos) return {};
+  if (name.empty()) return {};
   for (const std::string& dir : Split(path_list, ':')) {
     if (dir.empty() || dir[0] != '/') continue;
     std::string candidate = dir;
