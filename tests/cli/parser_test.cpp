@@ -39,6 +39,18 @@ TEST(ParserErrors, MessagesAreExact) {
       // A local flag of the same name hides the inherited one, shorthand included.
       {{"db", "export", "id", "-f", "json"}, "unknown shorthand flag: \"f\" in -f"},
       {{"page", "list", "---x"}, "bad flag syntax: ---x"},
+      // A group refuses a word that names none of its commands as the root does, suggestions
+      // included; `help` refuses such a topic the same way.
+      {{"page", "veiw", "x"}, "unknown command \"veiw\" for \"tool page\"\n\nDid you mean this?\n\tview\n"},
+      {{"page", "--limit", "5", "lst"},
+       "unknown command \"lst\" for \"tool page\"\n\nDid you mean this?\n\tlist\n\tset\n"},
+      {{"db", "zzzzzz"}, "unknown command \"zzzzzz\" for \"tool db\""},
+      {{"completion", "bsh"},
+       "unknown command \"bsh\" for \"tool completion\"\n\nDid you mean this?\n\tbash\n\tzsh\n\tfish\n"},
+      {{"help", "nope"}, "unknown command \"nope\" for \"tool\""},
+      {{"help", "pgae"}, "unknown command \"pgae\" for \"tool\"\n\nDid you mean this?\n\tpage\n"},
+      {{"help", "page", "veiw"},
+       "unknown command \"veiw\" for \"tool page\"\n\nDid you mean this?\n\tview\n"},
   };
   for (const auto& c : cases) {
     TreeFixture t;
@@ -73,35 +85,6 @@ TEST(ParserErrors, UnknownRootWordSuggestsNearNames) {
   // The unknown word is found before any flag is looked at.
   TreeFixture t;
   EXPECT_EQ(t.Run({"--bogus=1", "pgae"}).err.substr(0, 31), "unknown command \"pgae\" for \"too");
-}
-
-// A group refuses a word that names none of its commands as the root does, suggestions
-// included; `help` refuses such a topic the same way.
-TEST(ParserErrors, UnknownWordAfterAGroupOrHelp) {
-  struct Case {
-    Args argv;
-    std::string error;
-  };
-  const Case cases[] = {
-      {{"page", "veiw", "x"}, "unknown command \"veiw\" for \"tool page\"\n\nDid you mean this?\n\tview\n"},
-      {{"page", "--limit", "5", "lst"},
-       "unknown command \"lst\" for \"tool page\"\n\nDid you mean this?\n\tlist\n\tset\n"},
-      {{"db", "zzzzzz"}, "unknown command \"zzzzzz\" for \"tool db\""},
-      {{"completion", "bsh"},
-       "unknown command \"bsh\" for \"tool completion\"\n\nDid you mean this?\n\tbash\n\tzsh\n\tfish\n"},
-      {{"help", "nope"}, "unknown command \"nope\" for \"tool\""},
-      {{"help", "pgae"}, "unknown command \"pgae\" for \"tool\"\n\nDid you mean this?\n\tpage\n"},
-      {{"help", "page", "veiw"},
-       "unknown command \"veiw\" for \"tool page\"\n\nDid you mean this?\n\tview\n"},
-  };
-  for (const auto& c : cases) {
-    TreeFixture t;
-    Outcome o = t.Run(c.argv);
-    EXPECT_FALSE(o.ok) << ::testing::PrintToString(c.argv);
-    EXPECT_EQ(o.err, c.error) << ::testing::PrintToString(c.argv);
-    EXPECT_EQ(o.out, "") << ::testing::PrintToString(c.argv);
-    EXPECT_EQ(t.seen().calls, 0);
-  }
 }
 
 // An unknown long flag names the nearest flag the command accepts, its own or inherited.

@@ -26,23 +26,16 @@ TEST_F(StatusTest, NotAuthenticatedExitsOne) {
 // NOTION_TOKEN is what every other command uses, so status reports it, and that it wins over
 // the saved profiles.
 TEST_F(StatusTest, TokenFromTheEnvironment) {
-  ServeMe();
-  auto alone = Run({"auth", "status"}, "", "secret_from_env");
-  EXPECT_EQ(alone.status, 0) << alone.err;
-  EXPECT_EQ(alone.out,
-            "✓ Authenticated\n"
-            "Token:          from NOTION_TOKEN\n"
-            "Workspace:      Northwind Studio\n"
-            "Bot:            Workspace Helper\n");
-  WriteConfig(kTwoProfiles);
-  ServeMe();
-  auto over = Run({"auth", "status"}, "", "secret_from_env");
-  EXPECT_EQ(over.status, 0) << over.err;
-  EXPECT_EQ(over.out,
-            "✓ Authenticated\n"
-            "Token:          from NOTION_TOKEN (used instead of the saved profiles)\n"
-            "Workspace:      Northwind Studio\n"
-            "Bot:            Workspace Helper\n");
+  for (bool profiles : {false, true}) {
+    if (profiles) WriteConfig(kTwoProfiles);
+    ServeMe();
+    auto r = Run({"auth", "status"}, "", "secret_from_env");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string("✓ Authenticated\n") +
+                         (profiles ? "Token:          from NOTION_TOKEN (used instead of the saved profiles)\n"
+                                   : "Token:          from NOTION_TOKEN\n") +
+                         "Workspace:      Northwind Studio\nBot:            Workspace Helper\n");
+  }
   for (const auto& r : fake_.Requests()) EXPECT_EQ(r.Header("authorization"), "Bearer secret_from_env");
 }
 
