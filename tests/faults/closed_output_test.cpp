@@ -51,7 +51,8 @@ TEST(ClosedOutput, NoRequestAfterOutputFails) {
   std::ostream out(&buf);
   auto r = RunAt(fake.BaseUrl(), {"db", "add-bulk", db, "--file", file}, 5000, &out);
   EXPECT_EQ(r.status, 1);
-  EXPECT_LT(fake.Requests().size(), 6u);
+  // The schema and three rows: the third progress line is the one that fails.
+  EXPECT_EQ(fake.Requests().size(), 4u);
   // One line: the rows never sent are counted as failed.
   EXPECT_TRUE(r.err.starts_with("Error: ")) << r.err;
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;

@@ -3,9 +3,9 @@
 
 #include "util/resolve_id.h"
 #include "commands/comment/verbs.h"
-#include "util/json_members.h"
 #include "render/json.h"
 #include "render/output.h"
+#include "util/json_members.h"
 #include "util/rich_text.h"
 #include "util/text.h"
 
