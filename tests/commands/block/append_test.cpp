@@ -113,10 +113,10 @@ TEST(BlockAppend, DeepNestingGoesInFollowUpAppends) {
   };
   for (const Case& c : cases) {
     FakeNotion fake;
-    fake.On("PATCH", "/v1/blocks/p/children", 200, kCreated);
+    fake.On("PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", 200, kCreated);
     fake.On("PATCH", "/v1/blocks/A/children", c.follow_up_status,
             c.follow_up_status == 200 ? kReply : R"({"object":"error","status":500,"code":"internal_server_error","message":"boom"})");
-    auto r = RunCli(fake, {"block", "append", "p", "--file", notes});
+    auto r = RunCli(fake, {"block", "append", "ba5e0000000000000000000000000001", "--file", notes});
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.out, c.out);
     EXPECT_TRUE(r.err.ends_with(c.err_tail)) << r.err;
@@ -154,7 +154,7 @@ TEST(BlockAppend, LimitsAreCheckedBeforeTheFirstRequest) {
   };
   for (const Case& c : cases) {
     FakeNotion fake;
-    auto r = RunCli(fake, {"block", "append", "p", "--file", dir.Write("big.md", c.markdown)});
+    auto r = RunCli(fake, {"block", "append", "ba5e0000000000000000000000000001", "--file", dir.Write("big.md", c.markdown)});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.error);
     EXPECT_TRUE(fake.Requests().empty());
@@ -163,10 +163,10 @@ TEST(BlockAppend, LimitsAreCheckedBeforeTheFirstRequest) {
 
 TEST(BlockAppend, FileFromStandardInput) {
   FakeNotion fake;
-  fake.On("PATCH", "/v1/blocks/p/children", 200, kReply);
+  fake.On("PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", 200, kReply);
   testing::CliOptions options;
   options.stdin_text = "# From a pipe\n\nwith **bold**\n";
-  auto r = RunCli(fake, {"block", "append", "p", "--file", "-"}, options);
+  auto r = RunCli(fake, {"block", "append", "ba5e0000000000000000000000000001", "--file", "-"}, options);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "✓ 2 block(s) appended\n");
   EXPECT_EQ(Children(fake)[1].at("paragraph").at("rich_text").at(1).at("annotations"),
