@@ -4,12 +4,16 @@
 #include <vector>
 
 #include "commands/block/shared.h"
+#include "commands/page/edit_apply.h"
 #include "commands/page/edit_file.h"
 #include "commands/page/editor.h"
 #include "commands/page/verbs.h"
 #include "commands/root.h"
-#include "content/append_children.h"
+#include "content/block_copy.h"
+#include "content/block_diff.h"
+#include "content/block_text.h"
 #include "content/block_tree.h"
+#include "content/edit_document.h"
 #include "render/output.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
@@ -20,26 +24,44 @@ namespace json = boost::json;
 
 namespace {
 
-// The ids of the old top-level blocks the edit replaces, and how many it leaves alone.
-struct OldBlocks {
-  std::vector<std::string> shown;
-  std::size_t kept = 0;
-};
+// Nested blocks deeper than this stay on the page as part of a kept block.
+constexpr int kEditDepth = 10;
 
-OldBlocks SortOldBlocks(const json::array& blocks) {
-  OldBlocks old;
-  for (const json::value& element : blocks) {
-    const json::object* block = element.if_object();
+// Blocks whose nested content is not theirs to show (a page's own content, a database's
+// rows, a synced copy) or that the file shows only as a keep line.
+bool ChildrenShown(std::string_view type) {
+  return type != "child_page" && type != "child_database" && type != "synced_block" &&
+         type != "column_list" && type != "column" && type != "link_preview" &&
+         type != "unsupported";
+}
+
+Result<void> FetchNested(client::Client& c, json::array& blocks, int depth) {
+  if (depth <= 0) return {};
+  for (json::value& element : blocks) {
+    json::object* block = element.if_object();
     if (block == nullptr) continue;
-    const json::value* id = block->if_contains("id");
-    if (id == nullptr || !id->is_string() || id->get_string().empty()) continue;
-    if (EditFileShows(*block)) {
-      old.shown.emplace_back(id->get_string());
-    } else {
-      ++old.kept;
-    }
+    const json::value* has = block->if_contains("has_children");
+    if (has == nullptr || !has->is_bool() || !has->get_bool()) continue;
+    if (!ChildrenShown(content::BlockType(*block))) continue;
+    const std::string id(content::StringMember(*block, "id"));
+    if (id.empty()) continue;
+    auto children = content::fetchBlockChildren(c, id, "", true);
+    if (!children) return std::unexpected(children.error());
+    if (auto below = FetchNested(c, *children, depth - 1); !below) return below;
+    (*block)["_children"] = std::move(*children);
   }
-  return old;
+  return {};
+}
+
+std::string LastEdited(const json::object& page) {
+  return std::string(content::StringMember(page, "last_edited_time"));
+}
+
+// Where the edit stays when it was not (all) written, and how to send it again.
+void KeepEdit(cli::Invocation& inv, const std::string& kept, const std::string& page_id) {
+  inv.ctx.Err() << "Your edited file is kept: " << kept << "\n"
+                << "To write it again: quillet page edit " << page_id << " --file " << kept
+                << "\n";
 }
 
 Result<void> runPageEdit(cli::Invocation& inv) {
@@ -47,57 +69,95 @@ Result<void> runPageEdit(cli::Invocation& inv) {
   if (!client) return std::unexpected(client.error());
   const std::string page_id = util::ResolveID(inv.args[0]);
   const std::string editor_flag = inv.flags.String("editor");
+  const std::string from_file = inv.flags.String("file");
+  const bool force = inv.flags.Bool("force");
 
   auto page = client->GetPage(page_id);
   if (!page) return Wrap("get page", page.error());
-  const std::string title = render::ExtractTitle(*page);
   auto blocks = content::fetchBlockChildren(*client, page_id, "", true);
   if (!blocks) return Wrap("get blocks", blocks.error());
-
-  const std::string initial = BuildEditContent(title, *blocks);
-  EditFile file;
-  if (auto created = file.Create(inv.ctx, initial); !created) return created;
-
-  inv.ctx.Out().flush();
-  if (auto ran = RunEditor(inv.ctx, ChooseEditor(inv.ctx, editor_flag), file.path()); !ran) {
-    return Wrap("editor failed", ran.error());
+  if (auto nested = FetchNested(*client, *blocks, kEditDepth); !nested) {
+    return Wrap("get blocks", nested.error());
   }
-  auto edited = ReadWholeFile(file.path());
+  std::string version = LastEdited(*page);
+  const content::EditDocument doc =
+      content::BuildEditDocument(page_id, version, render::ExtractTitle(*page), *blocks);
+
+  // The file to read back: the user's own (kept whatever happens), or a temporary one
+  // opened in the editor.
+  EditFile file;
+  std::string path = from_file;
+  if (from_file.empty()) {
+    if (auto created = file.Create(inv.ctx, doc.text); !created) return created;
+    path = file.path();
+    inv.ctx.Out().flush();
+    if (auto ran = RunEditor(inv.ctx, ChooseEditor(inv.ctx, editor_flag), path); !ran) {
+      return Wrap("editor failed", ran.error());
+    }
+  }
+  auto edited = ReadWholeFile(path);
   if (!edited) return Wrap("read edited file", edited.error());
-  if (*edited == initial) {
+  if (content::IsBlankText(*edited)) {
+    return Fail("the edited file is empty: nothing was changed");
+  }
+  if (*edited == doc.text) {
+    WriteOut(inv, "No changes made.\n");
+    return {};
+  }
+  if (!from_file.empty()) {
+    const content::EditFileOrigin origin = content::ReadEditFileOrigin(*edited);
+    if (!origin.page_id.empty() && origin.page_id != page_id) {
+      return Fail("the file was made for page " + origin.page_id + ", not " + page_id);
+    }
+    if (!origin.version.empty()) version = origin.version;
+  }
+
+  auto keep = [&]() { return from_file.empty() ? file.Keep() : from_file; };
+  auto entries = content::ReadEditDocument(*edited, doc.entries);
+  if (!entries) {
+    KeepEdit(inv, keep(), page_id);
+    return Wrap("read edited file", entries.error());
+  }
+  auto plan = content::PlanEdit(page_id, doc.entries, *entries);
+  if (!plan) {
+    KeepEdit(inv, keep(), page_id);
+    return std::unexpected(plan.error());
+  }
+  if (plan->changes.empty()) {
     WriteOut(inv, "No changes made.\n");
     return {};
   }
 
-  const json::array new_blocks = ParseEditedContent(*edited);
-  if (new_blocks.empty() && blocks->empty()) {
-    WriteOut(inv, "No changes to apply.\n");
-    return {};
+  // Someone else's edit since the file was made would be overwritten without a word.
+  if (!force) {
+    auto now = client->GetPage(page_id);
+    if (!now) {
+      KeepEdit(inv, keep(), page_id);
+      return Wrap("get page", now.error());
+    }
+    if (const std::string current = LastEdited(*now); current != version) {
+      const std::string kept = keep();
+      inv.ctx.Err() << "Your edited file is kept: " << kept << "\n"
+                    << "To write it over the newer version: quillet page edit " << page_id
+                    << " --file " << kept << " --force\n";
+      return Fail("the page was edited since the file was made (" + version + ", now " +
+                  current + "); nothing was written");
+    }
   }
 
-  // New content first: if the service refuses it, the page still holds everything it had.
-  if (!new_blocks.empty()) {
-    auto appended = content::AppendChildren(*client, page_id, new_blocks, nullptr);
-    if (!appended) return Wrap("append blocks", appended.error());
+  const EditOutcome outcome = ApplyEditPlan(*client, *plan);
+  const std::size_t total = plan->changes.size();
+  if (outcome.failure || outcome.interrupted) {
+    const std::string& what = plan->changes[outcome.applied].what;
+    inv.ctx.Err() << (outcome.interrupted ? "Interrupted: applied " : "Applied ")
+                  << outcome.applied << " of " << total << " changes ("
+                  << content::DescribeChanges(*plan, outcome.applied) << "); "
+                  << (outcome.interrupted ? "next, not sent: " : "failed: ") << what << "\n";
+    KeepEdit(inv, keep(), page_id);
+    if (outcome.interrupted) return Fail("interrupted");
+    return Wrap(what, *outcome.failure);
   }
-  const OldBlocks old = SortOldBlocks(*blocks);
-  std::size_t deleted = 0;
-  for (const std::string& id : old.shown) {
-    auto reply = client->Delete("/v1/blocks/" + util::PathEscape(id));
-    if (!reply) {
-      inv.ctx.Err() << "Warning: failed to delete block " << id << ": " << reply.error().message()
-                    << "\n";
-      continue;
-    }
-    ++deleted;
-  }
-  if (old.kept > 0) {
-    inv.ctx.Err() << "Kept " << old.kept
-                  << " block(s) the edit file cannot show (child pages, databases, embeds, "
-                     "tables, blocks with nested content and the like)\n";
-  }
-  WriteOut(inv, "✓ Page updated (deleted " + std::to_string(deleted) + " blocks, added " +
-                    std::to_string(new_blocks.size()) + " blocks)\n");
+  WriteOut(inv, "✓ Page updated (" + content::DescribeChanges(*plan, total) + ")\n");
   return {};
 }
 
@@ -109,16 +169,26 @@ std::unique_ptr<cli::Command> NewPageEditCmd() {
   cmd->short_help = "Edit a page in your text editor";
   cmd->long_help =
       "Open a page's content as Markdown in your text editor.\n\n"
-      "After editing, changes will be synced back to Notion by:\n"
-      "  1. Appending the new blocks from your edited Markdown\n"
-      "  2. Deleting the old blocks the file showed (blocks it cannot show are kept)\n\n"
+      "After editing, only what you changed is written back to Notion:\n"
+      "  1. Blocks you left as they were are not touched\n"
+      "  2. A changed block is updated in place (it keeps its ID, colour and the parts of its\n"
+      "     text you did not change: mentions, colours, equations, links)\n"
+      "  3. New blocks are inserted where they stand; blocks you removed are deleted\n\n"
+      "Blocks the file cannot show (child pages, databases, synced blocks, columns ...) stand\n"
+      "as one \"<!-- keep: ... -->\" line each: leave the line to keep the block, delete it to\n"
+      "delete the block. Nested blocks are shown up to 10 levels deep.\n\n"
+      "Nothing is written when the file is saved empty, or when the page was edited by\n"
+      "someone else in the meantime (--force writes over it). When a write fails, the\n"
+      "edited file is kept and --file sends it again.\n\n"
       "The editor is chosen in this order: --editor flag, $VISUAL, $EDITOR, vi.\n\n"
       "Examples:\n"
       "  quillet page edit abc123\n"
       "  quillet page edit abc123 --editor nano\n"
       "  quillet page edit https://www.notion.so/My-Page-abc123";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->flags.String("editor", 0, "", "Editor to use (default: $VISUAL, $EDITOR, or vi)");
+  cmd->flags.String("editor", 0, "", "Editor to use (default: $VISUAL, $EDITOR, or vi)")
+      .String("file", 0, "", "Write this edited file to the page instead of opening an editor")
+      .Bool("force", 0, false, "Write even if the page was edited since the file was made");
   cmd->run = runPageEdit;
   return cmd;
 }
