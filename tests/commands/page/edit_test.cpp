@@ -248,6 +248,31 @@ TEST_F(EditTest, InsertDeleteAndMoveWriteOnlyTheDifference) {
   }
 }
 
+TEST_F(EditTest, NestedBlocksAreShownAndAFixInsideOneIsOnePatchOfIt) {
+  json::object toggle = Block("t1", "toggle", "Details");
+  toggle["has_children"] = true;
+  json::object item = Block("l1", "bulleted_list_item", "Outer");
+  item["has_children"] = true;
+  Blocks({toggle, item});
+  fake_.On("GET", "/v1/blocks/t1/children", 200,
+           ListReply({Block("c1", "paragraph", "Inside txet"), Block("c2", "to_do", "Check")}));
+  fake_.On("GET", "/v1/blocks/l1/children", 200,
+           ListReply({Block("c3", "bulleted_list_item", "Inner")}));
+  Recheck();
+  fake_.On("PATCH", "/v1/blocks/c1", 200, "{}");
+  auto r = Sed("s/Inside txet/Inside text/");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string seen = ReadFile(dir_.File("seen.md"));
+  EXPECT_EQ(seen.substr(seen.find("# Pricing")),
+            "# Pricing research\n\n<details>\n<summary>Details</summary>\n\nInside txet\n\n"
+            "- [ ] Check\n\n</details>\n\n- Outer\n  - Inner\n\n");
+  std::vector<std::string> writes = Writes();
+  EXPECT_EQ(writes, (std::vector<std::string>{"GET /v1/blocks/t1/children",
+                                              "GET /v1/blocks/l1/children", kGetPage,
+                                              "PATCH /v1/blocks/c1"}));
+  EXPECT_EQ(r.out, "✓ Page updated (1 changed, 0 added, 0 removed)\n");
+}
+
 TEST_F(EditTest, NewFirstBlockGoesAfterTheOldFirstFollowedByItsCopy) {
   Blocks({Block("a", "paragraph", "Alpha"), Block("b", "paragraph", "Beta")});
   Recheck();
