@@ -6,6 +6,7 @@
 #include "client/client.h"
 #include "content/append_children.h"
 #include "content/block_text.h"
+#include "content/block_tree.h"
 #include "content/rich_text_merge.h"
 #include "util/text.h"
 
@@ -84,6 +85,29 @@ std::string RollBack(client::Client& c, const std::vector<std::string>& created)
 }
 
 }  // namespace
+
+Result<void> FetchSubtrees(client::Client& c, json::array& blocks, int depth) {
+  if (depth <= 0) return {};
+  for (json::value& element : blocks) {
+    json::object* block = element.if_object();
+    if (block == nullptr) continue;
+    const json::value* has = block->if_contains("has_children");
+    if (has == nullptr || !has->is_bool() || !has->get_bool()) continue;
+    const std::string_view type = BlockType(*block);
+    if (type == "child_page" || type == "child_database" || type == "synced_block" ||
+        type == "column_list" || type == "column" || type == "link_preview" ||
+        type == "unsupported") {
+      continue;
+    }
+    const std::string id(StringMember(*block, "id"));
+    if (id.empty()) continue;
+    auto children = fetchBlockChildren(c, id, "", true);
+    if (!children) return std::unexpected(children.error());
+    if (auto below = FetchSubtrees(c, *children, depth - 1); !below) return below;
+    (*block)["_children"] = std::move(*children);
+  }
+  return {};
+}
 
 std::string_view StringMember(const json::object& o, std::string_view key) {
   const json::value* v = o.if_contains(key);

@@ -14,6 +14,12 @@
 
 namespace quillet::content {
 
+// Hangs the nested blocks of every block in `blocks` under `_children`, `depth` levels down.
+// Blocks whose nested content is not theirs to copy or show (a page's own content, a
+// database's rows, a synced copy, column layouts) are not descended into. Any failed
+// request fails the whole.
+Result<void> FetchSubtrees(client::Client& c, boost::json::array& blocks, int depth);
+
 // Why the fetched block, or a block below it (`_children`), cannot be written again, e.g.
 // `child_database "Tasks" (id …): a database cannot be copied`; nothing when it can.
 std::optional<std::string> WhyNotRecreatable(const boost::json::object& fetched);

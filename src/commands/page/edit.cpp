@@ -27,32 +27,6 @@ namespace {
 // Nested blocks deeper than this stay on the page as part of a kept block.
 constexpr int kEditDepth = 10;
 
-// Blocks whose nested content is not theirs to show (a page's own content, a database's
-// rows, a synced copy) or that the file shows only as a keep line.
-bool ChildrenShown(std::string_view type) {
-  return type != "child_page" && type != "child_database" && type != "synced_block" &&
-         type != "column_list" && type != "column" && type != "link_preview" &&
-         type != "unsupported";
-}
-
-Result<void> FetchNested(client::Client& c, json::array& blocks, int depth) {
-  if (depth <= 0) return {};
-  for (json::value& element : blocks) {
-    json::object* block = element.if_object();
-    if (block == nullptr) continue;
-    const json::value* has = block->if_contains("has_children");
-    if (has == nullptr || !has->is_bool() || !has->get_bool()) continue;
-    if (!ChildrenShown(content::BlockType(*block))) continue;
-    const std::string id(content::StringMember(*block, "id"));
-    if (id.empty()) continue;
-    auto children = content::fetchBlockChildren(c, id, "", true);
-    if (!children) return std::unexpected(children.error());
-    if (auto below = FetchNested(c, *children, depth - 1); !below) return below;
-    (*block)["_children"] = std::move(*children);
-  }
-  return {};
-}
-
 std::string LastEdited(const json::object& page) {
   return std::string(content::StringMember(page, "last_edited_time"));
 }
@@ -76,7 +50,7 @@ Result<void> runPageEdit(cli::Invocation& inv) {
   if (!page) return Wrap("get page", page.error());
   auto blocks = content::fetchBlockChildren(*client, page_id, "", true);
   if (!blocks) return Wrap("get blocks", blocks.error());
-  if (auto nested = FetchNested(*client, *blocks, kEditDepth); !nested) {
+  if (auto nested = content::FetchSubtrees(*client, *blocks, kEditDepth); !nested) {
     return Wrap("get blocks", nested.error());
   }
   std::string version = LastEdited(*page);
