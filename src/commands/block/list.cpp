@@ -37,13 +37,11 @@ Result<void> runBlockList(cli::Invocation& inv) {
   }
   const bool markdown = inv.flags.Bool("md") || MarkdownMode(inv);
   std::string text;
-  for (const json::value& element : *blocks) {
-    const json::object* block = element.if_object();
-    if (block == nullptr) continue;
-    if (markdown) {
-      content::renderBlockMarkdown(text, *block, 0);
-    } else {
-      content::renderBlockRecursive(text, *block, 0);
+  if (!markdown) {
+    content::renderBlockList(text, *blocks, 0, true);
+  } else {
+    for (const json::value& element : *blocks) {
+      if (const json::object* block = element.if_object()) content::renderBlockMarkdown(text, *block, 0);
     }
   }
   WriteOut(inv, text);

@@ -61,10 +61,14 @@ Result<boost::json::array> BlocksFromArguments(const cli::Invocation& inv) {
     return content::parseMarkdownToBlocks(*data);
   }
   const std::string text = inv.args.size() > 1 ? inv.args[1] : std::string();
-  if (text.empty()) return Fail("text content or --file is required");
   std::string type = inv.flags.String("type");
   if (type.empty()) type = "paragraph";
   type = content::mapBlockType(type);
+  if (type == "divider") {
+    if (!text.empty()) return Fail("a divider holds no text: leave out the text argument");
+  } else if (text.empty()) {
+    return Fail("text content or --file is required");
+  }
   const std::string language = type == "code" ? inv.flags.String("lang") : std::string();
   boost::json::array blocks;
   blocks.emplace_back(content::makeCommandLineBlock(type, text, language));

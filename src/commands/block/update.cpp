@@ -5,6 +5,7 @@
 #include "commands/block/verbs.h"
 #include "commands/root.h"
 #include "content/block_text.h"
+#include "content/code_language.h"
 #include "content/write_blocks.h"
 #include "util/resolve_id.h"
 #include "util/rich_text.h"
@@ -30,10 +31,16 @@ Result<void> runBlockUpdate(cli::Invocation& inv) {
   } else {
     type = content::mapBlockType(type);
   }
-  if (text.empty()) return Fail("--text is required");
+  const std::string language = inv.flags.String("lang");
+  if (text.empty() && language.empty()) return Fail("--text is required");
+  if (!language.empty() && type != "code") {
+    return Fail("--lang applies to code blocks only (this block is " + type + ")");
+  }
 
   json::object body;
-  body[type].emplace_object()["rich_text"] = util::PlainRichText(text);
+  json::object& member = body[type].emplace_object();
+  if (!text.empty()) member["rich_text"] = util::PlainRichText(text);
+  if (!language.empty()) member["language"] = content::NormalizeCodeLanguage(language);
   auto reply = client->Patch("/v1/blocks/" + util::PathEscape(block_id), body);
   if (!reply) return Wrap("update block", reply.error());
   if (JsonMode(inv)) return PrintReply(inv, *reply);
@@ -51,10 +58,12 @@ std::unique_ptr<cli::Command> NewBlockUpdateCmd() {
       "Update a block's content.\n\n"
       "Examples:\n"
       "  quillet block update abc123 --text \"Updated content\"\n"
-      "  quillet block update abc123 --type paragraph --text \"New text\"";
+      "  quillet block update abc123 --type paragraph --text \"New text\"\n"
+      "  quillet block update abc123 --lang py";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.String("text", 0, "", "New text content (required)")
-      .String("type", 't', "", "Block type (auto-detected if not specified)");
+      .String("type", 't', "", "Block type (auto-detected if not specified)")
+      .String("lang", 0, "", "Language of a code block (e.g. go, py, sh)");
   cmd->run = runBlockUpdate;
   return cmd;
 }

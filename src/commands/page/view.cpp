@@ -54,9 +54,7 @@ Result<void> runPageView(cli::Invocation& inv) {
                                                               ? std::string_view(edited->get_string())
                                                               : std::string_view()));
   text = "\n";
-  for (const json::value& element : *blocks) {
-    if (const json::object* block = element.if_object()) content::renderBlock(text, *block, 0);
-  }
+  content::renderBlockList(text, *blocks, 0, false);
   WriteOut(inv, text);
   return {};
 }
