@@ -141,11 +141,27 @@ const json::array* ArrayAt(const json::object* o, std::string_view key) {
   return v != nullptr && v->is_array() ? &v->get_array() : nullptr;
 }
 
+// A nested block's key. Table rows show only inside their table, so a row is known by the
+// plain text of its cells.
+std::string ChildKey(const json::object& fetched) {
+  if (BlockType(fetched) != "table_row") return EditMarkdown(fetched);
+  std::string key = "row";
+  if (const json::array* cells = ArrayAt(Member(fetched), "cells")) {
+    for (const json::value& cell : *cells) {
+      key += '|';
+      std::string text;
+      AppendRichPlainText(text, &cell);
+      for (char c : text) key += c == '|' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+    }
+  }
+  return key;
+}
+
 // The PATCH body that turns the held block's own content into the edited one, or nothing
 // when the two read the same.
 std::optional<json::object> UpdateBody(const EditEntry& held, const EditEntry& edited) {
   const json::object held_own = WithoutChildren(held.fetched);
-  if (EditMarkdown(held_own) == EditMarkdown(WithoutChildren(edited.fetched))) return std::nullopt;
+  if (ChildKey(held_own) == ChildKey(WithoutChildren(edited.fetched))) return std::nullopt;
   const std::string type(BlockType(held.fetched));
   const json::object* held_member = Member(held.fetched);
   json::object member;
@@ -174,6 +190,7 @@ std::optional<json::object> UpdateBody(const EditEntry& held, const EditEntry& e
     if (before != nullptr && *before == value) same.emplace_back(key);
   }
   for (const std::string& key : same) member.erase(key);
+  if (member.empty()) return std::nullopt;
   json::object body;
   body[type] = std::move(member);
   return body;
@@ -188,7 +205,7 @@ std::vector<EditEntry> HeldChildren(const json::object& block) {
     EditEntry entry;
     entry.fetched = child.get_object();
     entry.id = StringMember(entry.fetched, "id");
-    entry.key = EditMarkdown(entry.fetched);
+    entry.key = ChildKey(entry.fetched);
     out.push_back(std::move(entry));
   }
   return out;
@@ -199,7 +216,10 @@ std::vector<EditEntry> EditedChildren(const json::object& written) {
   const json::array* children = ArrayAt(Member(written), "children");
   if (children == nullptr) return out;
   for (const json::value& child : *children) {
-    if (child.is_object()) out.push_back(NewEntry(child.get_object()));
+    if (!child.is_object()) continue;
+    EditEntry entry = NewEntry(child.get_object());
+    entry.key = ChildKey(entry.fetched);
+    out.push_back(std::move(entry));
   }
   return out;
 }

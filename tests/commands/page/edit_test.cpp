@@ -273,6 +273,32 @@ TEST_F(EditTest, NestedBlocksAreShownAndAFixInsideOneIsOnePatchOfIt) {
   EXPECT_EQ(r.out, "✓ Page updated (1 changed, 0 added, 0 removed)\n");
 }
 
+// Rows show only inside their table: a fixed cell is one PATCH of its row, cells and all.
+TEST_F(EditTest, AFixInATableCellIsOnePatchOfItsRow) {
+  auto row = [](const std::string& id, const std::string& a, const std::string& b) {
+    json::object r;
+    r["object"] = "block";
+    r["id"] = id;
+    r["type"] = "table_row";
+    r["has_children"] = false;
+    r["table_row"] = {{"cells", json::array{json::array{Item(a)}, json::array{Item(b)}}}};
+    return r;
+  };
+  Blocks({Raw(R"({"object":"block","id":"tb","type":"table","has_children":true,
+      "table":{"table_width":2,"has_column_header":true,"has_row_header":false}})")});
+  fake_.On("GET", "/v1/blocks/tb/children", 200,
+           ListReply({row("r1", "Command", "Use"), row("r2", "view", "shows a paeg")}));
+  Recheck();
+  fake_.On("PATCH", "/v1/blocks/r2", 200, "{}");
+  auto r = Sed("s/a paeg/a page/");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Writes(), (std::vector<std::string>{"GET /v1/blocks/tb/children", kGetPage,
+                                                "PATCH /v1/blocks/r2"}));
+  const json::value body = Body(4);
+  EXPECT_EQ(body.at("table_row").at("cells").at(0).at(0).at("text").at("content"), "view");
+  EXPECT_EQ(body.at("table_row").at("cells").at(1).at(0).at("text").at("content"), "shows a page");
+}
+
 TEST_F(EditTest, NewFirstBlockGoesAfterTheOldFirstFollowedByItsCopy) {
   Blocks({Block("a", "paragraph", "Alpha"), Block("b", "paragraph", "Beta")});
   Recheck();
