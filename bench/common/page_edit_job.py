@@ -1,6 +1,8 @@
 """`page edit --file` on a page of 300 blocks with one word fixed: 3 listing pages and the
 page read twice (before and just before writing), then exactly one write, the PATCH of the
-fixed block. A changed figure in `req` means the edit wrote more than the one block."""
+fixed block. A changed figure in `req` means the edit wrote more than the one block. The
+time budget covers start-up and comparing the 300 blocks (each rendered and read back once
+to decide whether the file can carry it), beside curl's six bare requests."""
 import json, os
 
 PAGE = "0ed17000-0000-4000-8000-000000000000"
@@ -74,4 +76,4 @@ def jobs(data_dir):
         for n in ids:
             f.write(markdown(n, fixed if n == FIXED else text(n)) + "\n\n")
     return [dict(name="page edit: 1 word of 300", quillet=["page", "edit", PAGE, "--file", edited],
-                 curl=requests, routes=routes, budget=1.5, expect_requests=len(requests))]
+                 curl=requests, routes=routes, budget=2.5, expect_requests=len(requests))]
