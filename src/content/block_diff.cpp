@@ -8,6 +8,7 @@
 #include "content/block_text.h"
 #include "content/edit_dialect.h"
 #include "content/rich_text_merge.h"
+#include "content/sequence_match.h"
 
 namespace quillet::content {
 
@@ -43,36 +44,20 @@ json::object WithoutChildren(const json::object& block) {
 // another written: an empty side, or at least half of the two in common.
 bool Alike(std::string_view a, std::string_view b) {
   if (a.empty() || b.empty()) return true;
-  std::size_t prefix = 0;
-  while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix]) ++prefix;
-  std::size_t suffix = 0;
-  while (suffix < a.size() - prefix && suffix < b.size() - prefix &&
-         a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix]) {
-    ++suffix;
-  }
-  const std::string_view ma = a.substr(prefix, a.size() - prefix - suffix);
-  const std::string_view mb = b.substr(prefix, b.size() - prefix - suffix);
-  std::size_t common = prefix + suffix;
-  if (!ma.empty() && !mb.empty() && ma.size() * mb.size() <= kMaxComparePairs) {
-    std::vector<std::uint32_t> row(mb.size() + 1, 0), next(mb.size() + 1, 0);
-    for (std::size_t i = ma.size(); i-- > 0;) {
-      for (std::size_t j = mb.size(); j-- > 0;) {
-        next[j] = ma[i] == mb[j] ? row[j + 1] + 1 : std::max(row[j], next[j + 1]);
-      }
-      std::swap(row, next);
-    }
-    common += row[0];
-  }
+  std::vector<int> a_to_b, b_to_a;
+  const std::size_t common = MatchSequences(
+      a.size(), b.size(), [&](std::size_t i, std::size_t j) { return a[i] == b[j]; },
+      kMaxComparePairs, a_to_b, b_to_a);
   return 4 * common >= a.size() + b.size();
 }
 
 bool Pairable(const EditEntry& a, const EditEntry& b) {
   if (a.marker || b.marker) return false;
+  const std::string_view type = BlockType(a.fetched);
+  if (type != BlockType(b.fetched) || !UpdatableInPlace(type)) return false;
   if (!Alike(EditMarkdown(WithoutChildren(a.fetched)), EditMarkdown(WithoutChildren(b.fetched)))) {
     return false;
   }
-  const std::string_view type = BlockType(a.fetched);
-  if (type != BlockType(b.fetched) || !UpdatableInPlace(type)) return false;
   if (type == "table") {
     const json::object* ma = Member(a.fetched);
     const json::object* mb = Member(b.fetched);
@@ -80,48 +65,6 @@ bool Pairable(const EditEntry& a, const EditEntry& b) {
            mb->if_contains("table_width") && ma->at("table_width") == mb->at("table_width");
   }
   return true;
-}
-
-// match_old[i] = j when old[i] and now[j] read the same, by the longest common subsequence
-// of their keys after the common prefix and suffix.
-void MatchKeys(const std::vector<EditEntry>& old, const std::vector<EditEntry>& now,
-               std::vector<int>& match_old, std::vector<int>& match_new) {
-  const std::size_t n = old.size(), m = now.size();
-  match_old.assign(n, -1);
-  match_new.assign(m, -1);
-  auto link = [&](std::size_t i, std::size_t j) {
-    match_old[i] = static_cast<int>(j);
-    match_new[j] = static_cast<int>(i);
-  };
-  std::size_t prefix = 0;
-  while (prefix < n && prefix < m && old[prefix].key == now[prefix].key) link(prefix, prefix), ++prefix;
-  std::size_t suffix = 0;
-  while (suffix < n - prefix && suffix < m - prefix &&
-         old[n - 1 - suffix].key == now[m - 1 - suffix].key) {
-    link(n - 1 - suffix, m - 1 - suffix);
-    ++suffix;
-  }
-  const std::size_t a = n - prefix - suffix, b = m - prefix - suffix;
-  if (a == 0 || b == 0 || a * b > kMaxComparePairs) return;
-  std::vector<std::uint32_t> lengths((a + 1) * (b + 1), 0);
-  auto at = [&](std::size_t i, std::size_t j) -> std::uint32_t& { return lengths[i * (b + 1) + j]; };
-  for (std::size_t i = a; i-- > 0;) {
-    for (std::size_t j = b; j-- > 0;) {
-      at(i, j) = old[prefix + i].key == now[prefix + j].key
-                     ? at(i + 1, j + 1) + 1
-                     : std::max(at(i + 1, j), at(i, j + 1));
-    }
-  }
-  for (std::size_t i = 0, j = 0; i < a && j < b;) {
-    if (old[prefix + i].key == now[prefix + j].key) {
-      link(prefix + i, prefix + j);
-      ++i, ++j;
-    } else if (at(i + 1, j) >= at(i, j + 1)) {
-      ++i;
-    } else {
-      ++j;
-    }
-  }
 }
 
 // The rich text of member `key` of the block's own Markdown read back (what the file shows
@@ -231,7 +174,9 @@ class Planner {
   Result<void> List(const std::string& parent, const std::vector<EditEntry>& old,
                     const std::vector<EditEntry>& now) {
     std::vector<int> match_old, match_new;
-    MatchKeys(old, now, match_old, match_new);
+    MatchSequences(
+        old.size(), now.size(), [&](std::size_t i, std::size_t j) { return old[i].key == now[j].key; },
+        kMaxComparePairs, match_old, match_new);
     std::vector<int> pair_new(now.size(), -1), pair_old(old.size(), -1);
     PairGaps(old, now, match_old, match_new, pair_old, pair_new);
 

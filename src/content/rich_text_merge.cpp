@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/sequence_match.h"
 #include "util/text.h"
 
 namespace quillet::content {
@@ -131,52 +132,6 @@ std::vector<Cell> Cells(const json::array& items, StyleTable& styles) {
 
 bool Same(const Cell& a, const Cell& b) { return a.c == b.c && a.style == b.style; }
 
-// For each old cell the new cell it stays as (or -1), and the reverse, by the longest common
-// subsequence after the common prefix and suffix.
-void Align(const std::vector<Cell>& old_cells, const std::vector<Cell>& new_cells,
-           std::vector<int>& old_to_new, std::vector<int>& new_to_old) {
-  const std::size_t n = old_cells.size(), m = new_cells.size();
-  old_to_new.assign(n, -1);
-  new_to_old.assign(m, -1);
-  std::size_t prefix = 0;
-  while (prefix < n && prefix < m && Same(old_cells[prefix], new_cells[prefix])) {
-    old_to_new[prefix] = static_cast<int>(prefix);
-    new_to_old[prefix] = static_cast<int>(prefix);
-    ++prefix;
-  }
-  std::size_t suffix = 0;
-  while (suffix < n - prefix && suffix < m - prefix &&
-         Same(old_cells[n - 1 - suffix], new_cells[m - 1 - suffix])) {
-    old_to_new[n - 1 - suffix] = static_cast<int>(m - 1 - suffix);
-    new_to_old[m - 1 - suffix] = static_cast<int>(n - 1 - suffix);
-    ++suffix;
-  }
-  const std::size_t a = n - prefix - suffix, b = m - prefix - suffix;
-  if (a == 0 || b == 0 || a * b > kMaxCompareCells) return;
-  // lengths[i][j]: LCS of old[i..a) and new[j..b) of the middle.
-  std::vector<std::uint32_t> lengths((a + 1) * (b + 1), 0);
-  auto at = [&](std::size_t i, std::size_t j) -> std::uint32_t& { return lengths[i * (b + 1) + j]; };
-  for (std::size_t i = a; i-- > 0;) {
-    for (std::size_t j = b; j-- > 0;) {
-      at(i, j) = Same(old_cells[prefix + i], new_cells[prefix + j])
-                     ? at(i + 1, j + 1) + 1
-                     : std::max(at(i + 1, j), at(i, j + 1));
-    }
-  }
-  for (std::size_t i = 0, j = 0; i < a && j < b;) {
-    if (Same(old_cells[prefix + i], new_cells[prefix + j])) {
-      old_to_new[prefix + i] = static_cast<int>(prefix + j);
-      new_to_old[prefix + j] = static_cast<int>(prefix + i);
-      ++i;
-      ++j;
-    } else if (at(i + 1, j) >= at(i, j + 1)) {
-      ++i;
-    } else {
-      ++j;
-    }
-  }
-}
-
 json::object FreshTextItem(std::string_view content, const json::object& edited,
                            const json::object* inherited) {
   const json::object* a = ObjectAt(edited, "annotations");
@@ -237,7 +192,10 @@ json::array MergeRichText(const json::array& held, const json::array& held_as_re
   const std::vector<Cell> new_cells = Cells(edited, styles);
 
   std::vector<int> old_to_new, new_to_old;
-  Align(old_cells, new_cells, old_to_new, new_to_old);
+  MatchSequences(
+      old_cells.size(), new_cells.size(),
+      [&](std::size_t i, std::size_t j) { return Same(old_cells[i], new_cells[j]); },
+      kMaxCompareCells, old_to_new, new_to_old);
 
   // An old item is kept whole when all of its characters stay, side by side.
   std::vector<int> first_cell(held.size(), -1), cell_count(held.size(), 0);
