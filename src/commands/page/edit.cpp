@@ -9,6 +9,7 @@
 #include "commands/page/editor.h"
 #include "commands/page/verbs.h"
 #include "commands/root.h"
+#include "content/append_children.h"
 #include "content/block_copy.h"
 #include "content/block_diff.h"
 #include "content/block_text.h"
@@ -29,6 +30,23 @@ constexpr int kEditDepth = 10;
 
 std::string LastEdited(const json::object& page) {
   return std::string(content::StringMember(page, "last_edited_time"));
+}
+
+// Everything the plan writes, against the service's limits, so that a refusal cannot stop
+// the edit halfway.
+Result<void> CheckPlanLimits(const content::EditPlan& plan) {
+  for (const content::EditChange& change : plan.changes) {
+    json::array blocks = change.blocks;
+    if (change.kind == content::EditChange::Kind::kUpdate) {
+      for (const auto& [type, member] : change.body) {
+        json::object block{{"object", "block"}, {"type", type}};
+        block[type] = member;
+        blocks.emplace_back(std::move(block));
+      }
+    }
+    if (auto fits = content::CheckBlockLimits(blocks); !fits) return fits;
+  }
+  return {};
 }
 
 // Where the edit stays when it was not (all) written, and how to send it again.
@@ -100,6 +118,10 @@ Result<void> runPageEdit(cli::Invocation& inv) {
   if (plan->changes.empty()) {
     WriteOut(inv, "No changes made.\n");
     return {};
+  }
+  if (auto fits = CheckPlanLimits(*plan); !fits) {
+    KeepEdit(inv, keep(), page_id);
+    return Wrap("nothing was written", fits.error());
   }
 
   // Someone else's edit since the file was made would be overwritten without a word.

@@ -236,15 +236,20 @@ TEST_F(EditTest, InsertDeleteAndMoveWriteOnlyTheDifference) {
     Blocks({alpha, Block("b", "paragraph", "Beta"), ChildPage("c1", "Roadmap"),
             Block("g", "paragraph", "Gamma")});
     Recheck();
-    fake_.On("PATCH", kChildren, 200, ListReply({Block("n1", "paragraph", "x")}));
-    fake_.On("DELETE", "/v1/blocks/a", 200, "{}");
-    fake_.On("DELETE", "/v1/blocks/b", 200, "{}");
-    fake_.On("DELETE", "/v1/blocks/c1", 200, "{}");
+    for (const std::string& write : c.writes) {
+      if (write == "PATCH " + kChildren) {
+        fake_.On("PATCH", kChildren, 200, ListReply({Block("n1", "paragraph", "x")}));
+      } else if (write.rfind("DELETE ", 0) == 0) {
+        fake_.On("DELETE", write.substr(7), 200, "{}");
+      }
+    }
     auto r = Sed(c.sed);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, std::string("✓ Page updated (") + c.summary + ")\n");
     EXPECT_EQ(Writes(), c.writes);
-    if (*c.first_body != '\0') EXPECT_EQ(Body(3), json::parse(c.first_body));
+    if (*c.first_body != '\0') {
+      EXPECT_EQ(Body(3), json::parse(c.first_body));
+    }
   }
 }
 
@@ -448,6 +453,18 @@ TEST_F(EditTest, KeepLinesThatDoNotTieBackAreRefusedBeforeAnyWrite) {
     ::unlink(kept.c_str());
   }
   for (const auto& q : fake_.Requests()) EXPECT_EQ(q.method, "GET");
+}
+
+TEST_F(EditTest, WhatTheServiceWouldRefuseStopsTheEditBeforeAnyWrite) {
+  Blocks({Block("p1", "paragraph", "One"), Block("p2", "paragraph", "Two")});
+  dir_.Write("append.md", "[long](https://e.x/" + std::string(2100, 'a') + ")\n");
+  auto r = Sed("s/^One$/One fixed/");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Error: nothing was written: "), std::string::npos) << r.err;
+  EXPECT_EQ(Writes(), std::vector<std::string>{});
+  const std::string kept = EditPath();
+  EXPECT_TRUE(Exists(kept));
+  ::unlink(kept.c_str());
 }
 
 TEST_F(EditTest, EditorFailuresRemoveTheFile) {
