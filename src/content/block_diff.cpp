@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "content/block_copy.h"
@@ -183,14 +185,15 @@ class Planner {
     // A block that appears elsewhere than it stood was moved: it is re-created from what the
     // page holds, so its look and nested blocks come along.
     std::vector<int> moved_from(now.size(), -1);
-    for (std::size_t j = 0; j < now.size(); ++j) {
+    std::unordered_multimap<std::string_view, int> gone;
+    for (std::size_t i = 0; i < old.size(); ++i) {
+      if (match_old[i] < 0 && pair_old[i] < 0) gone.emplace(old[i].key, static_cast<int>(i));
+    }
+    for (std::size_t j = 0; j < now.size() && !gone.empty(); ++j) {
       if (match_new[j] >= 0 || pair_new[j] >= 0) continue;
-      for (std::size_t i = 0; i < old.size(); ++i) {
-        if (match_old[i] < 0 && pair_old[i] < 0 && old[i].key == now[j].key &&
-            std::find(moved_from.begin(), moved_from.end(), static_cast<int>(i)) == moved_from.end()) {
-          moved_from[j] = static_cast<int>(i);
-          break;
-        }
+      if (auto found = gone.find(now[j].key); found != gone.end()) {
+        moved_from[j] = found->second;
+        gone.erase(found);
       }
     }
 
