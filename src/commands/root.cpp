@@ -13,6 +13,7 @@
 #include "commands/api/verbs.h"
 #include "commands/comment/verbs.h"
 #include "commands/file/verbs.h"
+#include "commands/markdown_topic.h"
 
 namespace quillet {
 
@@ -37,6 +38,7 @@ std::unique_ptr<cli::Command> NewRootCmd() {
   root->Add(commands::NewApiCmd());
   root->Add(commands::NewCommentCmd());
   root->Add(commands::NewFileCmd());
+  root->Add(commands::NewMarkdownTopic());
   cli::AddBuiltinCommands(*root);
   return root;
 }

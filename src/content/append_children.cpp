@@ -225,7 +225,6 @@ class TreeWriter {
     }
     json::object merged;
     json::array created;
-    std::string last_raw;
     std::size_t next = 0;
     do {
       std::size_t end = next, count = 0, bytes = 0;
@@ -244,6 +243,12 @@ class TreeWriter {
       auto reply = c_.Patch(path, body);
       if (!reply) return Failed(reply.error());
       written_ += count;
+      bool follow_ups = false;
+      for (std::size_t i = next; i < end; ++i) follow_ups = follow_ups || !prepared[i].later.empty();
+      // One request did it all: its reply as the service sent it.
+      if (next == 0 && end == prepared.size() && !follow_ups) {
+        return keep_reply ? std::move(*reply) : std::string();
+      }
       auto decoded = client::DecodeObject(*reply);
       if (!decoded) return Failed(Error("parse response: " + decoded.error().message()));
       const json::value* results = decoded->if_contains("results");
@@ -268,15 +273,10 @@ class TreeWriter {
           for (json::value& block : r->get_array()) created.emplace_back(std::move(block));
         }
         merged = std::move(*decoded);
-        last_raw = std::move(*reply);
       }
       next = end;
     } while (next < prepared.size());
     if (!keep_reply) return std::string();
-    if (prepared.size() <= kMaxChildrenPerRequest && written_ == total_ && next == prepared.size() &&
-        created.size() == prepared.size() && total_ == prepared.size()) {
-      return last_raw;  // one request: its reply as the service sent it
-    }
     merged["results"] = std::move(created);
     return json::serialize(merged);
   }

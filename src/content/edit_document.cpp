@@ -92,13 +92,17 @@ std::string MarkerLine(const json::object& block, std::string_view id) {
 }
 
 bool IsIdChar(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '-';
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
 }
 
-// The id a marker line names; empty when the line is not a marker.
+bool IsMarkerLine(std::string_view line) {
+  return util::StartsWith(util::TrimSpace(line), util::TrimSpace(kMarkerStart));
+}
+
+// The id a keep line names; empty when it names none (a damaged line).
 std::string_view MarkerId(std::string_view line) {
   line = util::TrimSpace(line);
-  if (!util::StartsWith(line, kMarkerStart) || line.size() < kCommentEnd.size() ||
+  if (line.size() < kCommentEnd.size() ||
       line.substr(line.size() - kCommentEnd.size()) != kCommentEnd) {
     return {};
   }
@@ -106,7 +110,6 @@ std::string_view MarkerId(std::string_view line) {
   const std::size_t at = line.rfind(kMarkerId);
   if (at == std::string_view::npos) return {};
   const std::string_view id = util::TrimSpace(line.substr(at + kMarkerId.size()));
-  if (id.empty()) return {};
   for (char c : id) {
     if (!IsIdChar(c)) return {};
   }
@@ -234,8 +237,15 @@ Result<std::vector<EditEntry>> ReadEditDocument(std::string_view text,
     std::string_view line = lines[i];
     if (IsFence(line)) in_fence = !in_fence;
     if (!in_fence) line = TrimEnd(line);
-    if (const std::string_view id = in_fence ? std::string_view() : MarkerId(line); !id.empty()) {
+    // A keep line that cannot be read is an error, never text: dropped as a comment, it
+    // would delete its block.
+    if (!in_fence && IsMarkerLine(line)) {
+      const std::string_view id = MarkerId(line);
       const std::string where = "line " + std::to_string(i + 1) + ": ";
+      if (id.empty()) {
+        return Fail(where + "a keep line must end with \" · id ID -->\"; put the line back as it "
+                            "was, or delete it");
+      }
       if (!markers.contains(id)) {
         return Fail(where + "the keep line names no block this file stood for (id " +
                     std::string(id) + "); put the line back as it was, or delete it");

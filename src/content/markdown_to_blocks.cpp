@@ -101,6 +101,7 @@ struct Frame {
   unsigned level = 0, columns = 0;
   std::string raw;                 // code or HTML as written; the code's language
   std::string language;
+  std::string caption;             // a code block's, from the fence's title="…"
   json::array cells;               // a row's cells
   json::array rows;                // a table's rows
 };
@@ -258,7 +259,13 @@ class Converter {
       case MD_BLOCK_CODE: {
         const auto* code = static_cast<const MD_BLOCK_CODE_DETAIL*>(detail);
         Frame f = NewFrame(Kind::kCode);
-        f.language = NormalizeCodeLanguage(code->fence_char != 0 ? Attribute(code->info) : "");
+        const std::string info = code->fence_char != 0 ? Attribute(code->info) : "";
+        f.language = NormalizeCodeLanguage(info);
+        std::size_t end = 0;
+        const std::size_t at = info.find("title=\"");
+        if (at != std::string::npos && (end = info.find('"', at + 7)) != std::string::npos) {
+          f.caption = info.substr(at + 7, end - at - 7);
+        }
         frames_.push_back(std::move(f));
         break;
       }
@@ -491,6 +498,11 @@ class Converter {
     member.reserve(2);
     member.emplace("rich_text", code.empty() ? PlainItem("") : code.ToRichText(sp_));
     member.emplace("language", f.language);
+    if (!f.caption.empty()) {
+      InlineRuns caption;
+      caption.Append(f.caption, 0, {});
+      member.emplace("caption", caption.ToRichText(sp_));
+    }
     Emit(Block("code", std::move(member)));
   }
 
@@ -518,7 +530,7 @@ class Converter {
       }
     }
     json::object member(sp_);
-    member.emplace("table_width", f.columns);
+    member.emplace("table_width", static_cast<std::int64_t>(f.columns));
     member.emplace("has_column_header", header);
     member.emplace("has_row_header", false);
     member.emplace("children", std::move(f.rows));

@@ -146,7 +146,7 @@ class Writer {
       if (block == nullptr) continue;
       const std::string_view type = BlockType(*block);
       // A list ends before anything that is not one of its items.
-      if (IsListItem(previous) && !SameList(previous, type)) Blank(prefix);
+      if (IsListItem(previous) && !SameList(previous, type) && !EndsWithBlank(prefix)) Blank(prefix);
       Block(*block, prefix, true, loose_indent);
       previous = type;
     }
@@ -280,6 +280,11 @@ class Writer {
     return {};
   }
 
+  bool EndsWithBlank(const std::string& prefix) const {
+    const std::string blank = "\n" + RightTrimmed(prefix) + "\n";
+    return out_.size() >= blank.size() && out_.compare(out_.size() - blank.size(), blank.size(), blank) == 0;
+  }
+
   void Line(const std::string& prefix, std::string_view text) {
     out_ += prefix;
     out_ += text;
@@ -363,6 +368,14 @@ class Writer {
     out_ += prefix;
     out_ += fence;
     out_ += language;
+    // A caption rides on the fence's info string, after the language.
+    std::string caption = Caption(block, "code");
+    if (!caption.empty()) {
+      if (language.empty()) out_ += "text";
+      out_ += " title=\"";
+      for (char c : caption) out_.push_back(c == '"' ? '\'' : c);
+      out_.push_back('"');
+    }
     out_.push_back('\n');
     std::size_t start = 0;
     for (;;) {

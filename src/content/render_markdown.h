@@ -12,6 +12,9 @@
 
 namespace quillet::content {
 
+// How deep the Markdown views fetch nested blocks unless told otherwise.
+inline constexpr int kMarkdownDepth = 10;
+
 // A list of sibling blocks as a Markdown document: a blank line between blocks, none between
 // items of one list.
 void RenderMarkdown(std::string& out, const boost::json::array& blocks);

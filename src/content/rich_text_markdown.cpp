@@ -68,6 +68,8 @@ Piece ReadItem(const json::object& item) {
                                                   : StringAt(ObjectAt(&item, "text"), "content");
   p.link = std::string(StringAt(&item, "href"));
   if (p.link.empty()) p.link = std::string(StringAt(ObjectAt(ObjectAt(&item, "text"), "link"), "url"));
+  // The service's links inside a workspace are paths: "/1178006e41a04ffe85f2bdd74354a187".
+  if (!p.link.empty() && p.link[0] == '/') p.link = "https://www.notion.so" + p.link;
   if (type == "mention") {
     const json::object* mention = ObjectAt(&item, "mention");
     const std::string_view kind = StringAt(mention, "type");

@@ -18,10 +18,10 @@ Result<void> runBlockAppend(cli::Invocation& inv) {
   if (!blocks) return std::unexpected(blocks.error());
   if (blocks->empty()) return Fail("no content to append");
 
-  auto reply = content::AppendChildren(*client, parent_id, *blocks, nullptr);
+  auto reply = content::AppendBlockTree(*client, parent_id, *blocks, nullptr);
   if (!reply) return Wrap("append block", reply.error());
   if (JsonMode(inv)) return PrintReply(inv, *reply);
-  WriteOut(inv, "✓ " + std::to_string(blocks->size()) + " block(s) appended\n");
+  WriteOut(inv, "✓ " + std::to_string(content::CountBlocks(*blocks)) + " block(s) appended\n");
   return {};
 }
 
@@ -38,7 +38,8 @@ std::unique_ptr<cli::Command> NewBlockAppendCmd() {
       "  quillet block append <page-id> \"Hello world\"\n"
       "  quillet block append <page-id> --type heading1 \"Section Title\"\n"
       "  quillet block append <page-id> --type code --lang go \"fmt.Println()\"\n"
-      "  quillet block append <page-id> --file notes.md";
+      "  quillet block append <page-id> --file notes.md\n"
+      "  cat notes.md | quillet block append <page-id> --file -";
   cmd->args = cli::ArgRule::AtLeast(1);
   cmd->flags
       .String("type", 't', "paragraph",
@@ -46,8 +47,8 @@ std::unique_ptr<cli::Command> NewBlockAppendCmd() {
               "divider")
       .String("lang", 0, "plain text", "Language for code blocks (e.g. go, python, bash)")
       .String("file", 0, "",
-              "Read content from a file (each double-newline-separated section becomes a "
-              "block)");
+              "Read content from a Markdown file ('-' for standard input; see 'quillet help "
+              "markdown')");
   cmd->run = runBlockAppend;
   return cmd;
 }

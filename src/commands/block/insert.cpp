@@ -24,10 +24,10 @@ Result<void> runBlockInsert(cli::Invocation& inv) {
 
   // An empty file still sends its (empty) list: the service decides what that means.
   const std::string_view after = after_id;
-  auto reply = content::AppendChildren(*client, parent_id, *blocks, &after);
+  auto reply = content::AppendBlockTree(*client, parent_id, *blocks, &after);
   if (!reply) return Wrap("insert block", reply.error());
   if (JsonMode(inv)) return PrintReply(inv, *reply);
-  WriteOut(inv, "✓ " + std::to_string(blocks->size()) + " block(s) inserted\n");
+  WriteOut(inv, "✓ " + std::to_string(content::CountBlocks(*blocks)) + " block(s) inserted\n");
   return {};
 }
 

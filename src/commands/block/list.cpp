@@ -24,7 +24,12 @@ Result<void> runBlockList(cli::Invocation& inv) {
   const std::string parent_id = util::ResolveID(inv.args[0]);
   const bool all = inv.flags.Bool("all");
   const std::string cursor = inv.flags.String("cursor");
-  const int depth = static_cast<int>(std::clamp<std::int64_t>(inv.flags.Int("depth"), 0, INT_MAX));
+  const bool markdown = !JsonMode(inv) && (inv.flags.Bool("md") || MarkdownMode(inv));
+  // Markdown shows nesting, so it fetches the tree unless told how deep to go.
+  const int depth =
+      markdown && !inv.flags.Changed("depth")
+          ? content::kMarkdownDepth
+          : static_cast<int>(std::clamp<std::int64_t>(inv.flags.Int("depth"), 0, INT_MAX));
 
   auto blocks = content::fetchBlockChildren(*client, parent_id, cursor, all);
   if (!blocks) return std::unexpected(blocks.error());
@@ -35,14 +40,11 @@ Result<void> runBlockList(cli::Invocation& inv) {
     out["results"] = content::ListOrNull(std::move(*blocks));
     return render::JSON(inv.ctx, out);
   }
-  const bool markdown = inv.flags.Bool("md") || MarkdownMode(inv);
   std::string text;
-  if (!markdown) {
-    content::renderBlockList(text, *blocks, 0, true);
+  if (markdown) {
+    content::RenderMarkdown(text, *blocks);
   } else {
-    for (const json::value& element : *blocks) {
-      if (const json::object* block = element.if_object()) content::renderBlockMarkdown(text, *block, 0);
-    }
+    content::renderBlockList(text, *blocks, 0, true);
   }
   WriteOut(inv, text);
   return {};
@@ -60,11 +62,13 @@ std::unique_ptr<cli::Command> NewBlockListCmd() {
       "  quillet block list <page-id>\n"
       "  quillet block list <page-id> --format json\n"
       "  quillet block list <page-id> --all\n"
-      "  quillet block list <page-id> --depth 2";
+      "  quillet block list <page-id> --depth 2\n"
+      "  quillet block list <page-id> --md\n\n"
+      "With --md the blocks are fetched 10 levels deep unless --depth says otherwise.";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.String("cursor", 0, "", "Pagination cursor")
       .Bool("all", 0, false, "Fetch all pages of results")
-      .Int("depth", 0, 1, "Depth of nested blocks to fetch (default 1)")
+      .Int("depth", 0, 1, "Depth of nested blocks to fetch (default 1; 10 with --md)")
       .Bool("md", 0, false, "Output as Markdown");
   cmd->run = runBlockList;
   return cmd;

@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <istream>
 #include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "client/client.h"
+#include "content/append_children.h"
 #include "content/markdown_to_blocks.h"
 #include "content/write_blocks.h"
 #include "render/json.h"
@@ -53,13 +55,30 @@ void WriteOut(const cli::Invocation& inv, std::string_view text) {
   inv.ctx.Out().write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
+Result<std::string> ReadFileOrStdin(const cli::Invocation& inv, const std::string& path) {
+  if (path != "-") return ReadWholeFile(path);
+  std::string data;
+  char chunk[65536];
+  std::istream& in = inv.ctx.In();
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    data.append(chunk, static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) return Fail("read standard input: input/output error");
+  return data;
+}
+
+Result<boost::json::array> MarkdownFileBlocks(const cli::Invocation& inv, const std::string& path) {
+  auto data = ReadFileOrStdin(inv, path);
+  if (!data) return Wrap("read file", data.error());
+  boost::json::array blocks = content::parseMarkdownToBlocks(*data);
+  // Refused before the first request, so that a long document is never left half written.
+  if (auto fits = content::CheckBlockLimits(blocks); !fits) return Wrap("check blocks", fits.error());
+  return blocks;
+}
+
 Result<boost::json::array> BlocksFromArguments(const cli::Invocation& inv) {
   const std::string file = inv.flags.String("file");
-  if (!file.empty()) {
-    auto data = ReadWholeFile(file);
-    if (!data) return Wrap("read file", data.error());
-    return content::parseMarkdownToBlocks(*data);
-  }
+  if (!file.empty()) return MarkdownFileBlocks(inv, file);
   const std::string text = inv.args.size() > 1 ? inv.args[1] : std::string();
   std::string type = inv.flags.String("type");
   if (type.empty()) type = "paragraph";

@@ -21,7 +21,14 @@ std::string ErrnoText(int err);
 // Writes `text` to the command's standard output.
 void WriteOut(const cli::Invocation& inv, std::string_view text);
 
-// The blocks of `block append` / `block insert`: from --file (Markdown, one block per line),
+// The contents of `path`, or of standard input when it is "-".
+Result<std::string> ReadFileOrStdin(const cli::Invocation& inv, const std::string& path);
+
+// The blocks of a Markdown file ("-": standard input), checked against the service's limits.
+// Errors: "read file: %w", "check blocks: %w".
+Result<boost::json::array> MarkdownFileBlocks(const cli::Invocation& inv, const std::string& path);
+
+// The blocks of `block append` / `block insert`: from --file (Markdown; "-" reads stdin),
 // or one block from the text argument after the parent, typed with --type and --lang.
 Result<boost::json::array> BlocksFromArguments(const cli::Invocation& inv);
 

@@ -1,7 +1,9 @@
 #include <boost/json.hpp>
 
 #include "client/client.h"
+#include "commands/block/shared.h"
 #include "commands/page/verbs.h"
+#include "content/append_children.h"
 #include "commands/property_args.h"
 #include "commands/root.h"
 #include "properties/value.h"
@@ -60,6 +62,16 @@ Result<void> runPageCreate(cli::Invocation& inv) {
   std::string parent_id = util::ResolveID(inv.args[0]);
   std::string title = inv.flags.String("title");
   std::string body_text = inv.flags.String("body");
+  const std::string file = inv.flags.String("file");
+  if (!file.empty() && !body_text.empty()) return Fail("--body and --file cannot be used together");
+  json::array file_blocks;
+  if (!file.empty()) {
+    auto blocks = MarkdownFileBlocks(inv, file);
+    if (!blocks) return std::unexpected(blocks.error());
+    file_blocks = std::move(*blocks);
+  }
+  // A body the create request cannot carry whole goes in appends to the new page.
+  const bool append_later = !file_blocks.empty() && !content::FitsOneRequest(file_blocks);
 
   json::object body;
   if (inv.flags.Bool("db")) {
@@ -75,16 +87,22 @@ Result<void> runPageCreate(cli::Invocation& inv) {
     body["properties"] = json::object{{"title", std::move(title_property)}};
   }
   if (!body_text.empty()) body["children"] = json::array{BodyParagraph(body_text)};
+  if (!file_blocks.empty() && !append_later) body["children"] = file_blocks;
 
   auto reply = client->Post("/v1/pages", body);
   if (!reply) return Wrap("create page", reply.error());
   auto page = client::DecodeObject(*reply);
   if (!page) return std::unexpected(page.error());
+  const json::value* id = page->if_contains("id");
+  const std::string page_id = id && id->is_string() ? std::string(id->get_string()) : "";
+  if (append_later) {
+    auto added = content::AppendBlockTree(*client, page_id, file_blocks, nullptr);
+    if (!added) return Wrap("page " + page_id + " created; add its content", added.error());
+  }
   if (JsonMode(inv)) return render::JSON(inv.ctx, *page);
 
   render::Title(inv.ctx, "✓", "Created: " + (title.empty() ? std::string("New row") : title));
-  const json::value* id = page->if_contains("id");
-  render::Field(inv.ctx, "ID", id && id->is_string() ? std::string(id->get_string()) : "");
+  render::Field(inv.ctx, "ID", page_id);
   if (const json::value* url = page->if_contains("url");
       url && url->is_string() && !url->get_string().empty()) {
     render::Field(inv.ctx, "URL", std::string(url->get_string()));
@@ -107,11 +125,15 @@ std::unique_ptr<cli::Command> NewPageCreateCmd() {
       "Examples:\n"
       "  quillet page create <page-id> --title \"My New Page\"\n"
       "  quillet page create <page-id> --title \"Meeting Notes\" --body \"Agenda items...\"\n"
+      "  quillet page create <page-id> --title \"Notes\" --file notes.md\n"
       "  quillet page create <db-id> --db \"Name=Sprint Review\" \"Status=Todo\" "
       "\"Date=2026-03-01\"";
   cmd->args = cli::ArgRule::AtLeast(1);
   cmd->flags.String("title", 0, "", "Page title (required for page parent)")
       .String("body", 0, "", "Page body text")
+      .String("file", 0, "",
+              "Page body from a Markdown file ('-' for standard input; see 'quillet help "
+              "markdown')")
       .Bool("db", 0, false, "Create under a database (properties as key=value args)");
   cmd->run = runPageCreate;
   return cmd;

@@ -40,10 +40,9 @@ Result<void> runPageView(cli::Invocation& inv) {
   const std::string title = render::ExtractTitle(*page);
   std::string text;
   if (MarkdownMode(inv)) {
+    content::fetchNestedBlocks(*client, *blocks, content::kMarkdownDepth - 1);
     text = "# " + title + "\n\n";
-    for (const json::value& element : *blocks) {
-      if (const json::object* block = element.if_object()) content::renderBlockMarkdown(text, *block, 0);
-    }
+    content::RenderMarkdown(text, *blocks);
     WriteOut(inv, text);
     return {};
   }
@@ -66,11 +65,14 @@ std::unique_ptr<cli::Command> NewPageViewCmd() {
   cmd->use = "view <page-id|url>";
   cmd->short_help = "View a page's content";
   cmd->long_help =
-      "Display a Notion page's content as readable text.\n\n"
+      "Display a Notion page's content as readable text.\n"
+      "With --format md the page is Markdown (see 'quillet help markdown'), nested blocks\n"
+      "included down to 10 levels.\n\n"
       "Examples:\n"
       "  quillet page view abc123\n"
       "  quillet page view https://www.notion.so/My-Page-abc123\n"
-      "  quillet page view abc123 --format json";
+      "  quillet page view abc123 --format json\n"
+      "  quillet page view abc123 --format md";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->run = runPageView;
   return cmd;

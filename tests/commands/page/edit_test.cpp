@@ -436,6 +436,8 @@ TEST_F(EditTest, KeepLinesThatDoNotTieBackAreRefusedBeforeAnyWrite) {
                             "file stood for (id 0bad); put the line back as it was, or delete it\n"},
       {"/keep: child_page/p", "Error: read edited file: line 12: a second keep line for block c1; "
                               "a block stands in one place only\n"},
+      {"s/ · id c1 -->/ -->/", "Error: read edited file: line 11: a keep line must end with \" · id "
+                               "ID -->\"; put the line back as it was, or delete it\n"},
       {"/keep: child_page/d; $a <!-- keep: child_page \"Roadmap\" · id c1 -->",
        "Error: the keep line of child_page \"Roadmap\" (id c1) was moved, but the block cannot be "
        "re-created in its new place (a page moves only as a page, not inside another block); put "
@@ -514,5 +516,42 @@ TEST_F(EditTest, EditorChosenFromFlagVisualEditorOnTheRunsPath) {
   }
 }
 
+// One block of every type the file shows: each comes back as itself, so saving the file
+// unchanged writes nothing, and a line added at the end is one insert after the last block.
+TEST_F(EditTest, EveryShownTypeComesBackAsItself) {
+  json::object done = Block("td", "to_do", "Done task");
+  done["to_do"].as_object()["checked"] = true;
+  json::object code = Block("cg", "code", "x := 1\\ny := 2");
+  code["code"].as_object()["language"] = "go";
+  json::object callout = Block("co", "callout", "Careful");
+  callout["callout"].as_object()["icon"] = {{"type", "emoji"}, {"emoji", "⚠️"}};
+  Blocks({Block("a", "paragraph", "Para"), Block("b", "heading_1", "One"),
+          Block("c", "heading_2", "Two"), Block("d", "heading_3", "Three"),
+          Block("e", "bulleted_list_item", "Bullet"), Block("f", "numbered_list_item", "Num"),
+          done, Block("g", "toggle", "Toggle"), Block("h", "quote", "Quote"), callout, code,
+          Raw(R"({"object":"block","id":"dv","type":"divider","divider":{}})"),
+          Raw(R"({"object":"block","id":"bm","type":"bookmark","bookmark":{"url":"https://e.x","caption":[]}})"),
+          Raw(R"({"object":"block","id":"im","type":"image","image":{"type":"external","external":{"url":"https://i.x/a.png"},"caption":[]}})"),
+          Raw(R"({"object":"block","id":"eq","type":"equation","equation":{"expression":"e=mc^2"}})"),
+          Block("ml", "paragraph", "first\\nsecond")});
+  auto unchanged = Edit();
+  EXPECT_EQ(unchanged.out, "No changes made.\n");
+  const std::string seen = ReadFile(dir_.File("seen.md"));
+  for (const char* shown : {"\n- [x] Done task\n", "\n```go\nx := 1\ny := 2\n```\n", "\n1. Num\n"}) {
+    EXPECT_NE(seen.find(shown), std::string::npos) << shown;
+  }
+
+  Recheck();
+  fake_.On("PATCH", kChildren, 200, ListReply({Block("n1", "paragraph", "extra line")}));
+  dir_.Write("append.md", "extra line\n");
+  auto r = Edit();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "✓ Page updated (0 changed, 1 added, 0 removed)\n");
+  EXPECT_EQ(Writes(), (std::vector<std::string>{kGetPage, "GET " + kChildren, kGetPage,
+                                                "PATCH " + kChildren}));
+  EXPECT_EQ(fake_.Requests().back().Json(), json::parse(R"({"children":[{"object":"block",
+      "type":"paragraph","paragraph":{"rich_text":[{"text":{"content":"extra line"}}]}}],
+      "after":"ml"})"));
+}
 }  // namespace
 }  // namespace quillet::commands
