@@ -72,7 +72,8 @@ TEST(BlockMove, AParagraphIsCopiedToItsPlaceThenTheOriginalDeleted) {
     EXPECT_EQ(Requests(fake), want);
     json::object body = json::parse(R"({"children":[{"object":"block","type":"paragraph",
         "paragraph":{"rich_text":[{"type":"text","text":{"content":"moving","link":null},
-        "annotations":{"bold":true}}]}}]})").as_object();
+        "annotations":{"bold":false,"italic":false,"strikethrough":false,"underline":false,
+        "code":false,"color":"default"}}]}}]})").as_object();
     if (*c.after != '\0') body["after"] = c.after;
     EXPECT_EQ(fake.Requests()[want.size() - 2].Json(), json::value(body));
   }
