@@ -218,6 +218,11 @@ TEST_F(EditTest, InsertDeleteAndMoveWriteOnlyTheDifference) {
        "0 changed, 0 added, 1 removed"},
       {"keep line deleted", "/keep: child_page/d", {kGetPage, "DELETE /v1/blocks/c1"}, "",
        "0 changed, 0 added, 1 removed"},
+      // A block cannot change its type: the new one is written in its place, then it goes.
+      {"made a heading", "s/^Beta$/## Beta/", {kGetPage, "PATCH " + kChildren, "DELETE /v1/blocks/b"},
+       R"({"children":[{"object":"block","type":"heading_2","heading_2":{"rich_text":[
+          {"text":{"content":"Beta"}}]}}],"after":"a"})",
+       "0 changed, 1 added, 1 removed"},
       // Moved to the end: re-created after the last block from what the page holds (its
       // colour comes along), then the original goes.
       {"moved", "/^Alpha$/d; $a Alpha", {kGetPage, "PATCH " + kChildren, "DELETE /v1/blocks/a"},
