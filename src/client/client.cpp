@@ -189,11 +189,12 @@ struct Client::Handle {
     CURLcode rc = curl_easy_perform(curl);
     if (rc != CURLE_OK) {
       std::string detail = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(rc);
-      return Fail(std::string(method) + " \"" + url + "\": " + detail);
+      return Fail(ErrorKind::kNetwork, std::string(method) + " \"" + url + "\": " + detail);
     }
     // libcurl takes a connection closed inside the headers for a complete, empty reply.
     if (!reply.headers_complete)
-      return Fail(std::string(method) + " \"" + url + "\": connection closed inside the reply headers");
+      return Fail(ErrorKind::kNetwork, std::string(method) + " \"" + url +
+                                           "\": connection closed inside the reply headers");
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
     reply.body_bytes = body_sink.bytes;
     if (body_sink.mode == BodySink::Mode::kKeep || parser == nullptr) {
@@ -298,7 +299,7 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
     // Output that can no longer be written (a closed pipe, a full disk) ends the run before
     // another request: its reply would go nowhere.
     if (ctx_->out != nullptr && ctx_->Out().fail())
-      return Fail("write output: standard output is closed");
+      return Fail(ErrorKind::kOutput, "write output: standard output is closed");
     if (debug_) ctx_->Out() << "→ " << method << " " << url << "\n";
     auto reply = handle_->Send(method, url, headers.list, body ? &encoded : nullptr,
                                ctx_->request_timeout, parser ? &*parser : nullptr, storage);
@@ -384,7 +385,9 @@ Result<void> Client::UploadFileContent(
   auto reply = handle_->Send("POST", url, headers.list, &form, ctx_->request_timeout);
   if (!reply) return Wrap("upload request failed", reply.error());
   if (reply->status < 400) return {};
-  return Fail("upload failed (" + std::to_string(reply->status) + "): " + reply->body);
+  return std::unexpected(
+      Error("upload failed (" + std::to_string(reply->status) + "): " + reply->body,
+            ErrorKind::kService, ServiceFacts{reply->status, {}, {}}));
 }
 
 }  // namespace quillet::client

@@ -5,7 +5,6 @@
 
 #include "commands/block/shared.h"
 #include "commands/block/verbs.h"
-#include "commands/root.h"
 #include "content/block_copy.h"
 #include "content/block_text.h"
 #include "content/block_tree.h"
@@ -69,9 +68,9 @@ bool Holds(const json::object& block, std::string_view id) {
 }
 
 // A page is moved as a page: same id, placed at the end of its new parent.
-Result<void> MovePage(cli::Invocation& inv, client::Client& c, const std::string& page_id,
-                      const std::string& parent) {
-  if (!inv.flags.String("after").empty() || !inv.flags.String("before").empty()) {
+Result<void> MovePage(const BlockMoveOptions& opts, Session& s, client::Client& c,
+                      const std::string& page_id, const std::string& parent) {
+  if (!opts.after.empty() || !opts.before.empty()) {
     return Fail(
         "a child page moves as a page, which its new parent shows at the end: --after and "
         "--before cannot place it (use --parent alone)");
@@ -79,18 +78,21 @@ Result<void> MovePage(cli::Invocation& inv, client::Client& c, const std::string
   json::object body{{"parent", json::object{{"page_id", parent}}}};
   auto reply = c.Post("/v1/pages/" + util::PathEscape(page_id) + "/move", body);
   if (!reply) return Wrap("move page", reply.error());
-  if (JsonMode(inv)) return PrintReply(inv, *reply);
-  WriteOut(inv, "✓ Block moved to " + parent + "\n");
+  if (s.JsonMode()) return s.PrintReply(*reply);
+  s.Write("✓ Block moved to " + parent + "\n");
   return {};
 }
 
-Result<void> runBlockMove(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
-  const std::string block_id = util::ResolveID(inv.args[0]);
-  const std::string after_flag = inv.flags.String("after");
-  const std::string before_flag = inv.flags.String("before");
-  const std::string parent_flag = inv.flags.String("parent");
+}  // namespace
+
+Result<void> RunBlockMove(const BlockMoveOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+  const std::string block_id = util::ResolveID(opts.block);
+  const std::string after_flag = opts.after;
+  const std::string before_flag = opts.before;
+  const std::string parent_flag = opts.parent;
   if (after_flag.empty() && before_flag.empty() && parent_flag.empty()) {
     return Fail("at least one of --after, --before, or --parent is required");
   }
@@ -102,7 +104,9 @@ Result<void> runBlockMove(cli::Invocation& inv) {
   if (!block) return Wrap("get block", block.error());
   const std::string parent = parent_flag.empty() ? ParentOf(*block) : util::ResolveID(parent_flag);
   if (parent.empty()) return Fail("could not determine parent block/page");
-  if (content::BlockType(*block) == "child_page") return MovePage(inv, *client, block_id, parent);
+  if (content::BlockType(*block) == "child_page") {
+    return MovePage(opts, s, *client, block_id, parent);
+  }
 
   // The service moves no block: it is copied to its new place, then the original goes. So
   // everything in it must be something that can be written again, before anything is.
@@ -143,18 +147,16 @@ Result<void> runBlockMove(cli::Invocation& inv) {
     }
     return Fail(std::move(message));
   }
-  if (JsonMode(inv)) {
+  if (s.JsonMode()) {
     auto moved = client->GetBlock(new_id);
     if (!moved) return Wrap("get block", moved.error());
-    return render::JSON(inv.ctx, *moved);
+    return render::JSON(s.ctx(), *moved);
   }
-  WriteOut(inv, "✓ Block moved (new ID: " + new_id + ")\n");
+  s.Write("✓ Block moved (new ID: " + new_id + ")\n");
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewBlockMoveCmd() {
+std::unique_ptr<cli::Command> NewBlockMoveCmd(RunFn<BlockMoveOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "move <block-id|url>";
   cmd->short_help = "Move a block to a new position";
@@ -174,10 +176,10 @@ std::unique_ptr<cli::Command> NewBlockMoveCmd() {
       "  quillet block move <block-id> --parent <new-parent-id>\n"
       "  quillet block move <block-id> --parent <new-parent-id> --after <target-block-id>";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->flags.String("after", 0, "", "Block ID to position after")
-      .String("before", 0, "", "Block ID to position before")
-      .String("parent", 0, "", "New parent block/page ID to move to");
-  cmd->run = runBlockMove;
+  cmd->flags.String("after", 0, "", "Block ID to position after", &BlockMoveOptions::after)
+      .String("before", 0, "", "Block ID to position before", &BlockMoveOptions::before)
+      .String("parent", 0, "", "New parent block/page ID to move to", &BlockMoveOptions::parent);
+  SetRun<BlockMoveOptions>(*cmd, std::move(run), {{&BlockMoveOptions::block}});
   return cmd;
 }
 

@@ -5,23 +5,14 @@
 #include <cstring>
 #include <fcntl.h>
 #include <istream>
-#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "client/client.h"
 #include "content/append_children.h"
 #include "content/markdown_to_blocks.h"
 #include "content/write_blocks.h"
-#include "render/json.h"
 
 namespace quillet::commands {
-
-Result<void> PrintReply(const cli::Invocation& inv, std::string_view raw) {
-  auto reply = client::DecodeObject(raw);
-  if (!reply) return Wrap("parse response", reply.error());
-  return render::JSON(inv.ctx, *reply);
-}
 
 std::string ErrnoText(int err) {
   std::string text = std::strerror(err);
@@ -31,7 +22,7 @@ std::string ErrnoText(int err) {
 
 Result<std::string> ReadWholeFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fail("open " + path + ": " + ErrnoText(errno));
+  if (fd < 0) return Fail(ErrorKind::kLocalFile, "open " + path + ": " + ErrnoText(errno));
   std::string data;
   struct stat st{};
   if (::fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
@@ -43,7 +34,7 @@ Result<std::string> ReadWholeFile(const std::string& path) {
       if (errno == EINTR) continue;
       const int err = errno;
       ::close(fd);
-      return Fail("read " + path + ": " + ErrnoText(err));
+      return Fail(ErrorKind::kLocalFile, "read " + path + ": " + ErrnoText(err));
     }
     data.append(chunk, static_cast<std::size_t>(n));
   }
@@ -51,15 +42,11 @@ Result<std::string> ReadWholeFile(const std::string& path) {
   return data;
 }
 
-void WriteOut(const cli::Invocation& inv, std::string_view text) {
-  inv.ctx.Out().write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
-Result<std::string> ReadFileOrStdin(const cli::Invocation& inv, const std::string& path) {
+Result<std::string> ReadFileOrStdin(const Context& ctx, const std::string& path) {
   if (path != "-") return ReadWholeFile(path);
   std::string data;
   char chunk[65536];
-  std::istream& in = inv.ctx.In();
+  std::istream& in = ctx.In();
   while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
     data.append(chunk, static_cast<std::size_t>(in.gcount()));
   }
@@ -67,8 +54,8 @@ Result<std::string> ReadFileOrStdin(const cli::Invocation& inv, const std::strin
   return data;
 }
 
-Result<boost::json::array> MarkdownFileBlocks(const cli::Invocation& inv, const std::string& path) {
-  auto data = ReadFileOrStdin(inv, path);
+Result<boost::json::array> MarkdownFileBlocks(const Context& ctx, const std::string& path) {
+  auto data = ReadFileOrStdin(ctx, path);
   if (!data) return Wrap("read file", data.error());
   boost::json::array blocks = content::parseMarkdownToBlocks(*data);
   // Refused before the first request, so that a long document is never left half written.
@@ -76,11 +63,11 @@ Result<boost::json::array> MarkdownFileBlocks(const cli::Invocation& inv, const 
   return blocks;
 }
 
-Result<boost::json::array> BlocksFromArguments(const cli::Invocation& inv) {
-  const std::string file = inv.flags.String("file");
-  if (!file.empty()) return MarkdownFileBlocks(inv, file);
-  const std::string text = inv.args.size() > 1 ? inv.args[1] : std::string();
-  std::string type = inv.flags.String("type");
+Result<boost::json::array> BlocksFromArguments(const BlockContent& content, const Context& ctx) {
+  const std::string file(content.file);
+  if (!file.empty()) return MarkdownFileBlocks(ctx, file);
+  const std::string text(content.text);
+  std::string type(content.type);
   if (type.empty()) type = "paragraph";
   type = content::mapBlockType(type);
   if (type == "divider") {
@@ -88,7 +75,7 @@ Result<boost::json::array> BlocksFromArguments(const cli::Invocation& inv) {
   } else if (text.empty()) {
     return Fail("text content or --file is required");
   }
-  const std::string language = type == "code" ? inv.flags.String("lang") : std::string();
+  const std::string language = type == "code" ? std::string(content.lang) : std::string();
   boost::json::array blocks;
   blocks.emplace_back(content::makeCommandLineBlock(type, text, language));
   return blocks;

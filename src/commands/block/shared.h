@@ -4,13 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "cli/command.h"
+#include "core/context.h"
 #include "core/error.h"
 
 namespace quillet::commands {
-
-// JSON mode output of a write: the raw reply decoded and printed ("parse response: %w").
-Result<void> PrintReply(const cli::Invocation& inv, std::string_view raw);
 
 // The whole file; errors read "open PATH: no such file or directory" and the like.
 Result<std::string> ReadWholeFile(const std::string& path);
@@ -18,18 +15,23 @@ Result<std::string> ReadWholeFile(const std::string& path);
 // strerror text in lower case at its start, as errors in this program read.
 std::string ErrnoText(int err);
 
-// Writes `text` to the command's standard output.
-void WriteOut(const cli::Invocation& inv, std::string_view text);
+// What `block append` and `block insert` are given for their content.
+struct BlockContent {
+  std::string_view text;  // the argument after the parent; empty when not given
+  std::string_view file;  // --file
+  std::string_view type;  // --type
+  std::string_view lang;  // --lang
+};
 
-// The contents of `path`, or of standard input when it is "-".
-Result<std::string> ReadFileOrStdin(const cli::Invocation& inv, const std::string& path);
+// The contents of `path`, or of the run's standard input when it is "-".
+Result<std::string> ReadFileOrStdin(const Context& ctx, const std::string& path);
 
 // The blocks of a Markdown file ("-": standard input), checked against the service's limits.
 // Errors: "read file: %w", "check blocks: %w".
-Result<boost::json::array> MarkdownFileBlocks(const cli::Invocation& inv, const std::string& path);
+Result<boost::json::array> MarkdownFileBlocks(const Context& ctx, const std::string& path);
 
 // The blocks of `block append` / `block insert`: from --file (Markdown; "-" reads stdin),
 // or one block from the text argument after the parent, typed with --type and --lang.
-Result<boost::json::array> BlocksFromArguments(const cli::Invocation& inv);
+Result<boost::json::array> BlocksFromArguments(const BlockContent& content, const Context& ctx);
 
 }  // namespace quillet::commands

@@ -3,7 +3,6 @@
 
 #include "commands/block/shared.h"
 #include "commands/block/verbs.h"
-#include "commands/root.h"
 #include "content/block_text.h"
 #include "content/code_language.h"
 #include "content/write_blocks.h"
@@ -15,14 +14,13 @@ namespace quillet::commands {
 
 namespace json = boost::json;
 
-namespace {
-
-Result<void> runBlockUpdate(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
-  const std::string block_id = util::ResolveID(inv.args[0]);
-  const std::string text = inv.flags.String("text");
-  std::string type = inv.flags.String("type");
+Result<void> RunBlockUpdate(const BlockUpdateOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+  const std::string block_id = util::ResolveID(opts.block);
+  const std::string text = opts.text;
+  std::string type = opts.type;
   if (type.empty()) {
     // The text lives under the block's own type key, so it has to be known first.
     auto block = client->GetBlock(block_id);
@@ -31,7 +29,7 @@ Result<void> runBlockUpdate(cli::Invocation& inv) {
   } else {
     type = content::mapBlockType(type);
   }
-  const std::string language = inv.flags.String("lang");
+  const std::string language = opts.lang;
   if (text.empty() && language.empty()) return Fail("--text is required");
   if (!language.empty() && type != "code") {
     return Fail("--lang applies to code blocks only (this block is " + type + ")");
@@ -43,14 +41,12 @@ Result<void> runBlockUpdate(cli::Invocation& inv) {
   if (!language.empty()) member["language"] = content::NormalizeCodeLanguage(language);
   auto reply = client->Patch("/v1/blocks/" + util::PathEscape(block_id), body);
   if (!reply) return Wrap("update block", reply.error());
-  if (JsonMode(inv)) return PrintReply(inv, *reply);
-  WriteOut(inv, "✓ Block updated\n");
+  if (s.JsonMode()) return s.PrintReply(*reply);
+  s.Write("✓ Block updated\n");
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewBlockUpdateCmd() {
+std::unique_ptr<cli::Command> NewBlockUpdateCmd(RunFn<BlockUpdateOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "update <block-id|url>";
   cmd->short_help = "Update a block";
@@ -61,10 +57,12 @@ std::unique_ptr<cli::Command> NewBlockUpdateCmd() {
       "  quillet block update abc123 --type paragraph --text \"New text\"\n"
       "  quillet block update abc123 --lang py";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->flags.String("text", 0, "", "New text content (required)")
-      .String("type", 't', "", "Block type (auto-detected if not specified)")
-      .String("lang", 0, "", "Language of a code block (e.g. go, py, sh)");
-  cmd->run = runBlockUpdate;
+  cmd->flags.String("text", 0, "", "New text content (required)", &BlockUpdateOptions::text)
+      .String("type", 't', "", "Block type (auto-detected if not specified)",
+              &BlockUpdateOptions::type)
+      .String("lang", 0, "", "Language of a code block (e.g. go, py, sh)",
+              &BlockUpdateOptions::lang);
+  SetRun<BlockUpdateOptions>(*cmd, std::move(run), {{&BlockUpdateOptions::block}});
   return cmd;
 }
 

@@ -8,7 +8,6 @@
 #include "commands/page/edit_file.h"
 #include "commands/page/editor.h"
 #include "commands/page/verbs.h"
-#include "commands/root.h"
 #include "content/append_children.h"
 #include "content/block_copy.h"
 #include "content/block_diff.h"
@@ -50,19 +49,21 @@ Result<void> CheckPlanLimits(const content::EditPlan& plan) {
 }
 
 // Where the edit stays when it was not (all) written, and how to send it again.
-void KeepEdit(cli::Invocation& inv, const std::string& kept, const std::string& page_id) {
-  inv.ctx.Err() << "Your edited file is kept: " << kept << "\n"
+void KeepEdit(const Session& s, const std::string& kept, const std::string& page_id) {
+  s.ctx().Err() << "Your edited file is kept: " << kept << "\n"
                 << "To write it again: quillet page edit " << page_id << " --file " << kept
                 << "\n";
 }
 
-Result<void> runPageEdit(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
-  const std::string page_id = util::ResolveID(inv.args[0]);
-  const std::string editor_flag = inv.flags.String("editor");
-  const std::string from_file = inv.flags.String("file");
-  const bool force = inv.flags.Bool("force");
+}  // namespace
+
+Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+  const std::string page_id = util::ResolveID(opts.page);
+  const std::string& from_file = opts.file;
+  const bool force = opts.force;
 
   auto page = client->GetPage(page_id);
   if (!page) return Wrap("get page", page.error());
@@ -80,20 +81,20 @@ Result<void> runPageEdit(cli::Invocation& inv) {
   EditFile file;
   std::string path = from_file;
   if (from_file.empty()) {
-    if (auto created = file.Create(inv.ctx, doc.text); !created) return created;
+    if (auto created = file.Create(s.ctx(), doc.text); !created) return created;
     path = file.path();
-    inv.ctx.Out().flush();
-    if (auto ran = RunEditor(inv.ctx, ChooseEditor(inv.ctx, editor_flag), path); !ran) {
+    s.ctx().Out().flush();
+    if (auto ran = RunEditor(s.ctx(), ChooseEditor(s.ctx(), opts.editor), path); !ran) {
       return Wrap("editor failed", ran.error());
     }
   }
   auto edited = ReadWholeFile(path);
   if (!edited) return Wrap("read edited file", edited.error());
   if (content::IsBlankText(*edited)) {
-    return Fail("the edited file is empty: nothing was changed");
+    return Fail(ErrorKind::kCancelled, "the edited file is empty: nothing was changed");
   }
   if (*edited == doc.text) {
-    WriteOut(inv, "No changes made.\n");
+    s.Write("No changes made.\n");
     return {};
   }
   if (!from_file.empty()) {
@@ -107,20 +108,20 @@ Result<void> runPageEdit(cli::Invocation& inv) {
   auto keep = [&]() { return from_file.empty() ? file.Keep() : from_file; };
   auto entries = content::ReadEditDocument(*edited, doc.entries);
   if (!entries) {
-    KeepEdit(inv, keep(), page_id);
+    KeepEdit(s, keep(), page_id);
     return Wrap("read edited file", entries.error());
   }
   auto plan = content::PlanEdit(page_id, doc.entries, *entries);
   if (!plan) {
-    KeepEdit(inv, keep(), page_id);
+    KeepEdit(s, keep(), page_id);
     return std::unexpected(plan.error());
   }
   if (plan->changes.empty()) {
-    WriteOut(inv, "No changes made.\n");
+    s.Write("No changes made.\n");
     return {};
   }
   if (auto fits = CheckPlanLimits(*plan); !fits) {
-    KeepEdit(inv, keep(), page_id);
+    KeepEdit(s, keep(), page_id);
     return Wrap("nothing was written", fits.error());
   }
 
@@ -128,12 +129,12 @@ Result<void> runPageEdit(cli::Invocation& inv) {
   if (!force) {
     auto now = client->GetPage(page_id);
     if (!now) {
-      KeepEdit(inv, keep(), page_id);
+      KeepEdit(s, keep(), page_id);
       return Wrap("get page", now.error());
     }
     if (const std::string current = LastEdited(*now); current != version) {
       const std::string kept = keep();
-      inv.ctx.Err() << "Your edited file is kept: " << kept << "\n"
+      s.ctx().Err() << "Your edited file is kept: " << kept << "\n"
                     << "To write it over the newer version: quillet page edit " << page_id
                     << " --file " << kept << " --force\n";
       return Fail("the page was edited since the file was made (" + version + ", now " +
@@ -145,21 +146,19 @@ Result<void> runPageEdit(cli::Invocation& inv) {
   const std::size_t total = plan->changes.size();
   if (outcome.failure || outcome.interrupted) {
     const std::string& what = plan->changes[outcome.applied].what;
-    inv.ctx.Err() << (outcome.interrupted ? "Interrupted: applied " : "Applied ")
+    s.ctx().Err() << (outcome.interrupted ? "Interrupted: applied " : "Applied ")
                   << outcome.applied << " of " << total << " changes ("
                   << content::DescribeChanges(*plan, outcome.applied) << "); "
                   << (outcome.interrupted ? "next, not sent: " : "failed: ") << what << "\n";
-    KeepEdit(inv, keep(), page_id);
-    if (outcome.interrupted) return Fail("interrupted");
+    KeepEdit(s, keep(), page_id);
+    if (outcome.interrupted) return Fail(ErrorKind::kCancelled, "interrupted");
     return Wrap(what, *outcome.failure);
   }
-  WriteOut(inv, "✓ Page updated (" + content::DescribeChanges(*plan, total) + ")\n");
+  s.Write("✓ Page updated (" + content::DescribeChanges(*plan, total) + ")\n");
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewPageEditCmd() {
+std::unique_ptr<cli::Command> NewPageEditCmd(RunFn<PageEditOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "edit <page-id|url>";
   cmd->short_help = "Edit a page in your text editor";
@@ -182,10 +181,14 @@ std::unique_ptr<cli::Command> NewPageEditCmd() {
       "  quillet page edit abc123 --editor nano\n"
       "  quillet page edit https://www.notion.so/My-Page-abc123";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->flags.String("editor", 0, "", "Editor to use (default: $VISUAL, $EDITOR, or vi)")
-      .String("file", 0, "", "Write this edited file to the page instead of opening an editor")
-      .Bool("force", 0, false, "Write even if the page was edited since the file was made");
-  cmd->run = runPageEdit;
+  cmd->flags
+      .String("editor", 0, "", "Editor to use (default: $VISUAL, $EDITOR, or vi)",
+              &PageEditOptions::editor)
+      .String("file", 0, "", "Write this edited file to the page instead of opening an editor",
+              &PageEditOptions::file)
+      .Bool("force", 0, false, "Write even if the page was edited since the file was made",
+            &PageEditOptions::force);
+  SetRun<PageEditOptions>(*cmd, std::move(run), {{&PageEditOptions::page}});
   return cmd;
 }
 
