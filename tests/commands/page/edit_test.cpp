@@ -92,9 +92,16 @@ class EditTest : public ::testing::Test {
                          "[ -n \"$EDIT_INTERRUPT\" ] && kill -INT $PPID\n"
                          "exit ${EDIT_EXIT:-0}\n",
                          0755);
-    fake_.OnFixture("GET", std::string("/v1/pages/") + kPage, "page_in_page.json");
   }
-  void Blocks(const json::array& blocks) { fake_.On("GET", kChildren, 200, ListReply(blocks)); }
+  // The two reads every run starts with: the page (as given, else the fixture) and its blocks.
+  void Blocks(const json::array& blocks, const std::string& page = "") {
+    if (page.empty()) {
+      fake_.OnFixture("GET", std::string("/v1/pages/") + kPage, "page_in_page.json");
+    } else {
+      fake_.On("GET", std::string("/v1/pages/") + kPage, 200, page);
+    }
+    fake_.On("GET", kChildren, 200, ListReply(blocks));
+  }
   // The second look at the page, just before writing.
   void Recheck(const std::string& when = "2024-03-04T17:31:00.000Z") {
     fake_.On("GET", std::string("/v1/pages/") + kPage, 200, PageAt(when));
@@ -235,7 +242,6 @@ TEST_F(EditTest, InsertDeleteAndMoveWriteOnlyTheDifference) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fake_.Clear();
-    fake_.OnFixture("GET", std::string("/v1/pages/") + kPage, "page_in_page.json");
     json::object alpha = Block("a", "paragraph", "Alpha");
     alpha["paragraph"].as_object()["color"] = "blue";
     Blocks({alpha, Block("b", "paragraph", "Beta"), ChildPage("c1", "Roadmap"),
@@ -347,8 +353,7 @@ TEST_F(EditTest, PageEditedMeanwhileWritesNothingAndKeepsTheFile) {
 
   // The retry the message gives writes the kept file, and leaves it where it is.
   fake_.Clear();
-  fake_.On("GET", std::string("/v1/pages/") + kPage, 200, PageAt("2024-03-04T17:45:00.000Z"));
-  Blocks({Block("p1", "paragraph", "Old text")});
+  Blocks({Block("p1", "paragraph", "Old text")}, PageAt("2024-03-04T17:45:00.000Z"));
   fake_.On("PATCH", "/v1/blocks/p1", 200, "{}");
   auto retry = RunCli(fake_, {"page", "edit", kPage, "--file", kept, "--force"});
   EXPECT_EQ(retry.status, 0) << retry.err;
@@ -390,7 +395,6 @@ TEST_F(EditTest, AFailedWriteStopsKeepsTheFileAndCountsWhatWasDone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failing);
     fake_.Clear();
-    fake_.OnFixture("GET", std::string("/v1/pages/") + kPage, "page_in_page.json");
     Blocks({Block("p1", "paragraph", "One"), Block("p2", "paragraph", "Two"),
             Block("p3", "paragraph", "Three")});
     Recheck();
@@ -475,7 +479,7 @@ TEST_F(EditTest, WhatTheServiceWouldRefuseStopsTheEditBeforeAnyWrite) {
 }
 
 TEST_F(EditTest, EditorFailuresRemoveTheFile) {
-  Blocks({Block("p1", "paragraph", "x")});
+  for (int run = 0; run < 3; ++run) Blocks({Block("p1", "paragraph", "x")});
   auto failed = Edit({{"EDIT_EXIT", "3"}});
   EXPECT_EQ(failed.err, "Error: editor failed: exit status 3\n");
   EXPECT_FALSE(Exists(EditPath()));
@@ -498,7 +502,6 @@ TEST_F(EditTest, CtrlCInTheEditorLeavesTheRunToCleanUp) {
 }
 
 TEST_F(EditTest, EditorChosenFromFlagVisualEditorOnTheRunsPath) {
-  Blocks({Block("p1", "paragraph", "x")});
   const std::string path = dir_.File("bin") + ":/usr/bin:/bin";
   struct Case {
     std::vector<std::string> flags;
@@ -511,6 +514,7 @@ TEST_F(EditTest, EditorChosenFromFlagVisualEditorOnTheRunsPath) {
       {{"--editor", "fake-edit"}, {{"VISUAL", "missing-editor"}}, true},
   };
   for (Case& c : cases) {
+    Blocks({Block("p1", "paragraph", "x")});
     c.env["PATH"] = path;
     std::vector<std::string> args{"page", "edit", kPage};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
@@ -530,7 +534,7 @@ TEST_F(EditTest, EveryShownTypeComesBackAsItself) {
   code["code"].as_object()["language"] = "go";
   json::object callout = Block("co", "callout", "Careful");
   callout["callout"].as_object()["icon"] = {{"type", "emoji"}, {"emoji", "⚠️"}};
-  Blocks({Block("a", "paragraph", "Para"), Block("b", "heading_1", "One"),
+  const json::array page{Block("a", "paragraph", "Para"), Block("b", "heading_1", "One"),
           Block("c", "heading_2", "Two"), Block("d", "heading_3", "Three"),
           Block("e", "bulleted_list_item", "Bullet"), Block("f", "numbered_list_item", "Num"),
           done, Block("g", "toggle", "Toggle"), Block("h", "quote", "Quote"), callout, code,
@@ -538,7 +542,8 @@ TEST_F(EditTest, EveryShownTypeComesBackAsItself) {
           Raw(R"({"object":"block","id":"bm","type":"bookmark","bookmark":{"url":"https://e.x","caption":[]}})"),
           Raw(R"({"object":"block","id":"im","type":"image","image":{"type":"external","external":{"url":"https://i.x/a.png"},"caption":[]}})"),
           Raw(R"({"object":"block","id":"eq","type":"equation","equation":{"expression":"e=mc^2"}})"),
-          Block("ml", "paragraph", "first\\nsecond")});
+          Block("ml", "paragraph", "first\\nsecond")};
+  Blocks(page);
   auto unchanged = Edit();
   EXPECT_EQ(unchanged.out, "No changes made.\n");
   const std::string seen = ReadFile(dir_.File("seen.md"));
@@ -546,6 +551,7 @@ TEST_F(EditTest, EveryShownTypeComesBackAsItself) {
     EXPECT_NE(seen.find(shown), std::string::npos) << shown;
   }
 
+  Blocks(page);
   Recheck();
   fake_.On("PATCH", kChildren, 200, ListReply({Block("n1", "paragraph", "extra line")}));
   dir_.Write("append.md", "extra line\n");
