@@ -136,9 +136,10 @@ TEST(BlockMove, ACopyFailingHalfwayRemovesItselfAndKeepsTheOriginal) {
 
 TEST(BlockMove, AChildPageMovesAsAPage) {
   FakeNotion fake;
-  fake.OnJson("GET", "/v1/blocks/sub",
-              Raw(R"({"object":"block","id":"sub","type":"child_page","has_children":true,
-                     "child_page":{"title":"S"},"parent":{"type":"page_id","page_id":"p"}})"));
+  const json::object sub =
+      Raw(R"({"object":"block","id":"sub","type":"child_page","has_children":true,
+             "child_page":{"title":"S"},"parent":{"type":"page_id","page_id":"p"}})");
+  fake.OnJson("GET", "/v1/blocks/sub", sub);
   fake.On("POST", "/v1/pages/sub/move", 200, R"({"object":"page","id":"sub"})");
   auto r = RunCli(fake, {"block", "move", "sub", "--parent", "other"});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -147,6 +148,7 @@ TEST(BlockMove, AChildPageMovesAsAPage) {
             (std::vector<std::string>{"GET /v1/blocks/sub", "POST /v1/pages/sub/move"}));
   EXPECT_EQ(fake.Requests()[1].Json(), json::parse(R"({"parent":{"page_id":"other"}})"));
 
+  fake.OnJson("GET", "/v1/blocks/sub", sub);
   auto placed = RunCli(fake, {"block", "move", "sub", "--after", "f"});
   EXPECT_EQ(placed.status, 1);
   EXPECT_EQ(placed.err,
@@ -203,12 +205,16 @@ TEST(BlockMove, RefusedBeforeAnyWrite) {
   };
   for (const Case& c : cases) {
     FakeNotion fake;
-    fake.OnJson("GET", "/v1/blocks/r",
-                json::parse(R"({"object":"block","id":"r","type":"paragraph","has_children":false,
-                               "paragraph":{"rich_text":[]},
-                               "parent":{"type":"database_id","database_id":"db"}})"));
-    fake.On("GET", "/v1/blocks/p/children", 200,
-            ListReply({WithId("f", "paragraph", "first"), WithId("l", "paragraph", "last")}));
+    if (c.requests >= 1) {
+      fake.OnJson("GET", "/v1/blocks/r",
+                  json::parse(R"({"object":"block","id":"r","type":"paragraph","has_children":false,
+                                 "paragraph":{"rich_text":[]},
+                                 "parent":{"type":"database_id","database_id":"db"}})"));
+    }
+    if (c.requests >= 2) {
+      fake.On("GET", "/v1/blocks/p/children", 200,
+              ListReply({WithId("f", "paragraph", "first"), WithId("l", "paragraph", "last")}));
+    }
     std::vector<std::string> args{"block", "move", "r"};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
     auto r = RunCli(fake, args);

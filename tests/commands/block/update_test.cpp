@@ -64,6 +64,7 @@ TEST(BlockUpdate, LanguageOfACodeBlockInTheServicesNames) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(fake.Requests().at(0).Json(),
             json::parse(R"({"code":{"rich_text":[{"text":{"content":"let x"}}],"language":"typescript"}})"));
+  fake.On("PATCH", "/v1/blocks/c1", 200, R"({"object":"block","id":"c1"})");
   auto only = RunCli(fake, {"block", "update", "c1", "-t", "code", "--lang", "yml"});
   EXPECT_EQ(only.status, 0) << only.err;
   EXPECT_EQ(fake.Requests().at(1).Json(), json::parse(R"({"code":{"language":"yaml"}})"));
