@@ -158,6 +158,23 @@ TEST_F(EditTest, FileShowsEveryBlockInOrderWithKeepLinesAndUnchangedWritesNothin
   EXPECT_EQ(Writes(), std::vector<std::string>{});
 }
 
+// A title cannot end the keep line's comment early, nor break it over lines.
+TEST_F(EditTest, KeepLinesHoldAnyTitleAndStillTieBack) {
+  Blocks({ChildPage("c1", "Plans --> \\\"2025\\\"\\nnext"), Block("p1", "paragraph", "Text")});
+  auto r = Edit();
+  EXPECT_EQ(r.out, "No changes made.\n");
+  const std::string seen = ReadFile(dir_.File("seen.md"));
+  EXPECT_NE(seen.find("\n<!-- keep: child_page \"Plans - -> \\\"2025\\\"\\nnext\" · id c1 -->\n"),
+            std::string::npos)
+      << seen;
+
+  Blocks({ChildPage("c1", "Plans --> \\\"2025\\\"\\nnext"), Block("p1", "paragraph", "Text")});
+  Recheck();
+  fake_.On("DELETE", "/v1/blocks/c1", 200, "{}");
+  auto removed = Sed("/keep: child_page/d");
+  EXPECT_EQ(removed.out, "✓ Page updated (0 changed, 0 added, 1 removed)\n") << removed.err;
+}
+
 TEST_F(EditTest, WhitespaceAtLineEndsAndBlankLinesAreNoChange) {
   Blocks({Block("p1", "paragraph", "Old text"), Block("b1", "bulleted_list_item", "item")});
   auto r = Sed("s/$/   /; s/^Old text/\\n\\nOld text\\t/");
