@@ -26,7 +26,8 @@ std::unique_ptr<cli::Command> NewMarkdownTopic() {
       "                   the later ones as its children\n"
       "  Callout          a GitHub alert: > [!NOTE], [!TIP], [!IMPORTANT], [!WARNING] or\n"
       "                   [!CAUTION] on the first line, the text below it. The kind gives\n"
-      "                   the icon (ℹ️ 💡 ❗ ⚠️ 🛑); any other emoji icon starts the text:\n"
+      "                   the icon (ℹ️ 💡 ❗ ⚠️ 🛑); any other emoji icon starts the "
+      "text:\n"
       "                   > [!NOTE]\n"
       "                   > 🚀 Launch day\n"
       "  Toggle           <details><summary>title</summary>, the content after a blank\n"
@@ -68,7 +69,8 @@ std::unique_ptr<cli::Command> NewMarkdownTopic() {
       "  differently formatted text per block, equations of at most 1000 characters,\n"
       "  links and image addresses of at most 2000. Long text is split into pieces of\n"
       "  2000 characters. Nesting deeper than one request can carry is written in further\n"
-      "  requests; if one fails, the error says how many blocks were already written.";
+      "  requests; if one fails, the error says how many blocks were already written.\n"
+      "  Content nested more than 32 levels deep is kept at the 32nd level.";
   return cmd;
 }
 

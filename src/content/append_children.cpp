@@ -27,7 +27,7 @@ std::string LastCreatedId(const json::object& reply) {
 }  // namespace
 
 Result<std::string> AppendChildren(client::Client& c, std::string_view parent_id,
-                                    const json::array& blocks, const std::string_view* after) {
+                                   const json::array& blocks, const std::string_view* after) {
   const std::string path = "/v1/blocks/" + util::PathEscape(parent_id) + "/children";
   std::string position = after != nullptr ? std::string(*after) : std::string();
   json::object merged;
@@ -129,7 +129,8 @@ Result<void> CheckRichText(const json::value& rich, const std::string& where) {
     }
     if (const json::value* eq = item->if_contains("equation"); eq && eq->is_object()) {
       const json::value* expr = eq->get_object().if_contains("expression");
-      if (expr != nullptr && expr->is_string() && expr->get_string().size() > kMaxExpressionLength) {
+      if (expr != nullptr && expr->is_string() &&
+          expr->get_string().size() > kMaxExpressionLength) {
         return Fail(where + ": an equation over 1000 characters");
       }
     }
@@ -163,7 +164,8 @@ Result<void> CheckTree(const json::array& blocks, std::size_t& number) {
         expr && expr->is_string() && expr->get_string().size() > kMaxExpressionLength) {
       return Fail(where + ": an equation over 1000 characters");
     }
-    if (const json::value* external = member.if_contains("external"); external && external->is_object()) {
+    if (const json::value* external = member.if_contains("external");
+        external && external->is_object()) {
       const json::value* url = external->get_object().if_contains("url");
       if (url != nullptr && url->is_string() && url->get_string().size() > kMaxUrlLength) {
         return Fail(where + ": a URL over 2000 characters");
@@ -192,7 +194,8 @@ Prepared Prepare(const json::object& source) {
   if (kids != nullptr) {
     bool flat = true;
     for (const json::value& kid : *kids) {
-      if (const json::object* k = kid.if_object(); k && ChildrenOf(*k) && !ChildrenOf(*k)->empty()) {
+      if (const json::object* k = kid.if_object();
+          k && ChildrenOf(*k) && !ChildrenOf(*k)->empty()) {
         flat = false;
         break;
       }
@@ -244,7 +247,8 @@ class TreeWriter {
       if (!reply) return Failed(reply.error());
       written_ += count;
       bool follow_ups = false;
-      for (std::size_t i = next; i < end; ++i) follow_ups = follow_ups || !prepared[i].later.empty();
+      for (std::size_t i = next; i < end; ++i)
+        follow_ups = follow_ups || !prepared[i].later.empty();
       // One request did it all: its reply as the service sent it.
       if (next == 0 && end == prepared.size() && !follow_ups) {
         return keep_reply ? std::move(*reply) : std::string();
@@ -266,7 +270,8 @@ class TreeWriter {
       }
       if (after != nullptr && end < prepared.size()) {
         position = LastCreatedId(*decoded);
-        if (position.empty()) return Failed(Error("reply lists no created block to continue after"));
+        if (position.empty())
+          return Failed(Error("reply lists no created block to continue after"));
       }
       if (keep_reply) {
         if (json::value* r = decoded->if_contains("results"); r && r->is_array()) {
@@ -285,7 +290,8 @@ class TreeWriter {
   std::unexpected<Error> Failed(const Error& e) {
     if (written_ == 0) return std::unexpected(e);
     return std::unexpected(Error(e.message() + " (" + std::to_string(written_) + " of " +
-                                 std::to_string(total_) + " blocks written)"));
+                                     std::to_string(total_) + " blocks written)",
+                                 e.kind(), e.service()));
   }
 
   client::Client& c_;

@@ -20,8 +20,7 @@ inline constexpr std::size_t kMaxChildrenPerRequest = 100;
 // end. Returns the raw reply; over several batches, the last reply with `results` holding the
 // created blocks of every batch. Request errors are the client's, unwrapped.
 Result<std::string> AppendChildren(client::Client& c, std::string_view parent_id,
-                                           const boost::json::array& blocks,
-                                           const std::string_view* after);
+                                   const boost::json::array& blocks, const std::string_view* after);
 
 // Checks blocks (nested `children` included) against the service's limits before anything
 // is sent: text per rich-text item, items per array, URL and expression lengths. The error

@@ -11,6 +11,7 @@
 #include "content/edit_dialect.h"
 #include "content/rich_text_merge.h"
 #include "content/sequence_match.h"
+#include "util/rich_text.h"
 
 namespace quillet::content {
 
@@ -95,7 +96,7 @@ std::string ChildKey(const json::object& fetched) {
     for (const json::value& cell : *cells) {
       key += '|';
       std::string text;
-      AppendRichPlainText(text, &cell);
+      util::AppendPlainText(text, &cell);
       for (char c : text) key += c == '|' || c == '\\' ? std::string("\\") + c : std::string(1, c);
     }
   }

@@ -8,6 +8,7 @@ namespace quillet::content {
 
 namespace {
 
+// clang-format off
 // The service's language names (its `LanguageRequest` type).
 constexpr std::string_view kServiceNames[] = {
     "abap",        "abc",          "agda",         "arduino",       "ascii art",
@@ -53,6 +54,7 @@ constexpr std::pair<std::string_view, std::string_view> kAliases[] = {
     {"wasm", "webassembly"},      {"yml", "yaml"},            {"zsh", "shell"},
     {"svg", "xml"},
 };
+// clang-format on
 
 std::string Lower(std::string_view s) {
   std::string out(s);

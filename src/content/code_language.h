@@ -3,8 +3,8 @@
 // a block whose language is anything else, so every language we write goes through here.
 #include <span>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 namespace quillet::content {
 

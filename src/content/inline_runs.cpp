@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "util/text.h"
+#include "util/utf8.h"
 
 namespace quillet::content {
 
@@ -14,37 +15,18 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 json::object TextItem(std::string_view content, const Run& run, const json::storage_ptr& sp) {
-  json::object text(sp);
+  json::object text(run.link.empty() ? 1 : 2, sp);
   text.emplace("content", content);
   if (!run.link.empty()) {
-    json::object link(sp);
+    json::object link(1, sp);
     link.emplace("url", run.link);
     text.emplace("link", std::move(link));
   }
-  json::object item(sp);
+  json::object item(run.marks != 0 ? 2 : 1, sp);
   item.emplace("text", std::move(text));
   if (run.marks != 0) {
-    json::object annotations(sp);
+    json::object annotations(4, sp);
     if (run.marks & kBold) annotations.emplace("bold", true);
     if (run.marks & kItalic) annotations.emplace("italic", true);
     if (run.marks & kStrikethrough) annotations.emplace("strikethrough", true);
@@ -152,7 +134,8 @@ std::string AbsoluteLink(std::string_view target) {
 }
 
 std::string DecodeEntity(std::string_view entity) {
-  if (entity.size() < 3 || entity.front() != '&' || entity.back() != ';') return std::string(entity);
+  if (entity.size() < 3 || entity.front() != '&' || entity.back() != ';')
+    return std::string(entity);
   const std::string_view name = entity.substr(1, entity.size() - 2);
   if (name[0] == '#') {
     unsigned long cp = 0;
@@ -161,17 +144,18 @@ std::string DecodeEntity(std::string_view entity) {
     const auto [end, ec] =
         std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
     if (ec != std::errc() || end != digits.data() + digits.size()) return std::string(entity);
+    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
     std::string out;
-    AppendUtf8(out, static_cast<char32_t>(cp > 0x10FFFF ? 0xFFFD : cp));
+    util::AppendRune(out, static_cast<char32_t>(cp));
     return out;
   }
   static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
-      {"amp", "&"},     {"lt", "<"},      {"gt", ">"},       {"quot", "\""},  {"apos", "'"},
-      {"nbsp", "\u00A0"}, {"copy", "©"},  {"reg", "®"},      {"trade", "™"},  {"hellip", "…"},
-      {"mdash", "—"},   {"ndash", "–"},   {"larr", "←"},     {"rarr", "→"},   {"uarr", "↑"},
-      {"darr", "↓"},    {"times", "×"},   {"middot", "·"},   {"bull", "•"},   {"deg", "°"},
-      {"laquo", "«"},   {"raquo", "»"},   {"ldquo", "“"},    {"rdquo", "”"},  {"lsquo", "‘"},
-      {"rsquo", "’"},   {"euro", "€"},    {"para", "¶"},     {"sect", "§"},   {"check", "✓"},
+      {"amp", "&"},       {"lt", "<"},    {"gt", ">"},     {"quot", "\""}, {"apos", "'"},
+      {"nbsp", "\u00A0"}, {"copy", "©"},  {"reg", "®"},    {"trade", "™"}, {"hellip", "…"},
+      {"mdash", "—"},     {"ndash", "–"}, {"larr", "←"},   {"rarr", "→"},  {"uarr", "↑"},
+      {"darr", "↓"},      {"times", "×"}, {"middot", "·"}, {"bull", "•"},  {"deg", "°"},
+      {"laquo", "«"},     {"raquo", "»"}, {"ldquo", "“"},  {"rdquo", "”"}, {"lsquo", "‘"},
+      {"rsquo", "’"},     {"euro", "€"},  {"para", "¶"},   {"sect", "§"},  {"check", "✓"},
   };
   for (const auto& [n, text] : kNamed) {
     if (n == name) return std::string(text);

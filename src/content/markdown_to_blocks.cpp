@@ -2,8 +2,10 @@
 
 #include <md4c.h>
 
+#include <algorithm>
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/object.hpp>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,8 +30,8 @@ struct Alert {
   std::string_view emoji;
 };
 constexpr Alert kAlerts[] = {
-    {"[!NOTE]", "ℹ️"}, {"[!TIP]", "💡"}, {"[!IMPORTANT]", "❗"}, {"[!WARNING]", "⚠️"},
-    {"[!CAUTION]", "🛑"},
+    {"[!NOTE]", "ℹ️"},    {"[!TIP]", "💡"},        {"[!IMPORTANT]", "❗"},
+    {"[!WARNING]", "⚠️"}, {"[!CAUTION]", "🛑"},
 };
 
 std::string Attribute(const MD_ATTRIBUTE& attr) {
@@ -72,9 +74,8 @@ bool IsEmojiPart(char32_t c) {
   return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) ||
          (c >= 0x2190 && c <= 0x21FF) || (c >= 0x2300 && c <= 0x23FF) ||
          (c >= 0x2B00 && c <= 0x2BFF) || (c >= 0x25A0 && c <= 0x25FF) || c == 0x2139 ||
-         c == 0x203C || c == 0x2049 || c == 0x3030 || c == 0x303D || c == 0x3297 ||
-         c == 0x3299 || c == 0xFE0F || c == 0x200D || c == 0x20E3 ||
-         (c >= 0xE0020 && c <= 0xE007F);
+         c == 0x203C || c == 0x2049 || c == 0x3030 || c == 0x303D || c == 0x3297 || c == 0x3299 ||
+         c == 0xFE0F || c == 0x200D || c == 0x20E3 || (c >= 0xE0020 && c <= 0xE007F);
 }
 
 // The length of a leading emoji followed by a space: a callout's icon as its text shows it.
@@ -88,9 +89,34 @@ std::size_t LeadingEmoji(std::string_view text) {
   return i < text.size() && i > 0 && i <= 32 ? i : 0;
 }
 
-enum class Kind { kDoc, kQuote, kList, kItem, kPara, kHeading, kCode, kHtml, kTable, kRow, kCell, kOther };
+constexpr int kMaxHtmlNesting = 8;
+constexpr std::size_t kMaxNesting = 32;
+
+enum class Kind {
+  kDoc,
+  kQuote,
+  kList,
+  kItem,
+  kPara,
+  kHeading,
+  kCode,
+  kHtml,
+  kTable,
+  kRow,
+  kCell,
+  kOther
+};
 
 struct Frame {
+  // The arrays take the document's arena: assigning one later would keep the default
+  // allocator and copy every block moved into it.
+  // Only the frames that collect blocks take the arena (each copy of it counts a reference).
+  Frame(Kind k, const json::storage_ptr& sp)
+      : kind(k),
+        blocks(k == Kind::kDoc || k == Kind::kQuote || k == Kind::kItem ? sp : json::storage_ptr()),
+        cells(k == Kind::kRow ? sp : json::storage_ptr()),
+        rows(k == Kind::kTable ? sp : json::storage_ptr()) {}
+
   Kind kind = Kind::kOther;
   json::array blocks;              // children (document, quote, item)
   std::vector<json::object> open;  // <details> toggles not yet closed in this container
@@ -99,18 +125,19 @@ struct Frame {
   bool has_text = false;
   bool ordered = false, task = false, checked = false;
   unsigned level = 0, columns = 0;
-  std::string raw;                 // code or HTML as written; the code's language
+  std::string raw;  // code or HTML as written; the code's language
   std::string language;
-  std::string caption;             // a code block's, from the fence's title="…"
-  json::array cells;               // a row's cells
-  json::array rows;                // a table's rows
+  std::string caption;  // a code block's, from the fence's title="…"
+  json::array cells;    // a row's cells
+  json::array rows;     // a table's rows
 };
 
 class Converter {
  public:
-  Converter(MarkdownOptions options, json::storage_ptr sp) : options_(options), sp_(std::move(sp)) {
+  Converter(MarkdownOptions options, json::storage_ptr sp, int depth = 0)
+      : options_(options), sp_(std::move(sp)), depth_(depth) {
     frames_.reserve(16);
-    frames_.push_back(NewFrame(Kind::kDoc));
+    Push(NewFrame(Kind::kDoc));
   }
 
   json::array Convert(std::string_view content) {
@@ -132,22 +159,22 @@ class Converter {
     parser.text = [](MD_TEXTTYPE t, const MD_CHAR* s, MD_SIZE n, void* u) {
       return static_cast<Converter*>(u)->Text(t, std::string_view(s, n));
     };
-    md_parse(content.data(), static_cast<MD_SIZE>(content.size()), &parser, this);
-    while (frames_.size() > 1) frames_.pop_back();  // only on a parser abort
+    // md4c 0.4.8 can read the byte after the text it is given (a link destination cut at the
+    // very end) and then report text past the end: it gets a NUL-terminated copy, and text
+    // outside that copy is dropped.
+    const std::string source(content);
+    begin_ = source.data();
+    end_ = source.data() + source.size();
+    md_parse(source.data(), static_cast<MD_SIZE>(source.size()), &parser, this);
+    begin_ = end_ = nullptr;
+    while (frames_.size() > 1) Pop();  // only on a parser abort
     Frame& doc = frames_.back();
     CloseToggles(doc);
     return std::move(doc.blocks);
   }
 
  private:
-  Frame NewFrame(Kind kind) {
-    Frame f;
-    f.kind = kind;
-    f.blocks = json::array(sp_);
-    f.cells = json::array(sp_);
-    f.rows = json::array(sp_);
-    return f;
-  }
+  Frame NewFrame(Kind kind) { return Frame(kind, sp_); }
 
   json::object Block(std::string_view type, json::object member) {
     json::object block(sp_);
@@ -172,12 +199,12 @@ class Converter {
     block.at(type).get_object().emplace("children", std::move(children));
   }
 
-  // The container the next finished block belongs to (lists are not containers).
+  // The container the next finished block belongs to (lists are not containers). Past
+  // kMaxNesting levels blocks stay at that level: their text is kept, their nesting is not,
+  // so that no input can make the tree deeper than the code that walks it can follow.
   Frame& Container() {
-    for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
-      if (it->kind == Kind::kDoc || it->kind == Kind::kQuote || it->kind == Kind::kItem) return *it;
-    }
-    return frames_.front();
+    const std::size_t level = std::min(containers_.size(), kMaxNesting);
+    return frames_[containers_[level - 1]];
   }
 
   void Emit(json::object block) { EmitInto(Container(), std::move(block)); }
@@ -210,6 +237,22 @@ class Converter {
 
   Frame& Top() { return frames_.back(); }
 
+  static bool IsContainer(Kind k) {
+    return k == Kind::kDoc || k == Kind::kQuote || k == Kind::kItem;
+  }
+
+  void Push(Frame f) {
+    if (IsContainer(f.kind)) containers_.push_back(frames_.size());
+    frames_.push_back(std::move(f));
+  }
+
+  Frame Pop() {
+    if (IsContainer(frames_.back().kind)) containers_.pop_back();
+    Frame f = std::move(frames_.back());
+    frames_.pop_back();
+    return f;
+  }
+
   // Where inline text goes: the innermost frame that holds text.
   InlineRuns* InlineTarget() {
     Frame& f = Top();
@@ -217,25 +260,20 @@ class Converter {
       case Kind::kPara:
       case Kind::kHeading:
       case Kind::kCell:
-      case Kind::kItem:
-        return &f.runs;
-      default:
-        return nullptr;
+      case Kind::kItem: return &f.runs;
+      default: return nullptr;
     }
   }
 
   int EnterBlock(MD_BLOCKTYPE type, void* detail) {
     switch (type) {
-      case MD_BLOCK_DOC:
-        break;
-      case MD_BLOCK_QUOTE:
-        frames_.push_back(NewFrame(Kind::kQuote));
-        break;
+      case MD_BLOCK_DOC: break;
+      case MD_BLOCK_QUOTE: Push(NewFrame(Kind::kQuote)); break;
       case MD_BLOCK_UL:
       case MD_BLOCK_OL: {
         Frame f = NewFrame(Kind::kList);
         f.ordered = type == MD_BLOCK_OL;
-        frames_.push_back(std::move(f));
+        Push(std::move(f));
         break;
       }
       case MD_BLOCK_LI: {
@@ -244,16 +282,14 @@ class Converter {
         f.ordered = Top().ordered;
         f.task = li->is_task != 0;
         f.checked = f.task && (li->task_mark == 'x' || li->task_mark == 'X');
-        frames_.push_back(std::move(f));
+        Push(std::move(f));
         break;
       }
-      case MD_BLOCK_HR:
-        Emit(Block("divider", json::object(sp_)));
-        break;
+      case MD_BLOCK_HR: Emit(Block("divider", json::object(sp_))); break;
       case MD_BLOCK_H: {
         Frame f = NewFrame(Kind::kHeading);
         f.level = static_cast<const MD_BLOCK_H_DETAIL*>(detail)->level;
-        frames_.push_back(std::move(f));
+        Push(std::move(f));
         break;
       }
       case MD_BLOCK_CODE: {
@@ -266,28 +302,20 @@ class Converter {
         if (at != std::string::npos && (end = info.find('"', at + 7)) != std::string::npos) {
           f.caption = info.substr(at + 7, end - at - 7);
         }
-        frames_.push_back(std::move(f));
+        Push(std::move(f));
         break;
       }
-      case MD_BLOCK_HTML:
-        frames_.push_back(NewFrame(Kind::kHtml));
-        break;
-      case MD_BLOCK_P:
-        frames_.push_back(NewFrame(Kind::kPara));
-        break;
+      case MD_BLOCK_HTML: Push(NewFrame(Kind::kHtml)); break;
+      case MD_BLOCK_P: Push(NewFrame(Kind::kPara)); break;
       case MD_BLOCK_TABLE: {
         Frame f = NewFrame(Kind::kTable);
         f.columns = static_cast<const MD_BLOCK_TABLE_DETAIL*>(detail)->col_count;
-        frames_.push_back(std::move(f));
+        Push(std::move(f));
         break;
       }
-      case MD_BLOCK_TR:
-        frames_.push_back(NewFrame(Kind::kRow));
-        break;
+      case MD_BLOCK_TR: Push(NewFrame(Kind::kRow)); break;
       case MD_BLOCK_TH:
-      case MD_BLOCK_TD:
-        frames_.push_back(NewFrame(Kind::kCell));
-        break;
+      case MD_BLOCK_TD: Push(NewFrame(Kind::kCell)); break;
       default:  // table head and body: only their rows matter
         break;
     }
@@ -296,41 +324,26 @@ class Converter {
 
   int LeaveBlock(MD_BLOCKTYPE type, void*) {
     switch (type) {
-      case MD_BLOCK_QUOTE:
-        LeaveQuote();
-        break;
+      case MD_BLOCK_QUOTE: LeaveQuote(); break;
       case MD_BLOCK_UL:
-      case MD_BLOCK_OL:
-        frames_.pop_back();
-        break;
-      case MD_BLOCK_LI:
-        LeaveItem();
-        break;
+      case MD_BLOCK_OL: Pop(); break;
+      case MD_BLOCK_LI: LeaveItem(); break;
       case MD_BLOCK_H: {
-        Frame f = std::move(Top());
-        frames_.pop_back();
+        Frame f = Pop();
         const unsigned level = f.level < 1 ? 1 : (f.level > 3 ? 3 : f.level);
         Emit(TextBlock(level == 1 ? "heading_1" : level == 2 ? "heading_2" : "heading_3", f.runs));
         break;
       }
-      case MD_BLOCK_CODE:
-        LeaveCode();
-        break;
+      case MD_BLOCK_CODE: LeaveCode(); break;
       case MD_BLOCK_HTML: {
-        Frame f = std::move(Top());
-        frames_.pop_back();
+        Frame f = Pop();
         LeaveHtml(f.raw);
         break;
       }
-      case MD_BLOCK_P:
-        LeaveParagraph();
-        break;
-      case MD_BLOCK_TABLE:
-        LeaveTable();
-        break;
+      case MD_BLOCK_P: LeaveParagraph(); break;
+      case MD_BLOCK_TABLE: LeaveTable(); break;
       case MD_BLOCK_TR: {
-        Frame f = std::move(Top());
-        frames_.pop_back();
+        Frame f = Pop();
         if (Top().kind != Kind::kTable) break;
         while (f.cells.size() < Top().columns) f.cells.emplace_back(json::array(sp_));
         json::object member(sp_);
@@ -340,21 +353,18 @@ class Converter {
       }
       case MD_BLOCK_TH:
       case MD_BLOCK_TD: {
-        Frame f = std::move(Top());
-        frames_.pop_back();
+        Frame f = Pop();
         f.runs.Trim();
         if (Top().kind == Kind::kRow) Top().cells.emplace_back(f.runs.ToRichText(sp_));
         break;
       }
-      default:
-        break;
+      default: break;
     }
     return 0;
   }
 
   void LeaveParagraph() {
-    Frame f = std::move(Top());
-    frames_.pop_back();
+    Frame f = Pop();
     f.runs.Trim();
     const auto& runs = f.runs.runs();
     if (runs.size() == 1 && runs[0].kind == Run::Kind::kDisplayEquation) {
@@ -413,20 +423,20 @@ class Converter {
   }
 
   void LeaveItem() {
-    Frame f = std::move(Top());
-    frames_.pop_back();
+    Frame f = Pop();
     CloseToggles(f);
     InlineRuns& text = f.has_text ? f.text : f.runs;
-    json::object block =
-        TextBlock(f.task ? "to_do" : f.ordered ? "numbered_list_item" : "bulleted_list_item", text);
+    json::object block = TextBlock(f.task      ? "to_do"
+                                   : f.ordered ? "numbered_list_item"
+                                               : "bulleted_list_item",
+                                   text);
     if (f.task) block.at("to_do").get_object().emplace("checked", f.checked);
     AddChildren(block, std::move(f.blocks));
     Emit(std::move(block));
   }
 
   void LeaveQuote() {
-    Frame f = std::move(Top());
-    frames_.pop_back();
+    Frame f = Pop();
     CloseToggles(f);
     // "> [!NOTE]" on the first line makes a GitHub alert: a callout.
     const std::string plain = f.text.PlainText();
@@ -436,20 +446,16 @@ class Converter {
         continue;
       }
       f.text.DropPrefix(alert.marker.size());
+      json::object block(sp_);
       if (f.text.empty() && !f.blocks.empty() &&
           f.blocks.front().as_object().at("type").get_string() == "paragraph") {
         // The marker alone on its paragraph: the next paragraph is the callout's text.
         json::object first = std::move(f.blocks.front().as_object());
         f.blocks.erase(f.blocks.begin());
-        json::object member = std::move(first.at("paragraph").as_object());
-        member.emplace("icon", Icon(alert.emoji));
-        ApplyIcon(member);
-        json::object block = Block("callout", std::move(member));
-        AddChildren(block, std::move(f.blocks));
-        Emit(std::move(block));
-        return;
+        block = Block("callout", std::move(first.at("paragraph").as_object()));
+      } else {
+        block = TextBlock("callout", f.text);
       }
-      json::object block = TextBlock("callout", f.text);
       json::object& member = block.at("callout").get_object();
       member.emplace("icon", Icon(alert.emoji));
       ApplyIcon(member);
@@ -489,8 +495,7 @@ class Converter {
   }
 
   void LeaveCode() {
-    Frame f = std::move(Top());
-    frames_.pop_back();
+    Frame f = Pop();
     if (!f.raw.empty() && f.raw.back() == '\n') f.raw.pop_back();
     InlineRuns code;
     code.Append(f.raw, 0, {});
@@ -515,8 +520,7 @@ class Converter {
   }
 
   void LeaveTable() {
-    Frame f = std::move(Top());
-    frames_.pop_back();
+    Frame f = Pop();
     bool header = true;
     // An empty header row is how a table without one is written.
     if (!f.rows.empty()) {
@@ -546,7 +550,10 @@ class Converter {
       Emit(Block("_marker", std::move(member)));
       return;
     }
-    if (StartsWithNoCase(html, "<details")) {
+    // A toggle's title and a content written inside its HTML are read as Markdown again, a
+    // bounded number of times.
+    if (StartsWithNoCase(html, "<details") && html.find('>') != std::string_view::npos &&
+        depth_ < kMaxHtmlNesting) {
       std::size_t end = 0;
       const std::string_view summary = Between(html, "<summary", "</summary>", end);
       json::object member(sp_);
@@ -557,7 +564,7 @@ class Converter {
       const std::size_t close = lower.find("</details>");
       const std::string_view inside = util::TrimSpace(rest.substr(0, close));
       if (!inside.empty()) {
-        Converter nested(options_, sp_);
+        Converter nested(options_, sp_, depth_ + 1);
         AddChildren(toggle, nested.Convert(inside));
       }
       if (close != std::string::npos) {
@@ -579,7 +586,7 @@ class Converter {
   }
 
   json::array MarkdownToRichTextIn(std::string_view text) {
-    Converter nested(MarkdownOptions{}, sp_);
+    Converter nested(MarkdownOptions{}, sp_, depth_ + 1);
     json::array blocks = nested.Convert(text);
     if (blocks.empty()) return json::array(sp_);
     json::object& first = blocks.front().get_object();
@@ -612,8 +619,7 @@ class Converter {
         math_.kind = type == MD_SPAN_LATEXMATH ? Run::Kind::kEquation : Run::Kind::kDisplayEquation;
         in_math_ = true;
         break;
-      default:
-        break;
+      default: break;
     }
     return 0;
   }
@@ -641,8 +647,7 @@ class Converter {
           target->Push(std::move(math_));
         }
         break;
-      default:
-        break;
+      default: break;
     }
     return 0;
   }
@@ -662,7 +667,16 @@ class Converter {
     }
   }
 
+  bool Inside(std::string_view text) const {
+    const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(begin_);
+    const auto end = reinterpret_cast<std::uintptr_t>(end_);
+    return at >= begin && at <= end && text.size() <= end - at;
+  }
+
   int Text(MD_TEXTTYPE type, std::string_view text) {
+    // Short texts may be md4c's own constants ("\n" in code); long ones come from the input.
+    if (text.size() > 16 && !Inside(text)) return 0;
     Frame& top = Top();
     if (top.kind == Kind::kCode || top.kind == Kind::kHtml) {
       top.raw.append(text);
@@ -685,9 +699,13 @@ class Converter {
 
   MarkdownOptions options_;
   json::storage_ptr sp_;
+  int depth_;
   std::vector<Frame> frames_;
+  std::vector<std::size_t> containers_;  // where the container frames are in frames_
   int bold_ = 0, italic_ = 0, strike_ = 0, code_ = 0, image_depth_ = 0;
   bool in_math_ = false;
+  const char* begin_ = nullptr;  // the text being parsed
+  const char* end_ = nullptr;
   std::vector<std::string> links_;
   Run image_, math_;
 };
@@ -695,8 +713,10 @@ class Converter {
 }  // namespace
 
 json::array parseMarkdownToBlocks(std::string_view content, MarkdownOptions options) {
-  // Tens of thousands of small objects: one arena for the whole list, released with it.
-  json::storage_ptr sp = json::make_shared_resource<json::monotonic_resource>();
+  // Tens of thousands of small objects: one arena for the whole list, released with it,
+  // sized from the text (the blocks take a few times its size) so that it rarely grows.
+  json::storage_ptr sp = json::make_shared_resource<json::monotonic_resource>(
+      std::max<std::size_t>(content.size() * 4, 4096));
   Converter converter(options, sp);
   return converter.Convert(content);
 }

@@ -1,7 +1,7 @@
 #include "content/render_markdown.h"
 
-#include <boost/json/array.hpp>
 #include <algorithm>
+#include <boost/json/array.hpp>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -25,6 +25,25 @@ const json::value* RichText(const json::object& block, std::string_view type) {
   return member != nullptr ? member->if_contains("rich_text") : nullptr;
 }
 
+// The text of rich text in either form: `plain_text`, else the written `text.content`.
+std::string PlainText(const json::value* rich) {
+  std::string out;
+  if (rich == nullptr || !rich->is_array()) return out;
+  for (const json::value& element : rich->get_array()) {
+    const json::object* item = element.if_object();
+    if (item == nullptr) continue;
+    if (const json::value* plain = item->if_contains("plain_text"); plain && plain->is_string()) {
+      out += plain->get_string();
+      continue;
+    }
+    const json::value* text = item->if_contains("text");
+    const json::value* content =
+        text != nullptr && text->is_object() ? text->get_object().if_contains("content") : nullptr;
+    if (content != nullptr && content->is_string()) out += content->get_string();
+  }
+  return out;
+}
+
 bool Checked(const json::object& block) {
   const json::object* to_do = Member(block, "to_do");
   const json::value* checked = to_do != nullptr ? to_do->if_contains("checked") : nullptr;
@@ -45,7 +64,8 @@ bool IsListItem(std::string_view type) {
 
 // Two items of one Markdown list: "-" items (bullets and to-dos) or "1." items.
 bool SameList(std::string_view a, std::string_view b) {
-  return IsListItem(a) && IsListItem(b) && (a == "numbered_list_item") == (b == "numbered_list_item");
+  return IsListItem(a) && IsListItem(b) &&
+         (a == "numbered_list_item") == (b == "numbered_list_item");
 }
 
 // GitHub alert kinds by the callout icon they stand for; other icons are shown in the text.
@@ -54,7 +74,8 @@ struct Alert {
   std::string_view emoji;
 };
 constexpr Alert kAlerts[] = {
-    {"NOTE", "ℹ️"}, {"TIP", "💡"}, {"IMPORTANT", "❗"}, {"WARNING", "⚠️"}, {"CAUTION", "🛑"},
+    {"NOTE", "ℹ️"},    {"TIP", "💡"},        {"IMPORTANT", "❗"},
+    {"WARNING", "⚠️"}, {"CAUTION", "🛑"},
 };
 
 std::string_view WithoutVariation(std::string_view emoji) {
@@ -146,7 +167,8 @@ class Writer {
       if (block == nullptr) continue;
       const std::string_view type = BlockType(*block);
       // A list ends before anything that is not one of its items.
-      if (IsListItem(previous) && !SameList(previous, type) && !EndsWithBlank(prefix)) Blank(prefix);
+      if (IsListItem(previous) && !SameList(previous, type) && !EndsWithBlank(prefix))
+        Blank(prefix);
       Block(*block, prefix, true, loose_indent);
       previous = type;
     }
@@ -167,26 +189,25 @@ class Writer {
       }
       Nested(kids, prefix, loose_indent);
     } else if (type == "heading_1" || type == "heading_2" || type == "heading_3") {
-      const std::string_view lead = type == "heading_1" ? "# " : type == "heading_2" ? "## " : "### ";
+      const std::string_view lead = type == "heading_1"   ? "# "
+                                    : type == "heading_2" ? "## "
+                                                          : "### ";
       out_ += prefix;
       out_ += lead;
-      std::string text;
-      AppendRichTextMarkdownIn(text, RichText(block, type), false);
-      for (char c : text) {
-        if (c == '\n') {
-          out_ += "<br>";
-        } else {
-          out_.push_back(c);
-        }
-      }
+      const std::size_t text_at = out_.size();
+      OneLine(RichText(block, type), false);
+      // Number signs closing a heading line are read as its closing sequence.
+      std::size_t run = out_.size();
+      while (run > text_at && out_[run - 1] == '#') --run;
+      if (run < out_.size() && (run == text_at || out_[run - 1] == ' ')) out_.insert(run, 1, '\\');
       out_.push_back('\n');
       Blank(prefix);
       Nested(kids, prefix, loose_indent);
     } else if (IsListItem(type)) {
       const std::string_view lead = type == "numbered_list_item" ? "1. "
-                                    : type != "to_do"           ? "- "
-                                    : Checked(block)            ? "- [x] "
-                                                                : "- [ ] ";
+                                    : type != "to_do"            ? "- "
+                                    : Checked(block)             ? "- [x] "
+                                                                 : "- [ ] ";
       const std::string inner = prefix + (type == "numbered_list_item" ? "   " : "  ");
       TextLines(prefix, lead, RichText(block, type), inner, true);
       if (kids != nullptr) {
@@ -204,15 +225,7 @@ class Writer {
       Line(prefix, "<details>");
       out_ += prefix;
       out_ += "<summary>";
-      std::string text;
-      AppendRichTextMarkdownIn(text, RichText(block, type), false);
-      for (char c : text) {
-        if (c == '\n') {
-          out_ += "<br>";
-        } else {
-          out_.push_back(c);
-        }
-      }
+      OneLine(RichText(block, type), false);
       out_ += "</summary>\n";
       Blank(prefix);
       if (kids != nullptr) Blocks(*kids, prefix, false);
@@ -280,9 +293,23 @@ class Writer {
     return {};
   }
 
+  // Rich text where a line cannot break (headings, summaries, cells): breaks become <br>.
+  void OneLine(const json::value* rich, bool in_cell) {
+    std::string text;
+    AppendRichTextMarkdownIn(text, rich, in_cell);
+    for (char c : text) {
+      if (c == '\n') {
+        out_ += "<br>";
+      } else {
+        out_.push_back(c);
+      }
+    }
+  }
+
   bool EndsWithBlank(const std::string& prefix) const {
     const std::string blank = "\n" + RightTrimmed(prefix) + "\n";
-    return out_.size() >= blank.size() && out_.compare(out_.size() - blank.size(), blank.size(), blank) == 0;
+    return out_.size() >= blank.size() &&
+           out_.compare(out_.size() - blank.size(), blank.size(), blank) == 0;
   }
 
   void Line(const std::string& prefix, std::string_view text) {
@@ -358,7 +385,7 @@ class Writer {
   void Code(const json::object& block, const std::string& prefix) {
     std::string_view language = NestedString(block, "code", "language");
     if (language == "plain text") language = {};
-    const std::string code = BlockText(block, "code").empty() ? PlainOf(block) : BlockText(block, "code");
+    const std::string code = PlainText(RichText(block, "code"));
     std::size_t longest = 0, run = 0;
     for (char c : code) {
       run = c == '`' ? run + 1 : 0;
@@ -388,39 +415,10 @@ class Writer {
     Blank(prefix);
   }
 
-  // The text of written rich text (`text.content`), for blocks that carry no plain_text.
-  static std::string PlainOf(const json::object& block) {
-    std::string out;
-    const json::value* rich = RichText(block, "code");
-    if (rich == nullptr || !rich->is_array()) return out;
-    for (const json::value& element : rich->get_array()) {
-      const json::object* item = element.if_object();
-      const json::value* text = item != nullptr ? item->if_contains("text") : nullptr;
-      if (text == nullptr || !text->is_object()) continue;
-      const json::value* content = text->get_object().if_contains("content");
-      if (content != nullptr && content->is_string()) out += content->get_string();
-    }
-    return out;
-  }
-
   std::string Caption(const json::object& block, std::string_view type) {
     const json::object* member = Member(block, type);
     if (member == nullptr) return {};
-    std::string plain;
-    AppendRichPlainText(plain, member->if_contains("caption"));
-    if (plain.empty()) {
-      // Written form: text.content
-      const json::value* caption = member->if_contains("caption");
-      if (caption != nullptr && caption->is_array()) {
-        for (const json::value& element : caption->get_array()) {
-          const json::object* item = element.if_object();
-          const json::value* text = item != nullptr ? item->if_contains("text") : nullptr;
-          if (text == nullptr || !text->is_object()) continue;
-          const json::value* content = text->get_object().if_contains("content");
-          if (content != nullptr && content->is_string()) plain += content->get_string();
-        }
-      }
-    }
+    const std::string plain = PlainText(member->if_contains("caption"));
     std::string escaped;
     for (char c : plain) {
       if (c == '[' || c == ']' || c == '\\') escaped.push_back('\\');
@@ -485,15 +483,7 @@ class Writer {
     for (std::size_t i = 0; i < width; ++i) {
       out_.push_back(' ');
       if (cells != nullptr && i < cells->size()) {
-        std::string text;
-        AppendRichTextMarkdownIn(text, &(*cells)[i], true);
-        for (char c : text) {
-          if (c == '\n') {
-            out_ += "<br>";
-          } else {
-            out_.push_back(c);
-          }
-        }
+        OneLine(&(*cells)[i], true);
       }
       out_ += " |";
     }

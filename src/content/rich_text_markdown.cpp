@@ -1,4 +1,6 @@
 // Rich text as inline Markdown: AppendRichTextMarkdown of render_markdown.h.
+#include "content/rich_text_markdown.h"
+
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "content/inline_runs.h"
 #include "content/render_markdown.h"
-#include "content/rich_text_markdown.h"
 
 namespace quillet::content {
 
@@ -53,10 +54,10 @@ Piece ReadItem(const json::object& item) {
   Piece p;
   const std::string_view type = StringAt(&item, "type");
   const json::object* annotations = ObjectAt(&item, "annotations");
-  p.marks = static_cast<std::uint8_t>(
-      (Flag(annotations, "bold") ? kBold : 0) | (Flag(annotations, "italic") ? kItalic : 0) |
-      (Flag(annotations, "strikethrough") ? kStrikethrough : 0) |
-      (Flag(annotations, "code") ? kCode : 0));
+  p.marks = static_cast<std::uint8_t>((Flag(annotations, "bold") ? kBold : 0) |
+                                      (Flag(annotations, "italic") ? kItalic : 0) |
+                                      (Flag(annotations, "strikethrough") ? kStrikethrough : 0) |
+                                      (Flag(annotations, "code") ? kCode : 0));
   if (type == "equation" || (type.empty() && item.contains("equation"))) {
     p.equation = true;
     p.text = StringAt(ObjectAt(&item, "equation"), "expression");
@@ -67,7 +68,8 @@ Piece ReadItem(const json::object& item) {
   p.text = plain != nullptr && plain->is_string() ? std::string_view(plain->get_string())
                                                   : StringAt(ObjectAt(&item, "text"), "content");
   p.link = std::string(StringAt(&item, "href"));
-  if (p.link.empty()) p.link = std::string(StringAt(ObjectAt(ObjectAt(&item, "text"), "link"), "url"));
+  if (p.link.empty())
+    p.link = std::string(StringAt(ObjectAt(ObjectAt(&item, "text"), "link"), "url"));
   // The service's links inside a workspace are paths: "/1178006e41a04ffe85f2bdd74354a187".
   if (!p.link.empty() && p.link[0] == '/') p.link = "https://www.notion.so" + p.link;
   if (type == "mention") {
@@ -106,14 +108,17 @@ void AppendEscaped(std::string& out, std::string_view text, const EscapeContext&
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     const char prev = i > 0 ? text[i - 1] : ' ';
-    const char next = i + 1 < text.size() ? text[i + 1] : (rest_after.empty() ? ' ' : rest_after[0]);
+    const char next =
+        i + 1 < text.size() ? text[i + 1] : (rest_after.empty() ? ' ' : rest_after[0]);
     bool escape = false;
     switch (c) {
       case '\\': escape = IsPunct(next) || i + 1 == text.size() || next == '\n'; break;
       case '`': escape = true; break;
       case '*':
       case '~': escape = !(IsSpace(prev) && IsSpace(next)); break;
-      case '_': escape = !(IsSpace(prev) && IsSpace(next)) && !(IsAlnum(prev) && IsAlnum(next)); break;
+      case '_':
+        escape = !(IsSpace(prev) && IsSpace(next)) && !(IsAlnum(prev) && IsAlnum(next));
+        break;
       case '$': escape = ctx.many_dollars; break;
       case '[':
         escape = ctx.in_link || text.find(']', i) != std::string_view::npos ||
@@ -231,6 +236,16 @@ void AppendRichTextMarkdownIn(std::string& out, const json::value* rich_text, bo
     std::size_t j = i;
     while (j < pieces.size() && pieces[j].link == pieces[i].link && !pieces[j].equation) ++j;
     if (j == i) j = i + 1;
+    // A plain link whose text is its address reads best as <address>.
+    const std::string& url = pieces[i].link;
+    if (j == i + 1 && pieces[i].marks == 0 && pieces[i].text == url &&
+        url.find_first_of(" <>") == std::string::npos && url.find("://") != std::string::npos) {
+      out.push_back('<');
+      out += url;
+      out.push_back('>');
+      i = j;
+      continue;
+    }
     EscapeContext link_ctx = ctx;
     link_ctx.in_link = true;
     out.push_back('[');

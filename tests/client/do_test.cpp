@@ -140,7 +140,8 @@ TEST(ClientDo, RateLimitWithRetryAfterIsWaitedOutAndResent) {
 
 TEST(ClientDo, RateLimitGivesUpAfterThreeRetriesOrWithoutHeader) {
   FakeNotion fake;
-  fake.On("GET", "/v1/x", Reply{429, R"({"code":"rate_limited","message":"Slow down"})", {{"Retry-After", "0"}}});
+  fake.On("GET", "/v1/x", Reply{429, R"({"code":"rate_limited","message":"Slow down"})", {{"Retry-After", "0"}}})
+      .Repeatedly();
   fake.On("GET", "/v1/none", 429, R"({"code":"rate_limited","message":"Slow down"})");
   Fixture f(fake);
   Client client(f.ctx, "t");
@@ -191,8 +192,8 @@ TEST(ClientDo, TransportFailuresAndTimeOut) {
 
 TEST(ClientDo, AllRequestsOfOneClientShareOneConnection) {
   FakeNotion fake;
-  fake.On("GET", "/v1/users/me", 200, "{}");
-  fake.On("POST", "/v1/search", 200, "{}");
+  fake.On("GET", "/v1/users/me", 200, "{}").Repeatedly();
+  fake.On("POST", "/v1/search", 200, "{}").Repeatedly();
   Fixture f(fake);
   Client client(f.ctx, "t");
   for (int i = 0; i < 5; ++i) {
@@ -219,8 +220,7 @@ namespace quillet::client {
 namespace {
 
 TEST(ClientDo, TokenWithControlCharactersSendsNothing) {
-  testing::FakeNotion fake;
-  fake.On("GET", "/v1/users/me", 200, "{}");
+  testing::FakeNotion fake;  // nothing scripted: any request fails the test
   std::ostringstream out;
   std::istringstream in;
   Context ctx;

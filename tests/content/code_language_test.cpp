@@ -12,7 +12,24 @@ namespace {
 // The service's language names as the official JavaScript SDK declares them (its
 // `LanguageRequest` type); any other name is refused.
 const std::vector<std::string_view> kSdkLanguages = {
-    "abap", "abc", "agda", "arduino", "ascii art", "assembly", "bash", "basic", "bnf", "c", "c#", "c++", "clojure", "coffeescript", "coq", "css", "dart", "dhall", "diff", "docker", "ebnf", "elixir", "elm", "erlang", "f#", "flow", "fortran", "gherkin", "glsl", "go", "graphql", "groovy", "haskell", "hcl", "html", "idris", "java", "javascript", "json", "julia", "kotlin", "latex", "less", "lisp", "livescript", "llvm ir", "lua", "makefile", "markdown", "markup", "matlab", "mathematica", "mermaid", "nix", "notion formula", "objective-c", "ocaml", "pascal", "perl", "php", "plain text", "powershell", "prolog", "protobuf", "purescript", "python", "r", "racket", "reason", "ruby", "rust", "sass", "scala", "scheme", "scss", "shell", "smalltalk", "solidity", "sql", "swift", "toml", "typescript", "vb.net", "verilog", "vhdl", "visual basic", "webassembly", "xml", "yaml", "java/c/c++/c#"};
+    "abap",         "abc",         "agda",       "arduino",      "ascii art",
+    "assembly",     "bash",        "basic",      "bnf",          "c",
+    "c#",           "c++",         "clojure",    "coffeescript", "coq",
+    "css",          "dart",        "dhall",      "diff",         "docker",
+    "ebnf",         "elixir",      "elm",        "erlang",       "f#",
+    "flow",         "fortran",     "gherkin",    "glsl",         "go",
+    "graphql",      "groovy",      "haskell",    "hcl",          "html",
+    "idris",        "java",        "javascript", "json",         "julia",
+    "kotlin",       "latex",       "less",       "lisp",         "livescript",
+    "llvm ir",      "lua",         "makefile",   "markdown",     "markup",
+    "matlab",       "mathematica", "mermaid",    "nix",          "notion formula",
+    "objective-c",  "ocaml",       "pascal",     "perl",         "php",
+    "plain text",   "powershell",  "prolog",     "protobuf",     "purescript",
+    "python",       "r",           "racket",     "reason",       "ruby",
+    "rust",         "sass",        "scala",      "scheme",       "scss",
+    "shell",        "smalltalk",   "solidity",   "sql",          "swift",
+    "toml",         "typescript",  "vb.net",     "verilog",      "vhdl",
+    "visual basic", "webassembly", "xml",        "yaml",         "java/c/c++/c#"};
 
 TEST(CodeLanguage, EveryServiceNameIsKept) {
   for (std::string_view name : kSdkLanguages) {
@@ -35,6 +52,7 @@ TEST(CodeLanguage, WhatPeopleTypeBecomesAServiceName) {
     const char* typed;
     const char* sent;
   } kCases[] = {
+      // clang-format off
       {"sh", "shell"},           {"zsh", "shell"},          {"console", "shell"},
       {"js", "javascript"},      {"ts", "typescript"},      {"py", "python"},
       {"yml", "yaml"},           {"rb", "ruby"},            {"rs", "rust"},
@@ -45,7 +63,7 @@ TEST(CodeLanguage, WhatPeopleTypeBecomesAServiceName) {
       {"js title=app.js", "javascript"},                    {"python {.numberLines}", "python"},
       {"Plain Text", "plain text"},                         {"visual basic", "visual basic"},
       {"", "plain text"},        {"brainfuck", "plain text"}, {"c++17", "plain text"},
-  };
+  };  // clang-format on
   for (const auto& c : kCases) {
     const std::string sent = NormalizeCodeLanguage(c.typed);
     EXPECT_EQ(sent, c.sent) << c.typed;

@@ -27,10 +27,21 @@ TEST(MarkdownRoundTrip, EveryExpressibleBlockOfTheFixture) {
   // Types with no Markdown form of their own (media other than images, embeds, child pages,
   // synced blocks …) come back as links or text and are left out here; so is the callout
   // whose icon is an uploaded file.
-  const std::set<std::string> kExpressible = {
-      "paragraph", "heading_1", "heading_2", "heading_3", "bulleted_list_item",
-      "numbered_list_item", "to_do", "toggle", "quote", "callout", "code", "divider",
-      "image", "equation", "table"};
+  const std::set<std::string> kExpressible = {"paragraph",
+                                              "heading_1",
+                                              "heading_2",
+                                              "heading_3",
+                                              "bulleted_list_item",
+                                              "numbered_list_item",
+                                              "to_do",
+                                              "toggle",
+                                              "quote",
+                                              "callout",
+                                              "code",
+                                              "divider",
+                                              "image",
+                                              "equation",
+                                              "table"};
   const json::value fixture = testing::FixtureJson("blocks.json");
   json::array blocks;
   for (const json::value& v : fixture.at("results").as_array()) {
@@ -112,6 +123,8 @@ $$
 
 1. One
 1. Two
+
+## Issue \#
 
 # \# not a heading, 1. not a list
 )";

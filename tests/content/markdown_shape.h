@@ -82,7 +82,10 @@ inline std::string Block(const boost::json::object& b) {
   if (type == "code") out += "(" + Str(m.if_contains("language")) + ")";
   if (type == "callout") {
     const boost::json::value* icon = m.if_contains("icon");
-    out += "(" + (icon != nullptr && icon->is_object() ? Str(icon->as_object().if_contains("emoji")) : "") + ")";
+    out +=
+        "(" +
+        (icon != nullptr && icon->is_object() ? Str(icon->as_object().if_contains("emoji")) : "") +
+        ")";
   }
   if (type == "image") {
     const char* source = m.contains("external") ? "external" : "file";

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "content/block_samples.h"
+#include "support/fake_notion.h"
 
 namespace quillet::content {
 namespace {
@@ -30,9 +33,12 @@ TEST(RenderMarkdown, EveryBlockType) {
       {Text("toggle", {"t"}), "  <details>\n  <summary>t</summary>\n\n  </details>\n\n"},
       {Text("quote", {"q"}), "  > q\n\n"},
       {Text("quote", {"two\\nlines"}), "  > two\\\n  > lines\n\n"},
-      {Text("callout", {"c"}, R"("icon":{"type":"emoji","emoji":"🚀"})"), "  > [!NOTE]\n  > 🚀 c\n\n"},
-      {Text("callout", {"c"}, R"("icon":{"type":"emoji","emoji":"⚠️"})"), "  > [!WARNING]\n  > c\n\n"},
-      {Text("callout", {"c"}, R"("icon":{"type":"file","file":{"url":"u"}})"), "  > [!NOTE]\n  > c\n\n"},
+      {Text("callout", {"c"}, R"("icon":{"type":"emoji","emoji":"🚀"})"),
+       "  > [!NOTE]\n  > 🚀 c\n\n"},
+      {Text("callout", {"c"}, R"("icon":{"type":"emoji","emoji":"⚠️"})"),
+       "  > [!WARNING]\n  > c\n\n"},
+      {Text("callout", {"c"}, R"("icon":{"type":"file","file":{"url":"u"}})"),
+       "  > [!NOTE]\n  > c\n\n"},
       {Text("code", {"a\\nb"}, R"("language":"go")"), "  ```go\n  a\n  b\n  ```\n\n"},
       {Text("code", {"x"}, R"("language":"plain text")"), "  ```\n  x\n  ```\n\n"},
       {Text("code", {"```"}, R"("language":"markdown")"), "  ````markdown\n  ```\n  ````\n\n"},
@@ -58,7 +64,8 @@ TEST(RenderMarkdown, EveryBlockType) {
       {Raw(R"({"type":"link_preview","link_preview":{"url":"https://g.h/1"}})"),
        "  [https://g.h/1](https://g.h/1)\n\n"},
       {Raw(R"({"type":"equation","equation":{"expression":"x^2"}})"), "  $$\n  x^2\n  $$\n\n"},
-      {Raw(R"({"type":"table_of_contents","table_of_contents":{"color":"default"}})"), "  [TOC]\n\n"},
+      {Raw(R"({"type":"table_of_contents","table_of_contents":{"color":"default"}})"),
+       "  [TOC]\n\n"},
       {Raw(R"({"type":"column_list","column_list":{}})"), ""},
       {Raw(R"({"type":"synced_block","synced_block":{"synced_from":null}})"), ""},
       {Raw(R"({"id":"ab-cd","type":"child_page","child_page":{"title":"Sub"}})"),
@@ -84,6 +91,20 @@ TEST(RenderMarkdown, EveryBlockType) {
   }
 }
 
+// Every block of the fixture shows something, except the ones that hold only children and
+// the ones with nothing to show.
+TEST(RenderMarkdown, EveryFixtureBlockShowsItself) {
+  const std::set<std::string> kNothingOfTheirOwn = {"column_list", "column",      "synced_block",
+                                                    "breadcrumb",  "unsupported", "table_row"};
+  const json::value fixture = testing::FixtureJson("blocks.json");
+  for (const json::value& v : fixture.at("results").as_array()) {
+    const std::string type(v.at("type").as_string());
+    std::string out;
+    renderBlockMarkdown(out, v.as_object(), 0);
+    EXPECT_EQ(out.empty(), kNothingOfTheirOwn.contains(type)) << type << ": " << out;
+  }
+}
+
 // Inline Markdown from rich text: each annotation, links, mentions, equations, and escapes
 // only where a character would be read as markup.
 TEST(RenderMarkdown, RichText) {
@@ -103,7 +124,9 @@ TEST(RenderMarkdown, RichText) {
            "," + item("x", "") + "]",
        "***~~both~~*** x"},
       {"[" + item("a`b", R"(,"annotations":{"code":true})") + "]", "``a`b``"},
-      {"[" + item("docs", R"x(,"href":"https://d.x/a_(b)")x") + "]", "[docs](https://d.x/a_\\(b\\))"},
+      {"[" + item("docs", R"x(,"href":"https://d.x/a_(b)")x") + "]",
+       "[docs](https://d.x/a_\\(b\\))"},
+      {"[" + item("https://e.x/a", R"(,"href":"https://e.x/a")") + "]", "<https://e.x/a>"},
       {"[" + item("the archive", R"(,"href":"/1178006e41a04ffe85f2bdd74354a187")") + "]",
        "[the archive](https://www.notion.so/1178006e41a04ffe85f2bdd74354a187)"},
       {R"([{"type":"mention","plain_text":"@Ada","mention":{"type":"user","user":{"id":"u"}},"href":null}])",

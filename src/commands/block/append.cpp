@@ -12,7 +12,7 @@ Result<void> RunBlockAppend(const BlockAppendOptions& opts, Session& s) {
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
   const std::string parent_id = util::ResolveID(opts.parent);
-  auto blocks = BlocksFromArguments({opts.text, opts.file, opts.type, opts.lang}, s.ctx());
+  auto blocks = BlocksFromArguments(s.ctx(), {opts.text, opts.file, opts.type, opts.lang});
   if (!blocks) return std::unexpected(blocks.error());
   if (blocks->empty()) return Fail("no content to append");
 

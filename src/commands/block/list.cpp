@@ -3,7 +3,6 @@
 #include <climits>
 #include <string>
 
-#include "commands/block/shared.h"
 #include "commands/block/verbs.h"
 #include "content/block_tree.h"
 #include "content/render_markdown.h"
@@ -23,11 +22,10 @@ Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
   const bool all = opts.all;
   const std::string cursor = opts.cursor;
   const bool markdown = !s.JsonMode() && (opts.md || s.MarkdownMode());
-  // Markdown shows nesting, so it fetches the tree unless told how deep to go (a depth other
-  // than the default of 1).
-  const int depth = markdown && opts.depth == 1
-                        ? content::kMarkdownDepth
-                        : static_cast<int>(std::clamp<std::int64_t>(opts.depth, 0, INT_MAX));
+  // Markdown shows nesting, so it fetches the tree unless told how deep to go.
+  const int depth = !opts.depth
+                        ? (markdown ? content::kMarkdownDepth : 1)
+                        : static_cast<int>(std::clamp<std::int64_t>(*opts.depth, 0, INT_MAX));
 
   auto blocks = content::fetchBlockChildren(*client, parent_id, cursor, all);
   if (!blocks) return std::unexpected(blocks.error());

@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "commands/block/shared.h"
 #include "commands/block/verbs.h"
 #include "content/block_copy.h"
 #include "content/block_text.h"

@@ -9,11 +9,12 @@
 
 namespace quillet::commands {
 
-// The whole file; errors read "open PATH: no such file or directory" and the like.
-Result<std::string> ReadWholeFile(const std::string& path);
+// The contents of `path`, or of the run's standard input when it is "-".
+Result<std::string> ReadFileOrStdin(const Context& ctx, const std::string& path);
 
-// strerror text in lower case at its start, as errors in this program read.
-std::string ErrnoText(int err);
+// The blocks of a Markdown file ("-": standard input), checked against the service's limits
+// before anything is sent. Errors: "read file: %w", "check blocks: %w".
+Result<boost::json::array> MarkdownFileBlocks(const Context& ctx, const std::string& path);
 
 // What `block append` and `block insert` are given for their content.
 struct BlockContent {
@@ -23,15 +24,8 @@ struct BlockContent {
   std::string_view lang;  // --lang
 };
 
-// The contents of `path`, or of the run's standard input when it is "-".
-Result<std::string> ReadFileOrStdin(const Context& ctx, const std::string& path);
-
-// The blocks of a Markdown file ("-": standard input), checked against the service's limits.
-// Errors: "read file: %w", "check blocks: %w".
-Result<boost::json::array> MarkdownFileBlocks(const Context& ctx, const std::string& path);
-
-// The blocks of `block append` / `block insert`: from --file (Markdown; "-" reads stdin),
-// or one block from the text argument after the parent, typed with --type and --lang.
-Result<boost::json::array> BlocksFromArguments(const BlockContent& content, const Context& ctx);
+// The blocks of `block append` / `block insert`: from --file (Markdown; "-" reads standard
+// input), or one block from the text argument after the parent, typed with --type and --lang.
+Result<boost::json::array> BlocksFromArguments(const Context& ctx, const BlockContent& content);
 
 }  // namespace quillet::commands

@@ -3,8 +3,8 @@
 #include "client/client.h"
 #include "commands/block/shared.h"
 #include "commands/page/verbs.h"
-#include "content/append_children.h"
 #include "commands/property_args.h"
+#include "content/append_children.h"
 #include "properties/value.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -64,11 +64,12 @@ Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
   std::string parent_id = util::ResolveID(opts.parent);
   std::string title = opts.title;
   std::string body_text = opts.body;
-  const std::string file = opts.file;
-  if (!file.empty() && !body_text.empty()) return Fail("--body and --file cannot be used together");
+  if (!opts.file.empty() && !body_text.empty()) {
+    return Fail(ErrorKind::kUsage, "--body and --file cannot be used together");
+  }
   json::array file_blocks;
-  if (!file.empty()) {
-    auto blocks = MarkdownFileBlocks(s.ctx(), file);
+  if (!opts.file.empty()) {
+    auto blocks = MarkdownFileBlocks(s.ctx(), opts.file);
     if (!blocks) return std::unexpected(blocks.error());
     file_blocks = std::move(*blocks);
   }

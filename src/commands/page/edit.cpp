@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/block/shared.h"
+#include "util/read_file.h"
 #include "commands/page/edit_apply.h"
 #include "commands/page/edit_file.h"
 #include "commands/page/editor.h"
@@ -88,7 +88,7 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
       return Wrap("editor failed", ran.error());
     }
   }
-  auto edited = ReadWholeFile(path);
+  auto edited = util::ReadWholeFile(path);
   if (!edited) return Wrap("read edited file", edited.error());
   if (content::IsBlankText(*edited)) {
     return Fail(ErrorKind::kCancelled, "the edited file is empty: nothing was changed");

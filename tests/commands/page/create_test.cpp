@@ -60,7 +60,9 @@ TEST(PageCreateTest, BodyFromAMarkdownFile) {
 
   fake.Clear();
   fake.OnFixture("POST", "/v1/pages", "page_in_page.json");
-  fake.On("PATCH", kChildren, 200, R"({"object":"list","results":[]})");
+  for (int batch = 0; batch < 2; ++batch) {
+    fake.On("PATCH", kChildren, 200, R"({"object":"list","results":[]})");
+  }
   auto b = RunCli(fake, {"page", "create", kParent, "--title", "T", "--file", big});
   EXPECT_EQ(b.status, 0) << b.err;
   const auto requests = fake.Requests();
@@ -175,9 +177,9 @@ TEST(PageCreateTest, RejectedInputSendsNothingToCreate) {
        "Error: property \" Name\" not found in database schema\n", 1},
   };
   for (const Case& c : cases) {
-    FakeNotion fake;
-    fake.OnFixture("GET", std::string("/v1/databases/") + kDatabase, "database.json");
-    fake.OnFixture("POST", "/v1/pages", "page.json");
+    FakeNotion fake;  // the schema at most: nothing is created
+    if (c.requests > 0)
+      fake.OnFixture("GET", std::string("/v1/databases/") + kDatabase, "database.json");
     auto r = RunCli(fake, c.args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");

@@ -1,14 +1,12 @@
 """`db export` of 10,000 rows: the schema, then 100 query pages of 100 realistic page objects
-(bench/db/gen_data.py, fourteen property types), written to a CSV file. Budgets: 3x the floor
-and 30 MB of peak memory."""
+(bench/db/gen_data.py, fourteen property types), written to a file in each format. Budgets:
+3x the floor and 30 MB of peak memory."""
 import importlib.util, os, subprocess, sys
 
-GEN = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "db", "gen_data.py")
+GEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gen_data.py")
 
 
 def jobs(data_dir):
-    if not os.path.exists(GEN):
-        return []
     spec = importlib.util.spec_from_file_location("gen_data", GEN)
     gen = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(gen)
@@ -23,7 +21,8 @@ def jobs(data_dir):
         routes.append(("POST", query + (f"#{cursor}" if cursor else ""), os.path.join(out, f"page-{p}.json")))
         body = '{"page_size":100' + (f',"start_cursor":"{cursor}"' if cursor else "") + "}"
         requests.append(("POST", query, body))
-    return [dict(name="db export 10,000 rows (csv)",
-                 quillet=["db", "export", db, "-o", os.path.join(data_dir, "out.csv")],
-                 curl=requests, routes=routes, budget=3.0, mem_mb=30, runs=10,
-                 expect_requests=len(requests))]
+    return [dict(name=f"db export 10,000 rows ({fmt})",
+                 quillet=["db", "export", db, "--format", fmt, "-o", os.path.join(data_dir, "out." + fmt)],
+                 curl=requests, routes=routes if fmt == "csv" else [], budget=3.0, mem_mb=30,
+                 runs=10 if fmt == "csv" else 5, expect_requests=len(requests))
+            for fmt in ("csv", "json", "md")]
