@@ -41,7 +41,7 @@ def markdown(n, line):
     return lead + line
 
 
-def jobs(data_dir):
+def page_edit_jobs(data_dir):
     routes, requests = [], []
     page_target = f"/v1/pages/{PAGE}"
     routes.append(("GET", page_target, os.path.join(FIX, "page_in_page.json")))
