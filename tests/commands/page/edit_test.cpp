@@ -380,6 +380,28 @@ TEST_F(EditTest, PageEditedMeanwhileWritesNothingAndKeepsTheFile) {
   ::unlink(kept.c_str());
 }
 
+TEST_F(EditTest, FileReducedToTheTitleDeletesEveryBlockAndAnEmptyPageStaysEmpty) {
+  json::array five;
+  for (int i = 1; i <= 5; ++i) five.push_back(Block("b" + std::to_string(i), "to_do", "task"));
+  Blocks(five);
+  Recheck();
+  for (int i = 1; i <= 5; ++i) fake_.On("DELETE", "/v1/blocks/b" + std::to_string(i), 200, "{}");
+  dir_.Write("new.md", "# Pricing research\n");
+  auto r = Edit();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "✓ Page updated (0 changed, 0 added, 5 removed)\n");
+  EXPECT_EQ(Writes().size(), 6u);
+
+  fake_.Clear();
+  Blocks({});
+  std::remove(dir_.File("new.md").c_str());
+  dir_.Write("append.md", "\n   \n");
+  auto empty = Edit();
+  EXPECT_EQ(empty.status, 0) << empty.err;
+  EXPECT_EQ(empty.out, "No changes made.\n");
+  EXPECT_EQ(fake_.Requests().size(), 2u);
+}
+
 TEST_F(EditTest, EmptyFileAbortsWithNothingSent) {
   Blocks({Block("p1", "paragraph", "Old text")});
   dir_.Write("new.md", " \n\n\t\n");
