@@ -18,6 +18,7 @@
 #include "commands/file/verbs.h"
 #include "commands/completion_values.h"
 #include "commands/help_topics.h"
+#include "commands/markdown_topic.h"
 #include "commands/output_setup.h"
 #include "commands/version.h"
 
@@ -38,6 +39,7 @@ std::unique_ptr<cli::Command> NewRootCmd() {
       .String("format", 'f', "",
               "Output format: json, ndjson, md, table, text (default: auto)",
               &commands::GlobalOptions::outputFormat)
+      .OneOf({"json", "ndjson", "md", "table", "text"}, {"markdown", "jsonl"})
       .String("jq", 0, "", "Filter JSON output with a jq expression (implies --format json)",
               &commands::GlobalOptions::jq_program)
       .Bool("debug", 0, false, "Show HTTP request/response details",
@@ -61,14 +63,25 @@ std::unique_ptr<cli::Command> NewRootCmd() {
 
 int RunAndReport(cli::Command& root, const std::vector<std::string>& args, const Context& ctx) {
   Result<void> result;
+  cli::RunFailure failure;
   try {
-    result = cli::Run(root, args, ctx);
+    result = cli::Run(root, args, ctx, &failure);
   } catch (const std::exception& e) {
     // The last resort: a library fault still ends the run with one error line.
     result = Fail(e.what());
   }
   ctx.Out().flush();
-  if (!result) return commands::ReportError(ctx, result.error(), commands::ErrorFormFor(args));
+  if (!result) {
+    const commands::ErrorForm form = commands::ErrorFormFor(args);
+    const int status = commands::ReportError(ctx, result.error(), form);
+    // A command line at fault gets the way forward: the usage line and where the help is
+    // (not after a JSON error, which a program reads as the one line it is).
+    if (form == commands::ErrorForm::kLine && failure.usage && failure.command != nullptr) {
+      ctx.Err() << cli::UsageHint(*failure.command);
+      ctx.Err().flush();
+    }
+    return status;
+  }
   return 0;
 }
 

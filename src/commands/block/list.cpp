@@ -20,7 +20,9 @@ Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  const std::string parent_id = util::ResolveID(opts.parent);
+  auto parent_id_arg = util::ResolveIDArg(opts.parent);
+  if (!parent_id_arg) return std::unexpected(parent_id_arg.error());
+  const std::string parent_id = std::move(*parent_id_arg);
   const bool all = opts.all;
   const std::string cursor = opts.cursor;
   const bool markdown = !s.JsonMode() && (opts.md || s.MarkdownMode());
@@ -52,10 +54,7 @@ Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
   if (markdown) {
     content::RenderMarkdown(text, *blocks);
   } else {
-    for (const json::value& element : *blocks) {
-      if (const json::object* block = element.if_object())
-        content::renderBlockRecursive(text, *block, 0);
-    }
+    content::renderBlockList(text, *blocks, 0, true);
   }
   s.Write(text);
   return {};

@@ -57,6 +57,7 @@ std::unique_ptr<cli::Command> NewPageMoveCmd(RunFn<PageMoveOptions> run = RunPag
 
 struct PageOpenOptions {
   std::string page;
+  bool print = false;
 };
 Result<void> RunPageOpen(const PageOpenOptions& opts, Session& s);
 std::unique_ptr<cli::Command> NewPageOpenCmd(RunFn<PageOpenOptions> run = RunPageOpen);
@@ -94,6 +95,8 @@ std::unique_ptr<cli::Command> NewPageUnlinkCmd(RunFn<PageUnlinkOptions> run = Ru
 struct PageEditOptions {
   std::string page;
   std::string editor;
+  std::string file;   // an edited file to write instead of opening the editor
+  bool force = false;  // write even when the page changed since the file was made
 };
 Result<void> RunPageEdit(const PageEditOptions& opts, Session& s);
 std::unique_ptr<cli::Command> NewPageEditCmd(RunFn<PageEditOptions> run = RunPageEdit);

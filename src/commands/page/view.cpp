@@ -17,7 +17,9 @@ Result<void> RunPageView(const PageViewOptions& opts, Session& s) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  const std::string page_id = util::ResolveID(opts.page);
+  auto page_id_arg = util::ResolveIDArg(opts.page);
+  if (!page_id_arg) return std::unexpected(page_id_arg.error());
+  const std::string page_id = std::move(*page_id_arg);
   auto page = client->GetPage(page_id);
   if (!page) return Wrap("get page", page.error());
 
@@ -51,9 +53,7 @@ Result<void> RunPageView(const PageViewOptions& opts, Session& s) {
                                                      ? std::string_view(edited->get_string())
                                                      : std::string_view()));
   text = "\n";
-  for (const json::value& element : *blocks) {
-    if (const json::object* block = element.if_object()) content::renderBlock(text, *block, 0);
-  }
+  content::renderBlockList(text, *blocks, 0, false);
   s.Write(text);
   return {};
 }
