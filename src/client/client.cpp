@@ -6,10 +6,10 @@
 #include <optional>
 #include <random>
 #include <ostream>
-#include <thread>
 
 #include "client/curl_handle.h"
 #include "client/error_decode.h"
+#include "client/retry_policy.h"
 #include "core/constants.h"
 #include "render/json.h"
 #include "util/text.h"
@@ -105,17 +105,6 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
     }
   }
   return size * count;
-}
-
-// Seconds of a Retry-After header given as a number; -1 when absent or not a number.
-long RetryAfterSeconds(const std::string& value) {
-  if (value.empty() || value.size() > 6) return -1;
-  long seconds = 0;
-  for (char c : value) {
-    if (c < '0' || c > '9') return -1;
-    seconds = seconds * 10 + (c - '0');
-  }
-  return seconds;
 }
 
 }  // namespace
@@ -218,6 +207,53 @@ Client::~Client() = default;
 Client::Client(Client&&) noexcept = default;
 Client& Client::operator=(Client&&) noexcept = default;
 
+std::uint32_t Client::NextSeed() {
+  if (seed_ == 0) seed_ = std::random_device{}() | 1u;
+  seed_ = seed_ * 1103515245u + 12345u;
+  return seed_;
+}
+
+void Client::Pace() {
+  const auto wait = pacer_.Reserve(ctx_->Time().Now());
+  if (wait > wait.zero()) Wait(wait, true);
+}
+
+void Client::Wait(std::chrono::steady_clock::duration wait, bool rate_limited) {
+  if (wait <= wait.zero()) return;
+  if (wait_observer_) wait_observer_(std::chrono::ceil<std::chrono::milliseconds>(wait), rate_limited);
+  ctx_->Out().flush();
+  ctx_->Time().Sleep(wait);
+}
+
+RetryDecision Client::Judge(RetryBudget& budget, long status, const std::string& retry_after) {
+  const auto now = ctx_->Time().Now();
+  auto decision = budget.Next(status, retry_after, ctx_->Time().WallNow());
+  if (status == 429) {
+    // Even a request that gives up tells the pacer, so that the run's next one waits too.
+    auto wait = decision.retry ? decision.wait
+                               : std::min(ParseRetryAfter(retry_after, ctx_->Time().WallNow())
+                                              .value_or(kFirstBackoff),
+                                          kMaxSingleWait);
+    const double before = pacer_.rate();
+    pacer_.Refused(now, wait);
+    if (debug_ && pacer_.rate() != before) {
+      char rate[32];
+      std::snprintf(rate, sizeof rate, "%.2f", pacer_.rate());
+      ctx_->Out() << "… pacing requests at " << rate << " a second\n";
+    }
+  } else {
+    pacer_.Accepted(now);
+  }
+  if (debug_ && decision.retry) {
+    auto& out = ctx_->Out();
+    out << "… " << (status == 429 ? std::string("rate limited") : StatusText(status))
+        << ", retrying in " << SecondsText(decision.wait);
+    if (decision.capped) out << " (the service asked for " << SecondsText(decision.asked) << "; capped)";
+    out << "\n";
+  }
+  return decision;
+}
+
 namespace {
 
 struct HeaderList {
@@ -291,15 +327,15 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
   std::optional<boost::json::stream_parser> parser;
   if (parse) parser.emplace(boost::json::storage_ptr(), ReplyParseOptions());
 
-  // A 429 with Retry-After was not executed by the service: wait it out and send again.
-  constexpr int kMaxRetries = 3;
-  std::chrono::milliseconds waited{0};
-  for (int attempt = 0;; ++attempt) {
+  RetryBudget budget(IsIdempotent(method, path), ctx_->max_retry_wait, NextSeed());
+  for (;;) {
     // Output that can no longer be written (a closed pipe, a full disk) ends the run before
     // another request: its reply would go nowhere.
     if (ctx_->out != nullptr && ctx_->Out().fail())
       return Fail("write output: standard output is closed");
+    Pace();
     if (debug_) ctx_->Out() << "→ " << method << " " << url << "\n";
+    ++requests_made_;
     auto reply = handle_->Send(method, url, headers.list, body ? &encoded : nullptr,
                                ctx_->request_timeout, parser ? &*parser : nullptr, storage);
     if (!reply) return Wrap("request failed", reply.error());
@@ -307,19 +343,14 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
       ctx_->Out() << "← " << reply->status << " " << StatusText(reply->status) << " ("
                   << reply->body_bytes << " bytes)\n";
     }
-    if (reply->status < 400) return reply;
-    if (reply->status == 429 && attempt < kMaxRetries) {
-      long seconds = RetryAfterSeconds(reply->retry_after);
-      std::chrono::milliseconds wait{seconds * 1000};
-      if (seconds >= 0 && waited + wait <= ctx_->max_retry_wait) {
-        if (debug_) ctx_->Out() << "… rate limited, retrying in " << seconds << "s\n";
-        ctx_->Out().flush();
-        std::this_thread::sleep_for(wait);
-        waited += wait;
-        continue;
-      }
+    if (reply->status < 400) {
+      pacer_.Accepted(ctx_->Time().Now());
+      return reply;
     }
-    return std::unexpected(DecodeServiceError(reply->status, reply->body));
+    auto decision = Judge(budget, reply->status, reply->retry_after);
+    if (!decision.retry) return std::unexpected(DecodeServiceError(reply->status, reply->body));
+    // A 429's wait is the pacer's, which holds back every request, not only this one.
+    if (reply->status != 429) Wait(decision.wait, false);
   }
 }
 
@@ -380,11 +411,21 @@ Result<void> Client::UploadFileContent(
   headers.Add("Notion-Version: " + std::string(kNotionVersion));
   headers.Add("Content-Type: multipart/form-data; boundary=" + boundary);
   headers.Add("Expect:");
-  if (debug_) ctx_->Out() << "→ POST " << url << " (multipart, " << form.size() << " bytes)\n";
-  auto reply = handle_->Send("POST", url, headers.list, &form, ctx_->request_timeout);
-  if (!reply) return Wrap("upload request failed", reply.error());
-  if (reply->status < 400) return {};
-  return Fail("upload failed (" + std::to_string(reply->status) + "): " + reply->body);
+  // A part refused with 429 was not taken: it is sent again like any request.
+  RetryBudget budget(false, ctx_->max_retry_wait, NextSeed());
+  for (;;) {
+    Pace();
+    if (debug_) ctx_->Out() << "→ POST " << url << " (multipart, " << form.size() << " bytes)\n";
+    ++requests_made_;
+    auto reply = handle_->Send("POST", url, headers.list, &form, ctx_->request_timeout);
+    if (!reply) return Wrap("upload request failed", reply.error());
+    if (reply->status < 400) {
+      pacer_.Accepted(ctx_->Time().Now());
+      return {};
+    }
+    if (!Judge(budget, reply->status, reply->retry_after).retry)
+      return Fail("upload failed (" + std::to_string(reply->status) + "): " + reply->body);
+  }
 }
 
 }  // namespace quillet::client

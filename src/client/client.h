@@ -3,7 +3,9 @@
 // hence one connection. <curl/curl.h> stays out of this header.
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +14,8 @@
 
 #include "core/context.h"
 #include "core/error.h"
+#include "client/rate_pacer.h"
+#include "client/retry_policy.h"
 
 namespace quillet::client {
 
@@ -78,14 +82,32 @@ class Client {
 
   const Context& context() const { return *ctx_; }
 
+  // Requests sent so far, resends included.
+  std::int64_t requests_made() const { return requests_made_; }
+  // Told before every wait: how long, and whether the service asked for it (a 429, or the
+  // pacing that followed one) rather than our own back-off after a server error.
+  using WaitObserver = std::function<void(std::chrono::milliseconds wait, bool rate_limited)>;
+  void SetWaitObserver(WaitObserver observer) { wait_observer_ = std::move(observer); }
+
  private:
   struct Handle;
   Result<struct HttpReply> Exchange(std::string_view method, std::string_view path,
                                     const boost::json::value* body, bool parse,
                                     const boost::json::storage_ptr& storage);
+  // Waits as long as the pacer asks before a request starts.
+  void Pace();
+  void Wait(std::chrono::steady_clock::duration wait, bool rate_limited);
+  // After a reply of 400 or more: the pacer's bookkeeping, the trace, and whether to resend.
+  RetryDecision Judge(RetryBudget& budget, long status, const std::string& retry_after);
+  std::uint32_t NextSeed();
+
   const Context* ctx_;
   std::string token_;
   bool debug_ = false;
+  RatePacer pacer_;
+  std::int64_t requests_made_ = 0;
+  std::uint32_t seed_ = 0;
+  WaitObserver wait_observer_;
   std::unique_ptr<Handle> handle_;
 };
 
