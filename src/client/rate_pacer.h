@@ -25,8 +25,10 @@ class RatePacer {
   Clock::time_point first_{};
   Clock::time_point last_refusal_{};
   Clock::time_point next_{};  // the earliest start of the next request
+  Clock::time_point last_change_{};
   long accepted_ = 0;         // replies before the first refusal, then since the last one
   double rate_ = 0;
+  double ceiling_ = 0;  // the first estimate, which counts the service's burst as its rate
 };
 
 }  // namespace quillet::client

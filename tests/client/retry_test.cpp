@@ -250,9 +250,10 @@ TEST(ClientRetry, AfterTheFirstRefusalRequestsAreSpacedAsTheBucketSays) {
   for (int i = 0; i < 13; ++i) ASSERT_TRUE(client.Get("/v1/x"));
   EXPECT_EQ(SleptMs(run.clock), (std::vector<long>{1000, 100, 100}));
   // Refused again, 1.3 s after the first refusal with 3 let through: the service's rate is
-  // about (3 + 0.5) / 1.3 a second, so after the asked-for second they go 1.3 / 3.5 s apart.
+  // about (3 + 0.5) / 1.3 a second, so after the asked-for second the next goes 1.3 / 3.5 s
+  // later; with nothing refused the pace then quickens by 2% a second (here over 1 s).
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(client.Get("/v1/x"));
-  EXPECT_EQ(SleptMs(run.clock), (std::vector<long>{1000, 100, 100, 100, 1000, 371, 371}));
+  EXPECT_EQ(SleptMs(run.clock), (std::vector<long>{1000, 100, 100, 100, 1000, 371, 364}));
 }
 
 TEST(RatePacer, EstimateNeverRisesOnARefusal) {
