@@ -12,6 +12,7 @@
 #include "commands/db/export_format.h"
 #include "commands/db/output_file.h"
 #include "commands/db/query_page.h"
+#include "commands/db/query_windows.h"
 #include "commands/db/rows.h"
 #include "commands/db/verbs.h"
 #include "commands/root.h"
@@ -41,15 +42,18 @@ struct PageBatch {
   PageBatch(ExportFormat format, const std::vector<std::string>& columns)
       : text(format, columns) {}
   ExportText text;
-  std::size_t results = 0;  // elements of `results`, rows or not
+  std::size_t results = 0;  // elements of `results`, rows or not, not seen in a pass before
   Result<void> decoded;
+  bool incomplete = false;  // the service ended the query early with this page
+  // Each element's id (empty for one seen in a pass before) and creation time, in order.
+  std::vector<std::pair<std::string, std::string>> stamps;
 };
 
 // Worker threads that decode and reduce pages, each with its own arena and row reducer.
 // Pages are dealt out in turn, so a lane never holds more than the page it works on.
 class Lanes {
  public:
-  explicit Lanes(const std::vector<std::string>& columns) {
+  Lanes(const std::vector<std::string>& columns, const QueryWindows& windows) : windows_(windows) {
     // Decoding and reducing a page takes two to three times as long as receiving and
     // skimming it: three lanes keep up with one connection. One processor stays with the
     // main thread.
@@ -66,11 +70,18 @@ class Lanes {
         failed_ = true;
         return;
       }
+      batch.incomplete = IsIncomplete(*page);
       const json::value* results = page->if_contains("results");
       if (results == nullptr || !results->is_array()) return;
-      batch.results = results->get_array().size();
-      for (const auto& el : results->get_array())
+      batch.stamps.reserve(results->get_array().size());
+      for (const auto& el : results->get_array()) {
+        const RowStamp stamp = StampOf(el);
+        const bool seen = !stamp.id.empty() && windows_.SeenBefore(stamp.id);
+        batch.stamps.emplace_back(seen ? std::string() : std::string(stamp.id), stamp.created_time);
+        if (seen) continue;
+        ++batch.results;
         if (auto row = lane.reducer.Reduce(el)) batch.text.Add(*row);
+      }
     });
   }
   void Finish() {
@@ -86,6 +97,7 @@ class Lanes {
     RowReducer reducer;
     util::BackgroundWorker worker;  // last: its thread ends before what it uses goes
   };
+  const QueryWindows& windows_;
   std::atomic<bool> failed_{false};  // before the lanes, whose tasks set it
   std::vector<std::unique_ptr<Lane>> lanes_;
   std::size_t next_ = 0;
@@ -106,13 +118,15 @@ Result<void> runDbExport(cli::Invocation& inv) {
   // page at once, while workers decode pages (which checks them) and reduce them to export
   // text. Memory follows the export's size plus a few pages in flight, never the whole of
   // the service's much larger JSON.
+  // A query the service ends early goes on in passes by creation time; between passes the
+  // lanes are idle, so the rows seen so far can be told to them.
   std::deque<PageBatch> batches;
-  json::object body;
-  body["page_size"] = 100;
+  QueryWindows windows(json::object{{"page_size", 100}});
   std::string path = "/v1/databases/" + util::PathEscape(db_id) + "/query";
-  Lanes lanes(columns);
+  Lanes lanes(columns, windows);
   auto step = [&](const std::string& cursor) -> Result<client::CursorFields> {
     if (lanes.failed()) return client::CursorFields{};  // the batch says why
+    json::object& body = windows.body();
     if (!cursor.empty()) body["start_cursor"] = cursor;
     auto reply = client->Post(path, body);
     if (!reply) return Wrap("query database", reply.error());
@@ -122,15 +136,24 @@ Result<void> runDbExport(cli::Invocation& inv) {
     lanes.Reduce(batch, std::move(*reply));
     return fields;
   };
-  auto looped = client::RunCursorSteps("", true, step);
-  lanes.Finish();
-  if (!looped) return looped;
   std::size_t fetched = 0;
   std::vector<const ExportText*> texts;
-  for (const auto& batch : batches) {
-    if (!batch.decoded) return Wrap("query database", batch.decoded.error());
-    fetched += batch.results;
-    texts.push_back(&batch.text);
+  for (;;) {
+    const std::size_t pass_start = batches.size();
+    auto looped = client::RunCursorSteps("", true, step);
+    lanes.Finish();
+    if (!looped) return looped;
+    for (std::size_t i = pass_start; i < batches.size(); ++i) {
+      PageBatch& batch = batches[i];
+      if (!batch.decoded) return Wrap("query database", batch.decoded.error());
+      fetched += batch.results;
+      texts.push_back(&batch.text);
+      for (auto& [id, created] : batch.stamps) windows.Record(std::move(id), std::move(created));
+      batch.stamps = {};
+    }
+    auto more = windows.Next(batches.size() > pass_start && batches.back().incomplete);
+    if (!more) return Wrap("query database", more.error());
+    if (!*more) break;
   }
 
   if (output.empty()) {

@@ -2,6 +2,7 @@
 
 #include "client/paginate.h"
 #include "commands/db/query_page.h"
+#include "commands/db/query_windows.h"
 #include "commands/db/rows.h"
 #include "commands/db/verbs.h"
 #include "commands/root.h"
@@ -74,17 +75,27 @@ Result<void> runDbQuery(cli::Invocation& inv) {
   json::object single_reply;
 
   PageArena arena;
+  // With --all, a query the service ends early goes on in passes by creation time.
+  QueryWindows windows(std::move(body));
+  bool incomplete = false;
   auto fetch = [&](const std::string& cursor) -> Result<json::object> {
-    if (!cursor.empty()) body["start_cursor"] = cursor;
-    auto reply = QueryPage(*client, db_id, body, arena);
+    if (!cursor.empty()) windows.body()["start_cursor"] = cursor;
+    auto reply = QueryPage(*client, db_id, windows.body(), arena);
     if (!reply) return Wrap("query database", reply.error());
     return reply;
   };
   auto sink = [&](json::object& reply) -> Result<void> {
+    incomplete = IsIncomplete(reply);
     json::value* page = reply.if_contains("results");
     if (page != nullptr && page->is_array()) {
-      count += page->get_array().size();
       for (auto& el : page->get_array()) {
+        if (all) {
+          const RowStamp stamp = StampOf(el);
+          const bool seen = !stamp.id.empty() && windows.SeenBefore(stamp.id);
+          windows.Record(seen ? std::string() : std::string(stamp.id), std::string(stamp.created_time));
+          if (seen) continue;
+        }
+        ++count;
         if (json_mode) {
           if (all) results.push_back(std::move(el));
         } else if (auto row = reducer.Reduce(el)) {
@@ -95,7 +106,13 @@ Result<void> runDbQuery(cli::Invocation& inv) {
     if (json_mode && !all) single_reply = std::move(reply);
     return {};
   };
-  if (auto r = client::RunCursorLoop(inv.flags.String("cursor"), all, fetch, sink); !r) return r;
+  for (std::string cursor = inv.flags.String("cursor");; cursor.clear()) {
+    if (auto r = client::RunCursorLoop(cursor, all, fetch, sink); !r) return r;
+    if (!all) break;
+    auto more = windows.Next(incomplete);
+    if (!more) return Wrap("query database", more.error());
+    if (!*more) break;
+  }
 
   if (json_mode) {
     if (!all) return render::JSON(inv.ctx, single_reply);
