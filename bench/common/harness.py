@@ -10,7 +10,8 @@ bench/common/*_job.py and bench/<group>/jobs.py that defines jobs(data_dir) -> l
   curl_args a plain curl argument list (start-up)
   routes    list of (method, target, file) the fake must answer
   budget    allowed ratio of medians; mem_mb: optional peak-memory budget
-  runs      optional number of timed runs; expect_requests: optional request count
+  runs      optional number of timed runs; expect_requests: optional request count;
+            max_conns: connections allowed (default 1)
   limit     optional dict(rate, burst, retry_after): the fake refuses with 429 beyond a token
             bucket, and the job runs once against it, timed beside its ideal time
             (accepted requests - burst) / rate; max_refused caps the 429s it may meet, and
@@ -169,7 +170,7 @@ def main():
             print(f"{name:<28} {q:>10.0f} {c:>8.0f} {ratio:>6.2f} {budget:>6} {'-':>8} {reqs:>5} {'-':>5}  "
                   f"{'ok' if job['limited_ok'] else 'OVER'}; {note}")
             continue
-        ok = ratio <= job["budget"] and (conns <= 1) and ("mem_mb" not in job or mem <= job["mem_mb"])
+        ok = ratio <= job["budget"] and (conns <= job.get("max_conns", 1)) and ("mem_mb" not in job or mem <= job["mem_mb"])
         if "expect_requests" in job and reqs != job["expect_requests"]:
             ok = False
             note = f"expected {job['expect_requests']} requests; " + note

@@ -113,13 +113,25 @@ struct Client::Handle {
   CURL* curl = nullptr;
   char error_buffer[CURL_ERROR_SIZE] = {};
   std::string buffer;
+  // The connection cache of the client's handles: the first handle's own, used by the ones
+  // the multi transport adds, so their requests reuse its connection.
+  CURLSH* share = nullptr;
+  bool owns_share = false;
+  curl_slist* own_headers = nullptr;  // headers of a transfer set up by StartGet
 
-  Handle() {
+  explicit Handle(CURLSH* shared = nullptr) : share(shared) {
     EnsureCurlGlobalInit();
     curl = curl_easy_init();
+    if (share == nullptr) {
+      share = curl_share_init();
+      owns_share = share != nullptr;
+      if (share != nullptr) curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    }
   }
   ~Handle() {
     if (curl != nullptr) curl_easy_cleanup(curl);
+    curl_slist_free_all(own_headers);
+    if (owns_share) curl_share_cleanup(share);
   }
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
@@ -132,9 +144,30 @@ struct Client::Handle {
                          const std::string* body, std::chrono::milliseconds timeout,
                          boost::json::stream_parser* parser = nullptr,
                          const boost::json::storage_ptr& storage = {}) {
+    if (auto started = Start(method, url, headers, body, timeout, parser, storage); !started)
+      return std::unexpected(started.error());
+    return Finish(curl_easy_perform(curl));
+  }
+
+  // What one exchange keeps between Start and Finish (the callbacks write into it).
+  HttpReply reply;
+  BodySink body_sink;
+  HeaderSink sink{&reply, &buffer};
+  std::string method_text;
+  std::string url_text;
+  boost::json::stream_parser* parser = nullptr;
+
+  // Sets the handle up for one exchange, to be performed by the caller (alone, or in a multi
+  // handle beside others), then handed to Finish.
+  Result<void> Start(std::string_view method, const std::string& url, curl_slist* headers,
+                     const std::string* body, std::chrono::milliseconds timeout,
+                     boost::json::stream_parser* parser_in, const boost::json::storage_ptr& storage) {
     if (curl == nullptr) return Fail("create request: cannot initialise HTTP client");
-    HttpReply reply;
+    reply = HttpReply{};
+    parser = parser_in;
+    url_text = url;
     curl_easy_reset(curl);
+    if (share != nullptr) curl_easy_setopt(curl, CURLOPT_SHARE, share);
     error_buffer[0] = '\0';
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -146,12 +179,11 @@ struct Client::Handle {
     // Kept replies land in one buffer reused across the run's requests, then are copied out
     // once at their exact size.
     buffer.clear();
-    BodySink body_sink;
+    body_sink = BodySink{};
     body_sink.curl = curl;
     body_sink.buffer = &buffer;
     body_sink.parser = parser;
     if (parser != nullptr) parser->reset(storage);
-    HeaderSink sink{&reply, &buffer};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body_sink);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, ReadHeader);
@@ -159,7 +191,7 @@ struct Client::Handle {
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "quillet");
     // Large reads: a page of query results is a few hundred kilobytes.
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
-    std::string method_text(method);
+    method_text = std::string(method);
     if (body != nullptr) {
       curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
       curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
@@ -175,7 +207,13 @@ struct Client::Handle {
     } else {
       curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method_text.c_str());
     }
-    CURLcode rc = curl_easy_perform(curl);
+    return {};
+  }
+
+  // The reply of the exchange Start set up, once libcurl has ended it with `rc`.
+  Result<HttpReply> Finish(CURLcode rc) {
+    const std::string& method = method_text;
+    const std::string& url = url_text;
     if (rc != CURLE_OK) {
       std::string detail = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(rc);
       return Fail(std::string(method) + " \"" + url + "\": " + detail);
@@ -197,7 +235,7 @@ struct Client::Handle {
         reply.value.emplace(parser->release());
       }
     }
-    return reply;
+    return std::move(reply);
   }
 };
 
@@ -303,6 +341,30 @@ static Result<void> CheckToken(const std::string& token) {
     if (c < 0x20 || c == 0x7f) return Fail("create request: the token contains control characters");
   }
   return {};
+}
+
+void Client::HandleDelete::operator()(Handle* h) const { delete h; }
+
+Client::HandlePtr Client::NewSharedHandle() { return HandlePtr(new Handle(handle_->share)); }
+
+void* Client::EasyOf(Handle& h) { return h.curl; }
+
+Result<void> Client::StartGet(Handle& h, const std::string& url) {
+  if (auto ok = CheckToken(token_); !ok) return std::unexpected(ok.error());
+  curl_slist_free_all(h.own_headers);
+  h.own_headers = nullptr;
+  for (const std::string& line : {"Authorization: Bearer " + token_,
+                                  "Notion-Version: " + std::string(kNotionVersion),
+                                  std::string("Content-Type:"), std::string("Expect:")})
+    h.own_headers = curl_slist_append(h.own_headers, line.c_str());
+  auto started = h.Start("GET", url, h.own_headers, nullptr, ctx_->request_timeout, nullptr, {});
+  // Over HTTP/2 the transfers wait to share one connection rather than open more.
+  if (started) curl_easy_setopt(h.curl, CURLOPT_PIPEWAIT, 1L);
+  return started;
+}
+
+Result<HttpReply> Client::FinishTransfer(Handle& h, int rc) {
+  return h.Finish(static_cast<CURLcode>(rc));
 }
 
 Result<HttpReply> Client::Exchange(std::string_view method, std::string_view path,

@@ -94,6 +94,19 @@ class Client {
   Result<struct HttpReply> Exchange(std::string_view method, std::string_view path,
                                     const boost::json::value* body, bool parse,
                                     const boost::json::storage_ptr& storage);
+  // The multi transport (multi_fetch.cpp) runs several GETs at once on handles of its own,
+  // which share this client's connections, pacing and trace.
+  friend class MultiFetch;
+  struct HandleDelete {
+    void operator()(Handle* h) const;
+  };
+  using HandlePtr = std::unique_ptr<Handle, HandleDelete>;
+  HandlePtr NewSharedHandle();
+  static void* EasyOf(Handle& h);  // its CURL*
+  // Sets `h` up for a GET of `url` with this client's headers, to be run by a multi handle.
+  Result<void> StartGet(Handle& h, const std::string& url);
+  Result<struct HttpReply> FinishTransfer(Handle& h, int curl_code);
+
   // Waits as long as the pacer asks before a request starts.
   void Pace();
   void Wait(std::chrono::steady_clock::duration wait, bool rate_limited);

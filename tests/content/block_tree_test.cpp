@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "content/block_samples.h"
+#include "support/fake_clock.h"
 #include "support/fake_notion.h"
 
 namespace quillet::content {
@@ -23,6 +25,7 @@ class BlockTreeTest : public ::testing::Test {
     ctx_.in = &in_;
     ctx_.api_base_url = fake_.BaseUrl();
     ctx_.request_timeout = std::chrono::milliseconds(5000);
+    ctx_.clock = &clock_;
   }
   std::vector<std::string> Targets() const {
     std::vector<std::string> targets;
@@ -31,6 +34,7 @@ class BlockTreeTest : public ::testing::Test {
   }
 
   FakeNotion fake_;
+  testing::FakeClock clock_;
   std::ostringstream out_, err_;
   std::istringstream in_;
   Context ctx_;
@@ -84,7 +88,7 @@ TEST_F(BlockTreeTest, OddRepliesCountAsEmptyOrLastPages) {
   EXPECT_EQ(fake_.Requests().size(), 2u);
 }
 
-TEST_F(BlockTreeTest, NestedFetchIsDepthFirstAndSwallowsFailures) {
+TEST_F(BlockTreeTest, NestedFetchReadsEachBranchOnceAndSwallowsFailures) {
   json::object no_id = WithId("", "toggle", "no id", true);
   no_id.erase("id");
   fake_.On("GET", "/v1/blocks/root/children", 200,
@@ -101,14 +105,16 @@ TEST_F(BlockTreeTest, NestedFetchIsDepthFirstAndSwallowsFailures) {
   auto blocks = fetchBlockChildren(c, "root", "", false);
   ASSERT_TRUE(blocks);
   fetchNestedBlocks(c, *blocks, 2);
-  EXPECT_EQ(Targets(), (std::vector<std::string>{
-                           "GET /v1/blocks/root/children?page_size=100",
-                           "GET /v1/blocks/a/children?page_size=100",
-                           "GET /v1/blocks/a1/children?page_size=100",
-                           "GET /v1/blocks/empty/children?page_size=100",
-                           "GET /v1/blocks/c/children?page_size=100",
-                           "GET /v1/blocks/d/children?page_size=100",
-                       }));
+  auto targets = Targets();
+  std::sort(targets.begin(), targets.end());
+  EXPECT_EQ(targets, (std::vector<std::string>{
+                         "GET /v1/blocks/a/children?page_size=100",
+                         "GET /v1/blocks/a1/children?page_size=100",
+                         "GET /v1/blocks/c/children?page_size=100",
+                         "GET /v1/blocks/d/children?page_size=100",
+                         "GET /v1/blocks/empty/children?page_size=100",
+                         "GET /v1/blocks/root/children?page_size=100",
+                     }));
   const json::array& top = *blocks;
   EXPECT_EQ(top[0].at("_children").at(0).at("_children").at(0).at("id"), "a11");
   EXPECT_FALSE(top[0].at("_children").at(0).at("_children").at(0).as_object().contains("_children"));
