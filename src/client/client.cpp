@@ -216,11 +216,12 @@ struct Client::Handle {
     const std::string& url = url_text;
     if (rc != CURLE_OK) {
       std::string detail = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(rc);
-      return Fail(std::string(method) + " \"" + url + "\": " + detail);
+      return Fail(ErrorKind::kNetwork, std::string(method) + " \"" + url + "\": " + detail);
     }
     // libcurl takes a connection closed inside the headers for a complete, empty reply.
     if (!reply.headers_complete)
-      return Fail(std::string(method) + " \"" + url + "\": connection closed inside the reply headers");
+      return Fail(ErrorKind::kNetwork, std::string(method) + " \"" + url +
+                                           "\": connection closed inside the reply headers");
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
     reply.body_bytes = body_sink.bytes;
     if (body_sink.mode == BodySink::Mode::kKeep || parser == nullptr) {
@@ -394,7 +395,7 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
     // Output that can no longer be written (a closed pipe, a full disk) ends the run before
     // another request: its reply would go nowhere.
     if (ctx_->out != nullptr && ctx_->Out().fail())
-      return Fail("write output: standard output is closed");
+      return Fail(ErrorKind::kOutput, "write output: standard output is closed");
     Pace();
     if (debug_) ctx_->Out() << "→ " << method << " " << url << "\n";
     ++requests_made_;
@@ -486,7 +487,9 @@ Result<void> Client::UploadFileContent(
       return {};
     }
     if (!Judge(budget, reply->status, reply->retry_after).retry)
-      return Fail("upload failed (" + std::to_string(reply->status) + "): " + reply->body);
+      return std::unexpected(
+          Error("upload failed (" + std::to_string(reply->status) + "): " + reply->body,
+                ErrorKind::kService, ServiceFacts{reply->status, {}, {}}));
   }
 }
 

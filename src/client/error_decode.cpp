@@ -28,23 +28,29 @@ std::string errorHint(std::string_view code, std::string_view message) {
 }
 
 Error DecodeServiceError(long status, std::string_view body) {
+  // A 429 reaches here only once the retries are spent.
+  const ErrorKind kind = status == 429 ? ErrorKind::kRateLimited : ErrorKind::kService;
+  ServiceFacts facts{status, {}, {}};
   boost::system::error_code ec;
   boost::json::value v = boost::json::parse(body, ec);
   if (!ec && v.is_object()) {
     const auto& obj = v.get_object();
-    std::string code, message;
-    if (auto* c = obj.if_contains("code"); c && c->is_string()) code = c->get_string();
+    std::string message;
+    if (auto* c = obj.if_contains("code"); c && c->is_string()) facts.code = c->get_string();
     if (auto* m = obj.if_contains("message"); m && m->is_string()) message = m->get_string();
+    if (auto* r = obj.if_contains("request_id"); r && r->is_string())
+      facts.request_id = r->get_string();
+    const std::string& code = facts.code;
     if (!message.empty()) {
       std::string hint = errorHint(code, message);
       // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on chained operator+.
       std::string text = code;
       text.append(": ").append(message);
       if (!hint.empty()) text.append("\n  → ").append(hint);
-      return Error(std::move(text));
+      return Error(std::move(text), kind, std::move(facts));
     }
   }
-  return Error("API error: " + StatusText(status));
+  return Error("API error: " + StatusText(status), kind, std::move(facts));
 }
 
 namespace {

@@ -75,7 +75,7 @@ void MultiFetch::StartReady() {
     // As in Client::Do: output that can no longer be written ends the work.
     if (ctx.out != nullptr && ctx.Out().fail()) {
       auto request = std::move(slot.request);
-      request->done(Fail("write output: standard output is closed"));
+      request->done(Fail(ErrorKind::kOutput, "write output: standard output is closed"));
       continue;
     }
     const std::string url = ctx.api_base_url + slot.request->path;

@@ -1,8 +1,11 @@
 #include "commands/root.h"
 
 #include <csignal>
+#include <exception>
 #include <iostream>
 
+#include "commands/error_report.h"
+#include "commands/session.h"
 #include "core/constants.h"
 #include "commands/auth/verbs.h"
 #include "commands/search/verbs.h"
@@ -25,9 +28,11 @@ std::unique_ptr<cli::Command> NewRootCmd() {
       "Quillet lets you manage pages, databases, blocks, and more\n"
       "without leaving your terminal. Built for developers and AI agents.";
   root->version = std::string(kVersion);
-  root->persistent_flags.String("format", 'f', "",
-                                "Output format: json, md, table, text (default: auto)");
-  root->persistent_flags.Bool("debug", 0, false, "Show HTTP request/response details");
+  root->persistent_flags
+      .String("format", 'f', "", "Output format: json, md, table, text (default: auto)",
+              &commands::GlobalOptions::outputFormat)
+      .Bool("debug", 0, false, "Show HTTP request/response details",
+            &commands::GlobalOptions::debugMode);
   root->Add(commands::NewAuthCmd());
   root->Add(commands::NewSearchCmd());
   root->Add(commands::NewPageCmd());
@@ -41,39 +46,27 @@ std::unique_ptr<cli::Command> NewRootCmd() {
   return root;
 }
 
-GlobalOptions Globals(const cli::Invocation& inv) {
-  GlobalOptions g;
-  // On db export the local --format is the export format and outputFormat stays empty.
-  if (!inv.flags.IsLocal("format")) g.outputFormat = inv.flags.String("format");
-  g.debugMode = inv.flags.Bool("debug");
-  return g;
-}
-
-bool JsonMode(const cli::Invocation& inv) { return Globals(inv).outputFormat == "json"; }
-
-bool MarkdownMode(const cli::Invocation& inv) {
-  auto f = Globals(inv).outputFormat;
-  return f == "md" || f == "markdown";
-}
-
-Result<client::Client> NewClient(const cli::Invocation& inv) {
-  auto token = getToken(inv.ctx);
-  if (!token) return std::unexpected(token.error());
-  client::Client c(inv.ctx, std::move(*token));
-  c.SetDebug(Globals(inv).debugMode);
-  return c;
+int RunAndReport(cli::Command& root, const std::vector<std::string>& args, const Context& ctx) {
+  Result<void> result;
+  try {
+    result = cli::Run(root, args, ctx);
+  } catch (const std::exception& e) {
+    // The last resort: a library fault still ends the run with one error line.
+    result = Fail(e.what());
+  }
+  ctx.Out().flush();
+  if (!result) return commands::ReportError(ctx, result.error());
+  return 0;
 }
 
 int RunAndReport(const std::vector<std::string>& args, const Context& ctx) {
-  auto root = NewRootCmd();
-  auto result = cli::Run(*root, args, ctx);
-  ctx.Out().flush();
-  if (!result) {
-    ctx.Err() << "Error: " << result.error().message() << "\n";
-    ctx.Err().flush();
-    return 1;
+  std::unique_ptr<cli::Command> root;
+  try {
+    root = NewRootCmd();
+  } catch (const std::exception& e) {
+    return commands::ReportError(ctx, Error(e.what()));
   }
-  return 0;
+  return RunAndReport(*root, args, ctx);
 }
 
 int Execute(int argc, char** argv) {

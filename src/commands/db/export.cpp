@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <ostream>
+#include <system_error>
 #include <thread>
 
 #include "client/client.h"
@@ -15,7 +16,6 @@
 #include "commands/db/query_windows.h"
 #include "commands/db/rows.h"
 #include "commands/db/verbs.h"
-#include "commands/root.h"
 #include "util/background_worker.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
@@ -26,15 +26,14 @@ namespace {
 namespace json = boost::json;
 
 // A closed pipe on stdout (`| head`) means the reader has all it wants: the export ends
-// quietly. Signalled by an empty error message.
-
+// quietly, which the error's kind says.
 Result<void> WriteToStdout(std::ostream& out, std::string_view chunk) {
   errno = 0;
   out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
   out.flush();
   if (out) return {};
-  if (errno == EPIPE) return Fail("");
-  return Fail(errno != 0 ? OsErrorText(errno) : "output stream failed");
+  if (errno == EPIPE) return Fail(ErrorKind::kPipeClosed, "standard output is closed");
+  return Fail(ErrorKind::kOutput, errno != 0 ? OsErrorText(errno) : "output stream failed");
 }
 
 // One page of results on its way to export text.
@@ -53,35 +52,35 @@ struct PageBatch {
 // Pages are dealt out in turn, so a lane never holds more than the page it works on.
 class Lanes {
  public:
-  Lanes(const std::vector<std::string>& columns, const QueryWindows& windows) : windows_(windows) {
-    // Decoding and reducing a page takes two to three times as long as receiving and
-    // skimming it: three lanes keep up with one connection. One processor stays with the
-    // main thread.
+  explicit Lanes(const QueryWindows& windows) : windows_(windows) {}
+
+  // Decoding and reducing a page takes two to three times as long as receiving and
+  // skimming it: three lanes keep up with one connection. One processor stays with the
+  // main thread. A thread the system refuses (a process limit) leaves the lanes made so
+  // far to do the work; with none, the export fails with the reason.
+  Result<void> Start(const std::vector<std::string>& columns) {
     const unsigned processors = std::max(2u, std::thread::hardware_concurrency());
-    lanes_.resize(std::min(3u, processors - 1));
-    for (auto& lane : lanes_) lane = std::make_unique<Lane>(columns);
+    const unsigned wanted = std::min(3u, processors - 1);
+    for (unsigned i = 0; i < wanted; ++i) {
+      try {
+        lanes_.push_back(std::make_unique<Lane>(columns));
+      } catch (const std::system_error& e) {
+        if (lanes_.empty()) return Fail(std::string("start worker: ") + e.what());
+        break;
+      }
+    }
+    return {};
   }
   void Reduce(PageBatch& batch, std::string reply) {
     Lane& lane = *lanes_[next_++ % lanes_.size()];
     lane.worker.Hand([this, &lane, &batch, reply = std::move(reply)] {
-      auto page = client::DecodeObject(reply, lane.arena.Fresh());
-      if (!page) {
-        batch.decoded = std::unexpected(page.error());
-        failed_ = true;
-        return;
+      // Nothing thrown leaves the lane: it becomes this page's error.
+      try {
+        batch.decoded = ReducePage(lane, batch, reply, windows_);
+      } catch (const std::exception& e) {
+        batch.decoded = Fail(e.what());
       }
-      batch.incomplete = IsIncomplete(*page);
-      const json::value* results = page->if_contains("results");
-      if (results == nullptr || !results->is_array()) return;
-      batch.stamps.reserve(results->get_array().size());
-      for (const auto& el : results->get_array()) {
-        const RowStamp stamp = StampOf(el);
-        const bool seen = !stamp.id.empty() && windows_.SeenBefore(stamp.id);
-        batch.stamps.emplace_back(seen ? std::string() : std::string(stamp.id), stamp.created_time);
-        if (seen) continue;
-        ++batch.results;
-        if (auto row = lane.reducer.Reduce(el)) batch.text.Add(*row);
-      }
+      if (!batch.decoded) failed_ = true;
     });
   }
   void Finish() {
@@ -97,18 +96,41 @@ class Lanes {
     RowReducer reducer;
     util::BackgroundWorker worker;  // last: its thread ends before what it uses goes
   };
+
+  // Rows seen in an earlier pass are left out; the ones kept are stamped for the next.
+  static Result<void> ReducePage(Lane& lane, PageBatch& batch, const std::string& reply,
+                                 const QueryWindows& windows) {
+    auto page = client::DecodeObject(reply, lane.arena.Fresh());
+    if (!page) return std::unexpected(page.error());
+    batch.incomplete = IsIncomplete(*page);
+    const json::value* results = page->if_contains("results");
+    if (results == nullptr || !results->is_array()) return {};
+    batch.stamps.reserve(results->get_array().size());
+    for (const auto& el : results->get_array()) {
+      const RowStamp stamp = StampOf(el);
+      const bool seen = !stamp.id.empty() && windows.SeenBefore(stamp.id);
+      batch.stamps.emplace_back(seen ? std::string() : std::string(stamp.id), stamp.created_time);
+      if (seen) continue;
+      ++batch.results;
+      if (auto row = lane.reducer.Reduce(el)) batch.text.Add(*row);
+    }
+    return {};
+  }
   const QueryWindows& windows_;
   std::atomic<bool> failed_{false};  // before the lanes, whose tasks set it
   std::vector<std::unique_ptr<Lane>> lanes_;
   std::size_t next_ = 0;
 };
 
-Result<void> runDbExport(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
-  const std::string db_id = util::ResolveID(inv.args[0]);
-  const ExportFormat format = ParseExportFormat(inv.flags.String("format"));
-  const std::string output = inv.flags.String("output");
+}  // namespace
+
+Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+  const std::string db_id = util::ResolveID(opts.database);
+  const ExportFormat format = ParseExportFormat(opts.format);
+  const std::string output = opts.output;
 
   auto db = client->GetDatabase(db_id);
   if (!db) return Wrap("get database", db.error());
@@ -123,7 +145,8 @@ Result<void> runDbExport(cli::Invocation& inv) {
   std::deque<PageBatch> batches;
   QueryWindows windows(json::object{{"page_size", 100}});
   std::string path = "/v1/databases/" + util::PathEscape(db_id) + "/query";
-  Lanes lanes(columns, windows);
+  Lanes lanes(windows);
+  if (auto started = lanes.Start(columns); !started) return started;
   auto step = [&](const std::string& cursor) -> Result<client::CursorFields> {
     if (lanes.failed()) return client::CursorFields{};  // the batch says why
     json::object& body = windows.body();
@@ -157,13 +180,10 @@ Result<void> runDbExport(cli::Invocation& inv) {
   }
 
   if (output.empty()) {
-    bool pipe_closed = false;
     auto written = WriteExport(format, columns, texts, [&](std::string_view chunk) {
-      auto r = WriteToStdout(inv.ctx.Out(), chunk);
-      if (!r && r.error().message().empty()) pipe_closed = true;
-      return r;
+      return WriteToStdout(s.ctx().Out(), chunk);
     });
-    if (!written && !pipe_closed) return Wrap("write output", written.error());
+    if (!written) return Wrap("write output", written.error());
     return {};
   }
 
@@ -173,13 +193,11 @@ Result<void> runDbExport(cli::Invocation& inv) {
                              [&](std::string_view chunk) { return file->Write(chunk); });
   if (written) written = file->Commit();
   if (!written) return Wrap("write output", written.error());
-  inv.ctx.Err() << "✓ Exported " << fetched << " rows to " << output << "\n";
+  s.ctx().Err() << "✓ Exported " << fetched << " rows to " << output << "\n";
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewDbExportCmd() {
+std::unique_ptr<cli::Command> NewDbExportCmd(RunFn<DbExportOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "export <db-id|url>";
   cmd->short_help = "Export database rows to CSV, JSON, or Markdown";
@@ -196,9 +214,9 @@ std::unique_ptr<cli::Command> NewDbExportCmd() {
       "  quillet db export abc123 -o data.csv";
   cmd->args = cli::ArgRule::Exactly(1);
   // Its own --format takes the place of the global one on this command (no -f here).
-  cmd->flags.String("format", 0, "csv", "Output format: csv, json, md")
-      .String("output", 'o', "", "Output file path (default: stdout)");
-  cmd->run = runDbExport;
+  cmd->flags.String("format", 0, "csv", "Output format: csv, json, md", &DbExportOptions::format)
+      .String("output", 'o', "", "Output file path (default: stdout)", &DbExportOptions::output);
+  SetRun<DbExportOptions>(*cmd, std::move(run), {{&DbExportOptions::database}});
   return cmd;
 }
 

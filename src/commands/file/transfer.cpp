@@ -35,7 +35,8 @@ Result<std::uint64_t> SendParts(client::Client& client, const Context& ctx,
     // A file that shrank since its size was taken cannot fill the parts announced.
     if (bytes->empty() || (number < parts && bytes->size() < kPartSize)) {
       end_progress();
-      return Fail("read file: " + source.path + " changed while it was being uploaded");
+      return Fail(ErrorKind::kLocalFile,
+                  "read file: " + source.path + " changed while it was being uploaded");
     }
     const std::string number_text = std::to_string(number);
     if (progress) {
