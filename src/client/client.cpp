@@ -259,9 +259,24 @@ void Client::Pace() {
 
 void Client::Wait(std::chrono::steady_clock::duration wait, bool rate_limited) {
   if (wait <= wait.zero()) return;
-  if (wait_observer_) wait_observer_(std::chrono::ceil<std::chrono::milliseconds>(wait), rate_limited);
   ctx_->Out().flush();
-  ctx_->Time().Sleep(wait);
+  if (progress_ == nullptr) {
+    ctx_->Time().Sleep(wait);
+    return;
+  }
+  // On the progress line the wait counts down.
+  for (auto left = wait; left > left.zero();) {
+    const auto slice = std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(100));
+    progress_->SetWaiting(std::chrono::ceil<std::chrono::milliseconds>(left), rate_limited);
+    ctx_->Time().Sleep(slice);
+    left -= slice;
+  }
+  progress_->SetWaiting(std::chrono::milliseconds(0), false);
+}
+
+void Client::CountRequest() {
+  ++requests_made_;
+  if (progress_ != nullptr) progress_->SetRequests(requests_made_);
 }
 
 RetryDecision Client::Judge(RetryBudget& budget, long status, const std::string& retry_after) {
@@ -398,7 +413,7 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
       return Fail(ErrorKind::kOutput, "write output: standard output is closed");
     Pace();
     if (debug_) ctx_->Out() << "→ " << method << " " << url << "\n";
-    ++requests_made_;
+    CountRequest();
     auto reply = handle_->Send(method, url, headers.list, body ? &encoded : nullptr,
                                ctx_->request_timeout, parser ? &*parser : nullptr, storage);
     if (!reply) return Wrap("request failed", reply.error());
@@ -479,7 +494,7 @@ Result<void> Client::UploadFileContent(
   for (;;) {
     Pace();
     if (debug_) ctx_->Out() << "→ POST " << url << " (multipart, " << form.size() << " bytes)\n";
-    ++requests_made_;
+    CountRequest();
     auto reply = handle_->Send("POST", url, headers.list, &form, ctx_->request_timeout);
     if (!reply) return Wrap("upload request failed", reply.error());
     if (reply->status < 400) {

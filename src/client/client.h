@@ -5,7 +5,6 @@
 #include <boost/json/value.hpp>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +15,7 @@
 #include "core/error.h"
 #include "client/rate_pacer.h"
 #include "client/retry_policy.h"
+#include "render/progress.h"
 
 namespace quillet::client {
 
@@ -84,10 +84,10 @@ class Client {
 
   // Requests sent so far, resends included.
   std::int64_t requests_made() const { return requests_made_; }
-  // Told before every wait: how long, and whether the service asked for it (a 429, or the
-  // pacing that followed one) rather than our own back-off after a server error.
-  using WaitObserver = std::function<void(std::chrono::milliseconds wait, bool rate_limited)>;
-  void SetWaitObserver(WaitObserver observer) { wait_observer_ = std::move(observer); }
+  // The progress line told of every request and wait (null: none). Not owned.
+  void SetProgress(render::Progress* progress) { progress_ = progress; }
+  // The line to count finished items on; null when there is none.
+  render::Progress* progress() const { return progress_; }
 
  private:
   struct Handle;
@@ -113,6 +113,7 @@ class Client {
   // After a reply of 400 or more: the pacer's bookkeeping, the trace, and whether to resend.
   RetryDecision Judge(RetryBudget& budget, long status, const std::string& retry_after);
   std::uint32_t NextSeed();
+  void CountRequest();
 
   const Context* ctx_;
   std::string token_;
@@ -120,7 +121,7 @@ class Client {
   RatePacer pacer_;
   std::int64_t requests_made_ = 0;
   std::uint32_t seed_ = 0;
-  WaitObserver wait_observer_;
+  render::Progress* progress_ = nullptr;
   std::unique_ptr<Handle> handle_;
 };
 

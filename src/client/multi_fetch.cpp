@@ -87,7 +87,7 @@ void MultiFetch::StartReady() {
       continue;
     }
     if (client_.debug_) ctx.Out() << "→ GET " << url << "\n";
-    ++client_.requests_made_;
+    client_.CountRequest();
     curl_multi_add_handle(multi, static_cast<CURL*>(Client::EasyOf(*slot.handle)));
     ++in_flight_;
   }

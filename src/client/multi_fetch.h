@@ -32,6 +32,7 @@ class MultiFetch {
   void Get(std::string path, Done done);
   // Until every queued GET has been answered. Requests start in the order they were queued.
   void Run();
+  Client& client() { return client_; }
 
  private:
   struct Pending;

@@ -23,6 +23,7 @@ Result<json::array> fetchBlockChildren(client::Client& c, std::string_view paren
         json::value* results = reply.if_contains("results");
         if (results == nullptr || !results->is_array()) return {};
         json::array& page = results->get_array();
+        if (auto* progress = c.progress()) progress->Add(static_cast<std::int64_t>(page.size()));
         if (blocks.empty()) {
           blocks = std::move(page);
         } else {
@@ -87,6 +88,7 @@ class TreeFetch {
     const client::CursorFields fields = client::CursorFieldsOf(*reply);
     if (json::value* results = reply->if_contains("results"); results != nullptr && results->is_array()) {
       json::array& page = results->get_array();
+      if (auto* progress = multi_.client().progress()) progress->Add(static_cast<std::int64_t>(page.size()));
       if (fetch->collected.empty()) {
         fetch->collected = std::move(page);
       } else {

@@ -1,5 +1,7 @@
+#include <optional>
 #include <string>
 
+#include "commands/progress_scope.h"
 #include "commands/block/shared.h"
 #include "commands/block/verbs.h"
 #include "content/append_children.h"
@@ -16,7 +18,10 @@ Result<void> RunBlockAppend(const BlockAppendOptions& opts, Session& s) {
   if (!blocks) return std::unexpected(blocks.error());
   if (blocks->empty()) return Fail("no content to append");
 
+  std::optional<ProgressScope> progress;
+  progress.emplace(*client, "Appending " + std::to_string(blocks->size()) + " blocks", "");
   auto reply = content::AppendChildren(*client, parent_id, *blocks, nullptr);
+  progress.reset();
   if (!reply) return Wrap("append block", reply.error());
   if (s.JsonMode()) return s.PrintReply(*reply);
   s.Write("✓ " + std::to_string(blocks->size()) + " block(s) appended\n");

@@ -3,6 +3,7 @@
 #include <climits>
 #include <string>
 
+#include "commands/progress_scope.h"
 #include "commands/block/shared.h"
 #include "commands/block/verbs.h"
 #include "content/block_tree.h"
@@ -24,9 +25,11 @@ Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
   const std::string cursor = opts.cursor;
   const int depth = static_cast<int>(std::clamp<std::int64_t>(opts.depth, 0, INT_MAX));
 
+  ProgressScope progress(*client, "Reading blocks", "blocks");
   auto blocks = content::fetchBlockChildren(*client, parent_id, cursor, all);
   if (!blocks) return std::unexpected(blocks.error());
   if (depth > 1) content::fetchNestedBlocks(*client, *blocks, depth - 1);
+  progress->Done();
 
   if (s.JsonMode()) {
     json::object out;

@@ -1,3 +1,4 @@
+#include <optional>
 #include <algorithm>
 #include <atomic>
 #include <boost/json.hpp>
@@ -8,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "commands/progress_scope.h"
 #include "client/client.h"
 #include "client/paginate.h"
 #include "commands/db/export_format.h"
@@ -147,6 +149,9 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
   std::string path = "/v1/databases/" + util::PathEscape(db_id) + "/query";
   Lanes lanes(windows);
   if (auto started = lanes.Start(columns); !started) return started;
+  // Rows are counted on the worker lanes; the line counts the pages fetched.
+  std::optional<ProgressScope> progress;
+  progress.emplace(*client, "Exporting rows", "pages");
   auto step = [&](const std::string& cursor) -> Result<client::CursorFields> {
     if (lanes.failed()) return client::CursorFields{};  // the batch says why
     json::object& body = windows.body();
@@ -155,6 +160,7 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
     if (!reply) return Wrap("query database", reply.error());
     auto fields = client::ReadCursorFields(*reply);
     if (!fields) return Wrap("query database", fields.error());
+    (*progress)->Add(1);
     PageBatch& batch = batches.emplace_back(format, columns);
     lanes.Reduce(batch, std::move(*reply));
     return fields;
@@ -178,6 +184,7 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
     if (!more) return Wrap("query database", more.error());
     if (!*more) break;
   }
+  progress.reset();
 
   if (output.empty()) {
     auto written = WriteExport(format, columns, texts, [&](std::string_view chunk) {

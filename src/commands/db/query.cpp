@@ -1,5 +1,7 @@
+#include <optional>
 #include <boost/json.hpp>
 
+#include "commands/progress_scope.h"
 #include "client/paginate.h"
 #include "commands/db/query_page.h"
 #include "commands/db/query_windows.h"
@@ -79,6 +81,8 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
   PageArena arena;
   // With --all, a query the service ends early goes on in passes by creation time.
   QueryWindows windows(std::move(body));
+  std::optional<ProgressScope> progress;
+  progress.emplace(*client, "Querying database", "rows");
   bool incomplete = false;
   auto fetch = [&](const std::string& cursor) -> Result<json::object> {
     if (!cursor.empty()) windows.body()["start_cursor"] = cursor;
@@ -98,6 +102,7 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
           if (seen) continue;
         }
         ++count;
+        (*progress)->Add(1);
         if (json_mode) {
           if (all) results.push_back(std::move(el));
         } else if (auto row = reducer.Reduce(el)) {
@@ -115,6 +120,7 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
     if (!more) return Wrap("query database", more.error());
     if (!*more) break;
   }
+  progress.reset();
 
   if (json_mode) {
     if (!all) return render::JSON(s.ctx(), single_reply);

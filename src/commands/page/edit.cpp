@@ -1,8 +1,10 @@
+#include <optional>
 #include <boost/json/object.hpp>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "commands/progress_scope.h"
 #include "commands/block/shared.h"
 #include "commands/page/edit_file.h"
 #include "commands/page/editor.h"
@@ -50,11 +52,14 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
   const std::string page_id = util::ResolveID(opts.page);
   const std::string editor_flag = opts.editor;
 
+  std::optional<ProgressScope> progress;
+  progress.emplace(*client, "Reading page", "blocks");
   auto page = client->GetPage(page_id);
   if (!page) return Wrap("get page", page.error());
   const std::string title = render::ExtractTitle(*page);
   auto blocks = content::fetchBlockChildren(*client, page_id, "", true);
   if (!blocks) return Wrap("get blocks", blocks.error());
+  progress.reset();  // before the editor takes the terminal
 
   const std::string initial = BuildEditContent(title, *blocks);
   EditFile file;
@@ -77,6 +82,7 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
     return {};
   }
 
+  progress.emplace(*client, "Updating page", "blocks deleted");
   // New content first: if the service refuses it, the page still holds everything it had.
   if (!new_blocks.empty()) {
     auto appended = content::AppendChildren(*client, page_id, new_blocks, nullptr);
@@ -92,7 +98,9 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
       continue;
     }
     ++deleted;
+    (*progress)->Add(1);
   }
+  progress.reset();
   if (old.kept > 0) {
     s.ctx().Err() << "Kept " << old.kept
                   << " block(s) the edit file cannot show (child pages, databases, embeds, "

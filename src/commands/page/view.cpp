@@ -1,6 +1,7 @@
 #include <boost/json/object.hpp>
 #include <string>
 
+#include "commands/progress_scope.h"
 #include "commands/block/shared.h"
 #include "commands/page/verbs.h"
 #include "content/block_tree.h"
@@ -33,8 +34,10 @@ Result<void> RunPageView(const PageViewOptions& opts, Session& s) {
   }
 
   // A reader is shown the whole page, not its first hundred blocks.
+  ProgressScope progress(*client, "Reading page", "blocks");
   auto blocks = content::fetchBlockChildren(*client, page_id, "", true);
   if (!blocks) return Wrap("get blocks", blocks.error());
+  progress->Done();
   const std::string title = render::ExtractTitle(*page);
   std::string text;
   if (s.MarkdownMode()) {

@@ -1,3 +1,4 @@
+#include "commands/progress_scope.h"
 #include "commands/cursor_list.h"
 #include "commands/reply_fields.h"
 #include "commands/search/verbs.h"
@@ -30,9 +31,15 @@ Result<void> RunSearch(const SearchOptions& opts, Session& s) {
   const std::string query = joinQuery(opts.words);
   const std::string type_filter = opts.type;
   const std::int64_t page_size = opts.limit;
+  std::optional<ProgressScope> progress;
+  progress.emplace(*client, "Searching", "results");
   auto results = CollectList(s, opts.cursor, opts.all, [&](const std::string& cursor) {
-    return client->Search(query, type_filter, page_size, cursor);
+    auto reply = client->Search(query, type_filter, page_size, cursor);
+    if (const auto* page = reply ? reply->if_contains("results") : nullptr; page && page->is_array())
+      (*progress)->Add(static_cast<std::int64_t>(page->get_array().size()));
+    return reply;
   });
+  progress.reset();
   if (!results) return std::unexpected(results.error());
   if (!*results) return {};
   if ((*results)->empty()) {
