@@ -18,6 +18,9 @@ namespace quillet::commands {
 Result<std::optional<boost::json::array>> CollectList(const Session& session, std::string cursor,
                                                       bool all, const client::PageFetcher& fetch);
 
+// On a terminal, under a list cut short ("has_more"): how to see the rest.
+void MoreExistHint(const Context& ctx, std::size_t shown, const client::CursorFields& last);
+
 // Timestamps in tables show their date: the first 10 characters, or the whole shorter text.
 std::string DatePart(std::string_view timestamp);
 

@@ -1,9 +1,9 @@
 #include <optional>
 #include <string>
 
-#include "commands/progress_scope.h"
 #include "commands/block/shared.h"
 #include "commands/block/verbs.h"
+#include "commands/progress_scope.h"
 #include "content/append_children.h"
 #include "util/resolve_id.h"
 

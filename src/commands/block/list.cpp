@@ -3,9 +3,9 @@
 #include <climits>
 #include <string>
 
-#include "commands/progress_scope.h"
 #include "commands/block/shared.h"
 #include "commands/block/verbs.h"
+#include "commands/progress_scope.h"
 #include "content/block_tree.h"
 #include "content/render_markdown.h"
 #include "content/render_text.h"

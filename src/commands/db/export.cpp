@@ -1,15 +1,14 @@
-#include <optional>
 #include <algorithm>
 #include <atomic>
 #include <boost/json.hpp>
 #include <cerrno>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <system_error>
 #include <thread>
 
-#include "commands/progress_scope.h"
 #include "client/client.h"
 #include "client/paginate.h"
 #include "commands/db/export_format.h"
@@ -18,6 +17,7 @@
 #include "commands/db/query_windows.h"
 #include "commands/db/rows.h"
 #include "commands/db/verbs.h"
+#include "commands/progress_scope.h"
 #include "util/background_worker.h"
 #include "util/resolve_id.h"
 #include "util/text.h"

@@ -1,12 +1,13 @@
-#include <optional>
 #include <boost/json.hpp>
+#include <optional>
 
-#include "commands/progress_scope.h"
 #include "client/paginate.h"
+#include "commands/cursor_list.h"
 #include "commands/db/query_page.h"
 #include "commands/db/query_windows.h"
 #include "commands/db/rows.h"
 #include "commands/db/verbs.h"
+#include "commands/progress_scope.h"
 #include "properties/filter.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -90,8 +91,10 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
     if (!reply) return Wrap("query database", reply.error());
     return reply;
   };
+  client::CursorFields last;
   auto sink = [&](json::object& reply) -> Result<void> {
     incomplete = IsIncomplete(reply);
+    last = client::CursorFieldsOf(reply);
     json::value* page = reply.if_contains("results");
     if (page != nullptr && page->is_array()) {
       for (auto& el : page->get_array()) {
@@ -144,6 +147,7 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
   }
   render::Table(s.ctx(), columns, cells);
   s.ctx().Out() << "\n" << cells.size() << " row(s)\n";
+  if (!all) MoreExistHint(s.ctx(), cells.size(), last);
   return {};
 }
 

@@ -1,14 +1,14 @@
-#include <optional>
 #include <boost/json/object.hpp>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "commands/progress_scope.h"
 #include "commands/block/shared.h"
 #include "commands/page/edit_file.h"
 #include "commands/page/editor.h"
 #include "commands/page/verbs.h"
+#include "commands/progress_scope.h"
 #include "content/append_children.h"
 #include "content/block_tree.h"
 #include "render/output.h"

@@ -1,9 +1,9 @@
 #include <boost/json/object.hpp>
 #include <string>
 
-#include "commands/progress_scope.h"
 #include "commands/block/shared.h"
 #include "commands/page/verbs.h"
+#include "commands/progress_scope.h"
 #include "content/block_tree.h"
 #include "content/render_markdown.h"
 #include "content/render_text.h"

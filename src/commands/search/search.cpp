@@ -1,5 +1,7 @@
-#include "commands/progress_scope.h"
+#include <optional>
+
 #include "commands/cursor_list.h"
+#include "commands/progress_scope.h"
 #include "commands/reply_fields.h"
 #include "commands/search/verbs.h"
 #include "render/output.h"
