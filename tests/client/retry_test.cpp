@@ -10,6 +10,7 @@
 #include "client/retry_policy.h"
 #include "support/fake_clock.h"
 #include "support/fake_notion.h"
+#include "support/stream_context.h"
 
 namespace quillet::client {
 namespace {
@@ -129,19 +130,8 @@ TEST(RetryPolicy, WaitsAsTheTraceSaysThem) {
   EXPECT_EQ(SecondsText(milliseconds(2000)), "2s");
 }
 
-struct ClientRun {
-  std::ostringstream out, err;
-  std::istringstream in;
-  FakeClock clock;
-  Context ctx;
-  explicit ClientRun(const FakeNotion& fake) {
-    ctx.out = &out;
-    ctx.err = &err;
-    ctx.in = &in;
-    ctx.clock = &clock;
-    ctx.api_base_url = fake.BaseUrl();
-    ctx.request_timeout = milliseconds(5000);
-  }
+struct ClientRun : testing::ServiceContext {
+  explicit ClientRun(const FakeNotion& fake) : ServiceContext(fake.BaseUrl()) {}
 };
 
 TEST(ClientRetry, RunsOfRefusalsAreSurvivedWithAndWithoutRetryAfter) {

@@ -12,8 +12,8 @@
 #include "client/multi_fetch.h"
 #include "content/block_samples.h"
 #include "content/block_tree.h"
-#include "support/fake_clock.h"
 #include "support/fake_notion.h"
+#include "support/stream_context.h"
 
 namespace quillet::content {
 namespace {
@@ -94,19 +94,8 @@ void ScriptTree(FakeNotion& fake, std::atomic<int>* in_flight = nullptr, std::at
   }
 }
 
-struct TreeRun {
-  std::ostringstream out, err;
-  std::istringstream in;
-  testing::FakeClock clock;
-  Context ctx;
-  explicit TreeRun(const FakeNotion& fake) {
-    ctx.out = &out;
-    ctx.err = &err;
-    ctx.in = &in;
-    ctx.clock = &clock;
-    ctx.api_base_url = fake.BaseUrl();
-    ctx.request_timeout = std::chrono::milliseconds(5000);
-  }
+struct TreeRun : testing::ServiceContext {
+  explicit TreeRun(const FakeNotion& fake) : ServiceContext(fake.BaseUrl()) {}
 };
 
 TEST(ConcurrentTree, SameTreeAsOneRequestAtATime) {
