@@ -1,7 +1,8 @@
 #include <boost/json/parse.hpp>
 
-#include "client/client.h"
 #include "client/error_decode.h"
+
+#include "client/status_text.h"
 
 namespace quillet::client {
 

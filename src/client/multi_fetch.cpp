@@ -7,6 +7,7 @@
 #include "client/curl_handle.h"
 #include "client/error_decode.h"
 #include "client/retry_policy.h"
+#include "client/status_text.h"
 
 namespace quillet::client {
 

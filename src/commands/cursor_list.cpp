@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "render/json.h"
+#include "util/text.h"
 
 namespace quillet::commands {
 
@@ -64,7 +65,7 @@ void MoreExistHint(const Context& ctx, std::size_t shown, const client::CursorFi
 }
 
 std::string DatePart(std::string_view timestamp) {
-  return std::string(timestamp.substr(0, 10));
+  return std::string(timestamp.substr(0, util::CutAtCharBoundary(timestamp, 10)));
 }
 
 }  // namespace quillet::commands

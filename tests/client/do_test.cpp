@@ -107,7 +107,7 @@ TEST(ClientDo, ErrorTextsAndHints) {
   Client client(f.ctx, "t");
   for (const auto& c : cases) {
     fake.Clear();
-    fake.On("GET", "/v1/x", c.status, c.body);
+    fake.On("GET", "/v1/x", c.status, c.body).Repeatedly();  // 429 and 5xx are sent again
     auto reply = client.Get("/v1/x");
     ASSERT_FALSE(reply) << c.body;
     EXPECT_EQ(reply.error().message(), c.want) << c.status << " " << c.body;
@@ -152,8 +152,8 @@ TEST(ClientDo, TransportFailuresAndTimeOut) {
 
 TEST(ClientDo, AllRequestsOfOneClientShareOneConnection) {
   FakeNotion fake;
-  fake.On("GET", "/v1/users/me", 200, "{}");
-  fake.On("POST", "/v1/search", 200, "{}");
+  fake.On("GET", "/v1/users/me", 200, "{}").Repeatedly();
+  fake.On("POST", "/v1/search", 200, "{}").Repeatedly();
   Fixture f(fake);
   Client client(f.ctx, "t");
   for (int i = 0; i < 5; ++i) {
@@ -180,8 +180,7 @@ namespace quillet::client {
 namespace {
 
 TEST(ClientDo, TokenWithControlCharactersSendsNothing) {
-  testing::FakeNotion fake;
-  fake.On("GET", "/v1/users/me", 200, "{}");
+  testing::FakeNotion fake;  // nothing scripted: any request fails the test
   std::ostringstream out;
   std::istringstream in;
   Context ctx;

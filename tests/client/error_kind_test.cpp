@@ -43,7 +43,7 @@ TEST(ClientErrorKind, ServiceErrorsCarryStatusCodeAndRequestId) {
             ErrorKind::kRateLimited, "rate_limited", "r9"},
        }) {
     FakeNotion fake;
-    fake.On("GET", "/v1/pages/x", c.status, c.body);
+    fake.On("GET", "/v1/pages/x", c.status, c.body).Repeatedly();  // 429 and 5xx are sent again
     std::ostringstream out;
     Context ctx = ContextFor(fake.BaseUrl(), out);
     Client client(ctx, "t");
@@ -60,7 +60,7 @@ TEST(ClientErrorKind, RateLimitedAfterTheRetries) {
   FakeNotion fake;
   const Reply limited{429, R"({"code":"rate_limited","message":"Slow down"})",
                       {{"Retry-After", "0"}}};
-  for (int i = 0; i < 4; ++i) fake.On("GET", "/v1/users/me", limited);
+  for (int i = 0; i < 5; ++i) fake.On("GET", "/v1/users/me", limited);
   std::ostringstream out;
   Context ctx = ContextFor(fake.BaseUrl(), out);
   Client client(ctx, "t");

@@ -162,8 +162,7 @@ TEST(ClientRetry, RunsOfRefusalsAreSurvivedWithAndWithoutRetryAfter) {
 
 TEST(ClientRetry, ARequestThatNeverGetsThroughEndsWithTheServiceError) {
   FakeNotion fake;
-  fake.On("GET", "/v1/x", Limited("2"));
-  fake.On("POST", "/v1/pages", Limited("3600"));
+  fake.On("GET", "/v1/x", Limited("2")).Repeatedly();
   ClientRun run(fake);
   Client client(run.ctx, "t");
   client.SetDebug(true);
@@ -174,7 +173,7 @@ TEST(ClientRetry, ARequestThatNeverGetsThroughEndsWithTheServiceError) {
 
   // Waits beyond a minute are cut to one, and the trace says so; 120 s in all ends it.
   fake.Clear();
-  fake.On("POST", "/v1/pages", Limited("3600"));
+  fake.On("POST", "/v1/pages", Limited("3600")).Repeatedly();
   auto create = client.Post("/v1/pages", boost::json::object{});
   ASSERT_FALSE(create);
   EXPECT_EQ(create.error().message(), kLimitedError);
@@ -212,14 +211,14 @@ TEST(ClientRetry, ServerErrorsAreRetriedOnReadsOnly) {
 
   // A read that keeps failing gives up after two resends.
   fake.Clear();
-  fake.On("GET", "/v1/y", 500, down);
+  fake.On("GET", "/v1/y", 500, down).Repeatedly();
   ASSERT_FALSE(client.Get("/v1/y"));
   EXPECT_EQ(fake.Requests().size(), 3u);
 }
 
 TEST(ClientRetry, NothingIsPacedWithoutARefusal) {
   FakeNotion fake;
-  fake.On("GET", "/v1/x", 200, "{}");
+  fake.On("GET", "/v1/x", 200, "{}").Repeatedly();
   ClientRun run(fake);
   Client client(run.ctx, "t");
   for (int i = 0; i < 30; ++i) ASSERT_TRUE(client.Get("/v1/x"));
@@ -232,7 +231,7 @@ TEST(ClientRetry, AfterTheFirstRefusalRequestsAreSpacedAsTheBucketSays) {
   fake.On("GET", "/v1/x", Limited("1"));
   for (int i = 0; i < 3; ++i) fake.On("GET", "/v1/x", 200, "{}");
   fake.On("GET", "/v1/x", Limited("1"));
-  fake.On("GET", "/v1/x", 200, "{}");
+  fake.On("GET", "/v1/x", 200, "{}").Repeatedly();
   ClientRun run(fake);
   Client client(run.ctx, "t");
   // Ten accepted in no time, then refused: the service took 10 in the 1 s until it takes

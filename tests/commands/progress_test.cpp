@@ -61,12 +61,15 @@ TEST(MoreExistHint, UnderAListCutShortOnATerminalOnly) {
            {{"db", "query", kTasksId}, false, true, ""},
        }) {
     FakeNotion fake;
-    fake.OnJson("POST", "/v1/search",
-                SearchPage({FixtureJson("search_results.json").at("results").at(0),
-                            FixtureJson("search_results.json").at("results").at(1)},
-                           c.has_more, c.has_more ? json::value("c2") : json::value(nullptr)));
-    fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, TasksDatabase());
-    fake.OnJson("POST", QueryPath(kTasksId), QueryPage(NumberedRows(0, 2), c.has_more, c.has_more ? "c2" : ""));
+    if (c.args[0] == "search") {
+      fake.OnJson("POST", "/v1/search",
+                  SearchPage({FixtureJson("search_results.json").at("results").at(0),
+                              FixtureJson("search_results.json").at("results").at(1)},
+                             c.has_more, c.has_more ? json::value("c2") : json::value(nullptr)));
+    } else {
+      fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, TasksDatabase());
+      fake.OnJson("POST", QueryPath(kTasksId), QueryPage(NumberedRows(0, 2), c.has_more, c.has_more ? "c2" : ""));
+    }
     CliOptions options;
     options.stderr_is_terminal = c.terminal;
     auto r = RunCli(fake, c.args, options);

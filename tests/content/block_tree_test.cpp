@@ -68,7 +68,8 @@ TEST_F(BlockTreeTest, AllFollowsTheCursorAndAFailureDropsEverything) {
   fake_.Clear();
   fake_.On("GET", "/v1/blocks/p/children?page_size=100", 200,
            ListReply(samples::Paragraphs(1, 2), true, "c2"));
-  fake_.OnFixture("GET", "/v1/blocks/p/children?page_size=100&start_cursor=c2", "errors.json", 500);
+  fake_.OnFixture("GET", "/v1/blocks/p/children?page_size=100&start_cursor=c2", "errors.json", 500)
+      .Repeatedly();  // a read is sent again after a server error
   EXPECT_FALSE(fetchBlockChildren(c, "p", "", true));
 }
 

@@ -53,7 +53,7 @@ void ScriptTree(FakeNotion& fake, std::atomic<int>* in_flight = nullptr, std::at
         --*in_flight;
       }
       return Reply{status, body, {}, static_cast<int>(std::hash<std::string>{}(target) % 10)};
-    });
+    }).Repeatedly();  // the tree is read more than once
   };
   auto level = [](const std::string& prefix, int n, bool children) {
     json::array blocks;

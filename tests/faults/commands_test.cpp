@@ -14,6 +14,12 @@ const std::vector<std::vector<std::string>> kCommands = {
     {"user", "me"}, {"search", "x"}, {"search", "--all"}, {"user", "list", "--all"},
     {"user", "me", "--format", "json"}, {"search", "-f", "json"}};
 
+// The one request each of those commands makes first: method and path.
+std::pair<std::string, std::string> FirstRequest(const std::vector<std::string>& args) {
+  if (args[0] == "search") return {"POST", "/v1/search"};
+  return {"GET", args[1] == "me" ? "/v1/users/me" : "/v1/users"};
+}
+
 TEST(CommandFaults, TransportFailures) {
   std::string refused = "http://127.0.0.1:" + std::to_string(ClosedLoopbackPort());
   RawServer cut("HTTP/1.1 200 OK\r\nContent-Length: 900\r\n\r\n{\"object\":\"list\",\"resu");
@@ -48,9 +54,9 @@ TEST(CommandFaults, BadReplies) {
       reply.status = c.status;
       reply.body = c.body;
       reply.delay_ms = c.delay_ms;
-      fake.On("GET", "/v1/users/me", reply);
-      fake.On("GET", "/v1/users", reply);
-      fake.On("POST", "/v1/search", reply);
+      const auto [method, path] = FirstRequest(args);
+      auto scripted = fake.On(method, path, reply);
+      if (c.status >= 500) scripted.Repeatedly();  // a read is sent again after a server error
       CliOptions options;
       options.timeout_ms = 200;
       auto r = RunCli(fake, args, options);
@@ -70,10 +76,13 @@ TEST(CommandFaults, ListsEndWhenTheCursorDoesNotMove) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(fake.Requests().size(), 1u);
   fake.Clear();
-  fake.On("GET", "/v1/users", 200, page(R"("has_more":true,"next_cursor":"same")"));
+  // The second page names the cursor it was asked with: the list ends there.
+  fake.On("GET", "/v1/users?page_size=100", 200, page(R"("has_more":true,"next_cursor":"same")"));
+  fake.On("GET", "/v1/users?page_size=100&start_cursor=same", 200,
+          page(R"("has_more":true,"next_cursor":"same")"));
   r = RunCli(fake, {"user", "list", "--all"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_LE(fake.Requests().size(), 2u);
+  EXPECT_EQ(fake.Requests().size(), 2u);
 }
 
 }  // namespace

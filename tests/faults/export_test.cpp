@@ -48,17 +48,10 @@ TEST(ExportFaults, FailedPageLeavesNoFile) {
       SCOPED_TRACE(std::string(c.what) + (existing ? ", over an existing file" : ""));
       FakeNotion fake;
       fake.OnFixture("GET", std::string("/v1/databases/") + kDb, "database.json");
-      fake.OnCall("POST", std::string("/v1/databases/") + kDb + "/query", [&](const RecordedRequest& r) {
-        Reply reply;
-        if (r.body.find("start_cursor") == std::string::npos) {
-          reply.body = first;
-        } else {
-          reply.status = c.status;
-          reply.body = c.body;
-          reply.delay_ms = c.delay_ms;
-        }
-        return reply;
-      });
+      const std::string query = std::string("/v1/databases/") + kDb + "/query";
+      fake.On("POST", query, 200, first);
+      auto scripted = fake.On("POST", query, Reply{c.status, c.body, {}, c.delay_ms});
+      if (c.status >= 500) scripted.Repeatedly();  // a query is sent again after a server error
       TempDir dir;
       std::string path = dir.File("out.csv");
       if (existing) dir.Write("out.csv", "old contents\n");

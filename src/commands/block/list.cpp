@@ -3,7 +3,6 @@
 #include <climits>
 #include <string>
 
-#include "commands/block/shared.h"
 #include "commands/block/verbs.h"
 #include "commands/progress_scope.h"
 #include "content/block_tree.h"

@@ -12,13 +12,14 @@
 #include "client/client.h"
 #include "client/paginate.h"
 #include "commands/db/export_format.h"
-#include "commands/db/output_file.h"
 #include "commands/db/query_page.h"
 #include "commands/db/query_windows.h"
 #include "commands/db/rows.h"
 #include "commands/db/verbs.h"
 #include "commands/progress_scope.h"
+#include "util/atomic_file.h"
 #include "util/background_worker.h"
+#include "util/os_error.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
 
@@ -35,7 +36,7 @@ Result<void> WriteToStdout(std::ostream& out, std::string_view chunk) {
   out.flush();
   if (out) return {};
   if (errno == EPIPE) return Fail(ErrorKind::kPipeClosed, "standard output is closed");
-  return Fail(ErrorKind::kOutput, errno != 0 ? OsErrorText(errno) : "output stream failed");
+  return Fail(ErrorKind::kOutput, errno != 0 ? util::ErrnoText(errno) : "output stream failed");
 }
 
 // One page of results on its way to export text.
@@ -194,7 +195,7 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
     return {};
   }
 
-  auto file = OutputFile::Create(output);
+  auto file = util::AtomicFile::Create(output, 0666);  // as a plain create would make it
   if (!file) return Wrap("create output file", file.error());
   auto written = WriteExport(format, columns, texts,
                              [&](std::string_view chunk) { return file->Write(chunk); });

@@ -88,7 +88,6 @@ TEST_F(LoginTest, OlderLayoutMovesToDefaultProfile) {
 }
 
 TEST_F(LoginTest, HiddenInputAtATerminalIsFollowedByANewline) {
-  ServeMe();
   // Typed at a terminal, the user's Enter is not echoed; with --with-token nothing is hidden.
   struct Case {
     std::vector<std::string> args;
@@ -100,6 +99,7 @@ TEST_F(LoginTest, HiddenInputAtATerminalIsFollowedByANewline) {
       {{"auth", "login", "--with-token"}, "✓ Logged in to Northwind Studio\n"},
   };
   for (const Case& c : cases) {
+    ServeMe();
     CliOptions options;
     options.env["XDG_CONFIG_HOME"] = dir_.path();
     options.stdin_text = "tok_typed\n";

@@ -86,7 +86,7 @@ TEST(CommentList, NothingCollected) {
   auto empty = FixtureJson("comments.json").as_object();
   empty["results"] = boost::json::array();
   FakeNotion fake;
-  fake.OnJson("GET", "/v1/comments", empty);
+  fake.OnJson("GET", "/v1/comments", empty).Repeatedly();
   auto text = RunCli(fake, {"comment", "list", kBlock});
   EXPECT_EQ(text.out, "No comments found.\n");
   auto json = RunCli(fake, {"comment", "list", kBlock, "--format", "json"});
@@ -100,7 +100,8 @@ TEST(CommentList, FailureOnALaterPageDropsEverything) {
   FakeNotion fake;
   fake.OnJson("GET", "/v1/comments", first);
   fake.OnJson("GET", "/v1/comments", FixtureJson("errors.json").as_object()["internal_server_error"],
-              500);
+              500)
+      .Repeatedly();  // a read is sent again after a server error
   auto r = RunCli(fake, {"comment", "list", kBlock, "--all"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");

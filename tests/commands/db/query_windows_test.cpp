@@ -44,7 +44,7 @@ class CappedService {
   CappedService(FakeNotion& fake, int rows, bool same_time = false) {
     json::array all = NumberedRows(0, rows);
     for (int i = 0; i < rows; ++i) all[i].as_object()["created_time"] = CreatedAt(same_time ? 0 : i / 2);
-    fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, TasksDatabase());
+    fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, TasksDatabase()).Repeatedly();
     auto answer = [all](const RecordedRequest& req) {
       json::object body = req.Json().as_object();
       std::vector<json::value> rows(all.begin(), all.end());
@@ -64,7 +64,7 @@ class CappedService {
         reply["request_status"] = json::object{{"type", "incomplete"}, {"incomplete_reason", "query_result_limit_reached"}};
       return Reply{200, json::serialize(reply), {}};
     };
-    for (int i = 0; i < 40; ++i) fake.OnCall("POST", QueryPath(kTasksId), answer);
+    fake.OnCall("POST", QueryPath(kTasksId), answer).Repeatedly();
   }
 };
 

@@ -1,17 +1,14 @@
-"""`block list --depth 3 --all` over the 1,000-block tree of bench/blocks/tree_server.py
-(153 requests), served from files by the common fake. Children of different blocks are read
-three at a time (three HTTP/1.1 connections to the fake): at most 0.5x the one-connection
-curl floor at 20 ms latency (QUILLET_BENCH_LATENCY_MS=20), within 1.2x of it at none."""
-import importlib.util, json, os
+"""`block list --depth 3 --all` over the 1,000-block tree of tree_data.py (153 requests),
+served from files by the common fake. Children of different blocks are read three at a time
+(three HTTP/1.1 connections to the fake): at most 0.5x the one-connection curl floor at 20 ms
+latency (QUILLET_BENCH_LATENCY_MS=20), within 1.2x of it at none."""
+import importlib.util, os
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-TREE = os.path.join(os.path.dirname(HERE), "blocks", "tree_server.py")
+TREE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tree_data.py")
 
 
 def jobs(data_dir):
-    if not os.path.exists(TREE):
-        return []
-    spec = importlib.util.spec_from_file_location("tree_server", TREE)
+    spec = importlib.util.spec_from_file_location("tree_data", TREE)
     tree = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(tree)
     routes, requests = [], []
