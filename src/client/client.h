@@ -30,6 +30,7 @@ class Client {
   Client& operator=(Client&&) noexcept;
 
   void SetDebug(bool debug) { debug_ = debug; }
+  bool debug() const { return debug_; }
 
   // do: method "GET", "POST", "PATCH", "DELETE" (or any other the `api` command sends);
   // `path` starts with "/" and carries its query. A null `body` pointer sends no body.

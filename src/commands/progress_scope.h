@@ -11,7 +11,7 @@ namespace quillet::commands {
 class ProgressScope {
  public:
   ProgressScope(client::Client& client, std::string doing, std::string unit)
-      : client_(client), line_(client.context(), std::move(doing), std::move(unit)) {
+      : client_(client), line_(client.context(), std::move(doing), std::move(unit), client.debug()) {
     client_.SetProgress(&line_);
   }
   ~ProgressScope() { client_.SetProgress(nullptr); }

@@ -17,9 +17,9 @@ std::string Tenths(std::chrono::steady_clock::duration d) {
 
 }  // namespace
 
-Progress::Progress(const Context& ctx, std::string doing, std::string unit)
+Progress::Progress(const Context& ctx, std::string doing, std::string unit, bool quiet)
     : ctx_(ctx),
-      enabled_(ctx.stderr_is_terminal && ctx.err != nullptr),
+      enabled_(!quiet && ctx.stderr_is_terminal && ctx.err != nullptr),
       color_(ctx.Env("NO_COLOR").empty() && ctx.Env("TERM") != "dumb"),
       doing_(std::move(doing)),
       unit_(std::move(unit)),

@@ -15,7 +15,8 @@ namespace quillet::render {
 class Progress {
  public:
   // `doing`: "Exporting rows". `unit`: what the count counts ("rows"); empty: no count.
-  Progress(const Context& ctx, std::string doing, std::string unit);
+  // `quiet`: never shown (the --debug trace has the terminal's lines).
+  Progress(const Context& ctx, std::string doing, std::string unit, bool quiet = false);
   ~Progress();
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;

@@ -30,6 +30,15 @@ TEST(ProgressLine, ShowsTheWaitForTheServiceAndIsErasedBeforeTheOutput) {
     EXPECT_NE(r.out.find("3 row(s)"), std::string::npos);
     if (!terminal) {
       EXPECT_EQ(r.err, "");
+      // Nor beside the --debug trace, whose lines it would overwrite.
+      fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, TasksDatabase());
+      fake.On("POST", QueryPath(kTasksId),
+              Reply{429, R"({"code":"rate_limited","message":"Slow down"})", {{"Retry-After", "2"}}});
+      fake.OnJson("POST", QueryPath(kTasksId), QueryPage(NumberedRows(0, 3), false));
+      options.stderr_is_terminal = true;
+      auto traced = RunCli(fake, {"--debug", "db", "query", kTasksId, "--all"}, options);
+      ASSERT_EQ(traced.status, 0) << traced.err;
+      EXPECT_EQ(traced.err.find("Querying database"), std::string::npos) << traced.err;
       continue;
     }
     EXPECT_NE(r.err.find("\rQuerying database: 0 rows, 2 requests, 0.5s, rate limited: waiting 1.5s"),
