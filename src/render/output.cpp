@@ -5,6 +5,7 @@
 
 #include <boost/json.hpp>
 
+#include "render/table_layout.h"
 #include "util/rich_text.h"
 #include "util/text.h"
 
@@ -14,11 +15,8 @@ namespace {
 constexpr std::string_view kBold = "\x1b[1m";
 constexpr std::string_view kFaint = "\x1b[2m";
 constexpr std::string_view kCyan = "\x1b[36m";
-constexpr std::string_view kBoldWhite = "\x1b[1;37m";
 constexpr std::string_view kReset = "\x1b[0m";
 constexpr std::string_view kResetFaint = "\x1b[22m";
-
-constexpr std::size_t kMaxColumnWidth = 60;
 
 void Write(const Context& ctx, std::string_view text) {
   ctx.Out().write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -68,47 +66,15 @@ void Field(const Context& ctx, std::string_view key, std::string_view value) {
 }
 
 void Table(const Context& ctx, const std::vector<std::string>& headers,
-           const std::vector<std::vector<std::string>>& rows) {
-  if (rows.empty()) {
-    Write(ctx, "No results.\n");
-    return;
-  }
-  const std::size_t columns = headers.size();
-  std::vector<std::size_t> widths(columns);
-  for (std::size_t i = 0; i < columns; ++i) widths[i] = headers[i].size();
-  for (const auto& row : rows)
-    for (std::size_t i = 0; i < columns && i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
-  for (auto& w : widths) w = std::min(w, kMaxColumnWidth);
-
-  std::string out;
-  for (std::size_t i = 0; i < columns; ++i) {
-    if (ctx.color) out += kBoldWhite;
-    out += util::PadRight(headers[i], widths[i]);
-    out += "  ";
-    if (ctx.color) out += kReset;
-  }
-  out += '\n';
-  for (std::size_t i = 0; i < columns; ++i) {
-    out += Repeat("─", widths[i]);
-    out += "  ";
-  }
-  out += '\n';
-  for (const auto& row : rows) {
-    for (std::size_t i = 0; i < columns && i < row.size(); ++i) {
-      const std::string& cell = row[i];
-      if (cell.size() > widths[i]) {
-        // Cut on a character boundary so no broken UTF-8 reaches the terminal.
-        std::string cut = cell.substr(0, util::CutAtCharBoundary(cell, widths[i] - 1));
-        cut += "…";
-        out += util::PadRight(cut, widths[i]);
-      } else {
-        out += util::PadRight(cell, widths[i]);
-      }
-      out += "  ";
-    }
-    out += '\n';
-  }
-  Write(ctx, out);
+           const std::vector<std::vector<std::string>>& rows,
+           std::optional<std::size_t> title_column) {
+  TableStyle style;
+  style.color = ctx.color;
+  style.terminal = ctx.stdout_is_terminal;
+  style.terminal_width = ctx.terminal_columns;
+  style.wide = ctx.wide;
+  style.title_column = title_column;
+  Write(ctx, FormatTable(headers, rows, style));
 }
 
 std::string extractPlainText(const boost::json::value& rich_text) {

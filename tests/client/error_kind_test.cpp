@@ -68,7 +68,7 @@ TEST(ClientErrorKind, RateLimitedAfterTheRetries) {
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error().kind(), ErrorKind::kRateLimited);
   EXPECT_EQ(reply.error().service().status, 429);
-  EXPECT_GT(fake.Requests().size(), 1u) << "retried before giving up";
+  EXPECT_EQ(fake.Requests().size(), 5u) << "five tries of one request";
 }
 
 TEST(ClientErrorKind, NoListenerIsANetworkError) {
