@@ -153,7 +153,7 @@ TEST(ClientRetry, RunsOfRefusalsAreSurvivedWithAndWithoutRetryAfter) {
       // At least what was asked; refusals with nothing let through between them slow the
       // pacing further.
       for (long ms : slept) EXPECT_GE(ms, 1000);
-      EXPECT_NE(run.out.str().find("… rate limited, retrying in 1s\n"), std::string::npos);
+      EXPECT_NE(run.err.str().find("… rate limited, retrying in 1s\n"), std::string::npos);
     } else {
       for (std::size_t i = 1; i < slept.size(); ++i) EXPECT_GT(slept[i], slept[i - 1]);
     }
@@ -178,9 +178,9 @@ TEST(ClientRetry, ARequestThatNeverGetsThroughEndsWithTheServiceError) {
   ASSERT_FALSE(create);
   EXPECT_EQ(create.error().message(), kLimitedError);
   EXPECT_EQ(fake.Requests().size(), 3u);
-  EXPECT_NE(run.out.str().find("… rate limited, retrying in 60s (the service asked for 3600s; capped)\n"),
+  EXPECT_NE(run.err.str().find("… rate limited, retrying in 60s (the service asked for 3600s; capped)\n"),
             std::string::npos)
-      << run.out.str();
+      << run.err.str();
 }
 
 TEST(ClientRetry, ServerErrorsAreRetriedOnReadsOnly) {
@@ -207,7 +207,7 @@ TEST(ClientRetry, ServerErrorsAreRetriedOnReadsOnly) {
   EXPECT_EQ(sent, (std::vector<std::string>{"GET /v1/x", "GET /v1/x", "GET /v1/x", "POST /v1/search",
                                             "POST /v1/search", "PATCH /v1/blocks/b", "POST /v1/pages"}));
   EXPECT_EQ(run.clock.Sleeps().size(), 3u);
-  EXPECT_NE(run.out.str().find("… 503 Service Unavailable, retrying in 1"), std::string::npos) << run.out.str();
+  EXPECT_NE(run.err.str().find("… 503 Service Unavailable, retrying in 1"), std::string::npos) << run.err.str();
 
   // A read that keeps failing gives up after two resends.
   fake.Clear();

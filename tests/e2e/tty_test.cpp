@@ -382,7 +382,7 @@ TEST(LoopbackProgress, OnATerminalOnly) {
   using content::samples::WithId;
   ExclusiveLoopbackService service;
   ASSERT_TRUE(service.bound());
-  service.On("GET /v1/blocks/root/children",
+  service.On("GET /v1/blocks/aa000000000000000000000000000001/children",
              ListReply({WithId("a", "toggle", "A", true), WithId("b", "toggle", "B", true)}), 300);
   service.On("GET /v1/blocks/a/children", ListReply({WithId("a1", "paragraph", "A1")}), 300);
   service.On("GET /v1/blocks/b/children",
@@ -390,7 +390,7 @@ TEST(LoopbackProgress, OnATerminalOnly) {
   TempDir dir;
   auto env = LoopbackEnv(dir);
   env["NO_COLOR"] = "1";
-  const std::vector<std::string> args{"block", "list", "root", "--depth", "2"};
+  const std::vector<std::string> args{"block", "list", "aa000000000000000000000000000001", "--depth", "2"};
 
   auto piped = ThroughPipe(args, env, QUILLET_LOOPBACK_BINARY);
   EXPECT_EQ(piped.status, 0) << piped.out;
