@@ -13,9 +13,16 @@ const HelpTopic* FindHelpTopic(const Command& root, std::string_view name) {
 }
 
 std::string HelpTopicsSection(const Command& cmd) {
-  if (cmd.parent() != nullptr || cmd.help_topics.empty()) return {};
+  if (cmd.parent() != nullptr) return {};
+  std::vector<HelpTopic> topic_commands;
+  // A child with nothing to run and no children is a topic too (`help <name>` finds it).
+  for (const auto& c : cmd.children())
+    if (!c->run && c->children().empty() && !c->hidden)
+      topic_commands.push_back({c->Name(), c->short_help, ""});
   std::vector<const HelpTopic*> listed;
   for (const auto& t : cmd.help_topics) listed.push_back(&t);
+  for (const auto& t : topic_commands) listed.push_back(&t);
+  if (listed.empty()) return {};
   std::sort(listed.begin(), listed.end(),
             [](const HelpTopic* a, const HelpTopic* b) { return a->name < b->name; });
   // Aligned like the command list above it.
