@@ -50,7 +50,7 @@ std::unique_ptr<Command> NewHelpCmd(const std::string& program) {
     Command& root = self->root();
     std::vector<const Command*> listed;
     for (const auto& c : root.children())
-      if (detail::IsAvailable(*c) || (!c->run && c->children().empty() && !c->hidden))
+      if (detail::IsAvailable(*c) || IsTopicCommand(*c))
         listed.push_back(c.get());
     std::sort(listed.begin(), listed.end(),
               [](const Command* a, const Command* b) { return a->Name() < b->Name(); });

@@ -12,12 +12,15 @@ const HelpTopic* FindHelpTopic(const Command& root, std::string_view name) {
   return nullptr;
 }
 
+bool IsTopicCommand(const Command& cmd) {
+  return !cmd.run && cmd.children().empty() && !cmd.hidden;
+}
+
 std::string HelpTopicsSection(const Command& cmd) {
   if (cmd.parent() != nullptr) return {};
   std::vector<HelpTopic> topic_commands;
-  // A child with nothing to run and no children is a topic too (`help <name>` finds it).
   for (const auto& c : cmd.children())
-    if (!c->run && c->children().empty() && !c->hidden)
+    if (IsTopicCommand(*c))
       topic_commands.push_back({c->Name(), c->short_help, ""});
   std::vector<const HelpTopic*> listed;
   for (const auto& t : cmd.help_topics) listed.push_back(&t);
