@@ -11,6 +11,7 @@
 #include "client/curl_handle.h"
 #include "client/error_decode.h"
 #include "client/status_text.h"
+#include "client/trace.h"
 #include "core/constants.h"
 #include "render/json.h"
 #include "util/text.h"
@@ -41,12 +42,14 @@ struct BodySink {
   enum class Mode { kUndecided, kKeep, kParse } mode = Mode::kUndecided;
   size_t bytes = 0;
   boost::system::error_code parse_error;
+  TraceCapture* trace = nullptr;  // --debug: keeps the head of the body
 };
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<BodySink*>(user);
   const size_t n = size * count;
   sink->bytes += n;
+  if (sink->trace != nullptr) sink->trace->AddBody(std::string_view(data, n));
   if (sink->mode == BodySink::Mode::kUndecided) {
     long status = 0;
     curl_easy_getinfo(sink->curl, CURLINFO_RESPONSE_CODE, &status);
@@ -70,6 +73,7 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 struct HeaderSink {
   HttpReply* reply;
   std::string* body;
+  TraceCapture* trace = nullptr;  // --debug: keeps the header lines
 };
 
 // Header value of `line` when its name is `lower_name` (given with the colon), else nullopt.
@@ -90,6 +94,7 @@ std::optional<std::string_view> HeaderValue(std::string_view line, std::string_v
 size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<HeaderSink*>(user);
   std::string_view line(data, size * count);
+  if (sink->trace != nullptr) sink->trace->AddHeaderLine(line);
   // A new status line (after a 100 Continue, or a redirect) starts a new header block.
   if (line.rfind("HTTP/", 0) == 0) {
     sink->reply->retry_after.clear();
@@ -130,6 +135,7 @@ struct Client::Handle {
   CURL* curl = nullptr;
   char error_buffer[CURL_ERROR_SIZE] = {};
   std::string buffer;
+  TraceCapture* trace = nullptr;  // set for the exchanges of a --debug run
 
   Handle() {
     EnsureCurlGlobalInit();
@@ -167,8 +173,9 @@ struct Client::Handle {
     body_sink.curl = curl;
     body_sink.buffer = &buffer;
     body_sink.parser = parser;
+    body_sink.trace = trace;
     if (parser != nullptr) parser->reset(storage);
-    HeaderSink sink{&reply, &buffer};
+    HeaderSink sink{&reply, &buffer, trace};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body_sink);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, ReadHeader);
@@ -287,13 +294,17 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
     if (!text) return Wrap("marshal request body", text.error());
     encoded = std::move(*text);
   }
+  const std::vector<std::string> header_lines{
+      "Authorization: Bearer " + token_,
+      "Notion-Version: " + std::string(kNotionVersion),
+      // Without a body, no Content-Type at all (libcurl would add a form type of its own).
+      body != nullptr ? "Content-Type: application/json" : "Content-Type:",
+      // libcurl would otherwise send "Expect: 100-continue" for large bodies and wait.
+      "Expect:",
+  };
   HeaderList headers;
-  headers.Add("Authorization: Bearer " + token_);
-  headers.Add("Notion-Version: " + std::string(kNotionVersion));
-  // Without a body, no Content-Type at all (libcurl would add a form type of its own).
-  headers.Add(body != nullptr ? "Content-Type: application/json" : "Content-Type:");
-  // libcurl would otherwise send "Expect: 100-continue" for large bodies and wait.
-  headers.Add("Expect:");
+  for (const auto& line : header_lines) headers.Add(line);
+  Trace trace(ctx_->Err(), token_);
 
   std::optional<boost::json::stream_parser> parser;
   if (parse) parser.emplace(boost::json::storage_ptr(), ReplyParseOptions());
@@ -306,20 +317,26 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
     // another request: its reply would go nowhere.
     if (ctx_->out != nullptr && ctx_->Out().fail())
       return Fail(ErrorKind::kOutput, "write output: standard output is closed");
-    if (debug_) ctx_->Out() << "→ " << method << " " << url << "\n";
+    TraceCapture capture;
+    if (debug_) trace.Request(method, url, header_lines, body ? &encoded : nullptr);
+    handle_->trace = debug_ ? &capture : nullptr;
+    const auto started = std::chrono::steady_clock::now();
     auto reply = handle_->Send(method, url, headers.list, body ? &encoded : nullptr,
                                ctx_->request_timeout, parser ? &*parser : nullptr, storage);
+    handle_->trace = nullptr;
     if (!reply) return Wrap("request failed", reply.error());
     if (debug_) {
-      ctx_->Out() << "← " << reply->status << " " << StatusText(reply->status) << " ("
-                  << reply->body_bytes << " bytes)\n";
+      trace.Reply(reply->status, reply->body_bytes,
+                  std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - started),
+                  capture);
     }
     if (reply->status < 400) return reply;
     if (reply->status == 429 && attempt < kMaxRetries) {
       long seconds = RetryAfterSeconds(reply->retry_after);
       std::chrono::milliseconds wait{seconds * 1000};
       if (seconds >= 0 && waited + wait <= ctx_->max_retry_wait) {
-        if (debug_) ctx_->Out() << "… rate limited, retrying in " << seconds << "s\n";
+        if (debug_) trace.Note("… rate limited, retrying in " + std::to_string(seconds) + "s");
         ctx_->Out().flush();
         std::this_thread::sleep_for(wait);
         waited += wait;
@@ -382,14 +399,32 @@ Result<void> Client::UploadFileContent(
   form.append(file_bytes.data(), file_bytes.size());
   form += "\r\n--" + boundary + "--\r\n";
 
+  const std::vector<std::string> header_lines{
+      "Authorization: Bearer " + token_,
+      "Notion-Version: " + std::string(kNotionVersion),
+      "Content-Type: multipart/form-data; boundary=" + boundary,
+      "Expect:",
+  };
   HeaderList headers;
-  headers.Add("Authorization: Bearer " + token_);
-  headers.Add("Notion-Version: " + std::string(kNotionVersion));
-  headers.Add("Content-Type: multipart/form-data; boundary=" + boundary);
-  headers.Add("Expect:");
-  if (debug_) ctx_->Out() << "→ POST " << url << " (multipart, " << form.size() << " bytes)\n";
+  for (const auto& line : header_lines) headers.Add(line);
+  Trace trace(ctx_->Err(), token_);
+  TraceCapture capture;
+  if (debug_) {
+    // The file's bytes are not shown, only how many there are.
+    trace.Request("POST", url, header_lines, nullptr);
+    trace.Note("  (multipart body, " + std::to_string(form.size()) + " bytes)");
+  }
+  handle_->trace = debug_ ? &capture : nullptr;
+  const auto started = std::chrono::steady_clock::now();
   auto reply = handle_->Send("POST", url, headers.list, &form, ctx_->request_timeout);
+  handle_->trace = nullptr;
   if (!reply) return Wrap("upload request failed", reply.error());
+  if (debug_) {
+    trace.Reply(reply->status, reply->body_bytes,
+                std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - started),
+                capture);
+  }
   if (reply->status < 400) return {};
   return std::unexpected(
       Error("upload failed (" + std::to_string(reply->status) + "): " + reply->body,

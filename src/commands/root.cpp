@@ -37,6 +37,7 @@ std::unique_ptr<cli::Command> NewRootCmd() {
   root->persistent_flags
       .String("format", 'f', "", "Output format: json, md, table, text (default: auto)",
               &commands::GlobalOptions::outputFormat)
+      .OneOf({"json", "md", "table", "text"}, {"markdown"})
       .Bool("debug", 0, false, "Show HTTP request/response details",
             &commands::GlobalOptions::debugMode);
   commands::AddOutputFlags(*root);
@@ -58,14 +59,23 @@ std::unique_ptr<cli::Command> NewRootCmd() {
 
 int RunAndReport(cli::Command& root, const std::vector<std::string>& args, const Context& ctx) {
   Result<void> result;
+  cli::RunFailure failure;
   try {
-    result = cli::Run(root, args, ctx);
+    result = cli::Run(root, args, ctx, &failure);
   } catch (const std::exception& e) {
     // The last resort: a library fault still ends the run with one error line.
     result = Fail(e.what());
   }
   ctx.Out().flush();
-  if (!result) return commands::ReportError(ctx, result.error());
+  if (!result) {
+    const int status = commands::ReportError(ctx, result.error());
+    // A command line at fault gets the way forward: the usage line and where the help is.
+    if (failure.usage && failure.command != nullptr) {
+      ctx.Err() << cli::UsageHint(*failure.command);
+      ctx.Err().flush();
+    }
+    return status;
+  }
   return 0;
 }
 

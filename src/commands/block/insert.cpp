@@ -11,21 +11,25 @@ Result<void> RunBlockInsert(const BlockInsertOptions& opts, Session& s) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  const std::string parent_id = util::ResolveID(opts.parent);
+  auto parent_id_arg = util::ResolveIDArg(opts.parent);
+  if (!parent_id_arg) return std::unexpected(parent_id_arg.error());
+  const std::string parent_id = std::move(*parent_id_arg);
   const std::string after_flag = opts.after;
   if (after_flag.empty()) {
     return Fail("--after <block-id> is required (use 'block append' to add to end)");
   }
-  const std::string after_id = util::ResolveID(after_flag);
-  auto blocks = BlocksFromArguments({opts.text, opts.file, opts.type, opts.lang});
+  auto after_id_arg = util::ResolveIDArg(after_flag);
+  if (!after_id_arg) return std::unexpected(after_id_arg.error());
+  const std::string after_id = std::move(*after_id_arg);
+  auto blocks = BlocksFromArguments(s.ctx(), {opts.text, opts.file, opts.type, opts.lang});
   if (!blocks) return std::unexpected(blocks.error());
 
   // An empty file still sends its (empty) list: the service decides what that means.
   const std::string_view after = after_id;
-  auto reply = content::AppendChildren(*client, parent_id, *blocks, &after);
+  auto reply = content::AppendBlockTree(*client, parent_id, *blocks, &after);
   if (!reply) return Wrap("insert block", reply.error());
   if (s.JsonMode()) return s.PrintReply(*reply);
-  s.Write("✓ " + std::to_string(blocks->size()) + " block(s) inserted\n");
+  s.Write("✓ " + std::to_string(content::CountBlocks(*blocks)) + " block(s) inserted\n");
   return {};
 }
 
@@ -44,7 +48,8 @@ std::unique_ptr<cli::Command> NewBlockInsertCmd(RunFn<BlockInsertOptions> run) {
       .String("after", 0, "", "Block ID to insert after (required)", &BlockInsertOptions::after)
       .String("type", 't', "paragraph", "Block type", &BlockInsertOptions::type)
       .String("lang", 0, "plain text", "Language for code blocks", &BlockInsertOptions::lang)
-      .String("file", 0, "", "Read content from a file", &BlockInsertOptions::file);
+      .String("file", 0, "", "Read content from a Markdown file ('-' for standard input)",
+              &BlockInsertOptions::file);
   SetRun<BlockInsertOptions>(*cmd, std::move(run),
                              {{&BlockInsertOptions::parent, &BlockInsertOptions::text}});
   return cmd;

@@ -18,10 +18,16 @@ Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  const std::string parent_id = util::ResolveID(opts.parent);
+  auto parent_id_arg = util::ResolveIDArg(opts.parent);
+  if (!parent_id_arg) return std::unexpected(parent_id_arg.error());
+  const std::string parent_id = std::move(*parent_id_arg);
   const bool all = opts.all;
   const std::string cursor = opts.cursor;
-  const int depth = static_cast<int>(std::clamp<std::int64_t>(opts.depth, 0, INT_MAX));
+  const bool markdown = !s.JsonMode() && (opts.md || s.MarkdownMode());
+  // Markdown shows nesting, so it fetches the tree unless told how deep to go.
+  const int depth = !opts.depth
+                        ? (markdown ? content::kMarkdownDepth : 1)
+                        : static_cast<int>(std::clamp<std::int64_t>(*opts.depth, 0, INT_MAX));
 
   auto blocks = content::fetchBlockChildren(*client, parent_id, cursor, all);
   if (!blocks) return std::unexpected(blocks.error());
@@ -32,15 +38,13 @@ Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
     out["results"] = content::ListOrNull(std::move(*blocks));
     return render::JSON(s.ctx(), out);
   }
-  const bool markdown = opts.md || s.MarkdownMode();
   std::string text;
-  for (const json::value& element : *blocks) {
-    const json::object* block = element.if_object();
-    if (block == nullptr) continue;
-    if (markdown) {
-      content::renderBlockMarkdown(text, *block, 0);
-    } else {
-      content::renderBlockRecursive(text, *block, 0);
+  if (markdown) {
+    content::RenderMarkdown(text, *blocks);
+  } else {
+    for (const json::value& element : *blocks) {
+      if (const json::object* block = element.if_object())
+        content::renderBlockRecursive(text, *block, 0);
     }
   }
   s.Write(text);
@@ -57,11 +61,14 @@ std::unique_ptr<cli::Command> NewBlockListCmd(RunFn<BlockListOptions> run) {
       "  quillet block list <page-id>\n"
       "  quillet block list <page-id> --format json\n"
       "  quillet block list <page-id> --all\n"
-      "  quillet block list <page-id> --depth 2";
+      "  quillet block list <page-id> --depth 2\n"
+      "  quillet block list <page-id> --md\n\n"
+      "With --md the blocks are fetched 10 levels deep unless --depth says otherwise.";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.String("cursor", 0, "", "Pagination cursor", &BlockListOptions::cursor)
       .Bool("all", 0, false, "Fetch all pages of results", &BlockListOptions::all)
-      .Int("depth", 0, 1, "Depth of nested blocks to fetch (default 1)", &BlockListOptions::depth)
+      .Int("depth", 0, 1, "Depth of nested blocks to fetch (default 1; 10 with --md)",
+           &BlockListOptions::depth)
       .Bool("md", 0, false, "Output as Markdown", &BlockListOptions::md);
   SetRun<BlockListOptions>(*cmd, std::move(run), {{&BlockListOptions::parent}});
   return cmd;

@@ -30,6 +30,7 @@ struct PageCreateOptions {
   std::vector<std::string> assignments;
   std::string title;
   std::string body;
+  std::string file;  // Markdown body; "-" reads standard input
   bool db = false;
 };
 Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s);
@@ -56,6 +57,7 @@ std::unique_ptr<cli::Command> NewPageMoveCmd(RunFn<PageMoveOptions> run = RunPag
 
 struct PageOpenOptions {
   std::string page;
+  bool print = false;
 };
 Result<void> RunPageOpen(const PageOpenOptions& opts, Session& s);
 std::unique_ptr<cli::Command> NewPageOpenCmd(RunFn<PageOpenOptions> run = RunPageOpen);

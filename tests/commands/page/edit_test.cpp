@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include <boost/json.hpp>
 
@@ -30,20 +33,23 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-// A fake editor: records the file's path, mode and content, then replaces the content with
-// new.md or appends append.md when those exist, interrupts its parent (as a Ctrl-C at the
-// terminal would) when $EDIT_INTERRUPT is set, and exits with $EDIT_EXIT.
+// A fake editor: records its arguments and the file's (its last argument's) path, mode and
+// content, then replaces the content with new.md or appends append.md when those exist,
+// interrupts its parent (as a Ctrl-C at the terminal would) when $EDIT_INTERRUPT is set, and
+// exits with $EDIT_EXIT.
 class EditTest : public ::testing::Test {
  protected:
   EditTest() {
     editor_ = dir_.Write("bin/fake-edit",
                          "#!/bin/sh\n"
                          "d='" + dir_.path() + "'\n"
-                         "printf %s \"$1\" > \"$d/path\"\n"
-                         "stat -c %a \"$1\" > \"$d/mode\"\n"
-                         "cp \"$1\" \"$d/seen.md\"\n"
-                         "[ -f \"$d/new.md\" ] && cat \"$d/new.md\" > \"$1\"\n"
-                         "[ -f \"$d/append.md\" ] && cat \"$d/append.md\" >> \"$1\"\n"
+                         "printf '%s\\n' \"$#\" \"$@\" > \"$d/args\"\n"
+                         "for f; do :; done\n"
+                         "printf %s \"$f\" > \"$d/path\"\n"
+                         "stat -c %a \"$f\" > \"$d/mode\"\n"
+                         "cp \"$f\" \"$d/seen.md\"\n"
+                         "[ -f \"$d/new.md\" ] && cat \"$d/new.md\" > \"$f\"\n"
+                         "[ -f \"$d/append.md\" ] && cat \"$d/append.md\" >> \"$f\"\n"
                          "[ -n \"$EDIT_INTERRUPT\" ] && kill -INT $PPID\n"
                          "exit ${EDIT_EXIT:-0}\n",
                          0755);
@@ -159,19 +165,71 @@ TEST_F(EditTest, NothingOnEitherSide) {
 }
 
 TEST_F(EditTest, EditorFailuresRemoveTheFile) {
-  for (int run = 0; run < 3; ++run) Blocks({WithId("p1", "paragraph", "x")});
+  for (int run = 0; run < 2; ++run) Blocks({WithId("p1", "paragraph", "x")});
   auto failed = Edit({{"EDIT_EXIT", "3"}});
   EXPECT_EQ(failed.err, "Error: editor failed: exit status 3\n");
   EXPECT_FALSE(Exists(ReadFile(dir_.File("path"))));
 
-  // The editor value is one program name, never split into arguments.
-  auto with_args = RunCli(fake_, {"page", "edit", kPage, "--editor", "fake-edit --wait"},
-                          content::samples::WithEnv({{"PATH", dir_.File("bin") + ":/usr/bin:/bin"}}));
-  EXPECT_EQ(with_args.err,
-            "Error: editor failed: exec: \"fake-edit --wait\": executable file not found in $PATH\n");
-  auto with_path = RunCli(fake_, {"page", "edit", kPage, "--editor", editor_ + " --wait"});
-  EXPECT_EQ(with_path.err.rfind("Error: editor failed: fork/exec ", 0), 0u) << with_path.err;
-  EXPECT_EQ(fake_.Requests().size(), 6u);
+  auto missing = RunCli(fake_, {"page", "edit", kPage, "--editor", "missing-editor"},
+                        content::samples::WithEnv({{"PATH", dir_.File("bin") + ":/usr/bin:/bin"}}));
+  EXPECT_EQ(missing.err,
+            "Error: editor failed: exec: \"missing-editor\": executable file not found in $PATH\n");
+  EXPECT_EQ(fake_.Requests().size(), 4u);
+}
+
+// A setting may carry arguments, as git allows ("code --wait"): it runs through the shell
+// with the file as the last argument, a path with blanks staying one argument.
+TEST_F(EditTest, EditorSettingWithArguments) {
+  const std::string spaced = dir_.Write("my tools/ed", ReadFile(editor_), 0755);
+  struct Case {
+    std::string flag;
+    std::map<std::string, std::string> env;
+    std::string args;  // the count, then one line per argument before the file
+  } cases[] = {
+      {"--editor=fake-edit --wait", {}, "2\n--wait\n"},
+      {"", {{"EDITOR", "fake-edit -n --line '1 2'"}}, "4\n-n\n--line\n1 2\n"},
+      {"", {{"VISUAL", "'" + spaced + "' -f"}}, "2\n-f\n"},
+      {"--editor=" + editor_, {}, "1\n"},
+  };
+  for (Case& c : cases) {
+    c.env["PATH"] = dir_.File("bin") + ":/usr/bin:/bin";
+    Blocks({WithId("p1", "paragraph", "x")});
+    std::vector<std::string> args{"page", "edit", kPage};
+    if (!c.flag.empty()) args.push_back(c.flag);
+    auto r = RunCli(fake_, args, content::samples::WithEnv(c.env));
+    EXPECT_EQ(r.status, 0) << c.flag << r.err;
+    const std::string file = ReadFile(dir_.File("path"));
+    EXPECT_EQ(ReadFile(dir_.File("args")), c.args + file + "\n") << c.flag;
+    EXPECT_NE(file.find("/quillet-edit-"), std::string::npos) << file;
+  }
+}
+
+// Neither an empty PATH entry (the working directory, to a shell) nor a relative one finds
+// an editor, with or without arguments: a file of that name in the working directory must
+// not run.
+TEST_F(EditTest, EditorLookupSkipsEmptyAndRelativePathEntries) {
+  const std::string name = "quillet-test-editor-" + std::to_string(::getpid());
+  const std::string in_cwd = std::filesystem::current_path() / name;
+  {
+    std::ofstream f(in_cwd);
+    f << ReadFile(editor_);
+  }
+  std::filesystem::permissions(in_cwd, std::filesystem::perms::owner_all);
+  const std::string relative_bin =
+      std::filesystem::relative(dir_.File("bin"), std::filesystem::current_path());
+  for (const std::string& editor : {name, name + " --wait", std::string("fake-edit"),
+                                    std::string("fake-edit --wait")}) {
+    for (const std::string& path :
+         {std::string(":/usr/bin:/bin"), std::string("/usr/bin::/bin"), relative_bin + ":/usr/bin:/bin"}) {
+      std::remove(dir_.File("path").c_str());
+      Blocks({WithId("p1", "paragraph", "x")});
+      auto r = RunCli(fake_, {"page", "edit", kPage, "--editor", editor},
+                      content::samples::WithEnv({{"PATH", path}}));
+      EXPECT_EQ(r.status, 1) << editor << " with PATH " << path;
+      EXPECT_FALSE(Exists(dir_.File("path"))) << editor << " with PATH " << path;
+    }
+  }
+  std::filesystem::remove(in_cwd);
 }
 
 TEST_F(EditTest, CtrlCInTheEditorLeavesTheRunToCleanUp) {
@@ -220,7 +278,8 @@ TEST_F(EditTest, RoundTripOfEveryShownType) {
       WithId("a", "paragraph", "Para"), WithId("b", "heading_1", "One"),
       WithId("c", "heading_2", "Two"), WithId("d", "heading_3", "Three"),
       WithId("e", "bulleted_list_item", "Bullet"), WithId("f", "numbered_list_item", "Num"),
-      done, WithId("g", "toggle", "Toggle"), WithId("h", "quote", "Quote"), callout, code,
+      done, WithId("pa", "paragraph", "After the list"), WithId("g", "toggle", "Toggle"),
+      WithId("h", "quote", "Quote"), callout, code,
       plain, Raw(R"({"id":"dv","type":"divider","divider":{}})"),
       Raw(R"({"id":"bm","type":"bookmark","bookmark":{"url":"https://e.x","caption":[]}})"),
       Raw(R"({"id":"im","type":"image","image":{"type":"external","external":{"url":"https://i.x/a.png"}}})"),
@@ -232,14 +291,16 @@ TEST_F(EditTest, RoundTripOfEveryShownType) {
   Blocks(blocks);
 
   fake_.On("PATCH", kChildren, 200, ListReply({}));
-  for (const char* id : {"a", "b", "c", "d", "e", "f", "td", "g", "h", "co", "cg", "cp", "dv", "bm",
+  for (const char* id : {"a", "b", "c", "d", "e", "f", "td", "pa", "g", "h", "co", "cg", "cp", "dv",
+                         "bm",
                          "im", "ep", "ml"}) {
     fake_.On("DELETE", std::string("/v1/blocks/") + id, 200, "{}");
   }
   dir_.Write("append.md", "extra line\n");
   auto r = Edit();
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "✓ Page updated (deleted 17 blocks, added 18 blocks)\n");
+  // The empty paragraph is the one block that does not come back.
+  EXPECT_EQ(r.out, "✓ Page updated (deleted 18 blocks, added 18 blocks)\n");
   EXPECT_EQ(r.err, "");
   json::value body;
   for (const auto& q : fake_.Requests()) {
@@ -250,8 +311,9 @@ TEST_F(EditTest, RoundTripOfEveryShownType) {
   for (const json::value& block : body.at("children").as_array()) {
     const std::string type(block.at("type").as_string());
     got += type;
-    if (type != "divider") {
-      got += "=" + std::string(block.at(type).at("rich_text").at(0).at("text").at("content").as_string());
+    const json::object& member = block.at(type).as_object();
+    if (member.contains("rich_text") && !member.at("rich_text").as_array().empty()) {
+      got += "=" + std::string(member.at("rich_text").at(0).at("text").at("content").as_string());
     }
     if (type == "to_do") got += block.at(type).at("checked").as_bool() ? "[x]" : "[ ]";
     if (type == "code") got += "(" + std::string(block.at(type).at("language").as_string()) + ")";
@@ -260,10 +322,9 @@ TEST_F(EditTest, RoundTripOfEveryShownType) {
   EXPECT_EQ(got,
             "paragraph=Para\nheading_1=One\nheading_2=Two\nheading_3=Three\n"
             "bulleted_list_item=Bullet\nnumbered_list_item=Num\nto_do=Done task[x]\n"
-            "bulleted_list_item=Toggle\nquote=Quote\nquote=⚠️ Careful\ncode=x := 1\ny := 2(go)\n"
-            "code=raw(plain text)\ndivider\nparagraph=[https://e.x](https://e.x)\n"
-            "paragraph=![image](https://i.x/a.png)\nparagraph=first\nparagraph=second\n"
-            "paragraph=extra line\n");
+            "paragraph=After the list\ntoggle=Toggle\nquote=Quote\ncallout=Careful\ncode=x := 1\ny := 2(go)\n"
+            "code=raw(plain text)\ndivider\nparagraph=https://e.x\nimage\n"
+            "paragraph=first\nsecond\nparagraph=extra line\n");
 }
 
 }  // namespace
