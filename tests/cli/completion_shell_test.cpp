@@ -180,7 +180,7 @@ TEST(CompletionShell, FlagValuesAndProfileNamesInEveryShell) {
     std::string words, expected;
   };
   const Case bash_cases[] = {
-      {"quillet db export x --format ''", "csv json md"},
+      {"quillet db export x --format ''", "csv json md ndjson"},
       {"quillet search --type d", "database"},
       {"quillet page view x -f t", "table text"},
       {"quillet auth switch ''", "default work"},
@@ -205,7 +205,7 @@ TEST(CompletionShell, FlagValuesAndProfileNamesInEveryShell) {
          "complete -C 'quillet auth switch '; complete -C 'quillet search --type=p'"},
         profiles.options);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "csv\njson\nmd\ndefault\nwork\tWork\n--type=page\n");
+    EXPECT_EQ(r.out, "csv\njson\nmd\nndjson\ndefault\nwork\tWork\n--type=page\n");
   }
 }
 

@@ -6,6 +6,7 @@
 #include "client/paginate.h"
 #include "commands/cursor_list.h"
 #include "commands/block/verbs.h"
+#include "commands/progress_scope.h"
 #include "content/block_tree.h"
 #include "content/render_markdown.h"
 #include "content/render_text.h"
@@ -41,9 +42,11 @@ Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
       return PrintResultLines(s, reply);
     });
   }
+  ProgressScope progress(*client, "Reading blocks", "blocks");
   auto blocks = content::fetchBlockChildren(*client, parent_id, cursor, all);
   if (!blocks) return std::unexpected(blocks.error());
   if (depth > 1) content::fetchNestedBlocks(*client, *blocks, depth - 1);
+  progress->Done();
 
   if (s.JsonMode()) {
     json::object out;
