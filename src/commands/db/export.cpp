@@ -118,6 +118,11 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
   const std::string db_id = std::move(*db_id_arg);
   const ExportFormat format = ParseExportFormat(opts.format);
   const std::string output = opts.output;
+  // An output file that cannot be made fails the run before the first page is fetched.
+  if (!output.empty()) {
+    if (auto creatable = util::AtomicFile::CheckCreatable(output); !creatable)
+      return Wrap("create output file", creatable.error());
+  }
 
   auto db = client->GetDatabase(db_id);
   if (!db) return Wrap("get database", db.error());

@@ -50,7 +50,9 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
   auto page_id_arg = util::ResolveIDArg(opts.page);
   if (!page_id_arg) return std::unexpected(page_id_arg.error());
   const std::string page_id = std::move(*page_id_arg);
-  const std::string editor_flag = opts.editor;
+  // A missing editor is found before the page is fetched.
+  auto editor = ResolveEditor(s.ctx(), ChooseEditor(s.ctx(), opts.editor));
+  if (!editor) return Wrap("editor failed", editor.error());
 
   auto page = client->GetPage(page_id);
   if (!page) return Wrap("get page", page.error());
@@ -63,7 +65,7 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
   if (auto created = file.Create(s.ctx(), initial); !created) return created;
 
   s.ctx().Out().flush();
-  if (auto ran = RunEditor(s.ctx(), ChooseEditor(s.ctx(), editor_flag), file.path()); !ran) {
+  if (auto ran = RunEditor(s.ctx(), std::move(*editor), file.path()); !ran) {
     return Wrap("editor failed", ran.error());
   }
   auto edited = util::ReadWholeFile(file.path());
