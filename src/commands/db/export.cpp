@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <system_error>
 #include <thread>
@@ -12,8 +13,10 @@
 #include "client/paginate.h"
 #include "commands/db/export_format.h"
 #include "commands/db/query_page.h"
+#include "commands/db/query_windows.h"
 #include "commands/db/rows.h"
 #include "commands/db/verbs.h"
+#include "commands/progress_scope.h"
 #include "util/atomic_file.h"
 #include "util/background_worker.h"
 #include "util/os_error.h"
@@ -41,14 +44,19 @@ struct PageBatch {
   PageBatch(ExportFormat format, const std::vector<std::string>& columns)
       : text(format, columns) {}
   ExportText text;
-  std::size_t results = 0;  // elements of `results`, rows or not
+  std::size_t results = 0;  // elements of `results`, rows or not, not seen in a pass before
   Result<void> decoded;
+  bool incomplete = false;  // the service ended the query early with this page
+  // Each element's id (empty for one seen in a pass before) and creation time, in order.
+  std::vector<std::pair<std::string, std::string>> stamps;
 };
 
 // Worker threads that decode and reduce pages, each with its own arena and row reducer.
 // Pages are dealt out in turn, so a lane never holds more than the page it works on.
 class Lanes {
  public:
+  explicit Lanes(const QueryWindows& windows) : windows_(windows) {}
+
   // Decoding and reducing a page takes two to three times as long as receiving and
   // skimming it: three lanes keep up with one connection. One processor stays with the
   // main thread. A thread the system refuses (a process limit) leaves the lanes made so
@@ -71,7 +79,7 @@ class Lanes {
     lane.worker.Hand([this, &lane, &batch, reply = std::move(reply)] {
       // Nothing thrown leaves the lane: it becomes this page's error.
       try {
-        batch.decoded = ReducePage(lane, batch, reply);
+        batch.decoded = ReducePage(lane, batch, reply, windows_);
       } catch (const std::exception& e) {
         batch.decoded = Fail(e.what());
       }
@@ -92,16 +100,26 @@ class Lanes {
     util::BackgroundWorker worker;  // last: its thread ends before what it uses goes
   };
 
-  static Result<void> ReducePage(Lane& lane, PageBatch& batch, const std::string& reply) {
+  // Rows seen in an earlier pass are left out; the ones kept are stamped for the next.
+  static Result<void> ReducePage(Lane& lane, PageBatch& batch, const std::string& reply,
+                                 const QueryWindows& windows) {
     auto page = client::DecodeObject(reply, lane.arena.Fresh());
     if (!page) return std::unexpected(page.error());
+    batch.incomplete = IsIncomplete(*page);
     const json::value* results = page->if_contains("results");
     if (results == nullptr || !results->is_array()) return {};
-    batch.results = results->get_array().size();
-    for (const auto& el : results->get_array())
+    batch.stamps.reserve(results->get_array().size());
+    for (const auto& el : results->get_array()) {
+      const RowStamp stamp = StampOf(el);
+      const bool seen = !stamp.id.empty() && windows.SeenBefore(stamp.id);
+      batch.stamps.emplace_back(seen ? std::string() : std::string(stamp.id), stamp.created_time);
+      if (seen) continue;
+      ++batch.results;
       if (auto row = lane.reducer.Reduce(el)) batch.text.Add(*row);
+    }
     return {};
   }
+  const QueryWindows& windows_;
   std::atomic<bool> failed_{false};  // before the lanes, whose tasks set it
   std::vector<std::unique_ptr<Lane>> lanes_;
   std::size_t next_ = 0;
@@ -132,33 +150,49 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
   // page at once, while workers decode pages (which checks them) and reduce them to export
   // text. Memory follows the export's size plus a few pages in flight, never the whole of
   // the service's much larger JSON.
+  // A query the service ends early goes on in passes by creation time; between passes the
+  // lanes are idle, so the rows seen so far can be told to them.
   std::deque<PageBatch> batches;
-  json::object body;
-  body["page_size"] = 100;
+  QueryWindows windows(json::object{{"page_size", 100}});
   std::string path = "/v1/databases/" + util::PathEscape(db_id) + "/query";
-  Lanes lanes;
+  Lanes lanes(windows);
   if (auto started = lanes.Start(columns); !started) return started;
+  // Rows are counted on the worker lanes; the line counts the pages fetched.
+  std::optional<ProgressScope> progress;
+  progress.emplace(*client, "Exporting rows", "pages");
   auto step = [&](const std::string& cursor) -> Result<client::CursorFields> {
     if (lanes.failed()) return client::CursorFields{};  // the batch says why
+    json::object& body = windows.body();
     if (!cursor.empty()) body["start_cursor"] = cursor;
     auto reply = client->Post(path, body);
     if (!reply) return Wrap("query database", reply.error());
     auto fields = client::ReadCursorFields(*reply);
     if (!fields) return Wrap("query database", fields.error());
+    (*progress)->Add(1);
     PageBatch& batch = batches.emplace_back(format, columns);
     lanes.Reduce(batch, std::move(*reply));
     return fields;
   };
-  auto looped = client::RunCursorSteps("", true, step);
-  lanes.Finish();
-  if (!looped) return looped;
   std::size_t fetched = 0;
   std::vector<const ExportText*> texts;
-  for (const auto& batch : batches) {
-    if (!batch.decoded) return Wrap("query database", batch.decoded.error());
-    fetched += batch.results;
-    texts.push_back(&batch.text);
+  for (;;) {
+    const std::size_t pass_start = batches.size();
+    auto looped = client::RunCursorSteps("", true, step);
+    lanes.Finish();
+    if (!looped) return looped;
+    for (std::size_t i = pass_start; i < batches.size(); ++i) {
+      PageBatch& batch = batches[i];
+      if (!batch.decoded) return Wrap("query database", batch.decoded.error());
+      fetched += batch.results;
+      texts.push_back(&batch.text);
+      for (auto& [id, created] : batch.stamps) windows.Record(std::move(id), std::move(created));
+      batch.stamps = {};
+    }
+    auto more = windows.Next(batches.size() > pass_start && batches.back().incomplete);
+    if (!more) return Wrap("query database", more.error());
+    if (!*more) break;
   }
+  progress.reset();
 
   if (output.empty()) {
     auto written = WriteExport(format, columns, texts, [&](std::string_view chunk) {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "commands/page/verbs.h"
+#include "commands/progress_scope.h"
 #include "content/block_tree.h"
 #include "content/render_markdown.h"
 #include "content/render_text.h"
@@ -34,8 +35,10 @@ Result<void> RunPageView(const PageViewOptions& opts, Session& s) {
   }
 
   // A reader is shown the whole page, not its first hundred blocks.
+  ProgressScope progress(*client, "Reading page", "blocks");
   auto blocks = content::fetchBlockChildren(*client, page_id, "", true);
   if (!blocks) return Wrap("get blocks", blocks.error());
+  progress->Done();
   const std::string title = render::ExtractTitle(*page);
   std::string text;
   if (s.MarkdownMode()) {
@@ -53,9 +56,7 @@ Result<void> RunPageView(const PageViewOptions& opts, Session& s) {
                                                      ? std::string_view(edited->get_string())
                                                      : std::string_view()));
   text = "\n";
-  for (const json::value& element : *blocks) {
-    if (const json::object* block = element.if_object()) content::renderBlock(text, *block, 0);
-  }
+  content::renderBlockList(text, *blocks, 0, false);
   s.Write(text);
   return {};
 }
