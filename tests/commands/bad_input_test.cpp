@@ -94,6 +94,8 @@ TEST(BadInput, CommandLineCheckedBeforeTheFirstRequest) {
        {{"VISUAL", "quillet-no-such-editor"}}},
       {{"page", "edit", kPage, "--editor", dir.File("no/editor")},
        "editor failed: fork/exec " + dir.File("no/editor") + ": no such file or directory"},
+      {{"page", "edit", kPage, "--file", dir.File("kept.md")},
+       "read edited file: open " + dir.File("kept.md") + ": no such file or directory"},
   };
   for (const auto& c : cases) {
     FakeNotion fake;

@@ -68,12 +68,17 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
   const std::string page_id = std::move(*page_id_arg);
   const std::string& from_file = opts.file;
   const bool force = opts.force;
-  // A missing editor is found before the page is fetched.
+  // A missing editor or edited file is found before the page is fetched.
   std::optional<EditorCommand> editor;
+  std::optional<std::string> given_text;
   if (from_file.empty()) {
     auto resolved = ResolveEditor(s.ctx(), ChooseEditor(s.ctx(), opts.editor));
     if (!resolved) return Wrap("editor failed", resolved.error());
     editor = std::move(*resolved);
+  } else {
+    auto text = util::ReadWholeFile(from_file);
+    if (!text) return Wrap("read edited file", text.error());
+    given_text = std::move(*text);
   }
 
   std::optional<ProgressScope> progress;
@@ -102,7 +107,7 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
       return Wrap("editor failed", ran.error());
     }
   }
-  auto edited = util::ReadWholeFile(path);
+  auto edited = given_text ? Result<std::string>(std::move(*given_text)) : util::ReadWholeFile(path);
   if (!edited) return Wrap("read edited file", edited.error());
   if (content::IsBlankText(*edited)) {
     return Fail(ErrorKind::kCancelled, "the edited file is empty: nothing was changed");
