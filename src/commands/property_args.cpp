@@ -15,6 +15,14 @@ Result<std::pair<std::string_view, std::string_view>> SplitAssignment(std::strin
   return std::make_pair(arg.substr(0, eq), arg.substr(eq + 1));
 }
 
+Result<void> CheckAssignments(std::span<const std::string> args) {
+  for (const std::string& arg : args) {
+    if (auto assignment = SplitAssignment(arg); !assignment)
+      return std::unexpected(assignment.error());
+  }
+  return {};
+}
+
 std::string PropertyType(const json::value& definition) {
   const json::object* obj = definition.if_object();
   if (obj == nullptr) return "";
@@ -33,7 +41,9 @@ Result<json::object> SchemaPropertyValues(const json::object* schema,
     if (definition == nullptr || !definition->is_object()) {
       return Fail("property " + util::Quote(name) + " not found in database schema");
     }
-    properties[name] = properties::buildPropertyValue(PropertyType(*definition), value);
+    auto built = properties::CheckedPropertyValue(name, PropertyType(*definition), value);
+    if (!built) return std::unexpected(built.error());
+    properties[name] = std::move(*built);
   }
   return properties;
 }

@@ -14,9 +14,14 @@ namespace quillet::commands {
 // "=" is the "invalid property format" error.
 Result<std::pair<std::string_view, std::string_view>> SplitAssignment(std::string_view arg);
 
+// The first argument without "=" as SplitAssignment's error: checked before the request
+// that fetches the types, which a malformed command line must not cost.
+Result<void> CheckAssignments(std::span<const std::string> args);
+
 // Property values for key=value arguments, each typed by its definition in a database's
 // `properties` (null: an empty schema). Every argument is checked before the caller sends
-// anything; a name given twice keeps its last value.
+// anything (a checkbox takes only its true and false words); a name given twice keeps its
+// last value.
 Result<boost::json::object> SchemaPropertyValues(const boost::json::object* schema,
                                                  std::span<const std::string> args);
 

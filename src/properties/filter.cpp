@@ -4,6 +4,7 @@
 #include <boost/json.hpp>
 #include <string>
 
+#include "properties/checkbox.h"
 #include "properties/number.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
@@ -53,14 +54,6 @@ std::optional<std::string_view> EqualityOp(std::string_view op) {
 std::optional<std::string_view> MultiSelectOp(std::string_view op) {
   if (op == "eq" || op == "contains") return "contains";
   if (op == "neq" || op == "not_contains") return "does_not_contain";
-  return std::nullopt;
-}
-
-// The checkbox words of property values, in any letter case; nothing for any other word.
-std::optional<bool> CheckboxWord(std::string_view v) {
-  const std::string w = util::ToLower(v);
-  if (w == "true" || w == "1" || w == "yes") return true;
-  if (w == "false" || w == "0" || w == "no") return false;
   return std::nullopt;
 }
 
@@ -144,8 +137,8 @@ Result<json::object> buildFilter(std::string_view propName, std::string_view pro
   } else if (propType == "checkbox") {
     word = EqualityOp(op);
     check_value = [&]() -> Result<void> {
-      auto b = CheckboxWord(value);
-      if (!b) return std::unexpected(BadValue(value, propType, propName, "true or false"));
+      auto b = CheckboxValue(propName, value);
+      if (!b) return std::unexpected(b.error());
       sent = *b;
       return {};
     };

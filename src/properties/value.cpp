@@ -3,6 +3,7 @@
 #include <boost/json.hpp>
 #include <string>
 
+#include "properties/checkbox.h"
 #include "properties/number.h"
 #include "util/json_members.h"
 #include "util/rich_text.h"
@@ -71,8 +72,6 @@ json::object Named(std::string_view name) {
   return out;
 }
 
-bool IsTrueWord(std::string_view v) { return v == "true" || v == "1" || v == "yes"; }
-
 }  // namespace
 
 json::value buildPropertyValue(std::string_view propType, std::string_view value) {
@@ -98,11 +97,20 @@ json::value buildPropertyValue(std::string_view propType, std::string_view value
     return Single("multi_select", std::move(options));
   }
   if (propType == "date") return Single("date", Single("start", json::string(value)));
-  if (propType == "checkbox") return Single("checkbox", IsTrueWord(value));
+  if (propType == "checkbox") return Single("checkbox", CheckboxWord(value).value_or(false));
   if (propType == "url" || propType == "email" || propType == "phone_number")
     return Single(propType, json::string(value));
   // rich_text, and every type that has no text form of its own.
   return Single("rich_text", util::PlainRichText(value));
+}
+
+Result<json::value> CheckedPropertyValue(std::string_view name, std::string_view propType,
+                                         std::string_view value) {
+  if (propType == "checkbox") {
+    auto checked = CheckboxValue(name, value);
+    if (!checked) return std::unexpected(checked.error());
+  }
+  return buildPropertyValue(propType, value);
 }
 
 std::string extractPropertyValue(const json::value& prop) {

@@ -60,6 +60,28 @@ Result<AtomicFile> AtomicFile::Create(const std::string& path, mode_t new_mode) 
   return file;
 }
 
+Result<void> AtomicFile::CheckCreatable(const std::string& path) {
+  struct stat st {};
+  std::string target = path;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return std::unexpected(OutputError("open", path, EISDIR));
+    if (!S_ISREG(st.st_mode)) {
+      if (::access(path.c_str(), W_OK) != 0) return std::unexpected(OutputError("open", path, errno));
+      return {};
+    }
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+  const std::string dir = DirName(target);
+  if (::stat(dir.c_str(), &st) != 0) return std::unexpected(OutputError("open", path, errno));
+  if (!S_ISDIR(st.st_mode)) return std::unexpected(OutputError("open", path, ENOTDIR));
+  if (::access(dir.c_str(), W_OK | X_OK) != 0)
+    return std::unexpected(OutputError("open", path, errno));
+  return {};
+}
+
 AtomicFile::AtomicFile(AtomicFile&& other) noexcept
     : fd_(other.fd_),
       path_(std::move(other.path_)),

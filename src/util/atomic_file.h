@@ -18,6 +18,10 @@ class AtomicFile {
   // NEW_MODE: the permission bits of a file that does not exist yet, less the umask.
   // Errors name PATH as given: "open PATH: permission denied".
   static Result<AtomicFile> Create(const std::string& path, mode_t new_mode);
+  // Whether Create could make the file, found without creating or opening anything (a FIFO
+  // opened and closed would end its reader): the target is no directory, a device or pipe is
+  // writable, otherwise the folder the file goes into is. Its errors are Create's.
+  static Result<void> CheckCreatable(const std::string& path);
   AtomicFile(AtomicFile&& other) noexcept;
   AtomicFile& operator=(AtomicFile&&) = delete;
   ~AtomicFile();  // an uncommitted temporary file is removed

@@ -1,11 +1,14 @@
 // Bad values on the command line fail with their exact error before any request that would
-// act on them: filters per property type, sorts, output formats and flags.
+// act on them: filters per property type, sorts, output formats, flags, property items, the
+// output file and the editor.
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
+#include <map>
 
 #include "support/fake_notion.h"
 #include "support/run_cli.h"
+#include "support/temp_dir.h"
 
 namespace quillet::testing {
 namespace {
@@ -30,7 +33,7 @@ TEST(BadInput, FilterAndSortValuesOfDbQuery) {
     std::string err;
   } cases[] = {
       {{"-F", "Approved=maybe"},
-       R"(invalid filter "Approved=maybe": value "maybe" for checkbox property "Approved" is not true or false)"},
+       R"(invalid filter "Approved=maybe": value "maybe" for checkbox property "Approved" is not true/yes/1 or false/no/0)"},
       {{"-F", "Budget>lots"},
        R"(invalid filter "Budget>lots": value "lots" for number property "Budget" is not a number)"},
       {{"-F", "Due!=2026-01-01"},
@@ -45,8 +48,6 @@ TEST(BadInput, FilterAndSortValuesOfDbQuery) {
        R"(invalid filter "Health=ok": formula property "Health" cannot be filtered with an expression; use --filter-json)"},
       {{"-F", "Estimate total>3"},
        R"(invalid filter "Estimate total>3": rollup property "Estimate total" cannot be filtered with an expression; use --filter-json)"},
-      {{"-F", "Name=x", "-F", "Approved=yes", "-s", "Due:sideways"},
-       R"(invalid sort "Due:sideways": direction "sideways" is not one of asc, desc, ascending, descending)"},
   };
   for (const auto& c : cases) {
     FakeNotion fake;
@@ -58,6 +59,53 @@ TEST(BadInput, FilterAndSortValuesOfDbQuery) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Error: " + c.err + "\n");
     EXPECT_EQ(Sent(fake), std::vector<std::string>{"GET /v1/databases/" + std::string(kDb)}) << c.err;
+  }
+}
+
+// What the command line alone shows to be wrong costs no request: item syntax, raw JSON,
+// sorts, the output file and the editor are checked before the schema, page or rows are read.
+TEST(BadInput, CommandLineCheckedBeforeTheFirstRequest) {
+  constexpr const char* kPage = "953f8bdd-3f60-4000-8de5-65ba24a56ee9";
+  TempDir dir;
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+    std::map<std::string, std::string> env = {};
+  } cases[] = {
+      {{"db", "add", kDb, "Name=x", "Task"},
+       R"(invalid property format "Task", expected key=value)"},
+      {{"page", "create", kDb, "--db", "Name=x", "Status"},
+       R"(invalid property format "Status", expected key=value)"},
+      {{"page", "set", kPage, "Approved=maybe", "Done"},
+       R"(invalid property format "Done", expected key=value)"},
+      {{"db", "query", kDb, "--filter-json", "{bad"}, "invalid --filter-json: syntax error"},
+      {{"db", "query", kDb, "-F", "Approved=maybe", "-s", "Due:sideways"},
+       R"(invalid sort "Due:sideways": direction "sideways" is not one of asc, desc, ascending, descending)"},
+      {{"db", "export", kDb, "-o", dir.File("missing/dir/x.csv")},
+       "create output file: open " + dir.File("missing/dir/x.csv") + ": no such file or directory"},
+      {{"db", "export", kDb, "--output", dir.path()},
+       "create output file: open " + dir.path() + ": is a directory"},
+      {{"db", "export", kDb, "-o", dir.Write("plain", "") + "/x.csv"},
+       "create output file: open " + dir.File("plain") + "/x.csv: not a directory"},
+      {{"page", "edit", kPage, "--editor", "quillet-no-such-editor"},
+       R"(editor failed: exec: "quillet-no-such-editor": executable file not found in $PATH)"},
+      {{"page", "edit", kPage},
+       R"(editor failed: exec: "quillet-no-such-editor": executable file not found in $PATH)",
+       {{"VISUAL", "quillet-no-such-editor"}}},
+      {{"page", "edit", kPage, "--editor", dir.File("no/editor")},
+       "editor failed: fork/exec " + dir.File("no/editor") + ": no such file or directory"},
+      {{"page", "edit", kPage, "--file", dir.File("kept.md")},
+       "read edited file: open " + dir.File("kept.md") + ": no such file or directory"},
+  };
+  for (const auto& c : cases) {
+    FakeNotion fake;
+    CliOptions options;
+    options.env = c.env;
+    auto r = RunCli(fake, c.args, options);
+    EXPECT_EQ(r.status, 1) << c.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error: " + c.err + "\n");
+    EXPECT_TRUE(fake.Requests().empty()) << c.err;
   }
 }
 

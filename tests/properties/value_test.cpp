@@ -128,11 +128,25 @@ TEST(BuildPropertyValueTest, NumberIsAJsonNumber) {
   EXPECT_TRUE(buildPropertyValue("number", "forty").at("number").is_string());
 }
 
+// The filter's words, in any letter case; any other word is refused, never a quiet false.
 TEST(BuildPropertyValueTest, CheckboxWords) {
-  for (const char* yes : {"true", "1", "yes"})
+  for (const char* yes : {"true", "1", "yes", "Yes", "TRUE"}) {
     EXPECT_EQ(buildPropertyValue("checkbox", yes), Parse(R"({"checkbox":true})")) << yes;
-  for (const char* no : {"Yes", "TRUE", "on", "", "no", "0", " yes"})
+    EXPECT_EQ(CheckedPropertyValue("Done", "checkbox", yes), Parse(R"({"checkbox":true})")) << yes;
+  }
+  for (const char* no : {"false", "0", "no", "NO", "False"}) {
     EXPECT_EQ(buildPropertyValue("checkbox", no), Parse(R"({"checkbox":false})")) << no;
+    EXPECT_EQ(CheckedPropertyValue("Done", "checkbox", no), Parse(R"({"checkbox":false})")) << no;
+  }
+  for (std::string bad : {"on", "", " yes", "maybe", "y"}) {
+    auto checked = CheckedPropertyValue("Done", "checkbox", bad);
+    ASSERT_FALSE(checked) << bad;
+    EXPECT_EQ(checked.error().message(), "value \"" + bad +
+                                             "\" for checkbox property \"Done\" is not "
+                                             "true/yes/1 or false/no/0");
+  }
+  // Other types are checked no further than buildPropertyValue builds them.
+  EXPECT_EQ(CheckedPropertyValue("Done", "number", "on"), Parse(R"({"number":"on"})"));
 }
 
 TEST(BuildPropertyValueTest, LongTextSplitsIntoItems) {

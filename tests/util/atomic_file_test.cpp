@@ -67,6 +67,29 @@ TEST(AtomicFileTest, Errors) {
   EXPECT_EQ(w.error().message(), "write /dev/full: no space left on device");
 }
 
+// The check before an export gives Create's errors and makes, opens and changes nothing:
+// a FIFO's reader waits on, and a file that would be made is not there yet.
+TEST(AtomicFileTest, CheckCreatableAgreesWithCreate) {
+  TempDir dir;
+  const std::string plain = dir.Write("plain", "kept\n");
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  for (const std::string& bad : {dir.File("no/such/x.csv"), dir.path(), plain + "/x.csv",
+                                 plain + "/deeper/x.csv"}) {
+    auto checked = AtomicFile::CheckCreatable(bad);
+    auto created = AtomicFile::Create(bad, 0666);
+    ASSERT_FALSE(checked) << bad;
+    ASSERT_FALSE(created) << bad;
+    EXPECT_EQ(checked.error().message(), created.error().message());
+  }
+  for (const std::string& good : {dir.File("new.csv"), plain, dir.File("fifo"),
+                                  std::string("/dev/null")}) {
+    auto checked = AtomicFile::CheckCreatable(good);
+    EXPECT_TRUE(checked) << good << ": " << checked.error().message();
+  }
+  EXPECT_EQ(EntryCount(dir.path()), 2);
+  EXPECT_EQ(ReadFile(plain), "kept\n");
+}
+
 TEST(AtomicFileTest, ThroughALinkTheFileItNamesIsReplaced) {
   TempDir dir;
   const std::string target = dir.Write("real.txt", "old\n", 0640);

@@ -26,6 +26,7 @@ Result<void> RunDbAdd(const DbAddOptions& opts, Session& s) {
   auto db_id_arg = util::ResolveIDArg(opts.database);
   if (!db_id_arg) return std::unexpected(db_id_arg.error());
   const std::string db_id = std::move(*db_id_arg);
+  if (auto checked = CheckAssignments(opts.assignments); !checked) return checked;
   auto db = client->GetDatabase(db_id);
   if (!db) return Wrap("get database schema", db.error());
   const json::object* schema = PropertiesOf(*db);

@@ -56,8 +56,13 @@ Result<void> RunDbAddBulk(const DbAddBulkOptions& opts, Session& s) {
         errors.push_back(row_label + ": property " + util::Quote(name) + " not found");
         continue;
       }
-      properties[name] =
-          properties::buildPropertyValue(util::StringMember(def->get_object(), "type"), value);
+      auto built = properties::CheckedPropertyValue(
+          name, util::StringMember(def->get_object(), "type"), value);
+      if (!built) {
+        errors.push_back(row_label + ": " + built.error().message());
+        continue;
+      }
+      properties[name] = std::move(*built);
     }
     json::object body;
     body["parent"] = json::object{{"database_id", db_id}};

@@ -198,6 +198,11 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
   if (s.Filtering() && format != ExportFormat::kNdjson) format = ExportFormat::kJson;
   const bool streamed = format == ExportFormat::kNdjson;
   const std::string output = opts.output;
+  // An output file that cannot be made fails the run before the first page is fetched.
+  if (!output.empty()) {
+    if (auto creatable = util::AtomicFile::CheckCreatable(output); !creatable)
+      return Wrap("create output file", creatable.error());
+  }
 
   auto db = client->GetDatabase(db_id);
   if (!db) return Wrap("get database", db.error());

@@ -21,9 +21,15 @@ namespace {
 
 namespace json = boost::json;
 
-// The query body's filter and sorts from the flags; the schema resolves the expressions.
-Result<void> AddFilterAndSorts(const DbQueryOptions& opts, const json::object* schema,
-                               client::Client& client, json::object& body) {
+// What the query body takes from the flags without the schema (--filter-json, the sorts):
+// read before the schema is fetched, so that a bad value costs no request.
+struct FlagParts {
+  std::optional<json::value> raw_filter;
+  json::array sorts;
+};
+
+Result<FlagParts> ReadFlagParts(const DbQueryOptions& opts) {
+  FlagParts parts;
   if (const std::string& raw = opts.filter_json; !raw.empty()) {
     // Any JSON is passed on: the service is the judge of raw filters.
     boost::system::error_code ec;
@@ -34,7 +40,22 @@ Result<void> AddFilterAndSorts(const DbQueryOptions& opts, const json::object* s
       return Fail(std::string("invalid --filter-json: ") + e.what());
     }
     if (ec) return Fail(ErrorKind::kUsage, "invalid --filter-json: " + ec.message());
-    body["filter"] = std::move(filter);
+    parts.raw_filter = std::move(filter);
+  }
+  for (const auto& s : opts.sort) {
+    auto sort = properties::parseSort(s);
+    if (!sort) return Wrap("invalid sort " + util::Quote(s), sort.error().As(ErrorKind::kUsage));
+    parts.sorts.emplace_back(std::move(*sort));
+  }
+  return parts;
+}
+
+// The query body's filter and sorts; the schema resolves the --filter expressions.
+Result<void> AddFilterAndSorts(const DbQueryOptions& opts, FlagParts parts,
+                               const json::object* schema, client::Client& client,
+                               json::object& body) {
+  if (parts.raw_filter) {
+    body["filter"] = std::move(*parts.raw_filter);
   } else if (const auto& exprs = opts.filter; !exprs.empty()) {
     json::array conditions;
     properties::FilterLookups lookups;
@@ -57,15 +78,7 @@ Result<void> AddFilterAndSorts(const DbQueryOptions& opts, const json::object* s
     else
       body["filter"] = json::object{{"and", std::move(conditions)}};
   }
-  if (const auto& sorts = opts.sort; !sorts.empty()) {
-    json::array list;
-    for (const auto& s : sorts) {
-      auto sort = properties::parseSort(s);
-      if (!sort) return Wrap("invalid sort " + util::Quote(s), sort.error());
-      list.emplace_back(std::move(*sort));
-    }
-    body["sorts"] = std::move(list);
-  }
+  if (!parts.sorts.empty()) body["sorts"] = std::move(parts.sorts);
   if (std::int64_t limit = opts.limit; limit > 0)
     body["page_size"] = std::min(limit, client::kMaxPageSize);
   return {};
@@ -93,6 +106,8 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
   const std::string db_id = std::move(*db_id_arg);
   const bool all = opts.all;
   const bool json_mode = s.JsonMode();
+  auto flag_parts = ReadFlagParts(opts);
+  if (!flag_parts) return std::unexpected(flag_parts.error());
 
   auto db = client->GetDatabase(db_id);
   if (!db) return Wrap("get database schema", db.error());
@@ -104,7 +119,8 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
     all_columns = std::move(*picked);
   }
   json::object body;
-  if (auto r = AddFilterAndSorts(opts, schema, *client, body); !r) return r;
+  if (auto r = AddFilterAndSorts(opts, std::move(*flag_parts), schema, *client, body); !r)
+    return r;
 
   // Each page is reduced as it arrives: to its cells for the table, to its result
   // elements for JSON --all; the rest of the reply is dropped.

@@ -64,6 +64,9 @@ Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
   auto parent_id_arg = util::ResolveIDArg(opts.parent);
   if (!parent_id_arg) return std::unexpected(parent_id_arg.error());
   const std::string parent_id = std::move(*parent_id_arg);
+  if (opts.db) {
+    if (auto checked = CheckAssignments(opts.assignments); !checked) return checked;
+  }
   std::string title = opts.title;
   std::string body_text = opts.body;
   if (!opts.file.empty() && !body_text.empty()) {

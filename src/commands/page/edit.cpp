@@ -68,6 +68,18 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
   const std::string page_id = std::move(*page_id_arg);
   const std::string& from_file = opts.file;
   const bool force = opts.force;
+  // A missing editor or edited file is found before the page is fetched.
+  std::optional<EditorCommand> editor;
+  std::optional<std::string> given_text;
+  if (from_file.empty()) {
+    auto resolved = ResolveEditor(s.ctx(), ChooseEditor(s.ctx(), opts.editor));
+    if (!resolved) return Wrap("editor failed", resolved.error());
+    editor = std::move(*resolved);
+  } else {
+    auto text = util::ReadWholeFile(from_file);
+    if (!text) return Wrap("read edited file", text.error());
+    given_text = std::move(*text);
+  }
 
   std::optional<ProgressScope> progress;
   progress.emplace(*client, "Reading page", "blocks");
@@ -91,11 +103,11 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
     if (auto created = file.Create(s.ctx(), doc.text); !created) return created;
     path = file.path();
     s.ctx().Out().flush();
-    if (auto ran = RunEditor(s.ctx(), ChooseEditor(s.ctx(), opts.editor), path); !ran) {
+    if (auto ran = RunEditor(s.ctx(), std::move(*editor), path); !ran) {
       return Wrap("editor failed", ran.error());
     }
   }
-  auto edited = util::ReadWholeFile(path);
+  auto edited = given_text ? Result<std::string>(std::move(*given_text)) : util::ReadWholeFile(path);
   if (!edited) return Wrap("read edited file", edited.error());
   if (content::IsBlankText(*edited)) {
     return Fail(ErrorKind::kCancelled, "the edited file is empty: nothing was changed");

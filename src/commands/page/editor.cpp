@@ -6,6 +6,7 @@
 #include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "util/child_environment.h"
@@ -32,22 +33,28 @@ std::string ChooseEditor(const Context& ctx, const std::string& flag) {
   return "vi";
 }
 
-Result<void> RunEditor(const Context& ctx, const std::string& editor, const std::string& file) {
-  const std::string search = ctx.Env("PATH");
-  std::string program;
-  std::vector<std::string> args;
-  const bool shell = NeedsShell(editor);
-  if (shell) {
+Result<EditorCommand> ResolveEditor(const Context& ctx, const std::string& editor) {
+  if (NeedsShell(editor)) {
     // As git runs it: the setting is shell text, the file its one argument ("$@"); the
     // shell sees only the absolute PATH entries, so it follows the same rule as below.
-    program = "/bin/sh";
-    args = {"sh", "-c", editor + " \"$@\"", editor, file};
-  } else {
-    program = editor.find('/') != std::string::npos ? editor : util::FindOnPath(search, editor);
-    if (program.empty())
-      return Fail("exec: " + util::Quote(editor) + ": executable file not found in $PATH");
-    args = {editor, file};
+    return EditorCommand{"/bin/sh", {"sh", "-c", editor + " \"$@\"", editor}, true};
   }
+  if (editor.find('/') != std::string::npos) {
+    if (::access(editor.c_str(), X_OK) != 0)
+      return Fail("fork/exec " + editor + ": " + util::ErrnoText(errno));
+    return EditorCommand{editor, {editor}, false};
+  }
+  std::string program = util::FindOnPath(ctx.Env("PATH"), editor);
+  if (program.empty())
+    return Fail("exec: " + util::Quote(editor) + ": executable file not found in $PATH");
+  return EditorCommand{std::move(program), {editor}, false};
+}
+
+Result<void> RunEditor(const Context& ctx, EditorCommand editor, const std::string& file) {
+  const bool shell = editor.shell;
+  const std::string& program = editor.program;
+  std::vector<std::string>& args = editor.args;
+  args.push_back(file);
 
   // The shell searches PATH itself: it gets the absolute entries only.
   auto env_map = ctx.env;

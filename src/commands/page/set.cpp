@@ -24,7 +24,9 @@ Result<json::object> newValues(const json::object& existing,
     if (prop == nullptr || !prop->is_object()) {
       return Fail("property " + util::Quote(key) + " not found on page");
     }
-    values[key] = properties::buildPropertyValue(PropertyType(*prop), assignment->second);
+    auto built = properties::CheckedPropertyValue(key, PropertyType(*prop), assignment->second);
+    if (!built) return std::unexpected(built.error());
+    values[key] = std::move(*built);
   }
   return values;
 }
@@ -38,6 +40,7 @@ Result<void> RunPageSet(const PageSetOptions& opts, Session& s) {
   auto page_id_arg = util::ResolveIDArg(opts.page);
   if (!page_id_arg) return std::unexpected(page_id_arg.error());
   const std::string page_id = std::move(*page_id_arg);
+  if (auto checked = CheckAssignments(opts.assignments); !checked) return checked;
   auto page = client->GetPage(page_id);
   if (!page) return Wrap("get page", page.error());
 

@@ -59,23 +59,29 @@ TEST_F(DbAddTest, ConvertsEachValueByItsType) {
       << json::serialize(bodies[0]);
 }
 
+// An item without "=" is refused before the schema is fetched; the rest once it is known.
 TEST_F(DbAddTest, ItemErrorsCreateNothing) {
   struct Case {
     const char* item;
     const char* err;
+    bool fetched;
   } cases[] = {
-      {"Task", "Error: invalid property format \"Task\", expected key=value\n"},
-      {"Task = A", "Error: property \"Task \" not found in database schema\n"},
-      {"task=A", "Error: property \"task\" not found in database schema\n"},
+      {"Task", "Error: invalid property format \"Task\", expected key=value\n", false},
+      {"Task = A", "Error: property \"Task \" not found in database schema\n", true},
+      {"task=A", "Error: property \"task\" not found in database schema\n", true},
+      {"Done=On",
+       "Error: value \"On\" for checkbox property \"Done\" is not true/yes/1 or false/no/0\n",
+       true},
   };
   for (const auto& c : cases) {
-    ServeSchema();
+    if (c.fetched) ServeSchema();
     auto r = RunCli(fake, {"db", "add", kTasksId, "Done=1", c.item});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "");
+    EXPECT_EQ(fake.Requests().size(), c.fetched ? 1u : 0u) << c.item;
+    fake.Clear();
   }
-  EXPECT_TRUE(PageBodies().empty());
 }
 
 TEST_F(DbAddTest, JsonModeAndServiceRejection) {
@@ -100,21 +106,24 @@ class DbAddBulkTest : public DbAddTest {
   TempDir dir;
 };
 
-TEST_F(DbAddBulkTest, MissingPropertyIsReportedAndTheRowStillSent) {
+TEST_F(DbAddBulkTest, BadItemsAreReportedAndTheRowStillSent) {
   ServeRows(3);
   auto r = RunCli(fake, {"db", "add-bulk", kTasksId, "--file",
-                         RowFile(R"([{"Task": "A", "Nope": "x"}, {"Task": null}, null])")});
+                         RowFile(R"([{"Task": "A", "Nope": "x", "Done": "maybe"},
+                                     {"Task": null, "Done": "YES"}, null])")});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "\r  1/3 rows created\r  2/3 rows created\r  3/3 rows created\n"
             "✓ 3/3 rows created\n"
-            "  ✗ row 1: property \"Nope\" not found\n");
+            "  ✗ row 1: property \"Nope\" not found\n"
+            "  ✗ row 1: value \"maybe\" for checkbox property \"Done\" is not true/yes/1 or "
+            "false/no/0\n");
   auto bodies = PageBodies();
   ASSERT_EQ(bodies.size(), 3u);
   EXPECT_EQ(bodies[0].at("properties"),
             json::parse(R"({"Task":{"title":[{"text":{"content":"A"}}]}})"));
   EXPECT_EQ(bodies[1].at("properties"),
-            json::parse(R"({"Task":{"title":[{"text":{"content":""}}]}})"));
+            json::parse(R"({"Task":{"title":[{"text":{"content":""}}]},"Done":{"checkbox":true}})"));
   EXPECT_EQ(bodies[2].at("properties"), json::object());
 }
 

@@ -157,11 +157,13 @@ TEST_F(DbExportTest, FailuresLeaveNoFileAndNoSuccessLine) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Error: write output: write /dev/full: no space left on device\n");
 
-  ServeSample();
+  // A file that cannot be made is found before anything is fetched.
+  fake.Clear();
   r = RunCli(fake, {"db", "export", kTasksId, "-o", dir.File("missing/out.csv")});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Error: create output file: open " + dir.File("missing/out.csv") +
                        ": no such file or directory\n");
+  EXPECT_TRUE(fake.Requests().empty());
 
   // A query failing on a later page: nothing is written, the old file stays.
   fake.Clear();

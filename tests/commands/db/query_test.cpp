@@ -150,11 +150,12 @@ TEST_F(DbQueryTest, ExpressionErrorsSendNoQuery) {
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(QueryBodies().empty());
   }
-  ServeSchema();
+  // Raw JSON needs no schema: it is refused before any request.
+  fake.Clear();
   auto r = RunCli(fake, {"db", "query", kTasksId, "--filter-json", "{bad"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.starts_with("Error: invalid --filter-json: ")) << r.err;
-  EXPECT_TRUE(QueryBodies().empty());
+  EXPECT_TRUE(fake.Requests().empty());
 }
 
 TEST_F(DbQueryTest, AllFollowsTheCursorThroughThreePages) {

@@ -170,7 +170,11 @@ TEST(PageCreateTest, RejectedInputSendsNothingToCreate) {
   const Case cases[] = {
       {{"page", "create", kParent}, "Error: --title is required\n", 0},
       {{"page", "create", kDatabase, "--db", "Status=Todo", "Status"},
-       "Error: invalid property format \"Status\", expected key=value\n", 1},
+       "Error: invalid property format \"Status\", expected key=value\n", 0},
+      {{"page", "create", kDatabase, "--db", "Approved=maybe"},
+       "Error: value \"maybe\" for checkbox property \"Approved\" is not true/yes/1 or "
+       "false/no/0\n",
+       1},
       {{"page", "create", kDatabase, "--db", "status=Todo"},
        "Error: property \"status\" not found in database schema\n", 1},
       {{"page", "create", kDatabase, "--db", " Name=x"},

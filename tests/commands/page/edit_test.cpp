@@ -522,8 +522,9 @@ TEST_F(EditTest, WhatTheServiceWouldRefuseStopsTheEditBeforeAnyWrite) {
   ::unlink(kept.c_str());
 }
 
+// A failing editor leaves no file behind; a missing one is found before the page is read.
 TEST_F(EditTest, EditorFailuresRemoveTheFile) {
-  for (int run = 0; run < 2; ++run) Blocks({Block("p1", "paragraph", "x")});
+  Blocks({Block("p1", "paragraph", "x")});
   auto failed = Edit({{"EDIT_EXIT", "3"}});
   EXPECT_EQ(failed.err, "Error: editor failed: exit status 3\n");
   EXPECT_FALSE(Exists(EditPath()));
@@ -532,7 +533,7 @@ TEST_F(EditTest, EditorFailuresRemoveTheFile) {
                         content::samples::WithEnv({{"PATH", dir_.File("bin") + ":/usr/bin:/bin"}}));
   EXPECT_EQ(missing.err,
             "Error: editor failed: exec: \"missing-editor\": executable file not found in $PATH\n");
-  EXPECT_EQ(fake_.Requests().size(), 4u);
+  EXPECT_EQ(fake_.Requests().size(), 2u);
 }
 
 // A setting may carry arguments, as git allows ("code --wait"): it runs through the shell
@@ -580,11 +581,14 @@ TEST_F(EditTest, EditorLookupSkipsEmptyAndRelativePathEntries) {
     for (const std::string& path :
          {std::string(":/usr/bin:/bin"), std::string("/usr/bin::/bin"), relative_bin + ":/usr/bin:/bin"}) {
       std::remove(dir_.File("path").c_str());
-      Blocks({Block("p1", "paragraph", "x")});
+      // A plain name is looked up before the page is read; the shell looks later.
+      const bool through_shell = editor.find(' ') != std::string::npos;
+      if (through_shell) Blocks({Block("p1", "paragraph", "x")});
       auto r = RunCli(fake_, {"page", "edit", kPage, "--editor", editor},
                       content::samples::WithEnv({{"PATH", path}}));
       EXPECT_EQ(r.status, 1) << editor << " with PATH " << path;
       EXPECT_FALSE(Exists(dir_.File("path"))) << editor << " with PATH " << path;
+      fake_.Clear();
     }
   }
   std::filesystem::remove(in_cwd);
@@ -610,7 +614,7 @@ TEST_F(EditTest, EditorChosenFromFlagVisualEditorOnTheRunsPath) {
       {{"--editor", "fake-edit"}, {{"VISUAL", "missing-editor"}}, true},
   };
   for (Case& c : cases) {
-    Blocks({Block("p1", "paragraph", "x")});
+    if (c.ran) Blocks({Block("p1", "paragraph", "x")});
     c.env["PATH"] = path;
     std::vector<std::string> args{"page", "edit", kPage};
     args.insert(args.end(), c.flags.begin(), c.flags.end());

@@ -45,26 +45,59 @@ TEST(PageSetTest, JsonModePrintsTheUpdatedPage) {
             (json::value{{"properties", {{"Approved", {{"checkbox", true}}}}}}));
 }
 
+// The checkbox words of filters, in any letter case.
+TEST(PageSetTest, CheckboxWordsInAnyCase) {
+  struct Case {
+    std::vector<std::string> values;
+    bool approved, blocked;
+  } cases[] = {
+      {{"Approved=Yes", "Blocked=NO"}, true, false},
+      {{"Approved=TRUE", "Blocked=False"}, true, false},
+      {{"Approved=0", "Blocked=1"}, false, true},
+  };
+  for (const auto& c : cases) {
+    FakeNotion fake;
+    fake.OnFixture("GET", kPagePath, "page.json");
+    fake.OnFixture("PATCH", kPagePath, "page.json");
+    std::vector<std::string> args = {"page", "set", kPage};
+    args.insert(args.end(), c.values.begin(), c.values.end());
+    auto r = RunCli(fake, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fake.Requests()[1].Json(),
+              (json::value{{"properties",
+                            {{"Approved", {{"checkbox", c.approved}}},
+                             {"Blocked", {{"checkbox", c.blocked}}}}}}))
+        << c.values[0];
+  }
+}
+
+// An item without "=" is refused before the page is fetched; the rest before the PATCH.
 TEST(PageSetTest, BadArgumentsChangeNothing) {
   struct Case {
     std::vector<std::string> values;
     const char* err;
+    bool fetched = true;
   };
   const Case cases[] = {
       {{"Status=Done", "Nope=1"}, "Error: property \"Nope\" not found on page\n"},
       {{"status=Done"}, "Error: property \"status\" not found on page\n"},
-      {{"Status=Done", "Status"}, "Error: invalid property format \"Status\", expected key=value\n"},
+      {{"Status=Done", "Status"}, "Error: invalid property format \"Status\", expected key=value\n",
+       false},
+      {{"Approved=Y"},
+       "Error: value \"Y\" for checkbox property \"Approved\" is not true/yes/1 or false/no/0\n"},
   };
   for (const Case& c : cases) {
     FakeNotion fake;
-    fake.OnFixture("GET", kPagePath, "page.json");
+    if (c.fetched) fake.OnFixture("GET", kPagePath, "page.json");
     std::vector<std::string> args = {"page", "set", kPage};
     args.insert(args.end(), c.values.begin(), c.values.end());
     auto r = RunCli(fake, args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
-    ASSERT_EQ(fake.Requests().size(), 1u) << c.err;
-    EXPECT_EQ(fake.Requests()[0].method, "GET");
+    ASSERT_EQ(fake.Requests().size(), c.fetched ? 1u : 0u) << c.err;
+    if (c.fetched) {
+      EXPECT_EQ(fake.Requests()[0].method, "GET");
+    }
   }
 }
 
