@@ -16,12 +16,14 @@
 
 namespace quillet::client {
 
-void EnsureCurlGlobalInit() {
-  static const bool initialised = [] {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    return true;
-  }();
-  (void)initialised;
+bool EnsureCurlGlobalInit() {
+  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return initialised;
+}
+
+Result<void> InitTransport() {
+  if (!EnsureCurlGlobalInit()) return Fail("cannot initialise the HTTP library");
+  return {};
 }
 
 namespace {
@@ -35,15 +37,29 @@ struct BodySink {
   enum class Mode { kUndecided, kKeep, kParse } mode = Mode::kUndecided;
   size_t bytes = 0;
   boost::system::error_code parse_error;
+  // Why the transfer was stopped from here; empty when it was not.
+  std::string failure;
 };
+
+// Far above any real reply, and a bound on what a compressed reply may inflate to.
+constexpr size_t kMaxReplyBytes = size_t{256} << 20;
+
+// Stops the transfer (return 0) with the reason kept for the caller: libcurl's own text,
+// "Failure writing output to destination", would not say what went wrong.
+size_t StopBody(BodySink* sink, std::string reason) {
+  sink->failure = std::move(reason);
+  return 0;
+}
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<BodySink*>(user);
   const size_t n = size * count;
   sink->bytes += n;
+  if (sink->bytes > kMaxReplyBytes) return StopBody(sink, "the reply is larger than 256 MiB");
   if (sink->mode == BodySink::Mode::kUndecided) {
     long status = 0;
-    curl_easy_getinfo(sink->curl, CURLINFO_RESPONSE_CODE, &status);
+    if (curl_easy_getinfo(sink->curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
+      return StopBody(sink, "cannot read the reply's status");
     sink->mode = sink->parser != nullptr && status > 0 && status < 400 ? BodySink::Mode::kParse
                                                                         : BodySink::Mode::kKeep;
   }
@@ -53,8 +69,10 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     } else if (!sink->parse_error) {
       sink->parser->write(data, n, sink->parse_error);
     }
+  } catch (const std::bad_alloc&) {
+    return StopBody(sink, "the reply is too large to hold in memory");
   } catch (...) {
-    return 0;  // makes libcurl fail the transfer instead of letting an exception escape
+    return StopBody(sink, "cannot take in the reply");  // no exception may cross libcurl
   }
   return n;
 }
@@ -87,11 +105,14 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
   // A new status line (after a 100 Continue, or a redirect) starts a new header block.
   if (line.rfind("HTTP/", 0) == 0) {
     sink->reply->retry_after.clear();
+    sink->reply->location.clear();
     sink->reply->headers_complete = false;
   }
   if (line == "\r\n" || line == "\n") sink->reply->headers_complete = true;
   if (auto value = HeaderValue(line, "retry-after:")) {
     sink->reply->retry_after = std::string(*value);
+  } else if (auto location = HeaderValue(line, "location:")) {
+    sink->reply->location = std::string(location->substr(0, 2000));
   } else if (auto length = HeaderValue(line, "content-length:")) {
     size_t n = 0;
     auto [end, ec] = std::from_chars(length->data(), length->data() + length->size(), n);
@@ -118,6 +139,17 @@ long RetryAfterSeconds(const std::string& value) {
   return seconds;
 }
 
+// Redirects are never followed (the token would go with them), and a 3xx did not do what
+// was asked: it is an error that names where the service pointed.
+std::optional<Error> RedirectError(const HttpReply& reply) {
+  if (reply.status < 300 || reply.status >= 400) return std::nullopt;
+  std::string text = "the service answered " + StatusText(reply.status);
+  text += reply.location.empty() ? std::string(" without a Location")
+                                 : " redirecting to " + reply.location;
+  text += "; redirects are not followed";
+  return Error(std::move(text));
+}
+
 }  // namespace
 
 struct Client::Handle {
@@ -126,8 +158,7 @@ struct Client::Handle {
   std::string buffer;
 
   Handle() {
-    EnsureCurlGlobalInit();
-    curl = curl_easy_init();
+    if (EnsureCurlGlobalInit()) curl = curl_easy_init();
   }
   ~Handle() {
     if (curl != nullptr) curl_easy_cleanup(curl);
@@ -188,13 +219,16 @@ struct Client::Handle {
     }
     CURLcode rc = curl_easy_perform(curl);
     if (rc != CURLE_OK) {
-      std::string detail = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(rc);
+      std::string detail = !body_sink.failure.empty() ? body_sink.failure
+                           : error_buffer[0] != '\0' ? std::string(error_buffer)
+                                                     : std::string(curl_easy_strerror(rc));
       return Fail(std::string(method) + " \"" + url + "\": " + detail);
     }
     // libcurl takes a connection closed inside the headers for a complete, empty reply.
     if (!reply.headers_complete)
       return Fail(std::string(method) + " \"" + url + "\": connection closed inside the reply headers");
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+    if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status) != CURLE_OK || reply.status <= 0)
+      return Fail(std::string(method) + " \"" + url + "\": cannot read the reply's status");
     reply.body_bytes = body_sink.bytes;
     if (body_sink.mode == BodySink::Mode::kKeep || parser == nullptr) {
       reply.body.assign(buffer);
@@ -220,10 +254,23 @@ Client& Client::operator=(Client&&) noexcept = default;
 
 namespace {
 
+// Request headers. A failed append (out of memory) returns null and leaves the list as it
+// was: the list is kept, and the request is not sent without the header.
 struct HeaderList {
   curl_slist* list = nullptr;
+  bool failed = false;
   ~HeaderList() { curl_slist_free_all(list); }
-  void Add(const std::string& line) { list = curl_slist_append(list, line.c_str()); }
+  void Add(const std::string& line) {
+    if (curl_slist* longer = curl_slist_append(list, line.c_str()); longer != nullptr) {
+      list = longer;
+    } else {
+      failed = true;
+    }
+  }
+  Result<void> Check() const {
+    if (failed) return Fail("create request: out of memory for the request headers");
+    return {};
+  }
 };
 
 std::string RandomBoundary() {
@@ -261,6 +308,15 @@ std::string EscapeQuoted(std::string_view s) {
 
 }  // namespace
 
+// An empty or blank ID leaves an empty segment in the path ("/v1/blocks/"), which names the
+// collection instead: DELETE or GET would reach another endpoint than the one meant.
+static Result<void> CheckIdSegments(std::string_view path) {
+  const std::string_view segments = path.substr(0, path.find('?'));
+  if (segments.size() > 1 && (segments.back() == '/' || segments.find("//") != std::string_view::npos))
+    return Fail("empty or blank ID: give an ID or a link");
+  return {};
+}
+
 // A token with control characters would add header lines of its own to every request.
 static Result<void> CheckToken(const std::string& token) {
   for (unsigned char c : token) {
@@ -273,6 +329,9 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
                                    const boost::json::value* body, bool parse,
                                    const boost::json::storage_ptr& storage) {
   if (auto ok = CheckToken(token_); !ok) return std::unexpected(ok.error());
+  if (!raw_paths_) {
+    if (auto ok = CheckIdSegments(path); !ok) return std::unexpected(ok.error());
+  }
   std::string url = ctx_->api_base_url + std::string(path);
   std::string encoded;
   if (body != nullptr) {
@@ -287,6 +346,7 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
   headers.Add(body != nullptr ? "Content-Type: application/json" : "Content-Type:");
   // libcurl would otherwise send "Expect: 100-continue" for large bodies and wait.
   headers.Add("Expect:");
+  if (auto ok = headers.Check(); !ok) return std::unexpected(ok.error());
 
   std::optional<boost::json::stream_parser> parser;
   if (parse) parser.emplace(boost::json::storage_ptr(), ReplyParseOptions());
@@ -307,6 +367,7 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
       ctx_->Out() << "← " << reply->status << " " << StatusText(reply->status) << " ("
                   << reply->body_bytes << " bytes)\n";
     }
+    if (auto redirect = RedirectError(*reply)) return std::unexpected(*redirect);
     if (reply->status < 400) return reply;
     if (reply->status == 429 && attempt < kMaxRetries) {
       long seconds = RetryAfterSeconds(reply->retry_after);
@@ -380,11 +441,14 @@ Result<void> Client::UploadFileContent(
   headers.Add("Notion-Version: " + std::string(kNotionVersion));
   headers.Add("Content-Type: multipart/form-data; boundary=" + boundary);
   headers.Add("Expect:");
+  if (auto ok = headers.Check(); !ok) return std::unexpected(ok.error());
   if (debug_) ctx_->Out() << "→ POST " << url << " (multipart, " << form.size() << " bytes)\n";
   auto reply = handle_->Send("POST", url, headers.list, &form, ctx_->request_timeout);
   if (!reply) return Wrap("upload request failed", reply.error());
+  if (auto redirect = RedirectError(*reply)) return std::unexpected(*redirect);
   if (reply->status < 400) return {};
-  return Fail("upload failed (" + std::to_string(reply->status) + "): " + reply->body);
+  if (auto service = ServiceErrorOf(reply->body)) return Wrap("upload failed", *service);
+  return Fail("upload failed (" + std::to_string(reply->status) + "): " + BodyExcerpt(reply->body));
 }
 
 }  // namespace quillet::client

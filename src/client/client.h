@@ -25,6 +25,8 @@ class Client {
   Client& operator=(Client&&) noexcept;
 
   void SetDebug(bool debug) { debug_ = debug; }
+  // Paths go out as given, empty segments included (the `api` command's raw requests).
+  void SetRawPaths(bool raw) { raw_paths_ = raw; }
 
   // do: method "GET", "POST", "PATCH", "DELETE" (or any other the `api` command sends);
   // `path` starts with "/" and carries its query. A null `body` pointer sends no body.
@@ -86,8 +88,12 @@ class Client {
   const Context* ctx_;
   std::string token_;
   bool debug_ = false;
+  bool raw_paths_ = false;
   std::unique_ptr<Handle> handle_;
 };
+
+// Initialises the HTTP library for the process: called once at start, before any thread.
+Result<void> InitTransport();
 
 // Decodes a success reply as an object (into `storage` when given): null → empty object,
 // other kinds → the decoder's error text.

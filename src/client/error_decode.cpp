@@ -2,8 +2,17 @@
 
 #include "client/client.h"
 #include "client/error_decode.h"
+#include "util/safe_text.h"
 
 namespace quillet::client {
+
+namespace {
+// What an error line shows of a service's text at most: a whole page of HTML or a runaway
+// message must not become one enormous line.
+constexpr std::size_t kMaxShownChars = 1000;
+}  // namespace
+
+std::string BodyExcerpt(std::string_view body) { return util::ClipText(body, kMaxShownChars); }
 
 std::string errorHint(std::string_view code, std::string_view message) {
   if (code == "rate_limited") return "Too many requests. Wait a moment and try again";
@@ -27,14 +36,21 @@ std::string errorHint(std::string_view code, std::string_view message) {
   return "";
 }
 
-Error DecodeServiceError(long status, std::string_view body) {
+std::optional<Error> ServiceErrorOf(std::string_view body) {
   boost::system::error_code ec;
-  boost::json::value v = boost::json::parse(body, ec);
+  boost::json::value v;
+  try {
+    v = boost::json::parse(body, ec);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
   if (!ec && v.is_object()) {
     const auto& obj = v.get_object();
     std::string code, message;
-    if (auto* c = obj.if_contains("code"); c && c->is_string()) code = c->get_string();
-    if (auto* m = obj.if_contains("message"); m && m->is_string()) message = m->get_string();
+    if (auto* c = obj.if_contains("code"); c && c->is_string())
+      code = util::ClipText(c->get_string(), kMaxShownChars);
+    if (auto* m = obj.if_contains("message"); m && m->is_string())
+      message = util::ClipText(m->get_string(), kMaxShownChars);
     if (!message.empty()) {
       std::string hint = errorHint(code, message);
       // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on chained operator+.
@@ -44,6 +60,11 @@ Error DecodeServiceError(long status, std::string_view body) {
       return Error(std::move(text));
     }
   }
+  return std::nullopt;
+}
+
+Error DecodeServiceError(long status, std::string_view body) {
+  if (auto service = ServiceErrorOf(body)) return *service;
   return Error("API error: " + StatusText(status));
 }
 
@@ -69,7 +90,16 @@ boost::json::parse_options ReplyParseOptions() {
 
 Result<boost::json::object> DecodeObject(std::string_view body, boost::json::storage_ptr storage) {
   boost::system::error_code ec;
-  boost::json::value v = boost::json::parse(body, ec, storage, ReplyParseOptions());
+  // Constructed in place: a value assigned from one of another storage would be copied.
+  auto parsed = [&]() -> Result<boost::json::value> {
+    try {
+      return boost::json::parse(body, ec, storage, ReplyParseOptions());
+    } catch (const std::bad_alloc&) {
+      return Fail("the reply is too large to hold in memory");
+    }
+  }();
+  if (!parsed) return std::unexpected(parsed.error());
+  boost::json::value& v = *parsed;
   if (ec) return Fail("invalid JSON reply: " + ec.message());
   if (v.is_null()) return boost::json::object(storage);
   if (!v.is_object()) return ObjectExpected(v);

@@ -1,5 +1,6 @@
 #include "commands/root.h"
 
+#include <cerrno>
 #include <csignal>
 #include <iostream>
 
@@ -13,6 +14,8 @@
 #include "commands/api/verbs.h"
 #include "commands/comment/verbs.h"
 #include "commands/file/verbs.h"
+#include "commands/db/output_file.h"
+#include "util/safe_text.h"
 
 namespace quillet {
 
@@ -64,12 +67,36 @@ Result<client::Client> NewClient(const cli::Invocation& inv) {
   return c;
 }
 
+namespace {
+
+// The run's output after the final flush: a closed pipe means the reader has what it wants
+// (quiet); any other failed write means output was lost, and the run must not read as a
+// success.
+enum class OutputState { kWritten, kPipeClosed, kLost };
+
+OutputState CheckOutput(const Context& ctx, std::string& reason) {
+  ctx.Out().flush();
+  if (!ctx.Out().fail()) return OutputState::kWritten;
+  const int err = ctx.out_error ? ctx.out_error() : 0;
+  if (err == EPIPE) return OutputState::kPipeClosed;
+  reason = err != 0 ? commands::OsErrorText(err) : "standard output could not be written";
+  return OutputState::kLost;
+}
+
+}  // namespace
+
 int RunAndReport(const std::vector<std::string>& args, const Context& ctx) {
   auto root = NewRootCmd();
   auto result = cli::Run(*root, args, ctx);
-  ctx.Out().flush();
+  std::string reason;
+  const OutputState output = CheckOutput(ctx, reason);
+  if (output == OutputState::kPipeClosed && (result || result.error().message().starts_with("write output")))
+    return 0;
+  if (result && output == OutputState::kLost) result = Fail("write output: " + reason);
   if (!result) {
-    ctx.Err() << "Error: " << result.error().message() << "\n";
+    // Error lines carry the service's text too: made safe for the terminal.
+    ctx.Err() << "Error: " << util::SafeText(result.error().message(), util::LineBreaks::kKeep)
+              << "\n";
     ctx.Err().flush();
     return 1;
   }
@@ -81,6 +108,10 @@ int Execute(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(false);
   Context ctx = MakeProcessContext();
+  if (auto ready = client::InitTransport(); !ready) {
+    ctx.Err() << "Error: " << ready.error().message() << "\n";
+    return 1;
+  }
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   return RunAndReport(args, ctx);
 }

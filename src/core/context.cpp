@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "core/constants.h"
+#include "core/descriptor_buf.h"
 
 extern char** environ;
 
@@ -19,7 +20,10 @@ bool DecideColor(const Context& ctx) {
 
 Context MakeProcessContext() {
   Context ctx;
-  ctx.out = &std::cout;
+  static DescriptorBuf out_buf(STDOUT_FILENO);
+  static std::ostream out_stream(&out_buf);
+  ctx.out = &out_stream;
+  ctx.out_error = [] { return out_buf.error(); };
   ctx.err = &std::cerr;
   ctx.in = &std::cin;
   ctx.stdout_is_terminal = isatty(STDOUT_FILENO) == 1;

@@ -2,6 +2,7 @@
 // Context: everything a command may touch of the outside world. Handlers never use std::cout,
 // getenv or isatty directly, so every command runs in-process in tests with string streams.
 #include <chrono>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <string>
@@ -11,6 +12,9 @@ namespace quillet {
 
 struct Context {
   std::ostream* out = nullptr;
+  // errno of the first failed write to `out` when it is the real standard output (a closed
+  // pipe is EPIPE); empty for other streams.
+  std::function<int()> out_error;
   std::ostream* err = nullptr;
   std::istream* in = nullptr;
 

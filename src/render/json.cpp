@@ -8,6 +8,7 @@
 
 #include <boost/json.hpp>
 
+#include "util/safe_text.h"
 #include "util/utf8.h"
 
 namespace quillet::render {
@@ -30,7 +31,7 @@ void AppendUnicodeEscape(std::string& out, unsigned code) {
 
 // True for bytes that go out as they are; everything else takes the slow path.
 constexpr bool IsPlain(unsigned char c) {
-  return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+  return c >= 0x20 && c < 0x7f && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
 }
 
 class Printer {
@@ -218,7 +219,7 @@ void AppendQuoted(std::string& out, std::string_view s) {
         case '\t': out += "\\t"; break;
         case '\b': out += "\\b"; break;
         case '\f': out += "\\f"; break;
-        default: AppendUnicodeEscape(out, c); break;  // other controls and < > &
+        default: AppendUnicodeEscape(out, c); break;  // other controls, DEL and < > &
       }
       ++i;
       continue;
@@ -226,7 +227,8 @@ void AppendQuoted(std::string& out, std::string_view s) {
     const util::Rune r = util::DecodeRune(s, i);
     if (!r.valid) {
       out += "\\ufffd";
-    } else if (r.code == 0x2028 || r.code == 0x2029) {
+    } else if (r.code == 0x2028 || r.code == 0x2029 || util::IsHiddenControl(r.code)) {
+      // C1 and bidirectional controls too: JSON shown on a terminal must not act on it.
       AppendUnicodeEscape(out, r.code);
     } else {
       out.append(s.data() + i, r.size);

@@ -111,15 +111,22 @@ TEST(ClientDo, ErrorTextsAndHints) {
   }
 }
 
-TEST(ClientDo, RedirectIsReturnedAsSuccess) {
-  FakeNotion fake;
-  fake.On("GET", "/v1/x", Reply{302, "moved", {{"Location", "/elsewhere"}}});
-  Fixture f(fake);
-  Client client(f.ctx, "t");
-  auto reply = client.Get("/v1/x");
-  ASSERT_TRUE(reply);
-  EXPECT_EQ(*reply, "moved");
-  EXPECT_EQ(fake.Requests().size(), 1u);
+// Not followed (the token would go along), and not a success either: nothing was done.
+TEST(ClientDo, RedirectIsAnErrorNamingStatusAndLocation) {
+  for (int status : {301, 302, 303, 307, 308}) {
+    FakeNotion fake;
+    fake.On("GET", "/v1/x", Reply{status, "moved", {{"Location", "https://elsewhere.example/x"}}});
+    Fixture f(fake);
+    Client client(f.ctx, "t");
+    auto reply = client.Get("/v1/x");
+    ASSERT_FALSE(reply) << status;
+    EXPECT_EQ(reply.error().message(), "the service answered " + StatusText(status) +
+                                           " redirecting to https://elsewhere.example/x; "
+                                           "redirects are not followed");
+    auto parsed = client.DoObject("GET", "/v1/x", nullptr);
+    EXPECT_FALSE(parsed) << status;
+    EXPECT_EQ(fake.Requests().size(), 2u);
+  }
 }
 
 TEST(ClientDo, RateLimitWithRetryAfterIsWaitedOutAndResent) {

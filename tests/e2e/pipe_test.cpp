@@ -56,6 +56,9 @@ TEST(ClosedPipe, ExportToAClosedPipe) {
   const std::string db = "59833787-2cf9-4fdf-8782-e53db20768a5";
   fake.OnFixture("GET", "/v1/databases/" + db, "database.json");
   fake.OnFixture("POST", "/v1/databases/" + db + "/query", "query_results.json");
+  std::string last = Fixture("query_results.json");
+  last.replace(last.find("\"has_more\": true"), 16, "\"has_more\": false");
+  fake.On("POST", "/v1/databases/" + db + "/query", 200, last);
   TempDir home;
   for (const char* format : {"csv", "json", "md"}) {
     SCOPED_TRACE(format);

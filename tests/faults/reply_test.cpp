@@ -92,7 +92,7 @@ TEST(ReplyFaults, InvalidUtf8AndControlCharactersInStrings) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "{\n"
-            "  \"ctl\": \"a\\u0001b\\u001f\x7f\",\n"
+            "  \"ctl\": \"a\\u0001b\\u001f\\u007f\",\n"
             "  \"cut\": \"\\ufffd\\ufffd\",\n"
             "  \"name\": \"ok\\ufffd\\ufffd!\"\n"
             "}\n");
@@ -140,7 +140,7 @@ TEST(ReplyFaults, FiftyMegabyteReply) {
   EXPECT_EQ(list->at("results").as_array().size(), count);
 }
 
-TEST(ReplyFaults, CursorLoopEnds) {
+TEST(ReplyFaults, CursorLoopFailsWithoutANewCursor) {
   struct Case {
     const char* what;
     std::string tail;  // has_more and next_cursor members of every reply
@@ -163,7 +163,8 @@ TEST(ReplyFaults, CursorLoopEnds) {
           if (++pages > 10) return Fail("loop did not stop");
           return {};
         });
-    ASSERT_TRUE(done) << done.error().message();
+    ASSERT_FALSE(done);
+    EXPECT_EQ(done.error().message(), "the service repeated a cursor");
     EXPECT_LE(pages, 2);
     EXPECT_LE(fake.Requests().size(), 2u);
   }

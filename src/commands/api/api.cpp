@@ -32,6 +32,7 @@ Result<void> RunApi(cli::Invocation& inv) {
 
   client::Client client(inv.ctx, std::move(*token));
   client.SetDebug(Globals(inv).debugMode);
+  client.SetRawPaths(true);
 
   boost::json::value body;
   bool has_body = false;

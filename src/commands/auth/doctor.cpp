@@ -2,6 +2,7 @@
 #include "commands/auth/me_fields.h"
 #include "commands/auth/verbs.h"
 #include "config/config.h"
+#include "util/safe_text.h"
 
 namespace quillet::commands {
 namespace {
@@ -24,16 +25,16 @@ Result<void> runDoctor(cli::Invocation& inv) {
   client::Client client(ctx, profile->Token);
   auto me = client.GetMe();
   if (!me) {
-    out << "  ✗ Auth: token is invalid (" << me.error().message() << ")\n";
+    out << "  ✗ Auth: token is invalid (" << util::SafeText(me.error().message()) << ")\n";
     return {};
   }
   BotInfo bot = ReadBotInfo(*me);
-  out << "  ✓ Auth: " << bot.name << "\n"
-      << "  ✓ Workspace: " << bot.workspace_name << "\n";
+  out << "  ✓ Auth: " << util::SafeText(bot.name) << "\n"
+      << "  ✓ Workspace: " << util::SafeText(bot.workspace_name) << "\n";
 
   auto found = client.Search("", "", 1, "");
   if (!found) {
-    out << "  ✗ API: search failed (" << found.error().message() << ")\n";
+    out << "  ✗ API: search failed (" << util::SafeText(found.error().message()) << ")\n";
     return {};
   }
   std::size_t count = 0;

@@ -5,6 +5,7 @@
 #include "commands/block/verbs.h"
 #include "commands/root.h"
 #include "util/resolve_id.h"
+#include "util/safe_text.h"
 #include "util/text.h"
 
 namespace quillet::commands {
@@ -19,7 +20,8 @@ Result<void> runBlockDelete(cli::Invocation& inv) {
     const std::string block_id = util::ResolveID(arg);
     auto reply = client->Delete("/v1/blocks/" + util::PathEscape(block_id));
     if (!reply) {
-      inv.ctx.Err() << "✗ Failed to delete " << block_id << ": " << reply.error().message() << "\n";
+      inv.ctx.Err() << "✗ Failed to delete " << util::SafeText(block_id) << ": "
+                    << util::SafeText(reply.error().message(), util::LineBreaks::kKeep) << "\n";
       continue;
     }
     ++deleted;

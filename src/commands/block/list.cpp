@@ -18,13 +18,20 @@ namespace json = boost::json;
 
 namespace {
 
+// Deeper trees than any page holds; the bound keeps a tree that never ends from being
+// fetched without end.
+constexpr std::int64_t kMaxDepth = 64;
+
 Result<void> runBlockList(cli::Invocation& inv) {
+  const std::int64_t depth_flag = inv.flags.Int("depth");
+  if (depth_flag > kMaxDepth)
+    return Fail("invalid --depth " + std::to_string(depth_flag) + ": at most " + std::to_string(kMaxDepth));
   auto client = NewClient(inv);
   if (!client) return std::unexpected(client.error());
   const std::string parent_id = util::ResolveID(inv.args[0]);
   const bool all = inv.flags.Bool("all");
   const std::string cursor = inv.flags.String("cursor");
-  const int depth = static_cast<int>(std::clamp<std::int64_t>(inv.flags.Int("depth"), 0, INT_MAX));
+  const int depth = static_cast<int>(std::clamp<std::int64_t>(depth_flag, 0, kMaxDepth));
 
   auto blocks = content::fetchBlockChildren(*client, parent_id, cursor, all);
   if (!blocks) return std::unexpected(blocks.error());
@@ -66,7 +73,7 @@ std::unique_ptr<cli::Command> NewBlockListCmd() {
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.String("cursor", 0, "", "Pagination cursor")
       .Bool("all", 0, false, "Fetch all pages of results")
-      .Int("depth", 0, 1, "Depth of nested blocks to fetch (default 1)")
+      .Int("depth", 0, 1, "Depth of nested blocks to fetch (default 1, at most 64)")
       .Bool("md", 0, false, "Output as Markdown");
   cmd->run = runBlockList;
   return cmd;

@@ -12,6 +12,7 @@
 #include "content/markdown_to_blocks.h"
 #include "content/write_blocks.h"
 #include "render/json.h"
+#include "util/safe_text.h"
 
 namespace quillet::commands {
 
@@ -50,7 +51,9 @@ Result<std::string> ReadWholeFile(const std::string& path) {
 }
 
 void WriteOut(const cli::Invocation& inv, std::string_view text) {
-  inv.ctx.Out().write(text.data(), static_cast<std::streamsize>(text.size()));
+  // Rendered blocks carry the service's text: made safe for the terminal, lines kept.
+  const std::string safe = util::SafeText(text, util::LineBreaks::kKeep);
+  inv.ctx.Out().write(safe.data(), static_cast<std::streamsize>(safe.size()));
 }
 
 Result<boost::json::array> BlocksFromArguments(const cli::Invocation& inv) {

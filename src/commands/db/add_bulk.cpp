@@ -13,6 +13,7 @@
 #include "commands/root.h"
 #include "properties/value.h"
 #include "render/json.h"
+#include "util/safe_text.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
 
@@ -113,7 +114,7 @@ Result<void> runDbAddBulk(cli::Invocation& inv) {
     if (auto r = render::JSON(inv.ctx, summary); !r) return r;
   } else {
     out << "\n✓ " << created << "/" << total << " rows created\n";
-    for (const auto& e : errors) out << "  ✗ " << e << "\n";
+    for (const auto& e : errors) out << "  ✗ " << util::SafeText(e, util::LineBreaks::kKeep) << "\n";
   }
   // Scripts rely on the status: rows that were not created make the run fail.
   if (created < total)
