@@ -30,4 +30,9 @@ Result<std::string> Compact(const boost::json::value& value);
 // Prints Indented(value) and one newline to ctx.Out(); nothing on error.
 Result<void> JSON(const Context& ctx, const boost::json::value& value);
 
+// JSON for a value parsed from `source`: a number too large for a double (read as an
+// infinity) is printed with the digits of the source instead of failing.
+Result<void> JSONFromSource(const Context& ctx, const boost::json::value& value,
+                            std::string_view source);
+
 }  // namespace quillet::render

@@ -105,12 +105,20 @@ TEST(ReplyFaults, InvalidUtf8AndControlCharactersInStrings) {
 }
 
 TEST(ReplyFaults, NumberBeyondTheDoubleRange) {
-  // Read as infinity, which has no JSON form: refused with one line, nothing half printed.
+  // Read as an infinity, which has no JSON form of its own: written with the reply's digits.
   FakeNotion fake;
-  fake.On("GET", "/v1/users/me", 200, R"({"object":"user","n":1e400})");
-  auto r = RunCli(fake, {"api", "GET", "/v1/users/me"});
-  ExpectOneErrorLine(r, "");
-  EXPECT_NE(r.err.find("unsupported value: +Inf"), std::string::npos) << r.err;
+  fake.On("GET", "/v1/users/me", 200,
+          R"({"object":"user","n":1e400,"list":[-2E+999,"1e400",1.5,{"m":1e-400}],"a":1})");
+  for (const char* format : {"", "json"}) {
+    std::vector<std::string> args = {"api", "GET", "/v1/users/me"};
+    if (*format != '\0') args = {"user", "me", "-f", format};
+    auto r = RunCli(fake, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "{\n  \"a\": 1,\n  \"list\": [\n    -2E+999,\n    \"1e400\",\n    1.5,\n    {\n"
+              "      \"m\": 0\n    }\n  ],\n  \"n\": 1e400,\n  \"object\": \"user\"\n}\n")
+        << args[0];
+  }
 }
 
 TEST(ReplyFaults, FiftyMegabyteReply) {

@@ -6,6 +6,7 @@
 #include "commands/api/verbs.h"
 #include "commands/root.h"
 #include "render/json.h"
+#include "util/safe_text.h"
 #include "util/text.h"
 
 namespace quillet::commands {
@@ -53,10 +54,12 @@ Result<void> RunApi(cli::Invocation& inv) {
   opts.allow_invalid_utf8 = true;
   auto value = boost::json::parse(*reply, ec, {}, opts);
   if (ec) {
-    inv.ctx.Out() << *reply << "\n";
+    // Not JSON: the bytes as received into a file or pipe, made safe on a terminal.
+    inv.ctx.Out() << (inv.ctx.stdout_is_terminal ? util::SafeText(*reply, util::LineBreaks::kKeep) : *reply)
+                  << "\n";
     return {};
   }
-  return render::JSON(inv.ctx, value);
+  return render::JSONFromSource(inv.ctx, value, *reply);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace quillet::commands {
 Result<void> PrintReply(const cli::Invocation& inv, std::string_view raw) {
   auto reply = client::DecodeObject(raw);
   if (!reply) return Wrap("parse response", reply.error());
-  return render::JSON(inv.ctx, *reply);
+  return render::JSONFromSource(inv.ctx, *reply, raw);
 }
 
 std::string ErrnoText(int err) {

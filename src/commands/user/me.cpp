@@ -1,3 +1,4 @@
+#include "commands/block/shared.h"
 #include "commands/reply_fields.h"
 #include "commands/root.h"
 #include "commands/user/verbs.h"
@@ -10,9 +11,14 @@ namespace {
 Result<void> runUserMe(cli::Invocation& inv) {
   auto client = NewClient(inv);
   if (!client) return std::unexpected(client.error());
+  if (JsonMode(inv)) {
+    // Printed from the reply's text, so that no number in it is beyond printing.
+    auto raw = client->Get("/v1/users/me");
+    if (!raw) return std::unexpected(raw.error());
+    return PrintReply(inv, *raw);
+  }
   auto me = client->GetMe();
   if (!me) return std::unexpected(me.error());
-  if (JsonMode(inv)) return render::JSON(inv.ctx, *me);
 
   std::string workspace;
   if (const auto* bot = ObjectMember(*me, "bot")) workspace = StringMember(*bot, "workspace_name");
