@@ -33,6 +33,7 @@ Result<void> Run(Command& root, const std::vector<std::string>& args, const Cont
     return {};
   }
   if (auto r = cmd.args.Check(positionals->size()); !r) return r;
+  if (auto r = detail::CheckIdArguments(cmd, *positionals); !r) return r;
 
   Invocation inv{ctx, cmd, std::move(*positionals), std::move(flags)};
   return cmd.run(inv);

@@ -36,13 +36,12 @@ struct BodySink {
   boost::json::stream_parser* parser = nullptr;  // null: keep the bytes
   enum class Mode { kUndecided, kKeep, kParse } mode = Mode::kUndecided;
   size_t bytes = 0;
+  // Far above any real reply, and a bound on what a compressed reply may inflate to.
+  size_t max_bytes = 0;
   boost::system::error_code parse_error;
   // Why the transfer was stopped from here; empty when it was not.
   std::string failure;
 };
-
-// Far above any real reply, and a bound on what a compressed reply may inflate to.
-constexpr size_t kMaxReplyBytes = size_t{256} << 20;
 
 // Stops the transfer (return 0) with the reason kept for the caller: libcurl's own text,
 // "Failure writing output to destination", would not say what went wrong.
@@ -55,7 +54,8 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<BodySink*>(user);
   const size_t n = size * count;
   sink->bytes += n;
-  if (sink->bytes > kMaxReplyBytes) return StopBody(sink, "the reply is larger than 256 MiB");
+  if (sink->bytes > sink->max_bytes)
+    return StopBody(sink, "the reply is larger than " + std::to_string(sink->max_bytes >> 20) + " MiB");
   if (sink->mode == BodySink::Mode::kUndecided) {
     long status = 0;
     if (curl_easy_getinfo(sink->curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
@@ -156,6 +156,7 @@ struct Client::Handle {
   CURL* curl = nullptr;
   char error_buffer[CURL_ERROR_SIZE] = {};
   std::string buffer;
+  size_t max_reply_bytes = 0;
 
   Handle() {
     if (EnsureCurlGlobalInit()) curl = curl_easy_init();
@@ -192,6 +193,7 @@ struct Client::Handle {
     body_sink.curl = curl;
     body_sink.buffer = &buffer;
     body_sink.parser = parser;
+    body_sink.max_bytes = max_reply_bytes;
     if (parser != nullptr) parser->reset(storage);
     HeaderSink sink{&reply, &buffer};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
@@ -247,7 +249,9 @@ struct Client::Handle {
 };
 
 Client::Client(const Context& ctx, std::string token)
-    : ctx_(&ctx), token_(std::move(token)), handle_(std::make_unique<Handle>()) {}
+    : ctx_(&ctx), token_(std::move(token)), handle_(std::make_unique<Handle>()) {
+  handle_->max_reply_bytes = ctx.max_reply_bytes;
+}
 Client::~Client() = default;
 Client::Client(Client&&) noexcept = default;
 Client& Client::operator=(Client&&) noexcept = default;
@@ -313,7 +317,7 @@ std::string EscapeQuoted(std::string_view s) {
 static Result<void> CheckIdSegments(std::string_view path) {
   const std::string_view segments = path.substr(0, path.find('?'));
   if (segments.size() > 1 && (segments.back() == '/' || segments.find("//") != std::string_view::npos))
-    return Fail("empty or blank ID: give an ID or a link");
+    return Fail("empty or blank ID in the request path " + std::string(segments));
   return {};
 }
 

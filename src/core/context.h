@@ -38,6 +38,8 @@ struct Context {
 
   // Whole-exchange time-out of one HTTP request; tests shorten it.
   std::chrono::milliseconds request_timeout{30000};
+  // Largest reply taken in, counted after decompression; tests lower it.
+  std::size_t max_reply_bytes = std::size_t{256} << 20;
   // Upper bound for all Retry-After waits of one request together.
   std::chrono::milliseconds max_retry_wait{60000};
 

@@ -3,6 +3,7 @@
 
 #include <boost/json.hpp>
 #include <sstream>
+#include <zlib.h>
 
 #include "client/client.h"
 #include "support/fake_notion.h"
@@ -126,6 +127,50 @@ TEST(ClientDo, RedirectIsAnErrorNamingStatusAndLocation) {
     auto parsed = client.DoObject("GET", "/v1/x", nullptr);
     EXPECT_FALSE(parsed) << status;
     EXPECT_EQ(fake.Requests().size(), 2u);
+  }
+}
+
+// `size` zero bytes, gzip-compressed: about a thousandth of their size.
+std::string GzipOfZeros(std::size_t size) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
+  const std::string zeros(1 << 20, '\0');
+  std::string out;
+  char chunk[1 << 16];
+  for (std::size_t fed = 0; fed < size;) {
+    const std::size_t n = std::min(zeros.size(), size - fed);
+    fed += n;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    z.avail_in = static_cast<uInt>(n);
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(chunk);
+      z.avail_out = sizeof chunk;
+      deflate(&z, fed == size ? Z_FINISH : Z_NO_FLUSH);
+      out.append(chunk, sizeof chunk - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return out;
+}
+
+// A small compressed reply that inflates far beyond any real one is cut off with a clear
+// error, whether it is a success (parsed as it arrives, or kept) or an error reply.
+TEST(ClientDo, ReplyInflatingPastTheCapFails) {
+  const std::string bomb = GzipOfZeros(std::size_t{8} << 20);
+  for (int status : {200, 500}) {
+    FakeNotion fake;
+    fake.On("GET", "/v1/x", Reply{status, bomb, {{"Content-Encoding", "gzip"}}});
+    Fixture f(fake);
+    f.ctx.max_reply_bytes = std::size_t{2} << 20;
+    Client client(f.ctx, "t");
+    auto kept = client.Get("/v1/x");
+    ASSERT_FALSE(kept) << status;
+    EXPECT_NE(kept.error().message().find("the reply is larger than 2 MiB"), std::string::npos)
+        << kept.error().message();
+    auto parsed = client.DoObject("GET", "/v1/x", nullptr);
+    ASSERT_FALSE(parsed) << status;
+    EXPECT_NE(parsed.error().message().find("the reply is larger than 2 MiB"), std::string::npos)
+        << parsed.error().message();
   }
 }
 
