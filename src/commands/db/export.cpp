@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <thread>
 
@@ -38,8 +39,8 @@ Result<void> WriteToStdout(std::ostream& out, std::string_view chunk) {
 
 // One page of results on its way to export text.
 struct PageBatch {
-  PageBatch(ExportFormat format, const std::vector<std::string>& columns)
-      : text(format, columns) {}
+  PageBatch(ExportFormat format, const std::vector<std::string>& columns, bool safe_csv)
+      : text(format, columns, safe_csv) {}
   ExportText text;
   std::size_t results = 0;  // elements of `results`, rows or not
   Result<void> decoded;
@@ -78,6 +79,9 @@ class Lanes {
   }
   // Whether a page has turned out malformed: fetching more would be wasted.
   bool failed() const { return failed_; }
+  // Pages are dealt out in turn and a lane takes one at a time: once page k is handed over,
+  // every page up to k - size() is done.
+  std::size_t size() const { return lanes_.size(); }
 
  private:
   struct Lane {
@@ -97,10 +101,25 @@ Result<void> runDbExport(cli::Invocation& inv) {
   const std::string db_id = util::ResolveID(inv.args[0]);
   const ExportFormat format = ParseExportFormat(inv.flags.String("format"));
   const std::string output = inv.flags.String("output");
+  const bool safe_csv = inv.flags.Bool("safe-csv");
 
   auto db = client->GetDatabase(db_id);
   if (!db) return Wrap("get database", db.error());
   const std::vector<std::string> columns = SchemaColumns(PropertiesOf(*db));
+
+  // A file is written while the pages come (its temporary file appears whole or not at all),
+  // so memory stays that of a few pages; standard output gets nothing before the last page,
+  // so that a failure leaves only the error.
+  std::optional<OutputFile> file;
+  std::optional<ExportWriter> file_writer;
+  if (!output.empty()) {
+    auto created = OutputFile::Create(output, inv.flags.Bool("force"));
+    if (!created) return Wrap("create output file", created.error());
+    file.emplace(std::move(*created));
+    file_writer.emplace(format, columns, [&](std::string_view chunk) { return file->Write(chunk); },
+                        safe_csv);
+  }
+  std::size_t written = 0;  // batches already in the file
 
   // The main thread only fetches: it reads each reply's cursor fields and asks for the next
   // page at once, while workers decode pages (which checks them) and reduce them to export
@@ -111,6 +130,18 @@ Result<void> runDbExport(cli::Invocation& inv) {
   body["page_size"] = 100;
   std::string path = "/v1/databases/" + util::PathEscape(db_id) + "/query";
   Lanes lanes(columns);
+  std::size_t fetched = 0;
+  // Writes the finished batches before `end` to the file and frees their text.
+  auto write_done = [&](std::size_t end) -> Result<void> {
+    for (; written < end; ++written) {
+      PageBatch& batch = batches[written];
+      if (!batch.decoded) return Wrap("query database", batch.decoded.error());
+      fetched += batch.results;
+      if (auto r = file_writer->Batch(batch.text); !r) return Wrap("write output", r.error());
+      batch.text.Release();
+    }
+    return {};
+  };
   auto step = [&](const std::string& cursor) -> Result<client::CursorFields> {
     if (lanes.failed()) return client::CursorFields{};  // the batch says why
     if (!cursor.empty()) body["start_cursor"] = cursor;
@@ -118,40 +149,42 @@ Result<void> runDbExport(cli::Invocation& inv) {
     if (!reply) return Wrap("query database", reply.error());
     auto fields = client::ReadCursorFields(*reply);
     if (!fields) return Wrap("query database", fields.error());
-    PageBatch& batch = batches.emplace_back(format, columns);
+    PageBatch& batch = batches.emplace_back(format, columns, safe_csv);
     lanes.Reduce(batch, std::move(*reply));
+    if (file_writer && batches.size() > lanes.size()) {
+      if (auto r = write_done(batches.size() - lanes.size()); !r) return std::unexpected(r.error());
+    }
     return fields;
   };
   auto looped = client::RunCursorSteps("", true, step);
   lanes.Finish();
   if (!looped) return looped;
-  std::size_t fetched = 0;
+
+  if (file_writer) {
+    if (auto r = write_done(batches.size()); !r) return r;
+    auto finished = file_writer->Finish();
+    if (finished) finished = file->Commit();
+    if (!finished) return Wrap("write output", finished.error());
+    inv.ctx.Err() << "✓ Exported " << fetched << " rows to " << output << "\n";
+    return {};
+  }
+
   std::vector<const ExportText*> texts;
   for (const auto& batch : batches) {
     if (!batch.decoded) return Wrap("query database", batch.decoded.error());
     fetched += batch.results;
     texts.push_back(&batch.text);
   }
-
-  if (output.empty()) {
+  {
     bool pipe_closed = false;
-    auto written = WriteExport(format, columns, texts, [&](std::string_view chunk) {
+    auto sent = WriteExport(format, columns, texts, [&](std::string_view chunk) {
       auto r = WriteToStdout(inv.ctx.Out(), chunk);
       if (!r && r.error().message().empty()) pipe_closed = true;
       return r;
-    });
-    if (!written && !pipe_closed) return Wrap("write output", written.error());
+    }, safe_csv);
+    if (!sent && !pipe_closed) return Wrap("write output", sent.error());
     return {};
   }
-
-  auto file = OutputFile::Create(output);
-  if (!file) return Wrap("create output file", file.error());
-  auto written = WriteExport(format, columns, texts,
-                             [&](std::string_view chunk) { return file->Write(chunk); });
-  if (written) written = file->Commit();
-  if (!written) return Wrap("write output", written.error());
-  inv.ctx.Err() << "✓ Exported " << fetched << " rows to " << output << "\n";
-  return {};
 }
 
 }  // namespace
@@ -170,11 +203,15 @@ std::unique_ptr<cli::Command> NewDbExportCmd() {
       "  quillet db export abc123\n"
       "  quillet db export abc123 --format json\n"
       "  quillet db export abc123 --format md --output report.md\n"
-      "  quillet db export abc123 -o data.csv";
+      "  quillet db export abc123 -o data.csv\n"
+      "  quillet db export abc123 --safe-csv -o for-a-spreadsheet.csv";
   cmd->args = cli::ArgRule::Exactly(1);
   // Its own --format takes the place of the global one on this command (no -f here).
   cmd->flags.String("format", 0, "csv", "Output format: csv, json, md")
-      .String("output", 'o', "", "Output file path (default: stdout)");
+      .String("output", 'o', "", "Output file path (default: stdout)")
+      .Bool("safe-csv", 0, false,
+            "Prefix CSV cells starting with = + - @ tab or CR with ' (no spreadsheet formulas)")
+      .Bool("force", 0, false, "Replace a read-only output file");
   cmd->run = runDbExport;
   return cmd;
 }

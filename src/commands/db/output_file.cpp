@@ -6,11 +6,42 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
 namespace quillet::commands {
 namespace {
+
+// The temporary file of the export in progress, removed when Ctrl-C or a SIGTERM ends the
+// run before it was moved into place. Only async-signal-safe calls in the handler.
+char g_temp_path[PATH_MAX + 1];
+volatile std::sig_atomic_t g_temp_armed = 0;
+struct sigaction g_previous_int, g_previous_term;
+
+void RemoveTempAndStop(int sig) {
+  if (g_temp_armed) ::unlink(g_temp_path);
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void ArmTempRemoval(const std::string& temp) {
+  if (temp.size() > PATH_MAX) return;
+  std::memcpy(g_temp_path, temp.c_str(), temp.size() + 1);
+  g_temp_armed = 1;
+  struct sigaction action {};
+  action.sa_handler = RemoveTempAndStop;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, &g_previous_int);
+  ::sigaction(SIGTERM, &action, &g_previous_term);
+}
+
+void DisarmTempRemoval() {
+  if (!g_temp_armed) return;
+  g_temp_armed = 0;
+  ::sigaction(SIGINT, &g_previous_int, nullptr);
+  ::sigaction(SIGTERM, &g_previous_term, nullptr);
+}
 
 std::string DirOf(const std::string& path) {
   auto slash = path.rfind('/');
@@ -42,7 +73,7 @@ std::string OsErrorText(int err) {
   return text;
 }
 
-Result<OutputFile> OutputFile::Create(const std::string& path) {
+Result<OutputFile> OutputFile::Create(const std::string& path, bool force) {
   OutputFile file;
   file.path_ = path;
   file.target_ = path;
@@ -56,6 +87,9 @@ Result<OutputFile> OutputFile::Create(const std::string& path) {
     if (file.fd_ < 0) return std::unexpected(SysError("open", path, errno));
     return file;
   }
+  // A file made read-only was meant to stay as it is.
+  if (exists && !force && (st.st_mode & 0222) == 0)
+    return Fail("open " + path + ": the file is read-only (use --force to replace it)");
   if (exists) {
     // Through a symbolic link the file it points to is replaced, not the link.
     if (char* real = ::realpath(path.c_str(), nullptr)) {
@@ -78,6 +112,7 @@ Result<OutputFile> OutputFile::Create(const std::string& path) {
     }
   }
   if (file.fd_ < 0) return std::unexpected(SysError("open", path, EEXIST));
+  ArmTempRemoval(file.temp_);
   // A replaced file keeps its permission bits.
   if (exists) (void)::fchmod(file.fd_, st.st_mode & 07777);
   return file;
@@ -96,7 +131,10 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
 
 OutputFile::~OutputFile() {
   if (fd_ >= 0) ::close(fd_);
-  if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+  if (!committed_ && !temp_.empty()) {
+    ::unlink(temp_.c_str());
+    DisarmTempRemoval();
+  }
 }
 
 Result<void> OutputFile::Write(std::string_view data) {
@@ -122,6 +160,7 @@ Result<void> OutputFile::Commit() {
   if (::close(fd) != 0) return std::unexpected(SysError("close", path_, errno));
   if (!temp_.empty() && ::rename(temp_.c_str(), target_.c_str()) != 0)
     return std::unexpected(SysError("rename", path_, errno));
+  if (!temp_.empty()) DisarmTempRemoval();
   committed_ = true;
   return {};
 }

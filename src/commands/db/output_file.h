@@ -11,8 +11,9 @@ namespace quillet::commands {
 
 class OutputFile {
  public:
-  // Errors: "create output file: ..." is added by the caller.
-  static Result<OutputFile> Create(const std::string& path);
+  // Errors: "create output file: ..." is added by the caller. A read-only file is replaced
+  // only with `force`. Until Commit, SIGINT and SIGTERM remove the temporary file.
+  static Result<OutputFile> Create(const std::string& path, bool force = false);
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&&) = delete;
   ~OutputFile();  // an uncommitted temporary file is removed
