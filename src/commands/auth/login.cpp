@@ -43,6 +43,8 @@ Result<void> runLogin(cli::Invocation& inv) {
   BotInfo bot = ReadBotInfo(*me);
 
   config::Config cfg;
+  auto lock = config::ConfigLock::Acquire(ctx);
+  if (!lock) return Wrap("lock config", lock.error());
   auto loaded = config::Load(ctx);
   if (loaded) {
     cfg = std::move(*loaded);

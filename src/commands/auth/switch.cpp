@@ -83,6 +83,8 @@ Result<std::optional<std::string>> choose(const Context& ctx, const config::Conf
 
 Result<void> runSwitch(cli::Invocation& inv) {
   const Context& ctx = inv.ctx;
+  auto lock = config::ConfigLock::Acquire(ctx);
+  if (!lock) return Wrap("lock config", lock.error());
   auto loaded = config::Load(ctx);
   if (!loaded) return Fail("not authenticated. Run 'quillet auth login' first");
   config::Config cfg = std::move(*loaded);
