@@ -102,7 +102,47 @@ def schema():
             "is_inline": False, "request_id": uid(0, 0)}
 
 
+WIDE_DB_ID = "7e4b9d2f-1a3c-4e5b-8d6f-0a1b2c3d4e5f"
+WIDE_PAGES = 50
+WIDE_CHARS = 10000  # as content and plain_text: 20,000 characters of JSON a row
+
+
+def wide_main(out):
+    """50 pages of 100 rows, each row with one long text property: about 2 MB a page, the
+    shape that once grew the page arena without bound."""
+    os.makedirs(out, exist_ok=True)
+    db = schema()
+    db["id"] = WIDE_DB_ID
+    db["properties"] = {"Name": db["properties"]["Name"], "Notes": db["properties"]["Summary"]}
+    with open(os.path.join(out, "database.json"), "w") as f:
+        json.dump(db, f, ensure_ascii=False)
+    total = 0
+    for p in range(WIDE_PAGES):
+        last = p == WIDE_PAGES - 1
+        rows = []
+        for i in range(PER_PAGE):
+            n = p * PER_PAGE + i
+            base = row(n)
+            base["properties"] = {"Name": base["properties"]["Name"],
+                                  "Notes": {"id": "Jq%7Bm", "type": "rich_text",
+                                            "rich_text": [text(((words(3) + " ") * 200)[:2000])
+                                                          for _ in range(WIDE_CHARS // 2000)]}}
+            rows.append(base)
+        page = {"object": "list", "results": rows,
+                "next_cursor": None if last else "cursor-%d" % (p + 1),
+                "has_more": not last, "type": "page_or_database", "page_or_database": {},
+                "request_id": uid(p, 78)}
+        text_ = json.dumps(page, ensure_ascii=False)
+        total += len(text_.encode())
+        with open(os.path.join(out, "page-%d.json" % p), "w") as f:
+            f.write(text_)
+    print("database %s: %d pages, %.1f MB" % (WIDE_DB_ID, WIDE_PAGES, total / 1e6))
+
+
 def main():
+    if len(sys.argv) > 2 and sys.argv[2] == "--wide":
+        wide_main(sys.argv[1])
+        return
     out = sys.argv[1] if len(sys.argv) > 1 else "data"
     os.makedirs(out, exist_ok=True)
     with open(os.path.join(out, "database.json"), "w") as f:

@@ -22,6 +22,9 @@ Context MakeProcessContext() {
   Context ctx;
   static DescriptorBuf out_buf(STDOUT_FILENO);
   static std::ostream out_stream(&out_buf);
+  // As std::cout was: flushed before input is read and before anything goes to stderr.
+  std::cin.tie(&out_stream);
+  std::cerr.tie(&out_stream);
   ctx.out = &out_stream;
   ctx.out_error = [] { return out_buf.error(); };
   ctx.err = &std::cerr;
