@@ -1,6 +1,6 @@
 """`db export` of 10,000 rows: the schema, then 100 query pages of 100 realistic page objects
 (bench/db/gen_data.py, fourteen property types), written to a CSV file. Budgets: 3x the floor
-and 30 MB of peak memory. And 50 pages of 2 MB (rows with one long text): 3x, 60 MB."""
+and 30 MB of peak memory. And 50 pages of 2 MB (rows of 40 text properties): 3x, 64 MB."""
 import importlib.util, os, subprocess, sys
 
 GEN = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "db", "gen_data.py")
@@ -33,4 +33,4 @@ def jobs(data_dir):
                        gen.DB_ID, gen.PAGES, 30, 10),
             # Pages of 2 MB: memory stays that of a few pages, however many there are.
             export_job("db export 50 pages of 2 MB (csv)", data_dir, os.path.join(data_dir, "db-wide"),
-                       gen.WIDE_DB_ID, gen.WIDE_PAGES, 60, 5, ("--wide",))]
+                       gen.WIDE_DB_ID, gen.WIDE_PAGES, 64, 5, ("--wide",))]

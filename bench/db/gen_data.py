@@ -104,16 +104,20 @@ def schema():
 
 WIDE_DB_ID = "7e4b9d2f-1a3c-4e5b-8d6f-0a1b2c3d4e5f"
 WIDE_PAGES = 50
-WIDE_CHARS = 10000  # as content and plain_text: 20,000 characters of JSON a row
+WIDE_TEXTS = 40  # text properties a row, of about a hundred characters each
 
 
 def wide_main(out):
-    """50 pages of 100 rows, each row with one long text property: about 2 MB a page, the
-    shape that once grew the page arena without bound."""
+    """50 pages of 100 rows, each row with 40 text properties: about 2 MB a page of many
+    small values, the shape that once grew the page arena without bound."""
     os.makedirs(out, exist_ok=True)
     db = schema()
     db["id"] = WIDE_DB_ID
-    db["properties"] = {"Name": db["properties"]["Name"], "Notes": db["properties"]["Summary"]}
+    db["properties"] = {"Name": db["properties"]["Name"]}
+    for k in range(WIDE_TEXTS):
+        db["properties"]["Text %d" % k] = {"id": "t%d" % k, "name": "Text %d" % k,
+                                           "type": "rich_text", "description": None,
+                                           "rich_text": {}}
     with open(os.path.join(out, "database.json"), "w") as f:
         json.dump(db, f, ensure_ascii=False)
     total = 0
@@ -121,12 +125,12 @@ def wide_main(out):
         last = p == WIDE_PAGES - 1
         rows = []
         for i in range(PER_PAGE):
-            n = p * PER_PAGE + i
-            base = row(n)
-            base["properties"] = {"Name": base["properties"]["Name"],
-                                  "Notes": {"id": "Jq%7Bm", "type": "rich_text",
-                                            "rich_text": [text(((words(3) + " ") * 200)[:2000])
-                                                          for _ in range(WIDE_CHARS // 2000)]}}
+            base = row(p * PER_PAGE + i)
+            props = {"Name": base["properties"]["Name"]}
+            for k in range(WIDE_TEXTS):
+                props["Text %d" % k] = {"id": "t%d" % k, "type": "rich_text",
+                                        "rich_text": [text(words(14))]}
+            base["properties"] = props
             rows.append(base)
         page = {"object": "list", "results": rows,
                 "next_cursor": None if last else "cursor-%d" % (p + 1),
