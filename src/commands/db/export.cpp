@@ -61,17 +61,12 @@ class Lanes {
   void Reduce(PageBatch& batch, std::string reply) {
     Lane& lane = *lanes_[next_++ % lanes_.size()];
     lane.worker.Hand([this, &lane, &batch, reply = std::move(reply)] {
-      auto page = client::DecodeObject(reply, lane.arena.Fresh());
-      if (!page) {
-        batch.decoded = std::unexpected(page.error());
-        failed_ = true;
-        return;
+      try {
+        ReducePage(lane, batch, reply);
+      } catch (const std::bad_alloc&) {
+        batch.decoded = Fail("the export is too large to hold in memory");
       }
-      const json::value* results = page->if_contains("results");
-      if (results == nullptr || !results->is_array()) return;
-      batch.results = results->get_array().size();
-      for (const auto& el : results->get_array())
-        if (auto row = lane.reducer.Reduce(el)) batch.text.Add(*row);
+      if (!batch.decoded) failed_ = true;
     });
   }
   void Finish() {
@@ -90,6 +85,19 @@ class Lanes {
     RowReducer reducer;
     util::BackgroundWorker worker;  // last: its thread ends before what it uses goes
   };
+
+  static void ReducePage(Lane& lane, PageBatch& batch, const std::string& reply) {
+    auto page = client::DecodeObject(reply, lane.arena.Fresh());
+    if (!page) {
+      batch.decoded = std::unexpected(page.error());
+      return;
+    }
+    const json::value* results = page->if_contains("results");
+    if (results == nullptr || !results->is_array()) return;
+    batch.results = results->get_array().size();
+    for (const auto& el : results->get_array())
+      if (auto row = lane.reducer.Reduce(el)) batch.text.Add(*row);
+  }
   std::atomic<bool> failed_{false};  // before the lanes, whose tasks set it
   std::vector<std::unique_ptr<Lane>> lanes_;
   std::size_t next_ = 0;
