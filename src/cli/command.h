@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "core/context.h"
@@ -16,12 +17,22 @@ namespace quillet::cli {
 
 enum class FlagType { kBool, kString, kInt, kStringList };
 
+class ParsedFlags;
+
+// Where a flag's value goes: a member of one options struct, named by its type so that
+// values land only in the struct the flag was declared for.
+struct FlagBinding {
+  std::type_index options = typeid(void);
+  std::function<void(void* options, const ParsedFlags& flags)> store;
+};
+
 struct FlagSpec {
   std::string name;
   char shorthand = 0;  // 0: none
   FlagType type = FlagType::kBool;
   std::string default_value;  // text form: "false", "", "0", "100"; lists start empty
   std::string usage;
+  FlagBinding binding;  // empty for the framework's own flags (help, version)
 };
 
 // A command's flag declarations, local or persistent.
@@ -33,11 +44,28 @@ class FlagSet {
   // One value per occurrence; never split at commas.
   FlagSet& StringList(std::string name, char shorthand, std::string usage);
 
+  // The same, each bound at declaration to the member of an options struct that receives
+  // its value (the default when the flag is not given); see FillOptions.
+  template <class Opts>
+  FlagSet& Bool(std::string name, char shorthand, bool def, std::string usage, bool Opts::*field);
+  template <class Opts>
+  FlagSet& String(std::string name, char shorthand, std::string def, std::string usage,
+                  std::string Opts::*field);
+  template <class Opts>
+  FlagSet& Int(std::string name, char shorthand, std::int64_t def, std::string usage,
+               std::int64_t Opts::*field);
+  template <class Opts>
+  FlagSet& StringList(std::string name, char shorthand, std::string usage,
+                      std::vector<std::string> Opts::*field);
+
   const std::vector<FlagSpec>& specs() const { return specs_; }
   const FlagSpec* Find(std::string_view name) const;
   const FlagSpec* FindShorthand(char c) const;
 
  private:
+  template <class Opts, class Store>
+  FlagSet& BindLast(Store store);
+
   std::vector<FlagSpec> specs_;
 };
 
@@ -81,11 +109,62 @@ class ParsedFlags {
     std::vector<std::string> values;  // last one wins for scalars
   };
   std::vector<Entry>& entries() { return entries_; }
+  const std::vector<Entry>& entries() const { return entries_; }
   const Entry* Lookup(std::string_view name) const;
 
  private:
   std::vector<Entry> entries_;
 };
+
+// Stores every parsed flag bound to `Opts` into `out`: the command's own flags into its
+// options, the root's persistent flags into the global options.
+template <class Opts>
+void FillOptions(const ParsedFlags& flags, Opts& out) {
+  for (const auto& e : flags.entries())
+    if (e.spec->binding.store && e.spec->binding.options == typeid(Opts))
+      e.spec->binding.store(&out, flags);
+}
+
+template <class Opts, class Store>
+FlagSet& FlagSet::BindLast(Store store) {
+  specs_.back().binding = {
+      typeid(Opts), [store, name = specs_.back().name](void* options, const ParsedFlags& flags) {
+        store(*static_cast<Opts*>(options), flags, name);
+      }};
+  return *this;
+}
+
+template <class Opts>
+FlagSet& FlagSet::Bool(std::string name, char shorthand, bool def, std::string usage,
+                       bool Opts::*field) {
+  Bool(std::move(name), shorthand, def, std::move(usage));
+  return BindLast<Opts>(
+      [field](Opts& o, const ParsedFlags& f, const std::string& n) { o.*field = f.Bool(n); });
+}
+
+template <class Opts>
+FlagSet& FlagSet::String(std::string name, char shorthand, std::string def, std::string usage,
+                         std::string Opts::*field) {
+  String(std::move(name), shorthand, std::move(def), std::move(usage));
+  return BindLast<Opts>(
+      [field](Opts& o, const ParsedFlags& f, const std::string& n) { o.*field = f.String(n); });
+}
+
+template <class Opts>
+FlagSet& FlagSet::Int(std::string name, char shorthand, std::int64_t def, std::string usage,
+                      std::int64_t Opts::*field) {
+  Int(std::move(name), shorthand, def, std::move(usage));
+  return BindLast<Opts>(
+      [field](Opts& o, const ParsedFlags& f, const std::string& n) { o.*field = f.Int(n); });
+}
+
+template <class Opts>
+FlagSet& FlagSet::StringList(std::string name, char shorthand, std::string usage,
+                             std::vector<std::string> Opts::*field) {
+  StringList(std::move(name), shorthand, std::move(usage));
+  return BindLast<Opts>(
+      [field](Opts& o, const ParsedFlags& f, const std::string& n) { o.*field = f.List(n); });
+}
 
 class Command;
 

@@ -40,7 +40,9 @@ Result<void> CheckIdArguments(const Command& cmd, const std::vector<std::string>
     } else {
       break;
     }
-    if (placeholder.find("id") != std::string_view::npos && IsBlank(args[i]))
+    // Only required ones: an optional argument given empty may mean "none" on purpose.
+    if (placeholder.front() == '<' && placeholder.find("id") != std::string_view::npos &&
+        IsBlank(args[i]))
       return Fail("empty or blank ID for " + std::string(placeholder));
   }
   return {};

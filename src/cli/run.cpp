@@ -6,7 +6,8 @@ namespace quillet::cli {
 
 Result<void> Run(Command& root, const std::vector<std::string>& args, const Context& ctx) {
   auto found = detail::Find(root, args);
-  if (!found) return std::unexpected(found.error());
+  // Everything refused before the handler runs is a mistake in the command line.
+  if (!found) return std::unexpected(found.error().As(ErrorKind::kUsage));
   Command& cmd = *found->command;
 
   if (cmd.disable_flag_parsing) {
@@ -17,7 +18,7 @@ Result<void> Run(Command& root, const std::vector<std::string>& args, const Cont
 
   ParsedFlags flags;
   auto positionals = detail::ParseFlags(cmd, found->args, flags);
-  if (!positionals) return std::unexpected(positionals.error());
+  if (!positionals) return std::unexpected(positionals.error().As(ErrorKind::kUsage));
 
   if (flags.Bool("help")) {
     ctx.Out() << HelpText(cmd);
@@ -32,8 +33,10 @@ Result<void> Run(Command& root, const std::vector<std::string>& args, const Cont
     ctx.Out() << HelpText(cmd);
     return {};
   }
-  if (auto r = cmd.args.Check(positionals->size()); !r) return r;
-  if (auto r = detail::CheckIdArguments(cmd, *positionals); !r) return r;
+  if (auto r = cmd.args.Check(positionals->size()); !r)
+    return std::unexpected(r.error().As(ErrorKind::kUsage));
+  if (auto r = detail::CheckIdArguments(cmd, *positionals); !r)
+    return std::unexpected(r.error().As(ErrorKind::kUsage));
 
   Invocation inv{ctx, cmd, std::move(*positionals), std::move(flags)};
   return cmd.run(inv);

@@ -49,8 +49,8 @@ std::size_t FirstWord(const Command& cmd, const std::vector<std::string>& args);
 Result<std::vector<std::string>> ParseFlags(Command& cmd, const std::vector<std::string>& args,
                                             ParsedFlags& flags);
 
-// An argument given for an ID placeholder of the Use line ("<page-id|url>") must not be empty
-// or blank: it would leave the request without its object ("DELETE /v1/blocks/").
+// An argument given for a required ID placeholder of the Use line ("<page-id|url>") must not
+// be empty or blank: it would leave the request without its object ("DELETE /v1/blocks/").
 Result<void> CheckIdArguments(const Command& cmd, const std::vector<std::string>& args);
 
 // Children of the root whose names are near `word` ("Did you mean this?").

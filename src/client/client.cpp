@@ -147,7 +147,7 @@ std::optional<Error> RedirectError(const HttpReply& reply) {
   text += reply.location.empty() ? std::string(" without a Location")
                                  : " redirecting to " + reply.location;
   text += "; redirects are not followed";
-  return Error(std::move(text));
+  return Error(std::move(text), ErrorKind::kService, ServiceFacts{reply.status, {}, {}});
 }
 
 }  // namespace
@@ -221,16 +221,17 @@ struct Client::Handle {
     }
     CURLcode rc = curl_easy_perform(curl);
     if (rc != CURLE_OK) {
-      std::string detail = !body_sink.failure.empty() ? body_sink.failure
-                           : error_buffer[0] != '\0' ? std::string(error_buffer)
-                                                     : std::string(curl_easy_strerror(rc));
-      return Fail(std::string(method) + " \"" + url + "\": " + detail);
+      if (!body_sink.failure.empty())
+        return Fail(std::string(method) + " \"" + url + "\": " + body_sink.failure);
+      std::string detail = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(rc);
+      return Fail(ErrorKind::kNetwork, std::string(method) + " \"" + url + "\": " + detail);
     }
     // libcurl takes a connection closed inside the headers for a complete, empty reply.
     if (!reply.headers_complete)
-      return Fail(std::string(method) + " \"" + url + "\": connection closed inside the reply headers");
+      return Fail(ErrorKind::kNetwork, std::string(method) + " \"" + url +
+                                           "\": connection closed inside the reply headers");
     if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status) != CURLE_OK || reply.status <= 0)
-      return Fail(std::string(method) + " \"" + url + "\": cannot read the reply's status");
+      return Fail(ErrorKind::kNetwork, std::string(method) + " \"" + url + "\": cannot read the reply's status");
     reply.body_bytes = body_sink.bytes;
     if (body_sink.mode == BodySink::Mode::kKeep || parser == nullptr) {
       reply.body.assign(buffer);
@@ -317,7 +318,7 @@ std::string EscapeQuoted(std::string_view s) {
 static Result<void> CheckIdSegments(std::string_view path) {
   const std::string_view segments = path.substr(0, path.find('?'));
   if (segments.size() > 1 && (segments.back() == '/' || segments.find("//") != std::string_view::npos))
-    return Fail("empty or blank ID in the request path " + std::string(segments));
+    return Fail(ErrorKind::kUsage, "empty or blank ID in the request path " + std::string(segments));
   return {};
 }
 
@@ -362,7 +363,7 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
     // Output that can no longer be written (a closed pipe, a full disk) ends the run before
     // another request: its reply would go nowhere.
     if (ctx_->out != nullptr && ctx_->Out().fail())
-      return Fail("write output: standard output is closed");
+      return Fail(ErrorKind::kOutput, "write output: standard output is closed");
     if (debug_) ctx_->Out() << "→ " << method << " " << url << "\n";
     auto reply = handle_->Send(method, url, headers.list, body ? &encoded : nullptr,
                                ctx_->request_timeout, parser ? &*parser : nullptr, storage);
@@ -451,8 +452,10 @@ Result<void> Client::UploadFileContent(
   if (!reply) return Wrap("upload request failed", reply.error());
   if (auto redirect = RedirectError(*reply)) return std::unexpected(*redirect);
   if (reply->status < 400) return {};
-  if (auto service = ServiceErrorOf(reply->body)) return Wrap("upload failed", *service);
-  return Fail("upload failed (" + std::to_string(reply->status) + "): " + BodyExcerpt(reply->body));
+  if (auto service = ServiceErrorOf(reply->status, reply->body)) return Wrap("upload failed", *service);
+  return std::unexpected(
+      Error("upload failed (" + std::to_string(reply->status) + "): " + BodyExcerpt(reply->body),
+            ErrorKind::kService, ServiceFacts{reply->status, {}, {}}));
 }
 
 }  // namespace quillet::client

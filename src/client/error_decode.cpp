@@ -36,36 +36,54 @@ std::string errorHint(std::string_view code, std::string_view message) {
   return "";
 }
 
-std::optional<Error> ServiceErrorOf(std::string_view body) {
+namespace {
+
+// The members of a service error body; `message` empty when it has none.
+struct ServiceBody {
+  ServiceFacts facts;
+  std::string message;
+};
+
+ServiceBody ReadServiceBody(long status, std::string_view body) {
+  ServiceBody out{ServiceFacts{status, {}, {}}, {}};
   boost::system::error_code ec;
   boost::json::value v;
   try {
     v = boost::json::parse(body, ec);
   } catch (const std::bad_alloc&) {
-    return std::nullopt;
+    return out;
   }
-  if (!ec && v.is_object()) {
-    const auto& obj = v.get_object();
-    std::string code, message;
-    if (auto* c = obj.if_contains("code"); c && c->is_string())
-      code = util::ClipText(c->get_string(), kMaxShownChars);
-    if (auto* m = obj.if_contains("message"); m && m->is_string())
-      message = util::ClipText(m->get_string(), kMaxShownChars);
-    if (!message.empty()) {
-      std::string hint = errorHint(code, message);
-      // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on chained operator+.
-      std::string text = code;
-      text.append(": ").append(message);
-      if (!hint.empty()) text.append("\n  → ").append(hint);
-      return Error(std::move(text));
-    }
-  }
-  return std::nullopt;
+  if (ec || !v.is_object()) return out;
+  const auto& obj = v.get_object();
+  if (auto* c = obj.if_contains("code"); c && c->is_string())
+    out.facts.code = util::ClipText(c->get_string(), kMaxShownChars);
+  if (auto* m = obj.if_contains("message"); m && m->is_string())
+    out.message = util::ClipText(m->get_string(), kMaxShownChars);
+  if (auto* r = obj.if_contains("request_id"); r && r->is_string())
+    out.facts.request_id = util::ClipText(r->get_string(), kMaxShownChars);
+  return out;
+}
+
+}  // namespace
+
+std::optional<Error> ServiceErrorOf(long status, std::string_view body) {
+  // A 429 reaches here only once the retries are spent.
+  const ErrorKind kind = status == 429 ? ErrorKind::kRateLimited : ErrorKind::kService;
+  ServiceBody read = ReadServiceBody(status, body);
+  if (read.message.empty()) return std::nullopt;
+  const std::string& code = read.facts.code;
+  std::string hint = errorHint(code, read.message);
+  // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on chained operator+.
+  std::string text = code;
+  text.append(": ").append(read.message);
+  if (!hint.empty()) text.append("\n  → ").append(hint);
+  return Error(std::move(text), kind, std::move(read.facts));
 }
 
 Error DecodeServiceError(long status, std::string_view body) {
-  if (auto service = ServiceErrorOf(body)) return *service;
-  return Error("API error: " + StatusText(status));
+  if (auto service = ServiceErrorOf(status, body)) return *service;
+  const ErrorKind kind = status == 429 ? ErrorKind::kRateLimited : ErrorKind::kService;
+  return Error("API error: " + StatusText(status), kind, ReadServiceBody(status, body).facts);
 }
 
 namespace {

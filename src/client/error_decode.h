@@ -15,7 +15,7 @@ namespace quillet::client {
 Error DecodeServiceError(long status, std::string_view body);
 
 // The service's error of a reply body ("code: message" and hint), if it carries one.
-std::optional<Error> ServiceErrorOf(std::string_view body);
+std::optional<Error> ServiceErrorOf(long status, std::string_view body);
 
 // The first 1,000 characters of a reply body that is not a service error.
 std::string BodyExcerpt(std::string_view body);

@@ -4,15 +4,13 @@
 #include <boost/json/value.hpp>
 #include <utility>
 
-#include "commands/root.h"
 #include "render/json.h"
 
 namespace quillet::commands {
 
-Result<std::optional<boost::json::array>> CollectList(const cli::Invocation& inv,
-                                                      std::string cursor, bool all,
-                                                      const client::PageFetcher& fetch) {
-  const bool json = JsonMode(inv);
+Result<std::optional<boost::json::array>> CollectList(const Session& session, std::string cursor,
+                                                      bool all, const client::PageFetcher& fetch) {
+  const bool json = session.JsonMode();
   boost::json::array collected;
   boost::json::object first_reply;
   bool have_first = false;
@@ -36,7 +34,7 @@ Result<std::optional<boost::json::array>> CollectList(const cli::Invocation& inv
   if (!all) {
     boost::json::value whole = have_first ? boost::json::value(std::move(first_reply))
                                           : boost::json::value(boost::json::object());
-    if (auto printed = render::JSON(inv.ctx, whole); !printed) {
+    if (auto printed = render::JSON(session.ctx(), whole); !printed) {
       return std::unexpected(printed.error());
     }
     return std::nullopt;
@@ -48,7 +46,7 @@ Result<std::optional<boost::json::array>> CollectList(const cli::Invocation& inv
   } else {
     out["results"] = std::move(collected);
   }
-  if (auto printed = render::JSON(inv.ctx, out); !printed) {
+  if (auto printed = render::JSON(session.ctx(), out); !printed) {
     return std::unexpected(printed.error());
   }
   return std::nullopt;

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "cli/command.h"
 #include "client/paginate.h"
+#include "commands/session.h"
 #include "core/error.h"
 
 namespace quillet::commands {
@@ -15,9 +15,8 @@ namespace quillet::commands {
 // `all`) or {"results": every element, null when none} (with `all`) and returns nullopt.
 // Otherwise it returns the collected elements for the command's own view. Nothing is printed
 // before the last page has arrived, so an error on any page leaves only the error.
-Result<std::optional<boost::json::array>> CollectList(const cli::Invocation& inv,
-                                                      std::string cursor, bool all,
-                                                      const client::PageFetcher& fetch);
+Result<std::optional<boost::json::array>> CollectList(const Session& session, std::string cursor,
+                                                      bool all, const client::PageFetcher& fetch);
 
 // Timestamps in tables show their date: the first 10 characters, or the whole shorter text.
 std::string DatePart(std::string_view timestamp);

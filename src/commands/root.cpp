@@ -2,8 +2,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <exception>
 #include <iostream>
+#include <optional>
 
+#include "commands/error_report.h"
+#include "commands/session.h"
 #include "core/constants.h"
 #include "commands/auth/verbs.h"
 #include "commands/search/verbs.h"
@@ -15,7 +19,6 @@
 #include "commands/comment/verbs.h"
 #include "commands/file/verbs.h"
 #include "commands/db/output_file.h"
-#include "util/safe_text.h"
 
 namespace quillet {
 
@@ -28,9 +31,11 @@ std::unique_ptr<cli::Command> NewRootCmd() {
       "Quillet lets you manage pages, databases, blocks, and more\n"
       "without leaving your terminal. Built for developers and AI agents.";
   root->version = std::string(kVersion);
-  root->persistent_flags.String("format", 'f', "",
-                                "Output format: json, md, table, text (default: auto)");
-  root->persistent_flags.Bool("debug", 0, false, "Show HTTP request/response details");
+  root->persistent_flags
+      .String("format", 'f', "", "Output format: json, md, table, text (default: auto)",
+              &commands::GlobalOptions::outputFormat)
+      .Bool("debug", 0, false, "Show HTTP request/response details",
+            &commands::GlobalOptions::debugMode);
   root->Add(commands::NewAuthCmd());
   root->Add(commands::NewSearchCmd());
   root->Add(commands::NewPageCmd());
@@ -44,63 +49,50 @@ std::unique_ptr<cli::Command> NewRootCmd() {
   return root;
 }
 
-GlobalOptions Globals(const cli::Invocation& inv) {
-  GlobalOptions g;
-  // On db export the local --format is the export format and outputFormat stays empty.
-  if (!inv.flags.IsLocal("format")) g.outputFormat = inv.flags.String("format");
-  g.debugMode = inv.flags.Bool("debug");
-  return g;
-}
-
-bool JsonMode(const cli::Invocation& inv) { return Globals(inv).outputFormat == "json"; }
-
-bool MarkdownMode(const cli::Invocation& inv) {
-  auto f = Globals(inv).outputFormat;
-  return f == "md" || f == "markdown";
-}
-
-Result<client::Client> NewClient(const cli::Invocation& inv) {
-  auto token = getToken(inv.ctx);
-  if (!token) return std::unexpected(token.error());
-  client::Client c(inv.ctx, std::move(*token));
-  c.SetDebug(Globals(inv).debugMode);
-  return c;
-}
-
 namespace {
 
-// The run's output after the final flush: a closed pipe means the reader has what it wants
-// (quiet); any other failed write means output was lost, and the run must not read as a
-// success.
-enum class OutputState { kWritten, kPipeClosed, kLost };
-
-OutputState CheckOutput(const Context& ctx, std::string& reason) {
+// Standard output after the final flush, as an error when it failed: a closed pipe means the
+// reader has what it wants (quiet); any other failed write means output was lost, and the
+// run must not read as a success.
+std::optional<Error> OutputFailure(const Context& ctx) {
   ctx.Out().flush();
-  if (!ctx.Out().fail()) return OutputState::kWritten;
+  if (!ctx.Out().fail()) return std::nullopt;
   const int err = ctx.out_error ? ctx.out_error() : 0;
-  if (err == EPIPE) return OutputState::kPipeClosed;
-  reason = err != 0 ? commands::OsErrorText(err) : "standard output could not be written";
-  return OutputState::kLost;
+  if (err == EPIPE) return Error("standard output is closed", ErrorKind::kPipeClosed);
+  return Error("write output: " + (err != 0 ? commands::OsErrorText(err)
+                                            : std::string("standard output could not be written")),
+               ErrorKind::kOutput);
 }
 
 }  // namespace
 
-int RunAndReport(const std::vector<std::string>& args, const Context& ctx) {
-  auto root = NewRootCmd();
-  auto result = cli::Run(*root, args, ctx);
-  std::string reason;
-  const OutputState output = CheckOutput(ctx, reason);
-  if (output == OutputState::kPipeClosed && (result || result.error().message().starts_with("write output")))
-    return 0;
-  if (result && output == OutputState::kLost) result = Fail("write output: " + reason);
-  if (!result) {
-    // Error lines carry the service's text too: made safe for the terminal.
-    ctx.Err() << "Error: " << util::SafeText(result.error().message(), util::LineBreaks::kKeep)
-              << "\n";
-    ctx.Err().flush();
-    return 1;
+int RunAndReport(cli::Command& root, const std::vector<std::string>& args, const Context& ctx) {
+  Result<void> result;
+  try {
+    result = cli::Run(root, args, ctx);
+  } catch (const std::exception& e) {
+    // The last resort: a library fault still ends the run with one error line.
+    result = Fail(e.what());
   }
+  if (auto output = OutputFailure(ctx)) {
+    // An error that followed from the failed write (no more requests once output fails)
+    // is quiet too when the pipe was closed.
+    const bool pipe_closed = output->kind() == ErrorKind::kPipeClosed;
+    if (result || (pipe_closed && result.error().kind() == ErrorKind::kOutput))
+      result = std::unexpected(*output);
+  }
+  if (!result) return commands::ReportError(ctx, result.error());
   return 0;
+}
+
+int RunAndReport(const std::vector<std::string>& args, const Context& ctx) {
+  std::unique_ptr<cli::Command> root;
+  try {
+    root = NewRootCmd();
+  } catch (const std::exception& e) {
+    return commands::ReportError(ctx, Error(e.what()));
+  }
+  return RunAndReport(*root, args, ctx);
 }
 
 int Execute(int argc, char** argv) {

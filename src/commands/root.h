@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "cli/command.h"
-#include "client/client.h"
 #include "core/context.h"
 #include "core/error.h"
 
@@ -16,23 +15,13 @@ int Execute(int argc, char** argv);
 // One run against a given context; prints the single "Error: %s\n" line to ctx.Err() and
 // returns the exit status. Tests call this in-process.
 int RunAndReport(const std::vector<std::string>& args, const Context& ctx);
+// The same against a given tree. An exception that escapes a command becomes its error.
+int RunAndReport(cli::Command& root, const std::vector<std::string>& args, const Context& ctx);
 
 // The whole command tree, built before any argument is read.
 std::unique_ptr<cli::Command> NewRootCmd();
 
-// The two process-wide options, as parsed for this run.
-struct GlobalOptions {
-  std::string outputFormat;  // empty on db export, whose --format is its own
-  bool debugMode = false;
-};
-GlobalOptions Globals(const cli::Invocation& inv);
-bool JsonMode(const cli::Invocation& inv);      // --format is exactly "json"
-bool MarkdownMode(const cli::Invocation& inv);  // "md" or "markdown" (block list, page view)
-
 // NOTION_TOKEN, else the current profile's token, else the not-authenticated error.
 Result<std::string> getToken(const Context& ctx);
-
-// getToken, then a Client with the run's --debug setting.
-Result<client::Client> NewClient(const cli::Invocation& inv);
 
 }  // namespace quillet

@@ -1,5 +1,7 @@
 #pragma once
 // Errors are values: every fallible operation returns Result<T>, and only Execute prints them.
+// An error carries a kind beside its message, so that the code printing it can tell a usage
+// mistake from a refusal of the service or a lost connection without reading the text.
 #include <expected>
 #include <string>
 #include <string_view>
@@ -7,22 +9,51 @@
 
 namespace quillet {
 
+enum class ErrorKind {
+  kGeneric,      // anything not classified below
+  kUsage,        // the command line: unknown command or flag, bad flag value, argument count
+  kService,      // the service answered with an error status
+  kRateLimited,  // the service kept answering 429 after the retries
+  kNetwork,      // no reply: connection refused or lost, time-out, TLS
+  kOutput,       // standard output or an output file could not be written
+  kLocalFile,    // a local file could not be read
+  kCancelled,    // the user declined or interrupted
+  kPipeClosed,   // the reader of standard output went away: the run ends quietly
+};
+
+// What the service said about a failed request (kService and kRateLimited).
+struct ServiceFacts {
+  long status = 0;
+  std::string code;        // "object_not_found"; empty when the body had none
+  std::string request_id;  // empty when the body had none
+};
+
 class Error {
  public:
-  explicit Error(std::string message) : message_(std::move(message)) {}
+  explicit Error(std::string message, ErrorKind kind = ErrorKind::kGeneric)
+      : message_(std::move(message)), kind_(kind) {}
+  Error(std::string message, ErrorKind kind, ServiceFacts service)
+      : message_(std::move(message)), kind_(kind), service_(std::move(service)) {}
 
-  // "prefix: cause" — how a layer adds context to a lower error.
+  // "prefix: cause" — how a layer adds context to a lower error; kind and facts stay.
   static Error wrap(std::string_view prefix, const Error& cause) {
     std::string text(prefix);
     text += ": ";
     text += cause.message_;
-    return Error(std::move(text));
+    return Error(std::move(text), cause.kind_, cause.service_);
   }
 
   const std::string& message() const { return message_; }
+  ErrorKind kind() const { return kind_; }
+  const ServiceFacts& service() const { return service_; }
+
+  // The same error as another kind (facts kept).
+  Error As(ErrorKind kind) const { return Error(message_, kind, service_); }
 
  private:
   std::string message_;
+  ErrorKind kind_ = ErrorKind::kGeneric;
+  ServiceFacts service_;
 };
 
 template <class T = void>
@@ -30,6 +61,10 @@ using Result = std::expected<T, Error>;
 
 inline std::unexpected<Error> Fail(std::string message) {
   return std::unexpected<Error>(Error(std::move(message)));
+}
+
+inline std::unexpected<Error> Fail(ErrorKind kind, std::string message) {
+  return std::unexpected<Error>(Error(std::move(message), kind));
 }
 
 inline std::unexpected<Error> Wrap(std::string_view prefix, const Error& cause) {

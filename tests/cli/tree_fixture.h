@@ -7,6 +7,7 @@
 
 #include "cli/command.h"
 #include "core/context.h"
+#include "support/stream_context.h"
 
 namespace quillet::cli::cli_test {
 
@@ -73,15 +74,10 @@ class TreeFixture {
   const Seen& seen() const { return seen_; }
 
   Outcome Run(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    std::istringstream in;
-    Context ctx;
-    ctx.out = &out;
-    ctx.err = &err;
-    ctx.in = &in;
-    auto r = cli::Run(*root_, args, ctx);
+    quillet::testing::StreamContext streams;
+    auto r = cli::Run(*root_, args, streams.ctx);
     Outcome o;
-    o.out = out.str();
+    o.out = streams.out.str();
     o.ok = r.has_value();
     if (!r) o.err = r.error().message();
     return o;

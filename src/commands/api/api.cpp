@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "commands/api/verbs.h"
-#include "commands/root.h"
 #include "render/json.h"
 #include "util/safe_text.h"
 #include "util/text.h"
@@ -17,31 +16,33 @@ std::string ReadAll(std::istream& in) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-Result<void> RunApi(cli::Invocation& inv) {
-  auto token = getToken(inv.ctx);
-  if (!token) return std::unexpected(token.error());
+}  // namespace
 
-  std::string method = util::ToUpper(inv.args[0]);
-  std::string path = inv.args[1];
+Result<void> RunApi(const ApiOptions& opts, Session& s) {
+  // The token is checked before a body is read from standard input.
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client& client = **session_client;
+
+  std::string method = util::ToUpper(opts.method);
+  std::string path = opts.path;
   if (path.empty() || path.front() != '/') path.insert(path.begin(), '/');
 
-  std::string body_text = inv.flags.String("body");
+  std::string body_text = opts.body;
   if (body_text.empty() && (method == "POST" || method == "PATCH" || method == "PUT") &&
-      !inv.ctx.stdin_is_char_device) {
-    body_text = ReadAll(inv.ctx.In());
+      !s.ctx().stdin_is_char_device) {
+    body_text = ReadAll(s.ctx().In());
   }
 
-  client::Client client(inv.ctx, std::move(*token));
-  client.SetDebug(Globals(inv).debugMode);
-  client.SetRawPaths(true);
+  client.SetRawPaths(true);  // the one raw path: sent as typed
 
   boost::json::value body;
   bool has_body = false;
   if (!body_text.empty()) {
     boost::system::error_code ec;
-    boost::json::parse_options opts;
-    opts.max_depth = 512;
-    body = boost::json::parse(body_text, ec, {}, opts);
+    boost::json::parse_options parse_opts;
+    parse_opts.max_depth = 512;
+    body = boost::json::parse(body_text, ec, {}, parse_opts);
     if (ec) return Fail("invalid JSON body: " + ec.message());
     has_body = !body.is_null();  // a JSON null counts as no body
   }
@@ -49,22 +50,21 @@ Result<void> RunApi(cli::Invocation& inv) {
   if (!reply) return std::unexpected(reply.error());
 
   boost::system::error_code ec;
-  boost::json::parse_options opts;
-  opts.max_depth = 512;
-  opts.allow_invalid_utf8 = true;
-  auto value = boost::json::parse(*reply, ec, {}, opts);
+  boost::json::parse_options parse_opts;
+  parse_opts.max_depth = 512;
+  parse_opts.allow_invalid_utf8 = true;
+  auto value = boost::json::parse(*reply, ec, {}, parse_opts);
   if (ec) {
     // Not JSON: the bytes as received into a file or pipe, made safe on a terminal.
-    inv.ctx.Out() << (inv.ctx.stdout_is_terminal ? util::SafeText(*reply, util::LineBreaks::kKeep) : *reply)
+    s.ctx().Out() << (s.ctx().stdout_is_terminal ? util::SafeText(*reply, util::LineBreaks::kKeep)
+                                                 : *reply)
                   << "\n";
     return {};
   }
-  return render::JSONFromSource(inv.ctx, value, *reply);
+  return render::JSONFromSource(s.ctx(), value, *reply);
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewApiCmd() {
+std::unique_ptr<cli::Command> NewApiCmd(RunFn<ApiOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "api <method> <path> [--body <json>]";
   cmd->short_help = "Make a raw API request";
@@ -76,8 +76,8 @@ std::unique_ptr<cli::Command> NewApiCmd() {
       "  quillet api POST /v1/search --body '{\"query\":\"test\"}'\n"
       "  echo '{\"query\":\"test\"}' | quillet api POST /v1/search";
   cmd->args = cli::ArgRule::AtLeast(2);
-  cmd->flags.String("body", 0, "", "JSON request body");
-  cmd->run = RunApi;
+  cmd->flags.String("body", 0, "", "JSON request body", &ApiOptions::body);
+  SetRun<ApiOptions>(*cmd, std::move(run), {{&ApiOptions::method, &ApiOptions::path}});
   return cmd;
 }
 

@@ -5,11 +5,10 @@
 #include "util/safe_text.h"
 
 namespace quillet::commands {
-namespace {
 
 // Each failed check is a line of the report, not an error: the report always ends with 0.
-Result<void> runDoctor(cli::Invocation& inv) {
-  const Context& ctx = inv.ctx;
+Result<void> RunAuthDoctor(const AuthDoctorOptions& /*opts*/, Session& s) {
+  const Context& ctx = s.ctx();
   std::ostream& out = ctx.Out();
   out << "Quillet Health Check\n\n";
 
@@ -46,9 +45,7 @@ Result<void> runDoctor(cli::Invocation& inv) {
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewAuthDoctorCmd() {
+std::unique_ptr<cli::Command> NewAuthDoctorCmd(RunFn<AuthDoctorOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "doctor";
   cmd->short_help = "Check authentication and API connectivity";
@@ -64,7 +61,7 @@ std::unique_ptr<cli::Command> NewAuthDoctorCmd() {
       "Examples:\n"
       "  quillet auth doctor";
   cmd->args = cli::ArgRule::Any();
-  cmd->run = runDoctor;
+  SetRun<AuthDoctorOptions>(*cmd, std::move(run));
   return cmd;
 }
 

@@ -23,10 +23,12 @@ std::optional<std::string> ReadToken(const Context& ctx, bool hidden) {
   return token;
 }
 
-Result<void> runLogin(cli::Invocation& inv) {
-  const Context& ctx = inv.ctx;
-  bool with_token = inv.flags.Bool("with-token");
-  std::string profile_name = inv.flags.String("profile");
+}  // namespace
+
+Result<void> RunAuthLogin(const AuthLoginOptions& opts, Session& s) {
+  const Context& ctx = s.ctx();
+  bool with_token = opts.with_token;
+  std::string profile_name = opts.profile;
   if (profile_name.empty()) profile_name = "default";
 
   if (!with_token) {
@@ -68,9 +70,7 @@ Result<void> runLogin(cli::Invocation& inv) {
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewAuthLoginCmd() {
+std::unique_ptr<cli::Command> NewAuthLoginCmd(RunFn<AuthLoginOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "login";
   cmd->short_help = "Log in to Notion";
@@ -85,10 +85,12 @@ std::unique_ptr<cli::Command> NewAuthLoginCmd() {
       "  quillet auth login --profile work\n"
       "  echo \"ntn_xxx\" | quillet auth login --with-token --profile personal";
   cmd->args = cli::ArgRule::Any();
-  cmd->flags.Bool("with-token", 0, false, "Read token from standard input");
+  cmd->flags.Bool("with-token", 0, false, "Read token from standard input",
+                  &AuthLoginOptions::with_token);
   cmd->flags.String("profile", 'p', "",
-                    "Profile name to save credentials under (default: \"default\")");
-  cmd->run = runLogin;
+                    "Profile name to save credentials under (default: \"default\")",
+                    &AuthLoginOptions::profile);
+  SetRun<AuthLoginOptions>(*cmd, std::move(run));
   return cmd;
 }
 

@@ -23,19 +23,19 @@ Result<void> logoutProfile(const Context& ctx, const std::string& name) {
   return {};
 }
 
-Result<void> runLogout(cli::Invocation& inv) {
-  if (!inv.args.empty()) return logoutProfile(inv.ctx, inv.args[0]);
+}  // namespace
+
+Result<void> RunAuthLogout(const AuthLogoutOptions& opts, Session& s) {
+  if (opts.profile) return logoutProfile(s.ctx(), *opts.profile);
   // Everything goes, so the file is not read first: even an unreadable one is cleared.
-  if (auto saved = config::Save(inv.ctx, config::Config{}); !saved) {
+  if (auto saved = config::Save(s.ctx(), config::Config{}); !saved) {
     return std::unexpected(saved.error());
   }
-  inv.ctx.Out() << "✓ Logged out (all profiles)\n";
+  s.ctx().Out() << "✓ Logged out (all profiles)\n";
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewAuthLogoutCmd() {
+std::unique_ptr<cli::Command> NewAuthLogoutCmd(RunFn<AuthLogoutOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "logout [profile]";
   cmd->short_help = "Log out of Notion";
@@ -48,7 +48,8 @@ std::unique_ptr<cli::Command> NewAuthLogoutCmd() {
       "  quillet auth logout\n"
       "  quillet auth logout work";
   cmd->args = cli::ArgRule::AtMost(1);
-  cmd->run = runLogout;
+  SetRun<AuthLogoutOptions>(*cmd, std::move(run),
+                            {.each = {}, .optional = &AuthLogoutOptions::profile});
   return cmd;
 }
 

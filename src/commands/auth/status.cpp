@@ -5,10 +5,9 @@
 #include "render/output.h"
 
 namespace quillet::commands {
-namespace {
 
-Result<void> runStatus(cli::Invocation& inv) {
-  const Context& ctx = inv.ctx;
+Result<void> RunAuthStatus(const AuthStatusOptions& /*opts*/, Session& s) {
+  const Context& ctx = s.ctx();
   auto cfg = config::Load(ctx);
   const config::Profile* profile = cfg ? cfg->GetCurrentProfile() : nullptr;
   if (profile == nullptr || profile->Token.empty()) {
@@ -44,9 +43,7 @@ Result<void> runStatus(cli::Invocation& inv) {
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewAuthStatusCmd() {
+std::unique_ptr<cli::Command> NewAuthStatusCmd(RunFn<AuthStatusOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "status";
   cmd->short_help = "Show authentication status";
@@ -56,7 +53,7 @@ std::unique_ptr<cli::Command> NewAuthStatusCmd() {
       "Examples:\n"
       "  quillet auth status";
   cmd->args = cli::ArgRule::Any();
-  cmd->run = runStatus;
+  SetRun<AuthStatusOptions>(*cmd, std::move(run));
   return cmd;
 }
 

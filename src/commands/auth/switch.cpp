@@ -81,8 +81,10 @@ Result<std::optional<std::string>> choose(const Context& ctx, const config::Conf
   return std::optional<std::string>(*answer);
 }
 
-Result<void> runSwitch(cli::Invocation& inv) {
-  const Context& ctx = inv.ctx;
+}  // namespace
+
+Result<void> RunAuthSwitch(const AuthSwitchOptions& opts, Session& s) {
+  const Context& ctx = s.ctx();
   auto lock = config::ConfigLock::Acquire(ctx);
   if (!lock) return Wrap("lock config", lock.error());
   auto loaded = config::Load(ctx);
@@ -93,8 +95,8 @@ Result<void> runSwitch(cli::Invocation& inv) {
   if (names.empty()) return Fail("no profiles found. Run 'quillet auth login' first");
 
   std::string target;
-  if (!inv.args.empty()) {
-    target = inv.args[0];
+  if (opts.profile) {
+    target = *opts.profile;
     if (cfg.Profiles.find(target) == cfg.Profiles.end()) {
       return Fail("profile " + util::Quote(target) + " not found. Available: " +
                   JoinNames(names));
@@ -122,9 +124,7 @@ Result<void> runSwitch(cli::Invocation& inv) {
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewAuthSwitchCmd() {
+std::unique_ptr<cli::Command> NewAuthSwitchCmd(RunFn<AuthSwitchOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "switch [profile]";
   cmd->short_help = "Switch between workspace profiles";
@@ -139,7 +139,8 @@ std::unique_ptr<cli::Command> NewAuthSwitchCmd() {
       "  quillet auth switch work\n"
       "  quillet auth switch personal";
   cmd->args = cli::ArgRule::AtMost(1);
-  cmd->run = runSwitch;
+  SetRun<AuthSwitchOptions>(*cmd, std::move(run),
+                            {.each = {}, .optional = &AuthSwitchOptions::profile});
   return cmd;
 }
 

@@ -2,32 +2,28 @@
 
 #include "commands/block/shared.h"
 #include "commands/block/verbs.h"
-#include "commands/root.h"
 #include "content/append_children.h"
 #include "util/resolve_id.h"
 
 namespace quillet::commands {
 
-namespace {
-
-Result<void> runBlockAppend(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
-  const std::string parent_id = util::ResolveID(inv.args[0]);
-  auto blocks = BlocksFromArguments(inv);
+Result<void> RunBlockAppend(const BlockAppendOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+  const std::string parent_id = util::ResolveID(opts.parent);
+  auto blocks = BlocksFromArguments({opts.text, opts.file, opts.type, opts.lang});
   if (!blocks) return std::unexpected(blocks.error());
   if (blocks->empty()) return Fail("no content to append");
 
   auto reply = content::AppendChildren(*client, parent_id, *blocks, nullptr);
   if (!reply) return Wrap("append block", reply.error());
-  if (JsonMode(inv)) return PrintReply(inv, *reply);
-  WriteOut(inv, "✓ " + std::to_string(blocks->size()) + " block(s) appended\n");
+  if (s.JsonMode()) return s.PrintReply(*reply);
+  s.Write("✓ " + std::to_string(blocks->size()) + " block(s) appended\n");
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewBlockAppendCmd() {
+std::unique_ptr<cli::Command> NewBlockAppendCmd(RunFn<BlockAppendOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "append <parent-id|url> [text]";
   cmd->short_help = "Append blocks to a page";
@@ -43,12 +39,16 @@ std::unique_ptr<cli::Command> NewBlockAppendCmd() {
   cmd->flags
       .String("type", 't', "paragraph",
               "Block type: paragraph, h1, h2, h3, todo, bullet, numbered, quote, code, callout, "
-              "divider")
-      .String("lang", 0, "plain text", "Language for code blocks (e.g. go, python, bash)")
+              "divider",
+              &BlockAppendOptions::type)
+      .String("lang", 0, "plain text", "Language for code blocks (e.g. go, python, bash)",
+              &BlockAppendOptions::lang)
       .String("file", 0, "",
               "Read content from a file (each double-newline-separated section becomes a "
-              "block)");
-  cmd->run = runBlockAppend;
+              "block)",
+              &BlockAppendOptions::file);
+  SetRun<BlockAppendOptions>(*cmd, std::move(run),
+                             {{&BlockAppendOptions::parent, &BlockAppendOptions::text}});
   return cmd;
 }
 

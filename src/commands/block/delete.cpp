@@ -3,42 +3,38 @@
 
 #include "commands/block/shared.h"
 #include "commands/block/verbs.h"
-#include "commands/root.h"
 #include "util/resolve_id.h"
 #include "util/safe_text.h"
 #include "util/text.h"
 
 namespace quillet::commands {
 
-namespace {
-
-Result<void> runBlockDelete(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
+Result<void> RunBlockDelete(const BlockDeleteOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
   std::size_t deleted = 0;
-  for (const std::string& arg : inv.args) {
+  for (const std::string& arg : opts.blocks) {
     const std::string block_id = util::ResolveID(arg);
     auto reply = client->Delete("/v1/blocks/" + util::PathEscape(block_id));
     if (!reply) {
-      inv.ctx.Err() << "✗ Failed to delete " << util::SafeText(block_id) << ": "
+      s.ctx().Err() << "✗ Failed to delete " << util::SafeText(block_id) << ": "
                     << util::SafeText(reply.error().message(), util::LineBreaks::kKeep) << "\n";
       continue;
     }
     ++deleted;
   }
-  if (!JsonMode(inv)) WriteOut(inv, "✓ " + std::to_string(deleted) + " block(s) deleted\n");
+  if (!s.JsonMode()) s.Write("✓ " + std::to_string(deleted) + " block(s) deleted\n");
   // Scripts read the exit status: failed deletions must not look like success.
-  const std::size_t failed = inv.args.size() - deleted;
+  const std::size_t failed = opts.blocks.size() - deleted;
   if (failed > 0) {
-    return Fail(std::to_string(failed) + " of " + std::to_string(inv.args.size()) +
+    return Fail(std::to_string(failed) + " of " + std::to_string(opts.blocks.size()) +
                 " blocks could not be deleted");
   }
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewBlockDeleteCmd() {
+std::unique_ptr<cli::Command> NewBlockDeleteCmd(RunFn<BlockDeleteOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "delete <block-id ...>";
   cmd->short_help = "Delete one or more blocks";
@@ -48,7 +44,8 @@ std::unique_ptr<cli::Command> NewBlockDeleteCmd() {
       "  quillet block delete abc123\n"
       "  quillet block delete abc123 def456 ghi789";
   cmd->args = cli::ArgRule::AtLeast(1);
-  cmd->run = runBlockDelete;
+  SetRun<BlockDeleteOptions>(*cmd, std::move(run),
+                             {.each = {}, .rest = &BlockDeleteOptions::blocks});
   return cmd;
 }
 

@@ -3,7 +3,6 @@
 
 #include "commands/block/shared.h"
 #include "commands/block/verbs.h"
-#include "commands/root.h"
 #include "content/block_text.h"
 #include "content/render_text.h"
 #include "render/json.h"
@@ -14,33 +13,31 @@ namespace quillet::commands {
 
 namespace json = boost::json;
 
-namespace {
-
-Result<void> runBlockGet(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
-  const std::string block_id = util::ResolveID(inv.args[0]);
+Result<void> RunBlockGet(const BlockGetOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+  const std::string block_id = util::ResolveID(opts.block);
   auto block = client->GetBlock(block_id);
   if (!block) return Wrap("get block", block.error());
-  if (JsonMode(inv)) return render::JSON(inv.ctx, *block);
+  if (s.JsonMode()) return render::JSON(s.ctx(), *block);
 
   const std::string type(content::BlockType(*block));
   const json::value* id = block->if_contains("id");
   const json::value* has_children = block->if_contains("has_children");
-  render::Title(inv.ctx, "🧱", "Block: " + type);
-  render::Field(inv.ctx, "ID", id != nullptr && id->is_string() ? std::string(id->get_string()) : "");
-  render::Field(inv.ctx, "Type", type);
+  render::Title(s.ctx(), "🧱", "Block: " + type);
+  render::Field(s.ctx(), "ID",
+                id != nullptr && id->is_string() ? std::string(id->get_string()) : "");
+  render::Field(s.ctx(), "Type", type);
   const bool children = has_children != nullptr && has_children->is_bool() && has_children->get_bool();
-  render::Field(inv.ctx, "Has Children", children ? "true" : "false");
+  render::Field(s.ctx(), "Has Children", children ? "true" : "false");
   std::string text = "\n";
   content::renderBlock(text, *block, 0);
-  WriteOut(inv, text);
+  s.Write(text);
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewBlockGetCmd() {
+std::unique_ptr<cli::Command> NewBlockGetCmd(RunFn<BlockGetOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "get <block-id|url>";
   cmd->short_help = "Get a specific block";
@@ -50,7 +47,7 @@ std::unique_ptr<cli::Command> NewBlockGetCmd() {
       "  quillet block get abc123\n"
       "  quillet block get abc123 --format json";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->run = runBlockGet;
+  SetRun<BlockGetOptions>(*cmd, std::move(run), {{&BlockGetOptions::block}});
   return cmd;
 }
 

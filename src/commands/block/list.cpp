@@ -5,7 +5,6 @@
 
 #include "commands/block/shared.h"
 #include "commands/block/verbs.h"
-#include "commands/root.h"
 #include "content/block_tree.h"
 #include "content/render_markdown.h"
 #include "content/render_text.h"
@@ -16,33 +15,32 @@ namespace quillet::commands {
 
 namespace json = boost::json;
 
-namespace {
-
 // Deeper trees than any page holds; the bound keeps a tree that never ends from being
 // fetched without end.
 constexpr std::int64_t kMaxDepth = 64;
 
-Result<void> runBlockList(cli::Invocation& inv) {
-  const std::int64_t depth_flag = inv.flags.Int("depth");
-  if (depth_flag > kMaxDepth)
-    return Fail("invalid --depth " + std::to_string(depth_flag) + ": at most " + std::to_string(kMaxDepth));
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
-  const std::string parent_id = util::ResolveID(inv.args[0]);
-  const bool all = inv.flags.Bool("all");
-  const std::string cursor = inv.flags.String("cursor");
-  const int depth = static_cast<int>(std::clamp<std::int64_t>(depth_flag, 0, kMaxDepth));
+Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
+  if (opts.depth > kMaxDepth)
+    return Fail(ErrorKind::kUsage, "invalid --depth " + std::to_string(opts.depth) + ": at most " +
+                                       std::to_string(kMaxDepth));
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+  const std::string parent_id = util::ResolveID(opts.parent);
+  const bool all = opts.all;
+  const std::string cursor = opts.cursor;
+  const int depth = static_cast<int>(std::clamp<std::int64_t>(opts.depth, 0, kMaxDepth));
 
   auto blocks = content::fetchBlockChildren(*client, parent_id, cursor, all);
   if (!blocks) return std::unexpected(blocks.error());
   if (depth > 1) content::fetchNestedBlocks(*client, *blocks, depth - 1);
 
-  if (JsonMode(inv)) {
+  if (s.JsonMode()) {
     json::object out;
     out["results"] = content::ListOrNull(std::move(*blocks));
-    return render::JSON(inv.ctx, out);
+    return render::JSON(s.ctx(), out);
   }
-  const bool markdown = inv.flags.Bool("md") || MarkdownMode(inv);
+  const bool markdown = opts.md || s.MarkdownMode();
   std::string text;
   for (const json::value& element : *blocks) {
     const json::object* block = element.if_object();
@@ -53,13 +51,11 @@ Result<void> runBlockList(cli::Invocation& inv) {
       content::renderBlockRecursive(text, *block, 0);
     }
   }
-  WriteOut(inv, text);
+  s.Write(text);
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewBlockListCmd() {
+std::unique_ptr<cli::Command> NewBlockListCmd(RunFn<BlockListOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "list <parent-id|url>";
   cmd->short_help = "List child blocks";
@@ -71,11 +67,11 @@ std::unique_ptr<cli::Command> NewBlockListCmd() {
       "  quillet block list <page-id> --all\n"
       "  quillet block list <page-id> --depth 2";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->flags.String("cursor", 0, "", "Pagination cursor")
-      .Bool("all", 0, false, "Fetch all pages of results")
-      .Int("depth", 0, 1, "Depth of nested blocks to fetch (default 1, at most 64)")
-      .Bool("md", 0, false, "Output as Markdown");
-  cmd->run = runBlockList;
+  cmd->flags.String("cursor", 0, "", "Pagination cursor", &BlockListOptions::cursor)
+      .Bool("all", 0, false, "Fetch all pages of results", &BlockListOptions::all)
+      .Int("depth", 0, 1, "Depth of nested blocks to fetch (default 1, at most 64)", &BlockListOptions::depth)
+      .Bool("md", 0, false, "Output as Markdown", &BlockListOptions::md);
+  SetRun<BlockListOptions>(*cmd, std::move(run), {{&BlockListOptions::parent}});
   return cmd;
 }
 

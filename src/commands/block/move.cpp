@@ -4,7 +4,6 @@
 
 #include "commands/block/shared.h"
 #include "commands/block/verbs.h"
-#include "commands/root.h"
 #include "content/block_text.h"
 #include "content/block_tree.h"
 #include "util/resolve_id.h"
@@ -49,13 +48,16 @@ Result<std::optional<std::string>> PositionBefore(client::Client& c, const std::
   return std::nullopt;
 }
 
-Result<void> runBlockMove(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
-  const std::string block_id = util::ResolveID(inv.args[0]);
-  const std::string after_flag = inv.flags.String("after");
-  const std::string before_flag = inv.flags.String("before");
-  const std::string parent_flag = inv.flags.String("parent");
+}  // namespace
+
+Result<void> RunBlockMove(const BlockMoveOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+  const std::string block_id = util::ResolveID(opts.block);
+  const std::string after_flag = opts.after;
+  const std::string before_flag = opts.before;
+  const std::string parent_flag = opts.parent;
   if (after_flag.empty() && before_flag.empty() && parent_flag.empty()) {
     return Fail("at least one of --after, --before, or --parent is required");
   }
@@ -91,20 +93,18 @@ Result<void> runBlockMove(cli::Invocation& inv) {
   if (position) body["after"] = *position;
   auto reply = client->Patch("/v1/blocks/" + util::PathEscape(block_id), body);
   if (!reply) return Wrap("move block", reply.error());
-  if (JsonMode(inv)) return PrintReply(inv, *reply);
+  if (s.JsonMode()) return s.PrintReply(*reply);
   if (position) {
-    WriteOut(inv, "✓ Block moved after " + *position + "\n");
+    s.Write("✓ Block moved after " + *position + "\n");
   } else if (!before_flag.empty()) {
-    WriteOut(inv, "✓ Block moved before " + before_id + "\n");
+    s.Write("✓ Block moved before " + before_id + "\n");
   } else {
-    WriteOut(inv, "✓ Block moved to " + parent + "\n");
+    s.Write("✓ Block moved to " + parent + "\n");
   }
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewBlockMoveCmd() {
+std::unique_ptr<cli::Command> NewBlockMoveCmd(RunFn<BlockMoveOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "move <block-id|url>";
   cmd->short_help = "Move a block to a new position";
@@ -119,10 +119,10 @@ std::unique_ptr<cli::Command> NewBlockMoveCmd() {
       "  quillet block move <block-id> --parent <new-parent-id>\n"
       "  quillet block move <block-id> --parent <new-parent-id> --after <target-block-id>";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->flags.String("after", 0, "", "Block ID to position after")
-      .String("before", 0, "", "Block ID to position before")
-      .String("parent", 0, "", "New parent block/page ID to move to");
-  cmd->run = runBlockMove;
+  cmd->flags.String("after", 0, "", "Block ID to position after", &BlockMoveOptions::after)
+      .String("before", 0, "", "Block ID to position before", &BlockMoveOptions::before)
+      .String("parent", 0, "", "New parent block/page ID to move to", &BlockMoveOptions::parent);
+  SetRun<BlockMoveOptions>(*cmd, std::move(run), {{&BlockMoveOptions::block}});
   return cmd;
 }
 

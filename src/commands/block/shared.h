@@ -4,13 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "cli/command.h"
 #include "core/error.h"
 
 namespace quillet::commands {
-
-// JSON mode output of a write: the raw reply decoded and printed ("parse response: %w").
-Result<void> PrintReply(const cli::Invocation& inv, std::string_view raw);
 
 // The whole file; errors read "open PATH: no such file or directory" and the like.
 Result<std::string> ReadWholeFile(const std::string& path);
@@ -18,11 +14,16 @@ Result<std::string> ReadWholeFile(const std::string& path);
 // strerror text in lower case at its start, as errors in this program read.
 std::string ErrnoText(int err);
 
-// Writes `text` to the command's standard output.
-void WriteOut(const cli::Invocation& inv, std::string_view text);
+// What `block append` and `block insert` are given for their content.
+struct BlockContent {
+  std::string_view text;  // the argument after the parent; empty when not given
+  std::string_view file;  // --file
+  std::string_view type;  // --type
+  std::string_view lang;  // --lang
+};
 
 // The blocks of `block append` / `block insert`: from --file (Markdown, one block per line),
 // or one block from the text argument after the parent, typed with --type and --lang.
-Result<boost::json::array> BlocksFromArguments(const cli::Invocation& inv);
+Result<boost::json::array> BlocksFromArguments(const BlockContent& content);
 
 }  // namespace quillet::commands

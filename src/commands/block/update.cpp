@@ -3,7 +3,6 @@
 
 #include "commands/block/shared.h"
 #include "commands/block/verbs.h"
-#include "commands/root.h"
 #include "content/block_text.h"
 #include "content/write_blocks.h"
 #include "util/resolve_id.h"
@@ -14,14 +13,13 @@ namespace quillet::commands {
 
 namespace json = boost::json;
 
-namespace {
-
-Result<void> runBlockUpdate(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
-  const std::string block_id = util::ResolveID(inv.args[0]);
-  const std::string text = inv.flags.String("text");
-  std::string type = inv.flags.String("type");
+Result<void> RunBlockUpdate(const BlockUpdateOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+  const std::string block_id = util::ResolveID(opts.block);
+  const std::string text = opts.text;
+  std::string type = opts.type;
   if (type.empty()) {
     // The text lives under the block's own type key, so it has to be known first.
     auto block = client->GetBlock(block_id);
@@ -36,14 +34,12 @@ Result<void> runBlockUpdate(cli::Invocation& inv) {
   body[type].emplace_object()["rich_text"] = util::PlainRichText(text);
   auto reply = client->Patch("/v1/blocks/" + util::PathEscape(block_id), body);
   if (!reply) return Wrap("update block", reply.error());
-  if (JsonMode(inv)) return PrintReply(inv, *reply);
-  WriteOut(inv, "✓ Block updated\n");
+  if (s.JsonMode()) return s.PrintReply(*reply);
+  s.Write("✓ Block updated\n");
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewBlockUpdateCmd() {
+std::unique_ptr<cli::Command> NewBlockUpdateCmd(RunFn<BlockUpdateOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "update <block-id|url>";
   cmd->short_help = "Update a block";
@@ -53,9 +49,10 @@ std::unique_ptr<cli::Command> NewBlockUpdateCmd() {
       "  quillet block update abc123 --text \"Updated content\"\n"
       "  quillet block update abc123 --type paragraph --text \"New text\"";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->flags.String("text", 0, "", "New text content (required)")
-      .String("type", 't', "", "Block type (auto-detected if not specified)");
-  cmd->run = runBlockUpdate;
+  cmd->flags.String("text", 0, "", "New text content (required)", &BlockUpdateOptions::text)
+      .String("type", 't', "", "Block type (auto-detected if not specified)",
+              &BlockUpdateOptions::type);
+  SetRun<BlockUpdateOptions>(*cmd, std::move(run), {{&BlockUpdateOptions::block}});
   return cmd;
 }
 

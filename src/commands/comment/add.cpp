@@ -1,31 +1,28 @@
 #include "commands/comment/verbs.h"
 #include "commands/reply_fields.h"
-#include "commands/root.h"
 #include "render/json.h"
 #include "render/output.h"
 #include "util/resolve_id.h"
 
 namespace quillet::commands {
-namespace {
 
-Result<void> runCommentAdd(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
-  const std::string page_id = util::ResolveID(inv.args[0]);
-  auto raw = client->AddComment(page_id, inv.args[1]);
+Result<void> RunCommentAdd(const CommentAddOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+  const std::string page_id = util::ResolveID(opts.page);
+  auto raw = client->AddComment(page_id, opts.text);
   if (!raw) return Wrap("add comment", raw.error());
   auto comment = client::DecodeObject(*raw);
   if (!comment) return Wrap("parse response", comment.error());
 
-  if (JsonMode(inv)) return render::JSON(inv.ctx, *comment);
-  render::Title(inv.ctx, "✓", "Comment added");
-  render::Field(inv.ctx, "ID", StringMember(*comment, "id"));
+  if (s.JsonMode()) return render::JSON(s.ctx(), *comment);
+  render::Title(s.ctx(), "✓", "Comment added");
+  render::Field(s.ctx(), "ID", StringMember(*comment, "id"));
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewCommentAddCmd() {
+std::unique_ptr<cli::Command> NewCommentAddCmd(RunFn<CommentAddOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "add <page-id|url> <text>";
   cmd->short_help = "Add a comment to a page";
@@ -35,7 +32,8 @@ std::unique_ptr<cli::Command> NewCommentAddCmd() {
       "Examples:\n"
       "  quillet comment add abc123 \"This looks great!\"";
   cmd->args = cli::ArgRule::Exactly(2);
-  cmd->run = runCommentAdd;
+  SetRun<CommentAddOptions>(*cmd, std::move(run),
+                            {{&CommentAddOptions::page, &CommentAddOptions::text}});
   return cmd;
 }
 

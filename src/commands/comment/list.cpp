@@ -2,18 +2,17 @@
 #include "commands/comment/verbs.h"
 #include "commands/cursor_list.h"
 #include "commands/reply_fields.h"
-#include "commands/root.h"
 #include "render/output.h"
 #include "util/resolve_id.h"
 
 namespace quillet::commands {
-namespace {
 
-Result<void> runCommentList(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
-  const std::string block_id = util::ResolveID(inv.args[0]);
-  auto comments = CollectList(inv, inv.flags.String("cursor"), inv.flags.Bool("all"),
+Result<void> RunCommentList(const CommentListOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+  const std::string block_id = util::ResolveID(opts.block);
+  auto comments = CollectList(s, opts.cursor, opts.all,
                               [&](const std::string& cursor) -> Result<boost::json::object> {
                                 auto page = client->ListComments(block_id, 100, cursor);
                                 if (!page) return Wrap("list comments", page.error());
@@ -23,23 +22,21 @@ Result<void> runCommentList(cli::Invocation& inv) {
   if (!*comments) return {};  // JSON mode: printed already
 
   if ((*comments)->empty()) {
-    inv.ctx.Out() << "No comments found.\n";
+    s.ctx().Out() << "No comments found.\n";
     return {};
   }
   for (const auto& element : **comments) {
     const auto* comment = element.if_object();
     if (comment == nullptr) continue;
-    render::Field(inv.ctx, "Comment", CommentText(*comment));
-    render::Subtitle(inv.ctx, "  ID: " + StringMember(*comment, "id") + "  Created: " +
+    render::Field(s.ctx(), "Comment", CommentText(*comment));
+    render::Subtitle(s.ctx(), "  ID: " + StringMember(*comment, "id") + "  Created: " +
                                   DatePart(StringMember(*comment, "created_time")));
-    inv.ctx.Out() << "\n";
+    s.ctx().Out() << "\n";
   }
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewCommentListCmd() {
+std::unique_ptr<cli::Command> NewCommentListCmd(RunFn<CommentListOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "list <page-id|url>";
   cmd->short_help = "List comments on a page";
@@ -51,9 +48,9 @@ std::unique_ptr<cli::Command> NewCommentListCmd() {
       "  quillet comment list abc123 --format json\n"
       "  quillet comment list abc123 --all";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->flags.String("cursor", 0, "", "Pagination cursor")
-      .Bool("all", 0, false, "Fetch all pages of results");
-  cmd->run = runCommentList;
+  cmd->flags.String("cursor", 0, "", "Pagination cursor", &CommentListOptions::cursor)
+      .Bool("all", 0, false, "Fetch all pages of results", &CommentListOptions::all);
+  SetRun<CommentListOptions>(*cmd, std::move(run), {{&CommentListOptions::block}});
   return cmd;
 }
 

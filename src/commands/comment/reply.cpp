@@ -3,20 +3,19 @@
 
 #include "commands/comment/verbs.h"
 #include "commands/reply_fields.h"
-#include "commands/root.h"
 #include "render/json.h"
 #include "render/output.h"
 #include "util/rich_text.h"
 #include "util/text.h"
 
 namespace quillet::commands {
-namespace {
 
 // A reply goes into the thread of the comment it answers, so that comment is read first.
-Result<void> runCommentReply(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
-  const std::string& comment_id = inv.args[0];
+Result<void> RunCommentReply(const CommentReplyOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+  const std::string& comment_id = opts.comment;
   auto raw = client->Get("/v1/comments/" + util::PathEscape(comment_id));
   if (!raw) return Wrap("get comment", raw.error());
   auto original = client::DecodeObject(*raw);
@@ -29,22 +28,20 @@ Result<void> runCommentReply(cli::Invocation& inv) {
 
   boost::json::object body;
   body["discussion_id"] = discussion_id;
-  body["rich_text"] = util::PlainRichText(inv.args[1]);
+  body["rich_text"] = util::PlainRichText(opts.text);
   auto posted = client->Post("/v1/comments", body);
   if (!posted) return Wrap("post reply", posted.error());
   auto reply = client::DecodeObject(*posted);
   if (!reply) return Wrap("parse response", reply.error());
 
-  if (JsonMode(inv)) return render::JSON(inv.ctx, *reply);
-  render::Title(inv.ctx, "✓", "Reply added");
-  render::Field(inv.ctx, "ID", StringMember(*reply, "id"));
-  render::Field(inv.ctx, "Discussion", discussion_id);
+  if (s.JsonMode()) return render::JSON(s.ctx(), *reply);
+  render::Title(s.ctx(), "✓", "Reply added");
+  render::Field(s.ctx(), "ID", StringMember(*reply, "id"));
+  render::Field(s.ctx(), "Discussion", discussion_id);
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewCommentReplyCmd() {
+std::unique_ptr<cli::Command> NewCommentReplyCmd(RunFn<CommentReplyOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "reply <comment-id> <text>";
   cmd->short_help = "Reply to a comment in the same thread";
@@ -56,7 +53,8 @@ std::unique_ptr<cli::Command> NewCommentReplyCmd() {
       "  quillet comment reply abc123 \"Thanks for the feedback!\"\n"
       "  quillet comment reply abc123 \"I'll look into this.\"";
   cmd->args = cli::ArgRule::Exactly(2);
-  cmd->run = runCommentReply;
+  SetRun<CommentReplyOptions>(*cmd, std::move(run),
+                              {{&CommentReplyOptions::comment, &CommentReplyOptions::text}});
   return cmd;
 }
 

@@ -5,7 +5,6 @@
 #include "commands/db/schema.h"
 #include "commands/db/verbs.h"
 #include "commands/property_args.h"
-#include "commands/root.h"
 #include "properties/value.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -17,15 +16,18 @@ namespace {
 
 namespace json = boost::json;
 
-Result<void> runDbAdd(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
-  const std::string db_id = util::ResolveID(inv.args[0]);
+}  // namespace
+
+Result<void> RunDbAdd(const DbAddOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+  const std::string db_id = util::ResolveID(opts.database);
   auto db = client->GetDatabase(db_id);
   if (!db) return Wrap("get database schema", db.error());
   const json::object* schema = PropertiesOf(*db);
 
-  auto properties = SchemaPropertyValues(schema, std::span(inv.args).subspan(1));
+  auto properties = SchemaPropertyValues(schema, opts.assignments);
   if (!properties) return std::unexpected(properties.error());
 
   json::object body;
@@ -35,17 +37,15 @@ Result<void> runDbAdd(cli::Invocation& inv) {
   if (!reply) return Wrap("add row", reply.error());
   auto page = client::DecodeObject(*reply);
   if (!page) return Wrap("parse response", page.error());
-  if (JsonMode(inv)) return render::JSON(inv.ctx, *page);
+  if (s.JsonMode()) return render::JSON(s.ctx(), *page);
 
-  render::Title(inv.ctx, "✓", "Row added");
-  render::Field(inv.ctx, "ID", StringOf(*page, "id"));
-  if (std::string url = StringOf(*page, "url"); !url.empty()) render::Field(inv.ctx, "URL", url);
+  render::Title(s.ctx(), "✓", "Row added");
+  render::Field(s.ctx(), "ID", StringOf(*page, "id"));
+  if (std::string url = StringOf(*page, "url"); !url.empty()) render::Field(s.ctx(), "URL", url);
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewDbAddCmd() {
+std::unique_ptr<cli::Command> NewDbAddCmd(RunFn<DbAddOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "add <db-id|url> <prop=value ...>";
   cmd->short_help = "Add a row to a database";
@@ -56,7 +56,8 @@ std::unique_ptr<cli::Command> NewDbAddCmd() {
       "  quillet db add abc123 \"Name=My Task\" \"Status=Todo\"\n"
       "  quillet db add abc123 \"Name=Meeting\" \"Date=2026-03-01\" \"Priority=High\"";
   cmd->args = cli::ArgRule::AtLeast(2);
-  cmd->run = runDbAdd;
+  SetRun<DbAddOptions>(*cmd, std::move(run),
+                       {.each = {&DbAddOptions::database}, .rest = &DbAddOptions::assignments});
   return cmd;
 }
 

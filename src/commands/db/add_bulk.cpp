@@ -10,7 +10,6 @@
 #include "commands/db/rows.h"
 #include "commands/db/schema.h"
 #include "commands/db/verbs.h"
-#include "commands/root.h"
 #include "properties/value.h"
 #include "render/json.h"
 #include "util/safe_text.h"
@@ -24,13 +23,13 @@ namespace json = boost::json;
 
 Result<std::string> ReadWholeFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fail("open " + path + ": " + OsErrorText(errno));
+  if (fd < 0) return Fail(ErrorKind::kLocalFile, "open " + path + ": " + OsErrorText(errno));
   std::string data;
   struct stat st {};
   if (::fstat(fd, &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
       ::close(fd);
-      return Fail("read " + path + ": " + OsErrorText(EISDIR));
+      return Fail(ErrorKind::kLocalFile, "read " + path + ": " + OsErrorText(EISDIR));
     }
     if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
   }
@@ -42,7 +41,7 @@ Result<std::string> ReadWholeFile(const std::string& path) {
       if (errno == EINTR) continue;
       int err = errno;
       ::close(fd);
-      return Fail("read " + path + ": " + OsErrorText(err));
+      return Fail(ErrorKind::kLocalFile, "read " + path + ": " + OsErrorText(err));
     }
     data.append(buf, static_cast<std::size_t>(n));
   }
@@ -50,11 +49,15 @@ Result<std::string> ReadWholeFile(const std::string& path) {
   return data;
 }
 
-Result<void> runDbAddBulk(cli::Invocation& inv) {
-  auto token = getToken(inv.ctx);
-  if (!token) return std::unexpected(token.error());
-  const std::string db_id = util::ResolveID(inv.args[0]);
-  const std::string path = inv.flags.String("file");
+}  // namespace
+
+Result<void> RunDbAddBulk(const DbAddBulkOptions& opts, Session& s) {
+  // The token is checked first, before the arguments; the client's first request comes later.
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client& client = **session_client;
+  const std::string db_id = util::ResolveID(opts.database);
+  const std::string path = opts.file;
   if (path.empty()) return Fail("--file is required");
 
   auto text = ReadWholeFile(path);
@@ -65,17 +68,15 @@ Result<void> runDbAddBulk(cli::Invocation& inv) {
                 " (expected array of {\"Key\": \"Value\"} objects)");
   if (rows->empty()) return Fail("no items in file");
 
-  client::Client client(inv.ctx, std::move(*token));
-  client.SetDebug(Globals(inv).debugMode);
   auto db = client.GetDatabase(db_id);
   if (!db) return Wrap("get database schema", db.error());
   const json::object* schema = PropertiesOf(*db);
 
-  const bool json_mode = JsonMode(inv);
+  const bool json_mode = s.JsonMode();
   const std::size_t total = rows->size();
   std::size_t created = 0;
   std::vector<std::string> errors;
-  std::ostream& out = inv.ctx.Out();
+  std::ostream& out = s.ctx().Out();
 
   for (std::size_t n = 1; n <= total; ++n) {
     const std::string row_label = "row " + std::to_string(n);
@@ -111,7 +112,7 @@ Result<void> runDbAddBulk(cli::Invocation& inv) {
       for (auto& e : errors) list.emplace_back(e);
       summary["errors"] = std::move(list);
     }
-    if (auto r = render::JSON(inv.ctx, summary); !r) return r;
+    if (auto r = render::JSON(s.ctx(), summary); !r) return r;
   } else {
     out << "\n✓ " << created << "/" << total << " rows created\n";
     for (const auto& e : errors) out << "  ✗ " << util::SafeText(e, util::LineBreaks::kKeep) << "\n";
@@ -123,9 +124,7 @@ Result<void> runDbAddBulk(cli::Invocation& inv) {
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewDbAddBulkCmd() {
+std::unique_ptr<cli::Command> NewDbAddBulkCmd(RunFn<DbAddBulkOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "add-bulk <db-id|url>";
   cmd->short_help = "Bulk add rows from a JSON file";
@@ -140,8 +139,9 @@ std::unique_ptr<cli::Command> NewDbAddBulkCmd() {
       "  #   {\"Name\": \"Task B\", \"Status\": \"Done\", \"Priority\": \"High\"}\n"
       "  # ]";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->flags.String("file", 0, "", "JSON file with rows to create (required)");
-  cmd->run = runDbAddBulk;
+  cmd->flags.String("file", 0, "", "JSON file with rows to create (required)",
+                    &DbAddBulkOptions::file);
+  SetRun<DbAddBulkOptions>(*cmd, std::move(run), {{&DbAddBulkOptions::database}});
   return cmd;
 }
 

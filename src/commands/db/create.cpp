@@ -3,7 +3,6 @@
 #include "client/client.h"
 #include "commands/db/schema.h"
 #include "commands/db/verbs.h"
-#include "commands/root.h"
 #include "render/json.h"
 #include "render/output.h"
 #include "util/resolve_id.h"
@@ -14,41 +13,40 @@ namespace {
 
 namespace json = boost::json;
 
-Result<void> runDbCreate(cli::Invocation& inv) {
-  auto token = getToken(inv.ctx);
-  if (!token) return std::unexpected(token.error());
-  const std::string parent_id = util::ResolveID(inv.args[0]);
-  const std::string title = inv.flags.String("title");
+}  // namespace
+
+Result<void> RunDbCreate(const DbCreateOptions& opts, Session& s) {
+  // The token is checked first, before the arguments; the client's first request comes later.
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client& client = **session_client;
+  const std::string parent_id = util::ResolveID(opts.parent);
+  const std::string title = opts.title;
   if (title.empty()) return Fail("--title is required");
 
   // Every new database gets its title property, "Name".
   json::object properties;
   properties["Name"] = json::object{{"title", json::object()}};
-  if (std::string specs = inv.flags.String("props"); !specs.empty())
-    AddPropSpecs(properties, specs);
+  if (std::string specs = opts.props; !specs.empty()) AddPropSpecs(properties, specs);
 
   json::object body;
   body["parent"] = json::object{{"page_id", parent_id}};
   body["title"] = util::PlainRichText(title);
   body["properties"] = std::move(properties);
 
-  client::Client client(inv.ctx, std::move(*token));
-  client.SetDebug(Globals(inv).debugMode);
   auto reply = client.Post("/v1/databases", body);
   if (!reply) return Wrap("create database", reply.error());
   auto db = client::DecodeObject(*reply);
   if (!db) return Wrap("parse response", db.error());
-  if (JsonMode(inv)) return render::JSON(inv.ctx, *db);
+  if (s.JsonMode()) return render::JSON(s.ctx(), *db);
 
-  render::Title(inv.ctx, "✓", "Created database: " + title);
-  render::Field(inv.ctx, "ID", StringOf(*db, "id"));
-  if (std::string url = StringOf(*db, "url"); !url.empty()) render::Field(inv.ctx, "URL", url);
+  render::Title(s.ctx(), "✓", "Created database: " + title);
+  render::Field(s.ctx(), "ID", StringOf(*db, "id"));
+  if (std::string url = StringOf(*db, "url"); !url.empty()) render::Field(s.ctx(), "URL", url);
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewDbCreateCmd() {
+std::unique_ptr<cli::Command> NewDbCreateCmd(RunFn<DbCreateOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "create <parent-id|url>";
   cmd->short_help = "Create a new database";
@@ -59,10 +57,11 @@ std::unique_ptr<cli::Command> NewDbCreateCmd() {
       "  quillet db create <parent-id> --title \"Tasks\" --props "
       "\"Status:select,Priority:select,Date:date\"";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->flags.String("title", 0, "", "Database title (required)")
+  cmd->flags.String("title", 0, "", "Database title (required)", &DbCreateOptions::title)
       .String("props", 0, "",
-              "Additional properties as name:type,... (e.g. Status:select,Date:date)");
-  cmd->run = runDbCreate;
+              "Additional properties as name:type,... (e.g. Status:select,Date:date)",
+              &DbCreateOptions::props);
+  SetRun<DbCreateOptions>(*cmd, std::move(run), {{&DbCreateOptions::parent}});
   return cmd;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <system_error>
 #include <thread>
 
 #include "client/client.h"
@@ -15,7 +16,6 @@
 #include "commands/db/query_page.h"
 #include "commands/db/rows.h"
 #include "commands/db/verbs.h"
-#include "commands/root.h"
 #include "util/background_worker.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
@@ -26,15 +26,14 @@ namespace {
 namespace json = boost::json;
 
 // A closed pipe on stdout (`| head`) means the reader has all it wants: the export ends
-// quietly. Signalled by an empty error message.
-
+// quietly, which the error's kind says.
 Result<void> WriteToStdout(std::ostream& out, std::string_view chunk) {
   errno = 0;
   out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
   out.flush();
   if (out) return {};
-  if (errno == EPIPE) return Fail("");
-  return Fail(errno != 0 ? OsErrorText(errno) : "output stream failed");
+  if (errno == EPIPE) return Fail(ErrorKind::kPipeClosed, "standard output is closed");
+  return Fail(ErrorKind::kOutput, errno != 0 ? OsErrorText(errno) : "output stream failed");
 }
 
 // One page of results on its way to export text.
@@ -50,21 +49,31 @@ struct PageBatch {
 // Pages are dealt out in turn, so a lane never holds more than the page it works on.
 class Lanes {
  public:
-  explicit Lanes(const std::vector<std::string>& columns) {
-    // Decoding and reducing a page takes two to three times as long as receiving and
-    // skimming it: three lanes keep up with one connection. One processor stays with the
-    // main thread.
+  // Decoding and reducing a page takes two to three times as long as receiving and
+  // skimming it: three lanes keep up with one connection. One processor stays with the
+  // main thread. A thread the system refuses (a process limit) leaves the lanes made so
+  // far to do the work; with none, the export fails with the reason.
+  Result<void> Start(const std::vector<std::string>& columns) {
     const unsigned processors = std::max(2u, std::thread::hardware_concurrency());
-    lanes_.resize(std::min(3u, processors - 1));
-    for (auto& lane : lanes_) lane = std::make_unique<Lane>(columns);
+    const unsigned wanted = std::min(3u, processors - 1);
+    for (unsigned i = 0; i < wanted; ++i) {
+      try {
+        lanes_.push_back(std::make_unique<Lane>(columns));
+      } catch (const std::system_error& e) {
+        if (lanes_.empty()) return Fail(std::string("start worker: ") + e.what());
+        break;
+      }
+    }
+    return {};
   }
   void Reduce(PageBatch& batch, std::string reply) {
     Lane& lane = *lanes_[next_++ % lanes_.size()];
     lane.worker.Hand([this, &lane, &batch, reply = std::move(reply)] {
+      // Nothing thrown leaves the lane: it becomes this page's error.
       try {
-        ReducePage(lane, batch, reply);
-      } catch (const std::bad_alloc&) {
-        batch.decoded = Fail("the export is too large to hold in memory");
+        batch.decoded = ReducePage(lane, batch, reply);
+      } catch (const std::exception& e) {
+        batch.decoded = Fail(e.what());
       }
       if (!batch.decoded) failed_ = true;
     });
@@ -86,30 +95,30 @@ class Lanes {
     util::BackgroundWorker worker;  // last: its thread ends before what it uses goes
   };
 
-  static void ReducePage(Lane& lane, PageBatch& batch, const std::string& reply) {
+  static Result<void> ReducePage(Lane& lane, PageBatch& batch, const std::string& reply) {
     auto page = client::DecodeObject(reply, lane.arena.Fresh());
-    if (!page) {
-      batch.decoded = std::unexpected(page.error());
-      return;
-    }
+    if (!page) return std::unexpected(page.error());
     const json::value* results = page->if_contains("results");
-    if (results == nullptr || !results->is_array()) return;
+    if (results == nullptr || !results->is_array()) return {};
     batch.results = results->get_array().size();
     for (const auto& el : results->get_array())
       if (auto row = lane.reducer.Reduce(el)) batch.text.Add(*row);
+    return {};
   }
   std::atomic<bool> failed_{false};  // before the lanes, whose tasks set it
   std::vector<std::unique_ptr<Lane>> lanes_;
   std::size_t next_ = 0;
 };
 
-Result<void> runDbExport(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
-  const std::string db_id = util::ResolveID(inv.args[0]);
-  const ExportFormat format = ParseExportFormat(inv.flags.String("format"));
-  const std::string output = inv.flags.String("output");
-  const bool safe_csv = inv.flags.Bool("safe-csv");
+}  // namespace
+
+Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+  const std::string db_id = util::ResolveID(opts.database);
+  const ExportFormat format = ParseExportFormat(opts.format);
+  const std::string output = opts.output;
 
   auto db = client->GetDatabase(db_id);
   if (!db) return Wrap("get database", db.error());
@@ -121,11 +130,11 @@ Result<void> runDbExport(cli::Invocation& inv) {
   std::optional<OutputFile> file;
   std::optional<ExportWriter> file_writer;
   if (!output.empty()) {
-    auto created = OutputFile::Create(output, inv.flags.Bool("force"));
+    auto created = OutputFile::Create(output, opts.force);
     if (!created) return Wrap("create output file", created.error());
     file.emplace(std::move(*created));
     file_writer.emplace(format, columns, [&](std::string_view chunk) { return file->Write(chunk); },
-                        safe_csv);
+                        opts.safe_csv);
   }
   std::size_t written = 0;  // batches already in the file
 
@@ -137,7 +146,8 @@ Result<void> runDbExport(cli::Invocation& inv) {
   json::object body;
   body["page_size"] = 100;
   std::string path = "/v1/databases/" + util::PathEscape(db_id) + "/query";
-  Lanes lanes(columns);
+  Lanes lanes;
+  if (auto started = lanes.Start(columns); !started) return started;
   std::size_t fetched = 0;
   // Writes the finished batches before `end` to the file and frees their text.
   auto write_done = [&](std::size_t end) -> Result<void> {
@@ -157,7 +167,7 @@ Result<void> runDbExport(cli::Invocation& inv) {
     if (!reply) return Wrap("query database", reply.error());
     auto fields = client::ReadCursorFields(*reply);
     if (!fields) return Wrap("query database", fields.error());
-    PageBatch& batch = batches.emplace_back(format, columns, safe_csv);
+    PageBatch& batch = batches.emplace_back(format, columns, opts.safe_csv);
     lanes.Reduce(batch, std::move(*reply));
     if (file_writer && batches.size() > lanes.size()) {
       if (auto r = write_done(batches.size() - lanes.size()); !r) return std::unexpected(r.error());
@@ -173,7 +183,7 @@ Result<void> runDbExport(cli::Invocation& inv) {
     auto finished = file_writer->Finish();
     if (finished) finished = file->Commit();
     if (!finished) return Wrap("write output", finished.error());
-    inv.ctx.Err() << "✓ Exported " << fetched << " rows to " << output << "\n";
+    s.ctx().Err() << "✓ Exported " << fetched << " rows to " << output << "\n";
     return {};
   }
 
@@ -183,21 +193,15 @@ Result<void> runDbExport(cli::Invocation& inv) {
     fetched += batch.results;
     texts.push_back(&batch.text);
   }
-  {
-    bool pipe_closed = false;
-    auto sent = WriteExport(format, columns, texts, [&](std::string_view chunk) {
-      auto r = WriteToStdout(inv.ctx.Out(), chunk);
-      if (!r && r.error().message().empty()) pipe_closed = true;
-      return r;
-    }, safe_csv);
-    if (!sent && !pipe_closed) return Wrap("write output", sent.error());
-    return {};
-  }
+
+  auto sent = WriteExport(format, columns, texts, [&](std::string_view chunk) {
+    return WriteToStdout(s.ctx().Out(), chunk);
+  }, opts.safe_csv);
+  if (!sent) return Wrap("write output", sent.error());
+  return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewDbExportCmd() {
+std::unique_ptr<cli::Command> NewDbExportCmd(RunFn<DbExportOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "export <db-id|url>";
   cmd->short_help = "Export database rows to CSV, JSON, or Markdown";
@@ -215,12 +219,13 @@ std::unique_ptr<cli::Command> NewDbExportCmd() {
       "  quillet db export abc123 --safe-csv -o for-a-spreadsheet.csv";
   cmd->args = cli::ArgRule::Exactly(1);
   // Its own --format takes the place of the global one on this command (no -f here).
-  cmd->flags.String("format", 0, "csv", "Output format: csv, json, md")
-      .String("output", 'o', "", "Output file path (default: stdout)")
+  cmd->flags.String("format", 0, "csv", "Output format: csv, json, md", &DbExportOptions::format)
+      .String("output", 'o', "", "Output file path (default: stdout)", &DbExportOptions::output)
       .Bool("safe-csv", 0, false,
-            "Prefix CSV cells starting with = + - @ tab or CR with ' (no spreadsheet formulas)")
-      .Bool("force", 0, false, "Replace a read-only output file");
-  cmd->run = runDbExport;
+            "Prefix CSV cells starting with = + - @ tab or CR with ' (no spreadsheet formulas)",
+            &DbExportOptions::safe_csv)
+      .Bool("force", 0, false, "Replace a read-only output file", &DbExportOptions::force);
+  SetRun<DbExportOptions>(*cmd, std::move(run), {{&DbExportOptions::database}});
   return cmd;
 }
 

@@ -3,7 +3,6 @@
 #include "client/paginate.h"
 #include "commands/db/schema.h"
 #include "commands/db/verbs.h"
-#include "commands/root.h"
 #include "render/json.h"
 #include "render/output.h"
 #include "util/text.h"
@@ -13,12 +12,15 @@ namespace {
 
 namespace json = boost::json;
 
-Result<void> runDbList(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
-  const std::int64_t limit = inv.flags.Int("limit");
-  const bool all = inv.flags.Bool("all");
-  const bool json_mode = JsonMode(inv);
+}  // namespace
+
+Result<void> RunDbList(const DbListOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+  const std::int64_t limit = opts.limit;
+  const bool all = opts.all;
+  const bool json_mode = s.JsonMode();
 
   json::array collected;
   json::object first_reply;
@@ -33,13 +35,13 @@ Result<void> runDbList(cli::Invocation& inv) {
     have_first = true;
     return {};
   };
-  if (auto r = client::RunCursorLoop(inv.flags.String("cursor"), all, fetch, sink); !r) return r;
+  if (auto r = client::RunCursorLoop(opts.cursor, all, fetch, sink); !r) return r;
 
   if (json_mode) {
-    if (!all) return render::JSON(inv.ctx, first_reply);
+    if (!all) return render::JSON(s.ctx(), first_reply);
     json::object out;
     out["results"] = collected.empty() ? json::value(nullptr) : json::value(std::move(collected));
-    return render::JSON(inv.ctx, out);
+    return render::JSON(s.ctx(), out);
   }
 
   std::vector<std::vector<std::string>> rows;
@@ -50,13 +52,11 @@ Result<void> runDbList(cli::Invocation& inv) {
     edited.resize(util::CutAtCharBoundary(edited, 10));
     rows.push_back({render::ExtractTitle(obj), StringOf(obj, "id"), std::move(edited)});
   }
-  render::Table(inv.ctx, {"TITLE", "ID", "LAST EDITED"}, rows);
+  render::Table(s.ctx(), {"TITLE", "ID", "LAST EDITED"}, rows);
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewDbListCmd() {
+std::unique_ptr<cli::Command> NewDbListCmd(RunFn<DbListOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "list";
   cmd->short_help = "List accessible databases";
@@ -67,10 +67,10 @@ std::unique_ptr<cli::Command> NewDbListCmd() {
       "  quillet db list --limit 20\n"
       "  quillet db list --format json";
   cmd->args = cli::ArgRule::Any();
-  cmd->flags.Int("limit", 'l', 10, "Maximum results")
-      .String("cursor", 0, "", "Pagination cursor")
-      .Bool("all", 0, false, "Fetch all pages of results");
-  cmd->run = runDbList;
+  cmd->flags.Int("limit", 'l', 10, "Maximum results", &DbListOptions::limit)
+      .String("cursor", 0, "", "Pagination cursor", &DbListOptions::cursor)
+      .Bool("all", 0, false, "Fetch all pages of results", &DbListOptions::all);
+  SetRun<DbListOptions>(*cmd, std::move(run));
   return cmd;
 }
 

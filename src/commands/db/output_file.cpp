@@ -61,7 +61,7 @@ Error SysError(std::string_view op, const std::string& path, int err) {
   msg += path;
   msg += ": ";
   msg += OsErrorText(err);
-  return Error(std::move(msg));
+  return Error(std::move(msg), ErrorKind::kOutput);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "commands/db/query_page.h"
 #include "commands/db/rows.h"
 #include "commands/db/verbs.h"
-#include "commands/root.h"
 #include "properties/filter.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -17,9 +16,9 @@ namespace {
 namespace json = boost::json;
 
 // The query body's filter and sorts from the flags; the schema resolves the expressions.
-Result<void> AddFilterAndSorts(const cli::Invocation& inv, const json::object* schema,
+Result<void> AddFilterAndSorts(const DbQueryOptions& opts, const json::object* schema,
                                json::object& body) {
-  if (std::string raw = inv.flags.String("filter-json"); !raw.empty()) {
+  if (const std::string& raw = opts.filter_json; !raw.empty()) {
     // Any JSON is passed on: the service is the judge of raw filters.
     boost::system::error_code ec;
     json::value filter;
@@ -30,7 +29,7 @@ Result<void> AddFilterAndSorts(const cli::Invocation& inv, const json::object* s
     }
     if (ec) return Fail("invalid --filter-json: " + ec.message());
     body["filter"] = std::move(filter);
-  } else if (auto exprs = inv.flags.List("filter"); !exprs.empty()) {
+  } else if (const auto& exprs = opts.filter; !exprs.empty()) {
     json::array conditions;
     for (const auto& expr : exprs) {
       auto cond = properties::parseFilter(expr, schema);
@@ -42,27 +41,30 @@ Result<void> AddFilterAndSorts(const cli::Invocation& inv, const json::object* s
     else
       body["filter"] = json::object{{"and", std::move(conditions)}};
   }
-  if (auto sorts = inv.flags.List("sort"); !sorts.empty()) {
+  if (const auto& sorts = opts.sort; !sorts.empty()) {
     json::array list;
     for (const auto& s : sorts) list.emplace_back(properties::parseSort(s));
     body["sorts"] = std::move(list);
   }
-  if (std::int64_t limit = inv.flags.Int("limit"); limit > 0) body["page_size"] = limit;
+  if (std::int64_t limit = opts.limit; limit > 0) body["page_size"] = limit;
   return {};
 }
 
-Result<void> runDbQuery(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
-  const std::string db_id = util::ResolveID(inv.args[0]);
-  const bool all = inv.flags.Bool("all");
-  const bool json_mode = JsonMode(inv);
+}  // namespace
+
+Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+  const std::string db_id = util::ResolveID(opts.database);
+  const bool all = opts.all;
+  const bool json_mode = s.JsonMode();
 
   auto db = client->GetDatabase(db_id);
   if (!db) return Wrap("get database schema", db.error());
   const json::object* schema = PropertiesOf(*db);
   json::object body;
-  if (auto r = AddFilterAndSorts(inv, schema, body); !r) return r;
+  if (auto r = AddFilterAndSorts(opts, schema, body); !r) return r;
 
   // Each page is reduced as it arrives: to its cells for the table, to its result
   // elements for JSON --all; the rest of the reply is dropped.
@@ -95,18 +97,18 @@ Result<void> runDbQuery(cli::Invocation& inv) {
     if (json_mode && !all) single_reply = std::move(reply);
     return {};
   };
-  if (auto r = client::RunCursorLoop(inv.flags.String("cursor"), all, fetch, sink); !r) return r;
+  if (auto r = client::RunCursorLoop(opts.cursor, all, fetch, sink); !r) return r;
 
   if (json_mode) {
-    if (!all) return render::JSON(inv.ctx, single_reply);
+    if (!all) return render::JSON(s.ctx(), single_reply);
     json::object out;
     out["count"] = static_cast<std::int64_t>(count);
     out["results"] = results.empty() ? json::value(nullptr) : json::value(std::move(results));
-    return render::JSON(inv.ctx, out);
+    return render::JSON(s.ctx(), out);
   }
 
   if (count == 0) {
-    inv.ctx.Out() << "No results found.\n";
+    s.ctx().Out() << "No results found.\n";
     return {};
   }
   std::vector<std::vector<std::string>> cells;
@@ -117,14 +119,12 @@ Result<void> runDbQuery(cli::Invocation& inv) {
     for (auto& cell : row.cells) line.push_back(cell ? std::move(*cell) : std::string());
     cells.push_back(std::move(line));
   }
-  render::Table(inv.ctx, columns, cells);
-  inv.ctx.Out() << "\n" << cells.size() << " row(s)\n";
+  render::Table(s.ctx(), columns, cells);
+  s.ctx().Out() << "\n" << cells.size() << " row(s)\n";
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewDbQueryCmd() {
+std::unique_ptr<cli::Command> NewDbQueryCmd(RunFn<DbQueryOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "query <db-id|url>";
   cmd->short_help = "Query a database with filters and sorts";
@@ -144,13 +144,15 @@ std::unique_ptr<cli::Command> NewDbQueryCmd() {
       "  quillet db query abc123 --limit 5\n"
       "  quillet db query abc123 --all";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->flags.StringList("filter", 'F', "Filter expression (e.g. 'Status=Done')")
-      .String("filter-json", 0, "", "Raw Notion API filter JSON (for complex OR/nested filters)")
-      .StringList("sort", 's', "Sort expression (e.g. 'Date:desc')")
-      .Int("limit", 'l', 0, "Maximum results per page")
-      .String("cursor", 0, "", "Pagination cursor")
-      .Bool("all", 0, false, "Fetch all pages of results");
-  cmd->run = runDbQuery;
+  cmd->flags
+      .StringList("filter", 'F', "Filter expression (e.g. 'Status=Done')", &DbQueryOptions::filter)
+      .String("filter-json", 0, "", "Raw Notion API filter JSON (for complex OR/nested filters)",
+              &DbQueryOptions::filter_json)
+      .StringList("sort", 's', "Sort expression (e.g. 'Date:desc')", &DbQueryOptions::sort)
+      .Int("limit", 'l', 0, "Maximum results per page", &DbQueryOptions::limit)
+      .String("cursor", 0, "", "Pagination cursor", &DbQueryOptions::cursor)
+      .Bool("all", 0, false, "Fetch all pages of results", &DbQueryOptions::all);
+  SetRun<DbQueryOptions>(*cmd, std::move(run), {{&DbQueryOptions::database}});
   return cmd;
 }
 

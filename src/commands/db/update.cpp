@@ -3,8 +3,6 @@
 #include "client/client.h"
 #include "commands/db/schema.h"
 #include "commands/db/verbs.h"
-#include "commands/root.h"
-#include "render/json.h"
 #include "util/resolve_id.h"
 #include "util/rich_text.h"
 #include "util/text.h"
@@ -14,15 +12,18 @@ namespace {
 
 namespace json = boost::json;
 
-Result<void> runDbUpdate(cli::Invocation& inv) {
-  auto token = getToken(inv.ctx);
-  if (!token) return std::unexpected(token.error());
-  const std::string db_id = util::ResolveID(inv.args[0]);
+}  // namespace
+
+Result<void> RunDbUpdate(const DbUpdateOptions& opts, Session& s) {
+  // The token is checked first, before the arguments; the client's first request comes later.
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client& client = **session_client;
+  const std::string db_id = util::ResolveID(opts.database);
 
   json::object body;
-  if (std::string title = inv.flags.String("title"); !title.empty())
-    body["title"] = util::PlainRichText(title);
-  if (std::string specs = inv.flags.String("add-prop"); !specs.empty()) {
+  if (std::string title = opts.title; !title.empty()) body["title"] = util::PlainRichText(title);
+  if (std::string specs = opts.add_prop; !specs.empty()) {
     // Sent even when no item had a ":" (then empty): the service says what is wrong.
     json::object properties;
     AddPropSpecs(properties, specs);
@@ -30,22 +31,14 @@ Result<void> runDbUpdate(cli::Invocation& inv) {
   }
   if (body.empty()) return Fail("nothing to update. Specify --title or --add-prop");
 
-  client::Client client(inv.ctx, std::move(*token));
-  client.SetDebug(Globals(inv).debugMode);
   auto reply = client.Patch("/v1/databases/" + util::PathEscape(db_id), body);
   if (!reply) return Wrap("update database", reply.error());
-  if (JsonMode(inv)) {
-    auto db = client::DecodeObject(*reply);
-    if (!db) return Wrap("parse response", db.error());
-    return render::JSON(inv.ctx, *db);
-  }
-  inv.ctx.Out() << "✓ Database updated\n";
+  if (s.JsonMode()) return s.PrintReply(*reply);
+  s.ctx().Out() << "✓ Database updated\n";
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewDbUpdateCmd() {
+std::unique_ptr<cli::Command> NewDbUpdateCmd(RunFn<DbUpdateOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "update <db-id|url>";
   cmd->short_help = "Update a database";
@@ -55,9 +48,10 @@ std::unique_ptr<cli::Command> NewDbUpdateCmd() {
       "  quillet db update abc123 --title \"New Title\"\n"
       "  quillet db update abc123 --add-prop \"Priority:select\"";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->flags.String("title", 0, "", "New database title")
-      .String("add-prop", 0, "", "Add properties as name:type,... (e.g. Priority:select)");
-  cmd->run = runDbUpdate;
+  cmd->flags.String("title", 0, "", "New database title", &DbUpdateOptions::title)
+      .String("add-prop", 0, "", "Add properties as name:type,... (e.g. Priority:select)",
+              &DbUpdateOptions::add_prop);
+  SetRun<DbUpdateOptions>(*cmd, std::move(run), {{&DbUpdateOptions::database}});
   return cmd;
 }
 

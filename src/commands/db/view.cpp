@@ -3,7 +3,6 @@
 #include "commands/db/rows.h"
 #include "commands/db/schema.h"
 #include "commands/db/verbs.h"
-#include "commands/root.h"
 #include "render/json.h"
 #include "render/output.h"
 #include "util/resolve_id.h"
@@ -13,18 +12,21 @@ namespace {
 
 namespace json = boost::json;
 
-Result<void> runDbView(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
-  auto db = client->GetDatabase(util::ResolveID(inv.args[0]));
-  if (!db) return Wrap("get database", db.error());
-  if (JsonMode(inv)) return render::JSON(inv.ctx, *db);
+}  // namespace
 
-  render::Title(inv.ctx, "🗃️", render::ExtractTitle(*db));
-  render::Separator(inv.ctx);
-  render::Field(inv.ctx, "ID", StringOf(*db, "id"));
-  if (std::string url = StringOf(*db, "url"); !url.empty()) render::Field(inv.ctx, "URL", url);
-  inv.ctx.Out() << "\n";
+Result<void> RunDbView(const DbViewOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+  auto db = client->GetDatabase(util::ResolveID(opts.database));
+  if (!db) return Wrap("get database", db.error());
+  if (s.JsonMode()) return render::JSON(s.ctx(), *db);
+
+  render::Title(s.ctx(), "🗃️", render::ExtractTitle(*db));
+  render::Separator(s.ctx());
+  render::Field(s.ctx(), "ID", StringOf(*db, "id"));
+  if (std::string url = StringOf(*db, "url"); !url.empty()) render::Field(s.ctx(), "URL", url);
+  s.ctx().Out() << "\n";
 
   const json::object* props = PropertiesOf(*db);
   if (props == nullptr || props->empty()) return {};
@@ -35,13 +37,11 @@ Result<void> runDbView(cli::Invocation& inv) {
     std::string type = StringOf(def, "type");
     rows.push_back({std::string(kv.key()), type, extractSchemaOptions(def, type)});
   }
-  render::Table(inv.ctx, {"PROPERTY", "TYPE", "OPTIONS"}, rows);
+  render::Table(s.ctx(), {"PROPERTY", "TYPE", "OPTIONS"}, rows);
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewDbViewCmd() {
+std::unique_ptr<cli::Command> NewDbViewCmd(RunFn<DbViewOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "view <db-id|url>";
   cmd->short_help = "Show database schema";
@@ -51,7 +51,7 @@ std::unique_ptr<cli::Command> NewDbViewCmd() {
       "  quillet db view abc123\n"
       "  quillet db view https://www.notion.so/myworkspace/abc123";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->run = runDbView;
+  SetRun<DbViewOptions>(*cmd, std::move(run), {{&DbViewOptions::database}});
   return cmd;
 }
 

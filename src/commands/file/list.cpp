@@ -1,11 +1,11 @@
 #include "commands/file/verbs.h"
 #include "commands/cursor_list.h"
 #include "commands/reply_fields.h"
-#include "commands/root.h"
 #include "render/json.h"
 #include "render/output.h"
 
 namespace quillet::commands {
+
 namespace {
 
 // The service names an upload's file in `filename`; `name` is read when that is absent.
@@ -14,19 +14,22 @@ std::string UploadName(const boost::json::object& upload) {
   return name.empty() ? StringMember(upload, "name") : name;
 }
 
+}  // namespace
+
 // Only the first page of uploads is shown; no cursor is followed.
-Result<void> runFileList(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
+Result<void> RunFileList(const FileListOptions& /*opts*/, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
   auto raw = client->Get("/v1/file_uploads");
   if (!raw) return Wrap("list files", raw.error());
   auto reply = client::DecodeObject(*raw);
   if (!reply) return std::unexpected(reply.error());
 
-  if (JsonMode(inv)) return render::JSON(inv.ctx, *reply);
+  if (s.JsonMode()) return render::JSON(s.ctx(), *reply);
   const auto* results = reply->if_contains("results");
   if (results == nullptr || !results->is_array() || results->as_array().empty()) {
-    inv.ctx.Out() << "No file uploads found.\n";
+    s.ctx().Out() << "No file uploads found.\n";
     return {};
   }
   std::vector<std::vector<std::string>> rows;
@@ -37,13 +40,11 @@ Result<void> runFileList(cli::Invocation& inv) {
                     StringMember(*upload, "status"),
                     DatePart(StringMember(*upload, "created_time"))});
   }
-  render::Table(inv.ctx, {"NAME", "ID", "STATUS", "CREATED"}, rows);
+  render::Table(s.ctx(), {"NAME", "ID", "STATUS", "CREATED"}, rows);
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewFileListCmd() {
+std::unique_ptr<cli::Command> NewFileListCmd(RunFn<FileListOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "list";
   cmd->short_help = "List file uploads";
@@ -54,7 +55,7 @@ std::unique_ptr<cli::Command> NewFileListCmd() {
       "  quillet file list\n"
       "  quillet file list --format json";
   cmd->args = cli::ArgRule::Any();
-  cmd->run = runFileList;
+  SetRun<FileListOptions>(*cmd, std::move(run));
   return cmd;
 }
 

@@ -23,7 +23,7 @@ Error SystemError(std::string_view op, std::string_view path, int err) {
   text += path;
   text += ": ";
   text += reason;
-  return Error(std::move(text));
+  return Error(std::move(text), ErrorKind::kLocalFile);
 }
 
 }  // namespace

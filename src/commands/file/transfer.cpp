@@ -10,7 +10,8 @@ namespace quillet::commands {
 namespace {
 
 Error Changed(const UploadSource& source) {
-  return Error("read file: " + source.path + ": file changed while it was being uploaded");
+  return Error("read file: " + source.path + ": file changed while it was being uploaded",
+               ErrorKind::kLocalFile);
 }
 
 // After the bytes announced, the file must be at its end: one that grew would otherwise be

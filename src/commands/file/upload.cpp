@@ -6,7 +6,6 @@
 #include "commands/file/transfer.h"
 #include "commands/file/verbs.h"
 #include "commands/reply_fields.h"
-#include "commands/root.h"
 #include "render/json.h"
 #include "render/output.h"
 #include "util/mime.h"
@@ -14,6 +13,7 @@
 #include "util/text.h"
 
 namespace quillet::commands {
+
 namespace {
 
 constexpr std::size_t kSniffBytes = 512;
@@ -47,7 +47,7 @@ Result<std::uint64_t> ReadAhead(const std::string& path, std::optional<InputFile
   auto bytes = opened->Read(static_cast<std::size_t>(kSinglePartLimit) + 1);
   if (!bytes) return Wrap("read file", bytes.error());
   if (bytes->size() > kSinglePartLimit)
-    return Fail("read file: " + path +
+    return Fail(ErrorKind::kLocalFile, "read file: " + path +
                 " is not a regular file and holds more than 20 MiB; save it to a file first");
   const std::uint64_t size = bytes->size();
   opened->Unread(std::move(*bytes));
@@ -86,11 +86,14 @@ Result<void> attachUpload(client::Client& client, const std::string& page_id,
   return {};
 }
 
-Result<void> runFileUpload(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
+}  // namespace
 
-  const std::string& path = inv.args[0];
+Result<void> RunFileUpload(const FileUploadOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+
+  const std::string& path = opts.path;
   auto size = FileSize(path);
   if (!size) return Wrap("file not found", size.error());
   const std::string file_name = BaseName(path);
@@ -125,31 +128,29 @@ Result<void> runFileUpload(cli::Invocation& inv) {
     opened.emplace(std::move(*file));
   }
   const UploadSource source{path, file_name, *content_type, *opened};
-  auto sent = multi ? SendParts(*client, inv.ctx, upload_id, source, PartCount(*size))
+  auto sent = multi ? SendParts(*client, s.ctx(), upload_id, source, PartCount(*size))
                     : SendSinglePart(*client, upload_id, source, *size);
   if (!sent) return std::unexpected(sent.error());
 
-  const std::string target = inv.flags.String("to");
+  const std::string target = opts.to;
   const std::string page_id = target.empty() ? std::string() : util::ResolveID(target);
-  if (JsonMode(inv)) {
-    if (auto printed = render::JSON(inv.ctx, *upload); !printed) return printed;
+  if (s.JsonMode()) {
+    if (auto printed = render::JSON(s.ctx(), *upload); !printed) return printed;
   } else {
-    render::Title(inv.ctx, "✓", "Uploaded: " + file_name);
-    render::Field(inv.ctx, "ID", upload_id);
+    render::Title(s.ctx(), "✓", "Uploaded: " + file_name);
+    render::Field(s.ctx(), "ID", upload_id);
     // What was sent: the status gives no size for a pipe.
-    render::Field(inv.ctx, "Size", std::to_string(*sent) + " bytes");
+    render::Field(s.ctx(), "Size", std::to_string(*sent) + " bytes");
   }
   if (page_id.empty()) return {};
   if (auto attached = attachUpload(*client, page_id, upload_id, *content_type); !attached) {
     return attached;
   }
-  if (!JsonMode(inv)) render::Field(inv.ctx, "Attached to", page_id);
+  if (!s.JsonMode()) render::Field(s.ctx(), "Attached to", page_id);
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewFileUploadCmd() {
+std::unique_ptr<cli::Command> NewFileUploadCmd(RunFn<FileUploadOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "upload <file-path>";
   cmd->short_help = "Upload a file to Notion";
@@ -160,8 +161,8 @@ std::unique_ptr<cli::Command> NewFileUploadCmd() {
       "  quillet file upload ./document.pdf\n"
       "  quillet file upload ./image.png --to <page-id>";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->flags.String("to", 0, "", "Target page ID to attach file to");
-  cmd->run = runFileUpload;
+  cmd->flags.String("to", 0, "", "Target page ID to attach file to", &FileUploadOptions::to);
+  SetRun<FileUploadOptions>(*cmd, std::move(run), {{&FileUploadOptions::path}});
   return cmd;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // page delete and page restore: one PATCH of `archived`, twins in all but wording.
-#include "cli/command.h"
+#include <string>
+
+#include "commands/session.h"
 
 namespace quillet::commands {
 
-Result<void> setArchived(cli::Invocation& inv, bool archived);
+Result<void> setArchived(Session& s, const std::string& page, bool archived);
 
 }  // namespace quillet::commands

@@ -3,7 +3,6 @@
 #include "client/client.h"
 #include "commands/page/verbs.h"
 #include "commands/property_args.h"
-#include "commands/root.h"
 #include "properties/value.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -19,7 +18,7 @@ namespace json = boost::json;
 // Properties for a row from key=value arguments typed through the database schema. Every
 // argument is checked before anything is sent.
 Result<json::object> rowProperties(client::Client& client, const std::string& database_id,
-                                   const std::vector<std::string>& args,
+                                   const std::vector<std::string>& assignments,
                                    const std::string& title) {
   auto database = client.GetDatabase(database_id);
   if (!database) return Wrap("get database schema", database.error());
@@ -28,7 +27,7 @@ Result<json::object> rowProperties(client::Client& client, const std::string& da
     schema = p->get_object();
   }
 
-  auto values = SchemaPropertyValues(&schema, std::span(args).subspan(1));
+  auto values = SchemaPropertyValues(&schema, assignments);
   if (!values) return std::unexpected(values.error());
   json::object properties = std::move(*values);
 
@@ -54,16 +53,19 @@ json::object BodyParagraph(const std::string& text) {
   return block;
 }
 
-Result<void> runPageCreate(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
-  std::string parent_id = util::ResolveID(inv.args[0]);
-  std::string title = inv.flags.String("title");
-  std::string body_text = inv.flags.String("body");
+}  // namespace
+
+Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+  std::string parent_id = util::ResolveID(opts.parent);
+  std::string title = opts.title;
+  std::string body_text = opts.body;
 
   json::object body;
-  if (inv.flags.Bool("db")) {
-    auto properties = rowProperties(*client, parent_id, inv.args, title);
+  if (opts.db) {
+    auto properties = rowProperties(*client, parent_id, opts.assignments, title);
     if (!properties) return std::unexpected(properties.error());
     body["parent"] = json::object{{"database_id", parent_id}};
     body["properties"] = std::move(*properties);
@@ -80,21 +82,19 @@ Result<void> runPageCreate(cli::Invocation& inv) {
   if (!reply) return Wrap("create page", reply.error());
   auto page = client::DecodeObject(*reply);
   if (!page) return std::unexpected(page.error());
-  if (JsonMode(inv)) return render::JSON(inv.ctx, *page);
+  if (s.JsonMode()) return render::JSON(s.ctx(), *page);
 
-  render::Title(inv.ctx, "✓", "Created: " + (title.empty() ? std::string("New row") : title));
+  render::Title(s.ctx(), "✓", "Created: " + (title.empty() ? std::string("New row") : title));
   const json::value* id = page->if_contains("id");
-  render::Field(inv.ctx, "ID", id && id->is_string() ? std::string(id->get_string()) : "");
+  render::Field(s.ctx(), "ID", id && id->is_string() ? std::string(id->get_string()) : "");
   if (const json::value* url = page->if_contains("url");
       url && url->is_string() && !url->get_string().empty()) {
-    render::Field(inv.ctx, "URL", std::string(url->get_string()));
+    render::Field(s.ctx(), "URL", std::string(url->get_string()));
   }
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewPageCreateCmd() {
+std::unique_ptr<cli::Command> NewPageCreateCmd(RunFn<PageCreateOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "create <parent-id|url> [prop=value ...]";
   cmd->short_help = "Create a new page";
@@ -110,10 +110,14 @@ std::unique_ptr<cli::Command> NewPageCreateCmd() {
       "  quillet page create <db-id> --db \"Name=Sprint Review\" \"Status=Todo\" "
       "\"Date=2026-03-01\"";
   cmd->args = cli::ArgRule::AtLeast(1);
-  cmd->flags.String("title", 0, "", "Page title (required for page parent)")
-      .String("body", 0, "", "Page body text")
-      .Bool("db", 0, false, "Create under a database (properties as key=value args)");
-  cmd->run = runPageCreate;
+  cmd->flags
+      .String("title", 0, "", "Page title (required for page parent)", &PageCreateOptions::title)
+      .String("body", 0, "", "Page body text", &PageCreateOptions::body)
+      .Bool("db", 0, false, "Create under a database (properties as key=value args)",
+            &PageCreateOptions::db);
+  SetRun<PageCreateOptions>(
+      *cmd, std::move(run),
+      {.each = {&PageCreateOptions::parent}, .rest = &PageCreateOptions::assignments});
   return cmd;
 }
 

@@ -3,7 +3,11 @@
 
 namespace quillet::commands {
 
-std::unique_ptr<cli::Command> NewPageDeleteCmd() {
+Result<void> RunPageDelete(const PageDeleteOptions& opts, Session& s) {
+  return setArchived(s, opts.page, true);
+}
+
+std::unique_ptr<cli::Command> NewPageDeleteCmd(RunFn<PageDeleteOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "delete <page-id|url>";
   cmd->short_help = "Delete (archive) a page";
@@ -14,7 +18,7 @@ std::unique_ptr<cli::Command> NewPageDeleteCmd() {
       "  quillet page delete abc123\n"
       "  quillet page delete https://www.notion.so/My-Page-abc123def456abc123def456abc123de";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->run = [](cli::Invocation& inv) { return setArchived(inv, true); };
+  SetRun<PageDeleteOptions>(*cmd, std::move(run), {{&PageDeleteOptions::page}});
   return cmd;
 }
 

@@ -7,7 +7,6 @@
 #include "commands/page/edit_file.h"
 #include "commands/page/editor.h"
 #include "commands/page/verbs.h"
-#include "commands/root.h"
 #include "content/append_children.h"
 #include "content/block_tree.h"
 #include "render/output.h"
@@ -42,11 +41,14 @@ OldBlocks SortOldBlocks(const json::array& blocks) {
   return old;
 }
 
-Result<void> runPageEdit(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
-  const std::string page_id = util::ResolveID(inv.args[0]);
-  const std::string editor_flag = inv.flags.String("editor");
+}  // namespace
+
+Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+  const std::string page_id = util::ResolveID(opts.page);
+  const std::string editor_flag = opts.editor;
 
   auto page = client->GetPage(page_id);
   if (!page) return Wrap("get page", page.error());
@@ -56,22 +58,22 @@ Result<void> runPageEdit(cli::Invocation& inv) {
 
   const std::string initial = BuildEditContent(title, *blocks);
   EditFile file;
-  if (auto created = file.Create(inv.ctx, initial); !created) return created;
+  if (auto created = file.Create(s.ctx(), initial); !created) return created;
 
-  inv.ctx.Out().flush();
-  if (auto ran = RunEditor(inv.ctx, ChooseEditor(inv.ctx, editor_flag), file.path()); !ran) {
+  s.ctx().Out().flush();
+  if (auto ran = RunEditor(s.ctx(), ChooseEditor(s.ctx(), editor_flag), file.path()); !ran) {
     return Wrap("editor failed", ran.error());
   }
   auto edited = ReadWholeFile(file.path());
   if (!edited) return Wrap("read edited file", edited.error());
   if (*edited == initial) {
-    WriteOut(inv, "No changes made.\n");
+    s.Write("No changes made.\n");
     return {};
   }
 
   const json::array new_blocks = ParseEditedContent(*edited);
   if (new_blocks.empty() && blocks->empty()) {
-    WriteOut(inv, "No changes to apply.\n");
+    s.Write("No changes to apply.\n");
     return {};
   }
 
@@ -85,25 +87,23 @@ Result<void> runPageEdit(cli::Invocation& inv) {
   for (const std::string& id : old.shown) {
     auto reply = client->Delete("/v1/blocks/" + util::PathEscape(id));
     if (!reply) {
-      inv.ctx.Err() << "Warning: failed to delete block " << id << ": " << reply.error().message()
+      s.ctx().Err() << "Warning: failed to delete block " << id << ": " << reply.error().message()
                     << "\n";
       continue;
     }
     ++deleted;
   }
   if (old.kept > 0) {
-    inv.ctx.Err() << "Kept " << old.kept
+    s.ctx().Err() << "Kept " << old.kept
                   << " block(s) the edit file cannot show (child pages, databases, embeds, "
                      "tables, blocks with nested content and the like)\n";
   }
-  WriteOut(inv, "✓ Page updated (deleted " + std::to_string(deleted) + " blocks, added " +
-                    std::to_string(new_blocks.size()) + " blocks)\n");
+  s.Write("✓ Page updated (deleted " + std::to_string(deleted) + " blocks, added " +
+          std::to_string(new_blocks.size()) + " blocks)\n");
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewPageEditCmd() {
+std::unique_ptr<cli::Command> NewPageEditCmd(RunFn<PageEditOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "edit <page-id|url>";
   cmd->short_help = "Edit a page in your text editor";
@@ -118,8 +118,9 @@ std::unique_ptr<cli::Command> NewPageEditCmd() {
       "  quillet page edit abc123 --editor nano\n"
       "  quillet page edit https://www.notion.so/My-Page-abc123";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->flags.String("editor", 0, "", "Editor to use (default: $VISUAL, $EDITOR, or vi)");
-  cmd->run = runPageEdit;
+  cmd->flags.String("editor", 0, "", "Editor to use (default: $VISUAL, $EDITOR, or vi)",
+                    &PageEditOptions::editor);
+  SetRun<PageEditOptions>(*cmd, std::move(run), {{&PageEditOptions::page}});
   return cmd;
 }
 

@@ -15,7 +15,12 @@ boost::json::array withTarget(const boost::json::array& current, const std::stri
 
 }  // namespace
 
-std::unique_ptr<cli::Command> NewPageLinkCmd() {
+Result<void> RunPageLink(const PageLinkOptions& opts, Session& s) {
+  return editRelation(s, {opts.page, opts.prop, opts.to},
+                      {"to", "link page", "✓ Relation added\n", withTarget});
+}
+
+std::unique_ptr<cli::Command> NewPageLinkCmd(RunFn<PageLinkOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "link <page-id|url>";
   cmd->short_help = "Link a page via a relation property";
@@ -25,11 +30,9 @@ std::unique_ptr<cli::Command> NewPageLinkCmd() {
       "Examples:\n"
       "  quillet page link abc123 --prop \"Project\" --to def456";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->flags.String("prop", 0, "", "Relation property name (required)")
-      .String("to", 0, "", "Target page ID or URL to link (required)");
-  cmd->run = [](cli::Invocation& inv) {
-    return editRelation(inv, {"to", "link page", "✓ Relation added\n", withTarget});
-  };
+  cmd->flags.String("prop", 0, "", "Relation property name (required)", &PageLinkOptions::prop)
+      .String("to", 0, "", "Target page ID or URL to link (required)", &PageLinkOptions::to);
+  SetRun<PageLinkOptions>(*cmd, std::move(run), {{&PageLinkOptions::page}});
   return cmd;
 }
 

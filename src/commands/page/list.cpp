@@ -1,22 +1,20 @@
 #include "commands/cursor_list.h"
 #include "commands/page/verbs.h"
 #include "commands/reply_fields.h"
-#include "commands/root.h"
 #include "render/output.h"
 
 namespace quillet::commands {
-namespace {
 
 // The optional parent argument is accepted but does not narrow the list: search cannot
 // filter by parent, so every page the integration can reach is listed.
-Result<void> runPageList(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
-  const std::int64_t page_size = inv.flags.Int("limit");
-  auto pages = CollectList(inv, inv.flags.String("cursor"), inv.flags.Bool("all"),
-                           [&](const std::string& cursor) {
-                             return client->Search("", "page", page_size, cursor);
-                           });
+Result<void> RunPageList(const PageListOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+  const std::int64_t page_size = opts.limit;
+  auto pages = CollectList(s, opts.cursor, opts.all, [&](const std::string& cursor) {
+    return client->Search("", "page", page_size, cursor);
+  });
   if (!pages) return std::unexpected(pages.error());
   if (!*pages) return {};
 
@@ -27,13 +25,11 @@ Result<void> runPageList(cli::Invocation& inv) {
     rows.push_back({render::ExtractTitle(*page), StringMember(*page, "id"),
                     DatePart(StringMember(*page, "last_edited_time"))});
   }
-  render::Table(inv.ctx, {"TITLE", "ID", "LAST EDITED"}, rows);
+  render::Table(s.ctx(), {"TITLE", "ID", "LAST EDITED"}, rows);
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewPageListCmd() {
+std::unique_ptr<cli::Command> NewPageListCmd(RunFn<PageListOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "list [parent-id]";
   cmd->short_help = "List pages";
@@ -44,10 +40,10 @@ std::unique_ptr<cli::Command> NewPageListCmd() {
       "  quillet page list\n"
       "  quillet page list --limit 20";
   cmd->args = cli::ArgRule::Any();
-  cmd->flags.Int("limit", 'l', 10, "Maximum results")
-      .String("cursor", 0, "", "Pagination cursor")
-      .Bool("all", 0, false, "Fetch all pages of results");
-  cmd->run = runPageList;
+  cmd->flags.Int("limit", 'l', 10, "Maximum results", &PageListOptions::limit)
+      .String("cursor", 0, "", "Pagination cursor", &PageListOptions::cursor)
+      .Bool("all", 0, false, "Fetch all pages of results", &PageListOptions::all);
+  SetRun<PageListOptions>(*cmd, std::move(run));
   return cmd;
 }
 

@@ -2,19 +2,17 @@
 
 #include "client/client.h"
 #include "commands/page/verbs.h"
-#include "commands/root.h"
-#include "render/json.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
 
 namespace quillet::commands {
-namespace {
 
-Result<void> runPageMove(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
-  std::string page_id = util::ResolveID(inv.args[0]);
-  std::string to = inv.flags.String("to");
+Result<void> RunPageMove(const PageMoveOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+  std::string page_id = util::ResolveID(opts.page);
+  std::string to = opts.to;
   if (to.empty()) return Fail("--to flag is required");
   std::string target_id = util::ResolveID(to);
 
@@ -22,18 +20,12 @@ Result<void> runPageMove(cli::Invocation& inv) {
   boost::json::object body{{"parent", boost::json::object{{"page_id", target_id}}}};
   auto reply = client->Post("/v1/pages/" + util::PathEscape(page_id) + "/move", body);
   if (!reply) return Wrap("move page", reply.error());
-  if (JsonMode(inv)) {
-    auto moved = client::DecodeObject(*reply);
-    if (!moved) return Wrap("parse response", moved.error());
-    return render::JSON(inv.ctx, *moved);
-  }
-  inv.ctx.Out() << "✓ Page moved to " << target_id << "\n";
+  if (s.JsonMode()) return s.PrintReply(*reply);
+  s.ctx().Out() << "✓ Page moved to " << target_id << "\n";
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewPageMoveCmd() {
+std::unique_ptr<cli::Command> NewPageMoveCmd(RunFn<PageMoveOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "move <page-id|url>";
   cmd->short_help = "Move a page to a new parent";
@@ -43,8 +35,9 @@ std::unique_ptr<cli::Command> NewPageMoveCmd() {
       "Examples:\n"
       "  quillet page move abc123 --to def456";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->flags.String("to", 0, "", "Target parent page/database ID or URL (required)");
-  cmd->run = runPageMove;
+  cmd->flags.String("to", 0, "", "Target parent page/database ID or URL (required)",
+                    &PageMoveOptions::to);
+  SetRun<PageMoveOptions>(*cmd, std::move(run), {{&PageMoveOptions::page}});
   return cmd;
 }
 

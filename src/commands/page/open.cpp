@@ -6,14 +6,14 @@ namespace {
 
 Result<void> openBrowser(const Context& ctx, std::string_view url) { return openURL(ctx, url); }
 
-// Needs no token and sends no request: the browser does the rest.
-Result<void> runPageOpen(cli::Invocation& inv) {
-  return openBrowser(inv.ctx, BrowserURL(inv.ctx, inv.args[0]));
-}
-
 }  // namespace
 
-std::unique_ptr<cli::Command> NewPageOpenCmd() {
+// Needs no token and sends no request: the browser does the rest.
+Result<void> RunPageOpen(const PageOpenOptions& opts, Session& s) {
+  return openBrowser(s.ctx(), BrowserURL(s.ctx(), opts.page));
+}
+
+std::unique_ptr<cli::Command> NewPageOpenCmd(RunFn<PageOpenOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "open <page-id|url>";
   cmd->short_help = "Open a page in the browser";
@@ -24,7 +24,7 @@ std::unique_ptr<cli::Command> NewPageOpenCmd() {
       "  quillet page open abc123\n"
       "  quillet page open https://www.notion.so/My-Page-abc123def456abc123def456abc123de";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->run = runPageOpen;
+  SetRun<PageOpenOptions>(*cmd, std::move(run), {{&PageOpenOptions::page}});
   return cmd;
 }
 

@@ -3,7 +3,6 @@
 
 #include "client/client.h"
 #include "commands/page/verbs.h"
-#include "commands/root.h"
 #include "properties/value.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -46,20 +45,23 @@ Result<void> showPropertyItem(client::Client& client, const Context& ctx,
   return render::JSON(ctx, *item);
 }
 
-Result<void> runPageProps(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
-  std::string page_id = util::ResolveID(inv.args[0]);
+}  // namespace
+
+Result<void> RunPageProps(const PagePropsOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+  std::string page_id = util::ResolveID(opts.page);
   // One property item is always shown as JSON: it has no text form of its own.
-  if (inv.args.size() > 1) return showPropertyItem(*client, inv.ctx, page_id, inv.args[1]);
+  if (opts.property) return showPropertyItem(*client, s.ctx(), page_id, *opts.property);
 
   auto page = client->GetPage(page_id);
   if (!page) return Wrap("get page", page.error());
   const json::value* properties = page->if_contains("properties");
-  if (JsonMode(inv)) return render::JSON(inv.ctx, properties ? *properties : json::value());
+  if (s.JsonMode()) return render::JSON(s.ctx(), properties ? *properties : json::value());
 
-  render::Title(inv.ctx, "📄", render::ExtractTitle(*page));
-  render::Separator(inv.ctx);
+  render::Title(s.ctx(), "📄", render::ExtractTitle(*page));
+  render::Separator(s.ctx());
   if (properties == nullptr || !properties->is_object()) return {};
   // Sorted by name so the listing is the same on every run.
   std::vector<std::pair<std::string, const json::value*>> lines;
@@ -72,15 +74,12 @@ Result<void> runPageProps(cli::Invocation& inv) {
     const json::value* type = prop->get_object().if_contains("type");
     std::string type_text =
         type != nullptr && type->is_string() ? std::string(type->get_string()) : std::string();
-    render::Field(inv.ctx, name,
-                  properties::extractPropertyValue(*prop) + " (" + type_text + ")");
+    render::Field(s.ctx(), name, properties::extractPropertyValue(*prop) + " (" + type_text + ")");
   }
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewPagePropsCmd() {
+std::unique_ptr<cli::Command> NewPagePropsCmd(RunFn<PagePropsOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "props <page-id|url> [property-id]";
   cmd->short_help = "Show page properties";
@@ -91,7 +90,9 @@ std::unique_ptr<cli::Command> NewPagePropsCmd() {
       "  quillet page props abc123\n"
       "  quillet page props abc123 title";
   cmd->args = cli::ArgRule::Between(1, 2);
-  cmd->run = runPageProps;
+  SetRun<PagePropsOptions>(
+      *cmd, std::move(run),
+      {.each = {&PagePropsOptions::page}, .optional = &PagePropsOptions::property});
   return cmd;
 }
 

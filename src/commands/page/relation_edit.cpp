@@ -3,8 +3,6 @@
 #include <boost/json.hpp>
 
 #include "client/client.h"
-#include "commands/root.h"
-#include "render/json.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
 
@@ -12,12 +10,13 @@ namespace quillet::commands {
 
 namespace json = boost::json;
 
-Result<void> editRelation(cli::Invocation& inv, const RelationEdit& edit) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
-  std::string page_id = util::ResolveID(inv.args[0]);
-  std::string prop = inv.flags.String("prop");
-  std::string target = inv.flags.String(edit.target_flag);
+Result<void> editRelation(Session& s, const RelationArgs& args, const RelationEdit& edit) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+  std::string page_id = util::ResolveID(args.page);
+  std::string prop(args.prop);
+  std::string target(args.target);
   if (prop.empty()) return Fail("--prop is required");
   if (target.empty()) return Fail("--" + std::string(edit.target_flag) + " is required");
   std::string target_id = util::ResolveID(target);
@@ -45,12 +44,8 @@ Result<void> editRelation(cli::Invocation& inv, const RelationEdit& edit) {
 
   auto reply = client->Patch("/v1/pages/" + util::PathEscape(page_id), body);
   if (!reply) return Wrap(edit.error_prefix, reply.error());
-  if (JsonMode(inv)) {
-    auto updated = client::DecodeObject(*reply);
-    if (!updated) return Wrap("parse response", updated.error());
-    return render::JSON(inv.ctx, *updated);
-  }
-  inv.ctx.Out() << edit.success_line;
+  if (s.JsonMode()) return s.PrintReply(*reply);
+  s.ctx().Out() << edit.success_line;
   return {};
 }
 

@@ -5,12 +5,19 @@
 #include <string>
 #include <string_view>
 
-#include "cli/command.h"
+#include "commands/session.h"
 
 namespace quillet::commands {
 
+// What the command line gave: the page, --prop and the target (--to or --from).
+struct RelationArgs {
+  std::string_view page;
+  std::string_view prop;
+  std::string_view target;
+};
+
 struct RelationEdit {
-  std::string_view target_flag;     // "to" or "from"
+  std::string_view target_flag;     // "to" or "from", for the message when it is missing
   std::string_view error_prefix;    // "link page" or "unlink page"
   std::string_view success_line;    // printed in text mode, newline included
   // The new list from the current entries (objects only, in order) and the target ID.
@@ -18,6 +25,6 @@ struct RelationEdit {
       rebuild;
 };
 
-Result<void> editRelation(cli::Invocation& inv, const RelationEdit& edit);
+Result<void> editRelation(Session& s, const RelationArgs& args, const RelationEdit& edit);
 
 }  // namespace quillet::commands

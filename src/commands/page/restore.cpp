@@ -3,7 +3,11 @@
 
 namespace quillet::commands {
 
-std::unique_ptr<cli::Command> NewPageRestoreCmd() {
+Result<void> RunPageRestore(const PageRestoreOptions& opts, Session& s) {
+  return setArchived(s, opts.page, false);
+}
+
+std::unique_ptr<cli::Command> NewPageRestoreCmd(RunFn<PageRestoreOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "restore <page-id|url>";
   cmd->short_help = "Restore an archived page";
@@ -13,7 +17,7 @@ std::unique_ptr<cli::Command> NewPageRestoreCmd() {
       "Examples:\n"
       "  quillet page restore abc123";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->run = [](cli::Invocation& inv) { return setArchived(inv, false); };
+  SetRun<PageRestoreOptions>(*cmd, std::move(run), {{&PageRestoreOptions::page}});
   return cmd;
 }
 

@@ -3,9 +3,7 @@
 #include "client/client.h"
 #include "commands/page/verbs.h"
 #include "commands/property_args.h"
-#include "commands/root.h"
 #include "properties/value.h"
-#include "render/json.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
 
@@ -16,10 +14,10 @@ namespace json = boost::json;
 
 // New values typed by the page's own properties; every argument is checked before the PATCH.
 Result<json::object> newValues(const json::object& existing,
-                               const std::vector<std::string>& args) {
+                               const std::vector<std::string>& assignments) {
   json::object values;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    auto assignment = SplitAssignment(args[i]);
+  for (const std::string& arg : assignments) {
+    auto assignment = SplitAssignment(arg);
     if (!assignment) return std::unexpected(assignment.error());
     const std::string key(assignment->first);
     const json::value* prop = existing.if_contains(key);
@@ -31,10 +29,13 @@ Result<json::object> newValues(const json::object& existing,
   return values;
 }
 
-Result<void> runPageSet(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
-  std::string page_id = util::ResolveID(inv.args[0]);
+}  // namespace
+
+Result<void> RunPageSet(const PageSetOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+  std::string page_id = util::ResolveID(opts.page);
   auto page = client->GetPage(page_id);
   if (!page) return Wrap("get page", page.error());
 
@@ -42,24 +43,18 @@ Result<void> runPageSet(cli::Invocation& inv) {
   if (const json::value* p = page->if_contains("properties"); p && p->is_object()) {
     existing = p->get_object();
   }
-  auto values = newValues(existing, inv.args);
+  auto values = newValues(existing, opts.assignments);
   if (!values) return std::unexpected(values.error());
 
   json::object body{{"properties", std::move(*values)}};
   auto reply = client->Patch("/v1/pages/" + util::PathEscape(page_id), body);
   if (!reply) return Wrap("set properties", reply.error());
-  if (JsonMode(inv)) {
-    auto updated = client::DecodeObject(*reply);
-    if (!updated) return Wrap("parse response", updated.error());
-    return render::JSON(inv.ctx, *updated);
-  }
-  inv.ctx.Out() << "✓ Properties updated\n";
+  if (s.JsonMode()) return s.PrintReply(*reply);
+  s.ctx().Out() << "✓ Properties updated\n";
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewPageSetCmd() {
+std::unique_ptr<cli::Command> NewPageSetCmd(RunFn<PageSetOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "set <page-id|url> <key=value ...>";
   cmd->short_help = "Set page properties";
@@ -73,7 +68,8 @@ std::unique_ptr<cli::Command> NewPageSetCmd() {
       "  quillet page set abc123 Status=Done Priority=High\n"
       "  quillet page set abc123 \"Name=My New Title\"";
   cmd->args = cli::ArgRule::AtLeast(2);
-  cmd->run = runPageSet;
+  SetRun<PageSetOptions>(*cmd, std::move(run),
+                         {.each = {&PageSetOptions::page}, .rest = &PageSetOptions::assignments});
   return cmd;
 }
 

@@ -21,7 +21,12 @@ boost::json::array withoutSource(const boost::json::array& current, const std::s
 
 }  // namespace
 
-std::unique_ptr<cli::Command> NewPageUnlinkCmd() {
+Result<void> RunPageUnlink(const PageUnlinkOptions& opts, Session& s) {
+  return editRelation(s, {opts.page, opts.prop, opts.from},
+                      {"from", "unlink page", "✓ Relation removed\n", withoutSource});
+}
+
+std::unique_ptr<cli::Command> NewPageUnlinkCmd(RunFn<PageUnlinkOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "unlink <page-id|url>";
   cmd->short_help = "Remove a relation link from a page";
@@ -31,11 +36,10 @@ std::unique_ptr<cli::Command> NewPageUnlinkCmd() {
       "Examples:\n"
       "  quillet page unlink abc123 --prop \"Project\" --from def456";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->flags.String("prop", 0, "", "Relation property name (required)")
-      .String("from", 0, "", "Target page ID or URL to unlink (required)");
-  cmd->run = [](cli::Invocation& inv) {
-    return editRelation(inv, {"from", "unlink page", "✓ Relation removed\n", withoutSource});
-  };
+  cmd->flags.String("prop", 0, "", "Relation property name (required)", &PageUnlinkOptions::prop)
+      .String("from", 0, "", "Target page ID or URL to unlink (required)",
+              &PageUnlinkOptions::from);
+  SetRun<PageUnlinkOptions>(*cmd, std::move(run), {{&PageUnlinkOptions::page}});
   return cmd;
 }
 

@@ -2,22 +2,99 @@
 #include <memory>
 
 #include "cli/command.h"
+#include "commands/run_options.h"
 
 namespace quillet::commands {
 
+// Each verb: its options (flags and arguments), its run function, and its constructor, which
+// takes the run function so that a test can see the options a command line gives.
+
 std::unique_ptr<cli::Command> NewPageCmd();
 
-std::unique_ptr<cli::Command> NewPageViewCmd();
-std::unique_ptr<cli::Command> NewPageListCmd();
-std::unique_ptr<cli::Command> NewPageCreateCmd();
-std::unique_ptr<cli::Command> NewPageDeleteCmd();
-std::unique_ptr<cli::Command> NewPageRestoreCmd();
-std::unique_ptr<cli::Command> NewPageMoveCmd();
-std::unique_ptr<cli::Command> NewPageOpenCmd();
-std::unique_ptr<cli::Command> NewPageSetCmd();
-std::unique_ptr<cli::Command> NewPagePropsCmd();
-std::unique_ptr<cli::Command> NewPageLinkCmd();
-std::unique_ptr<cli::Command> NewPageUnlinkCmd();
-std::unique_ptr<cli::Command> NewPageEditCmd();
+struct PageViewOptions {
+  std::string page;
+};
+Result<void> RunPageView(const PageViewOptions& opts, Session& s);
+std::unique_ptr<cli::Command> NewPageViewCmd(RunFn<PageViewOptions> run = RunPageView);
+
+struct PageListOptions {
+  std::int64_t limit = 0;
+  std::string cursor;
+  bool all = false;
+};
+Result<void> RunPageList(const PageListOptions& opts, Session& s);
+std::unique_ptr<cli::Command> NewPageListCmd(RunFn<PageListOptions> run = RunPageList);
+
+struct PageCreateOptions {
+  std::string parent;
+  std::vector<std::string> assignments;
+  std::string title;
+  std::string body;
+  bool db = false;
+};
+Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s);
+std::unique_ptr<cli::Command> NewPageCreateCmd(RunFn<PageCreateOptions> run = RunPageCreate);
+
+struct PageDeleteOptions {
+  std::string page;
+};
+Result<void> RunPageDelete(const PageDeleteOptions& opts, Session& s);
+std::unique_ptr<cli::Command> NewPageDeleteCmd(RunFn<PageDeleteOptions> run = RunPageDelete);
+
+struct PageRestoreOptions {
+  std::string page;
+};
+Result<void> RunPageRestore(const PageRestoreOptions& opts, Session& s);
+std::unique_ptr<cli::Command> NewPageRestoreCmd(RunFn<PageRestoreOptions> run = RunPageRestore);
+
+struct PageMoveOptions {
+  std::string page;
+  std::string to;
+};
+Result<void> RunPageMove(const PageMoveOptions& opts, Session& s);
+std::unique_ptr<cli::Command> NewPageMoveCmd(RunFn<PageMoveOptions> run = RunPageMove);
+
+struct PageOpenOptions {
+  std::string page;
+};
+Result<void> RunPageOpen(const PageOpenOptions& opts, Session& s);
+std::unique_ptr<cli::Command> NewPageOpenCmd(RunFn<PageOpenOptions> run = RunPageOpen);
+
+struct PageSetOptions {
+  std::string page;
+  std::vector<std::string> assignments;
+};
+Result<void> RunPageSet(const PageSetOptions& opts, Session& s);
+std::unique_ptr<cli::Command> NewPageSetCmd(RunFn<PageSetOptions> run = RunPageSet);
+
+struct PagePropsOptions {
+  std::string page;
+  std::optional<std::string> property;
+};
+Result<void> RunPageProps(const PagePropsOptions& opts, Session& s);
+std::unique_ptr<cli::Command> NewPagePropsCmd(RunFn<PagePropsOptions> run = RunPageProps);
+
+struct PageLinkOptions {
+  std::string page;
+  std::string prop;
+  std::string to;
+};
+Result<void> RunPageLink(const PageLinkOptions& opts, Session& s);
+std::unique_ptr<cli::Command> NewPageLinkCmd(RunFn<PageLinkOptions> run = RunPageLink);
+
+struct PageUnlinkOptions {
+  std::string page;
+  std::string prop;
+  std::string from;
+};
+Result<void> RunPageUnlink(const PageUnlinkOptions& opts, Session& s);
+std::unique_ptr<cli::Command> NewPageUnlinkCmd(RunFn<PageUnlinkOptions> run = RunPageUnlink);
+
+struct PageEditOptions {
+  std::string page;
+  std::string editor;
+};
+Result<void> RunPageEdit(const PageEditOptions& opts, Session& s);
+std::unique_ptr<cli::Command> NewPageEditCmd(RunFn<PageEditOptions> run = RunPageEdit);
 
 }  // namespace quillet::commands

@@ -3,7 +3,6 @@
 
 #include "commands/block/shared.h"
 #include "commands/page/verbs.h"
-#include "commands/root.h"
 #include "content/block_tree.h"
 #include "content/render_markdown.h"
 #include "content/render_text.h"
@@ -15,23 +14,22 @@ namespace quillet::commands {
 
 namespace json = boost::json;
 
-namespace {
-
-Result<void> runPageView(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
-  const std::string page_id = util::ResolveID(inv.args[0]);
+Result<void> RunPageView(const PageViewOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+  const std::string page_id = util::ResolveID(opts.page);
   auto page = client->GetPage(page_id);
   if (!page) return Wrap("get page", page.error());
 
-  if (JsonMode(inv)) {
+  if (s.JsonMode()) {
     // Scripts get the first reply as the service sent it, has_more and cursor included.
     auto reply = client->GetBlockChildren(page_id, 100, "");
     if (!reply) return Wrap("get blocks", reply.error());
     json::object out;
     out["page"] = std::move(*page);
     out["blocks"] = std::move(*reply);
-    return render::JSON(inv.ctx, out);
+    return render::JSON(s.ctx(), out);
   }
 
   // A reader is shown the whole page, not its first hundred blocks.
@@ -39,31 +37,30 @@ Result<void> runPageView(cli::Invocation& inv) {
   if (!blocks) return Wrap("get blocks", blocks.error());
   const std::string title = render::ExtractTitle(*page);
   std::string text;
-  if (MarkdownMode(inv)) {
+  if (s.MarkdownMode()) {
     text = "# " + title + "\n\n";
     for (const json::value& element : *blocks) {
       if (const json::object* block = element.if_object()) content::renderBlockMarkdown(text, *block, 0);
     }
-    WriteOut(inv, text);
+    s.Write(text);
     return {};
   }
-  render::Title(inv.ctx, "📄", title);
-  render::Separator(inv.ctx);
+  render::Title(s.ctx(), "📄", title);
+  render::Separator(s.ctx());
   const json::value* edited = page->if_contains("last_edited_time");
-  render::Subtitle(inv.ctx, "Last edited: " + std::string(edited != nullptr && edited->is_string()
-                                                              ? std::string_view(edited->get_string())
-                                                              : std::string_view()));
+  render::Subtitle(s.ctx(),
+                   "Last edited: " + std::string(edited != nullptr && edited->is_string()
+                                                     ? std::string_view(edited->get_string())
+                                                     : std::string_view()));
   text = "\n";
   for (const json::value& element : *blocks) {
     if (const json::object* block = element.if_object()) content::renderBlock(text, *block, 0);
   }
-  WriteOut(inv, text);
+  s.Write(text);
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewPageViewCmd() {
+std::unique_ptr<cli::Command> NewPageViewCmd(RunFn<PageViewOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "view <page-id|url>";
   cmd->short_help = "View a page's content";
@@ -74,7 +71,7 @@ std::unique_ptr<cli::Command> NewPageViewCmd() {
       "  quillet page view https://www.notion.so/My-Page-abc123\n"
       "  quillet page view abc123 --format json";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->run = runPageView;
+  SetRun<PageViewOptions>(*cmd, std::move(run), {{&PageViewOptions::page}});
   return cmd;
 }
 

@@ -1,10 +1,10 @@
 #include "commands/cursor_list.h"
 #include "commands/reply_fields.h"
-#include "commands/root.h"
 #include "commands/search/verbs.h"
 #include "render/output.h"
 
 namespace quillet::commands {
+
 namespace {
 
 std::string joinQuery(const std::vector<std::string>& words) {
@@ -21,20 +21,22 @@ std::string typeCell(const boost::json::object& result) {
   return (object == "database" ? "🗃️ " : "📄 ") + object;
 }
 
-Result<void> runSearch(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
-  const std::string query = joinQuery(inv.args);
-  const std::string type_filter = inv.flags.String("type");
-  const std::int64_t page_size = inv.flags.Int("limit");
-  auto results = CollectList(inv, inv.flags.String("cursor"), inv.flags.Bool("all"),
-                             [&](const std::string& cursor) {
-                               return client->Search(query, type_filter, page_size, cursor);
-                             });
+}  // namespace
+
+Result<void> RunSearch(const SearchOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+  const std::string query = joinQuery(opts.words);
+  const std::string type_filter = opts.type;
+  const std::int64_t page_size = opts.limit;
+  auto results = CollectList(s, opts.cursor, opts.all, [&](const std::string& cursor) {
+    return client->Search(query, type_filter, page_size, cursor);
+  });
   if (!results) return std::unexpected(results.error());
   if (!*results) return {};
   if ((*results)->empty()) {
-    inv.ctx.Out() << "No results found.\n";
+    s.ctx().Out() << "No results found.\n";
     return {};
   }
 
@@ -45,13 +47,11 @@ Result<void> runSearch(cli::Invocation& inv) {
     rows.push_back({typeCell(*result), render::ExtractTitle(*result), StringMember(*result, "id"),
                     DatePart(StringMember(*result, "last_edited_time"))});
   }
-  render::Table(inv.ctx, {"TYPE", "TITLE", "ID", "LAST EDITED"}, rows);
+  render::Table(s.ctx(), {"TYPE", "TITLE", "ID", "LAST EDITED"}, rows);
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewSearchCmd() {
+std::unique_ptr<cli::Command> NewSearchCmd(RunFn<SearchOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "search [query]";
   cmd->short_help = "Search pages and databases";
@@ -64,11 +64,11 @@ std::unique_ptr<cli::Command> NewSearchCmd() {
       "  quillet search --type database\n"
       "  quillet search --limit 5";
   cmd->args = cli::ArgRule::Any();
-  cmd->flags.String("type", 't', "", "Filter by type: page, database")
-      .Int("limit", 'l', 10, "Maximum results to return")
-      .String("cursor", 0, "", "Pagination cursor from previous results")
-      .Bool("all", 0, false, "Fetch all pages of results");
-  cmd->run = runSearch;
+  cmd->flags.String("type", 't', "", "Filter by type: page, database", &SearchOptions::type)
+      .Int("limit", 'l', 10, "Maximum results to return", &SearchOptions::limit)
+      .String("cursor", 0, "", "Pagination cursor from previous results", &SearchOptions::cursor)
+      .Bool("all", 0, false, "Fetch all pages of results", &SearchOptions::all);
+  SetRun<SearchOptions>(*cmd, std::move(run), {.each = {}, .rest = &SearchOptions::words});
   return cmd;
 }
 

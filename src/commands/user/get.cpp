@@ -1,42 +1,39 @@
 #include "commands/reply_fields.h"
-#include "commands/root.h"
 #include "commands/user/verbs.h"
 #include "render/json.h"
 #include "render/output.h"
 
 namespace quillet::commands {
-namespace {
 
-Result<void> runUserGet(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
+Result<void> RunUserGet(const UserGetOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
   // User IDs never come from page links, so the argument is sent as typed.
-  auto user = client->GetUser(inv.args.at(0));
+  auto user = client->GetUser(opts.user);
   if (!user) return Wrap("get user", user.error());
-  if (JsonMode(inv)) return render::JSON(inv.ctx, *user);
+  if (s.JsonMode()) return render::JSON(s.ctx(), *user);
 
   const std::string type = StringMember(*user, "type");
-  render::Title(inv.ctx, "👤", StringMember(*user, "name"));
-  render::Field(inv.ctx, "ID", StringMember(*user, "id"));
-  render::Field(inv.ctx, "Type", type);
+  render::Title(s.ctx(), "👤", StringMember(*user, "name"));
+  render::Field(s.ctx(), "ID", StringMember(*user, "id"));
+  render::Field(s.ctx(), "Type", type);
   if (type == "person") {
     if (const auto* person = ObjectMember(*user, "person")) {
       if (auto email = StringMember(*person, "email"); !email.empty()) {
-        render::Field(inv.ctx, "Email", email);
+        render::Field(s.ctx(), "Email", email);
       }
     }
   }
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewUserGetCmd() {
+std::unique_ptr<cli::Command> NewUserGetCmd(RunFn<UserGetOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "get <user-id>";
   cmd->short_help = "Get user details";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->run = runUserGet;
+  SetRun<UserGetOptions>(*cmd, std::move(run), {{&UserGetOptions::user}});
   return cmd;
 }
 

@@ -1,22 +1,24 @@
 #include "commands/cursor_list.h"
 #include "commands/reply_fields.h"
-#include "commands/root.h"
 #include "commands/user/verbs.h"
 #include "render/output.h"
 
 namespace quillet::commands {
+
 namespace {
 
 // The service's largest page; the command has no --limit.
 constexpr std::int64_t kUsersPageSize = 100;
 
-Result<void> runUserList(cli::Invocation& inv) {
-  auto client = NewClient(inv);
-  if (!client) return std::unexpected(client.error());
-  auto users = CollectList(inv, inv.flags.String("cursor"), inv.flags.Bool("all"),
-                           [&](const std::string& cursor) {
-                             return client->GetUsers(kUsersPageSize, cursor);
-                           });
+}  // namespace
+
+Result<void> RunUserList(const UserListOptions& opts, Session& s) {
+  auto session_client = s.Client();
+  if (!session_client) return std::unexpected(session_client.error());
+  client::Client* client = *session_client;
+  auto users = CollectList(s, opts.cursor, opts.all, [&](const std::string& cursor) {
+    return client->GetUsers(kUsersPageSize, cursor);
+  });
   if (!users) return std::unexpected(users.error());
   if (!*users) return {};
 
@@ -28,23 +30,21 @@ Result<void> runUserList(cli::Invocation& inv) {
                     StringMember(*user, "id")});
   }
   if (rows.empty()) {
-    inv.ctx.Out() << "No users found.\n";
+    s.ctx().Out() << "No users found.\n";
     return {};
   }
-  render::Table(inv.ctx, {"NAME", "TYPE", "ID"}, rows);
+  render::Table(s.ctx(), {"NAME", "TYPE", "ID"}, rows);
   return {};
 }
 
-}  // namespace
-
-std::unique_ptr<cli::Command> NewUserListCmd() {
+std::unique_ptr<cli::Command> NewUserListCmd(RunFn<UserListOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "list";
   cmd->short_help = "List workspace users";
   cmd->args = cli::ArgRule::Any();
-  cmd->flags.String("cursor", 0, "", "Pagination cursor")
-      .Bool("all", 0, false, "Fetch all pages of results");
-  cmd->run = runUserList;
+  cmd->flags.String("cursor", 0, "", "Pagination cursor", &UserListOptions::cursor)
+      .Bool("all", 0, false, "Fetch all pages of results", &UserListOptions::all);
+  SetRun<UserListOptions>(*cmd, std::move(run));
   return cmd;
 }
 

@@ -1,0 +1,69 @@
+#pragma once
+// How a command hands its parsed command line to its run function: flags bound to members
+// of the command's options struct at declaration, positional arguments to members named
+// here, and a Session for the rest. Tests pass a run function of their own to see the
+// options a command line gives.
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "commands/session.h"
+#include "core/error.h"
+
+namespace quillet::commands {
+
+template <class Opts>
+using RunFn = std::function<Result<void>(const Opts&, Session&)>;
+
+// Positional arguments in order; those not given stay empty (the argument rule has already
+// checked the count). `optional` receives the next one when there is one, where an empty
+// argument differs from none; `rest` receives whatever follows.
+template <class Opts>
+struct Positionals {
+  std::vector<std::string Opts::*> each;
+  std::optional<std::string> Opts::*optional = nullptr;
+  std::vector<std::string> Opts::*rest = nullptr;
+};
+
+// The global options of a run: the root's persistent flags.
+inline GlobalOptions ParseGlobals(const cli::ParsedFlags& flags) {
+  GlobalOptions globals;
+  cli::FillOptions(flags, globals);
+  return globals;
+}
+
+// Makes `cmd` run `run`. Call after the flags are declared: every local flag must be bound
+// to `Opts`, so that no run function can miss a flag or read one that does not exist.
+template <class Opts>
+void SetRun(cli::Command& cmd, RunFn<Opts> run, Positionals<Opts> args = {}) {
+  for (const auto& spec : cmd.flags.specs())
+    if (spec.binding.options != typeid(Opts))
+      throw std::logic_error(cmd.Path() + ": flag --" + spec.name + " is not bound");
+  // Setters are made only for the members given, so nothing writes through a null member.
+  std::vector<std::function<void(Opts&, std::string)>> each;
+  for (auto m : args.each) each.push_back([m](Opts& o, std::string v) { o.*m = std::move(v); });
+  std::function<void(Opts&, std::string)> optional;
+  if (args.optional != nullptr)
+    optional = [m = args.optional](Opts& o, std::string v) { o.*m = std::move(v); };
+  std::function<void(Opts&, std::vector<std::string>)> rest;
+  if (args.rest != nullptr)
+    rest = [m = args.rest](Opts& o, std::vector<std::string> v) { o.*m = std::move(v); };
+  cmd.run = [run = std::move(run), each = std::move(each), optional = std::move(optional),
+             rest = std::move(rest)](cli::Invocation& inv) -> Result<void> {
+    Opts opts;
+    cli::FillOptions(inv.flags, opts);
+    std::size_t i = 0;
+    for (; i < each.size() && i < inv.args.size(); ++i) each[i](opts, inv.args[i]);
+    if (optional && i < inv.args.size()) optional(opts, inv.args[i++]);
+    if (rest)
+      rest(opts, std::vector<std::string>(inv.args.begin() + static_cast<std::ptrdiff_t>(i),
+                                          inv.args.end()));
+    Session session(inv.ctx, ParseGlobals(inv.flags));
+    return run(opts, session);
+  };
+}
+
+}  // namespace quillet::commands
