@@ -1,7 +1,7 @@
 """`db export` of 10,000 rows: the schema, then 100 query pages of 100 realistic page objects
 (bench/db/gen_data.py, fourteen property types), written to a CSV file. Budgets: 3x the floor
 and 30 MB of peak memory. And 50 pages of 2 MB (rows of 40 text properties): 3x, 64 MB."""
-import importlib.util, os, subprocess, sys
+import os, subprocess, sys
 
 GEN = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "db", "gen_data.py")
 
@@ -26,9 +26,8 @@ def export_job(name, data_dir, out, db, pages, mem_mb, runs, extra=()):
 def jobs(data_dir):
     if not os.path.exists(GEN):
         return []
-    spec = importlib.util.spec_from_file_location("gen_data", GEN)
-    gen = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(gen)
+    sys.path.insert(0, os.path.dirname(GEN))
+    import gen_data as gen  # the data's names and sizes
     return [export_job("db export 10,000 rows (csv)", data_dir, os.path.join(data_dir, "db"),
                        gen.DB_ID, gen.PAGES, 30, 10),
             # Pages of 2 MB: memory stays that of a few pages, however many there are.
