@@ -124,6 +124,21 @@ TEST(HostileText, NoRendererOrErrorLinePassesControlsThrough) {
   }
 }
 
+// An export is byte for byte what the service holds when it goes to a file or pipe, and made
+// safe when it is shown on a terminal.
+TEST(HostileText, ExportIsExactInAPipeAndSafeOnATerminal) {
+  FakeNotion fake;
+  Script(fake, "\x1b]0;pwned\x07");
+  for (bool terminal : {false, true}) {
+    CliOptions options;
+    options.stdout_is_terminal = terminal;
+    auto r = RunCli(fake, {"db", "export", kId, "--format", "md"}, options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("\x1b]0;pwned\x07") != std::string::npos, !terminal) << r.out;
+    EXPECT_EQ(static_cast<bool>(NothingRaw(r.out)), terminal);
+  }
+}
+
 // Our own colours still reach a terminal: they are added after the text is made safe.
 TEST(HostileText, ColoursSurviveAndTheTitleDoesNot) {
   FakeNotion fake;

@@ -18,6 +18,7 @@
 #include "commands/db/verbs.h"
 #include "util/background_worker.h"
 #include "util/resolve_id.h"
+#include "util/safe_text.h"
 #include "util/text.h"
 
 namespace quillet::commands {
@@ -194,6 +195,17 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
     texts.push_back(&batch.text);
   }
 
+  if (s.ctx().stdout_is_terminal) {
+    // Shown, not saved: the service's text made safe for the terminal, as everywhere else.
+    std::string shown;
+    auto made = WriteExport(format, columns, texts, [&](std::string_view chunk) -> Result<void> {
+      shown.append(chunk);
+      return {};
+    }, opts.safe_csv);
+    if (made) made = WriteToStdout(s.ctx().Out(), util::SafeText(shown, util::LineBreaks::kKeep));
+    if (!made) return Wrap("write output", made.error());
+    return {};
+  }
   auto sent = WriteExport(format, columns, texts, [&](std::string_view chunk) {
     return WriteToStdout(s.ctx().Out(), chunk);
   }, opts.safe_csv);
