@@ -16,7 +16,7 @@ Result<void> RunCommentAdd(const CommentAddOptions& opts, Session& s) {
   auto comment = client::DecodeObject(*raw);
   if (!comment) return Wrap("parse response", comment.error());
 
-  if (s.JsonMode()) return render::JSON(s.ctx(), *comment);
+  if (s.JsonMode()) return render::JSONFromSource(s.ctx(), *comment, *raw);
   render::Title(s.ctx(), "✓", "Comment added");
   render::Field(s.ctx(), "ID", StringMember(*comment, "id"));
   return {};

@@ -17,7 +17,7 @@ Result<void> RunCommentGet(const CommentGetOptions& opts, Session& s) {
   auto comment = client::DecodeObject(*raw);
   if (!comment) return std::unexpected(comment.error());
 
-  if (s.JsonMode()) return render::JSON(s.ctx(), *comment);
+  if (s.JsonMode()) return render::JSONFromSource(s.ctx(), *comment, *raw);
   render::Field(s.ctx(), "Comment", CommentText(*comment));
   render::Field(s.ctx(), "ID", StringMember(*comment, "id"));
   render::Field(s.ctx(), "Created", StringMember(*comment, "created_time"));

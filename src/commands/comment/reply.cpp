@@ -34,7 +34,7 @@ Result<void> RunCommentReply(const CommentReplyOptions& opts, Session& s) {
   auto reply = client::DecodeObject(*posted);
   if (!reply) return Wrap("parse response", reply.error());
 
-  if (s.JsonMode()) return render::JSON(s.ctx(), *reply);
+  if (s.JsonMode()) return render::JSONFromSource(s.ctx(), *reply, *posted);
   render::Title(s.ctx(), "✓", "Reply added");
   render::Field(s.ctx(), "ID", StringMember(*reply, "id"));
   render::Field(s.ctx(), "Discussion", discussion_id);

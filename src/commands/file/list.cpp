@@ -26,7 +26,7 @@ Result<void> RunFileList(const FileListOptions& /*opts*/, Session& s) {
   auto reply = client::DecodeObject(*raw);
   if (!reply) return std::unexpected(reply.error());
 
-  if (s.JsonMode()) return render::JSON(s.ctx(), *reply);
+  if (s.JsonMode()) return render::JSONFromSource(s.ctx(), *reply, *raw);
   const auto* results = reply->if_contains("results");
   if (results == nullptr || !results->is_array() || results->as_array().empty()) {
     s.ctx().Out() << "No file uploads found.\n";

@@ -135,7 +135,7 @@ Result<void> RunFileUpload(const FileUploadOptions& opts, Session& s) {
   const std::string target = opts.to;
   const std::string page_id = target.empty() ? std::string() : util::ResolveID(target);
   if (s.JsonMode()) {
-    if (auto printed = render::JSON(s.ctx(), *upload); !printed) return printed;
+    if (auto printed = render::JSONFromSource(s.ctx(), *upload, *raw); !printed) return printed;
   } else {
     render::Title(s.ctx(), "✓", "Uploaded: " + file_name);
     render::Field(s.ctx(), "ID", upload_id);

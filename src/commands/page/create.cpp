@@ -82,7 +82,7 @@ Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
   if (!reply) return Wrap("create page", reply.error());
   auto page = client::DecodeObject(*reply);
   if (!page) return std::unexpected(page.error());
-  if (s.JsonMode()) return render::JSON(s.ctx(), *page);
+  if (s.JsonMode()) return render::JSONFromSource(s.ctx(), *page, *reply);
 
   render::Title(s.ctx(), "✓", "Created: " + (title.empty() ? std::string("New row") : title));
   const json::value* id = page->if_contains("id");
