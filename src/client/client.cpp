@@ -1,5 +1,6 @@
 #include "client/client.h"
 
+#include <algorithm>
 #include <charconv>
 #include <boost/json/stream_parser.hpp>
 #include <chrono>
@@ -41,7 +42,11 @@ struct BodySink {
   boost::system::error_code parse_error;
   // Why the transfer was stopped from here; empty when it was not.
   std::string failure;
+  bool error_status = false;  // the reply's status is 400 or above
 };
+
+// Far more than any service error body.
+constexpr size_t kMaxErrorBody = size_t{1} << 20;
 
 // Stops the transfer (return 0) with the reason kept for the caller: libcurl's own text,
 // "Failure writing output to destination", would not say what went wrong.
@@ -62,10 +67,16 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
       return StopBody(sink, "cannot read the reply's status");
     sink->mode = sink->parser != nullptr && status > 0 && status < 400 ? BodySink::Mode::kParse
                                                                         : BodySink::Mode::kKeep;
+    sink->error_status = status >= 400;
   }
   try {
     if (sink->mode == BodySink::Mode::kKeep) {
-      sink->buffer->append(data, n);
+      // An error reply is read to its end but kept only as far as any service error goes:
+      // a page of HTML (or worse) is not the message.
+      size_t keep = n;
+      if (sink->error_status)
+        keep = std::min(n, kMaxErrorBody - std::min(kMaxErrorBody, sink->buffer->size()));
+      sink->buffer->append(data, keep);
     } else if (!sink->parse_error) {
       sink->parser->write(data, n, sink->parse_error);
     }

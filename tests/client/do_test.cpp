@@ -174,6 +174,18 @@ TEST(ClientDo, ReplyInflatingPastTheCapFails) {
   }
 }
 
+// An error reply of megabytes (a proxy's page) is read to its end, not kept whole, and reads
+// as the status it came with.
+TEST(ClientDo, HugeErrorBodyIsNotKept) {
+  FakeNotion fake;
+  fake.On("GET", "/v1/x", 502, "<html>" + std::string(3u << 20, 'x') + "</html>");
+  Fixture f(fake);
+  Client client(f.ctx, "t");
+  auto reply = client.Get("/v1/x");
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().message(), "API error: 502 Bad Gateway");
+}
+
 TEST(ClientDo, RateLimitWithRetryAfterIsWaitedOutAndResent) {
   FakeNotion fake;
   Reply limited{429, R"({"code":"rate_limited","message":"Slow down"})", {{"Retry-After", "0"}}};
