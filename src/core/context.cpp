@@ -20,13 +20,15 @@ bool DecideColor(const Context& ctx) {
 
 Context MakeProcessContext() {
   Context ctx;
-  static DescriptorBuf out_buf(STDOUT_FILENO);
-  static std::ostream out_stream(&out_buf);
+  // Never destroyed, like std::cout: the standard streams flush what they are tied to
+  // while the program exits, after function-local objects are gone.
+  static DescriptorBuf* const out_buf = new DescriptorBuf(STDOUT_FILENO);
+  static std::ostream* const out_stream = new std::ostream(out_buf);
   // As std::cout was: flushed before input is read and before anything goes to stderr.
-  std::cin.tie(&out_stream);
-  std::cerr.tie(&out_stream);
-  ctx.out = &out_stream;
-  ctx.out_error = [] { return out_buf.error(); };
+  std::cin.tie(out_stream);
+  std::cerr.tie(out_stream);
+  ctx.out = out_stream;
+  ctx.out_error = [] { return out_buf->error(); };
   ctx.err = &std::cerr;
   ctx.in = &std::cin;
   ctx.stdout_is_terminal = isatty(STDOUT_FILENO) == 1;
