@@ -32,8 +32,11 @@ void ArmTempRemoval(const std::string& temp) {
   struct sigaction action {};
   action.sa_handler = RemoveTempAndStop;
   sigemptyset(&action.sa_mask);
-  ::sigaction(SIGINT, &action, &g_previous_int);
-  ::sigaction(SIGTERM, &action, &g_previous_term);
+  // A signal the run was started ignoring (a background job of a script) stays ignored.
+  ::sigaction(SIGINT, nullptr, &g_previous_int);
+  ::sigaction(SIGTERM, nullptr, &g_previous_term);
+  if (g_previous_int.sa_handler != SIG_IGN) ::sigaction(SIGINT, &action, nullptr);
+  if (g_previous_term.sa_handler != SIG_IGN) ::sigaction(SIGTERM, &action, nullptr);
 }
 
 void DisarmTempRemoval() {
