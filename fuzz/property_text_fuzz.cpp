@@ -8,6 +8,7 @@
 
 #include "properties/value.h"
 #include "render/json.h"
+#include "util/rich_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view in(reinterpret_cast<const char*>(data), size);
@@ -25,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ec) return 0;
   quillet::properties::GenericText(v);
   quillet::properties::extractPropertyValue(v);
-  quillet::properties::extractPlainTextFromRichText(v);
+  quillet::util::PlainText(v);
   return 0;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs every benchmark job against the local fake, quillet beside its curl reference, and
-prints one table. Jobs come from this file (start-up, one request) and from any
-bench/common/*_job.py and bench/<group>/jobs.py that defines jobs(data_dir) -> list of job dicts:
+prints one table. Jobs come from this file (start-up, one request) and from each
+bench/<group>/jobs.py, which defines jobs(data_dir) -> list of job dicts:
 
   name      label in the table
   quillet   argument list after the program
@@ -38,9 +38,7 @@ def base_jobs(data_dir):
 
 def plugin_jobs(data_dir):
     found = []
-    paths = sorted(glob.glob(os.path.join(ROOT, "bench", "common", "*_job.py")))
-    paths += sorted(glob.glob(os.path.join(ROOT, "bench", "*", "jobs.py")))
-    for path in paths:
+    for path in sorted(glob.glob(os.path.join(ROOT, "bench", "*", "jobs.py"))):
         spec = importlib.util.spec_from_file_location("jobs_" + os.path.basename(os.path.dirname(path)), path)
         mod = importlib.util.module_from_spec(spec)
         spec.loader.exec_module(mod)

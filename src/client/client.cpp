@@ -11,6 +11,7 @@
 
 #include "client/curl_handle.h"
 #include "client/error_decode.h"
+#include "client/status_text.h"
 #include "core/constants.h"
 #include "render/json.h"
 #include "util/text.h"

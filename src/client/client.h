@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/error_decode.h"  // DecodeObject, which the callers of the client use with it
 #include "core/context.h"
 #include "core/error.h"
 
@@ -94,16 +95,5 @@ class Client {
 
 // Initialises the HTTP library for the process: called once at start, before any thread.
 Result<void> InitTransport();
-
-// Decodes a success reply as an object (into `storage` when given): null → empty object,
-// other kinds → the decoder's error text.
-Result<boost::json::object> DecodeObject(std::string_view body,
-                                         boost::json::storage_ptr storage = {});
-
-// Hint line for a service error code, empty when there is none.
-std::string errorHint(std::string_view code, std::string_view message);
-
-// "404 Not Found": the status code and its standard reason phrase.
-std::string StatusText(long status);
 
 }  // namespace quillet::client

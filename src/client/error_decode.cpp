@@ -1,8 +1,9 @@
 #include <boost/json/parse.hpp>
 
-#include "client/client.h"
 #include "client/error_decode.h"
 #include "util/safe_text.h"
+
+#include "client/status_text.h"
 
 namespace quillet::client {
 

@@ -1,4 +1,7 @@
 #pragma once
+// Decoding the service's replies: error replies into their text and hint, success replies
+// into objects.
+#include <boost/json/object.hpp>
 #include <boost/json/parse_options.hpp>
 #include <boost/json/value.hpp>
 #include <optional>
@@ -26,5 +29,13 @@ boost::json::parse_options ReplyParseOptions();
 
 // The failure for a success reply that is JSON but not an object.
 std::unexpected<Error> ObjectExpected(const boost::json::value& v);
+
+// Decodes a success reply as an object (into `storage` when given): null → empty object,
+// other kinds → the decoder's error text.
+Result<boost::json::object> DecodeObject(std::string_view body,
+                                         boost::json::storage_ptr storage = {});
+
+// Hint line for a service error code, empty when there is none.
+std::string errorHint(std::string_view code, std::string_view message);
 
 }  // namespace quillet::client

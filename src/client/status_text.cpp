@@ -1,6 +1,4 @@
-#include <string>
-
-#include "client/client.h"
+#include "client/status_text.h"
 
 namespace quillet::client {
 

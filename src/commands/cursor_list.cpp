@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "render/json.h"
+#include "util/text.h"
 
 namespace quillet::commands {
 
@@ -53,7 +54,7 @@ Result<std::optional<boost::json::array>> CollectList(const Session& session, st
 }
 
 std::string DatePart(std::string_view timestamp) {
-  return std::string(timestamp.substr(0, 10));
+  return std::string(timestamp.substr(0, util::CutAtCharBoundary(timestamp, 10)));
 }
 
 }  // namespace quillet::commands

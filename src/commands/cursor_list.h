@@ -18,7 +18,8 @@ namespace quillet::commands {
 Result<std::optional<boost::json::array>> CollectList(const Session& session, std::string cursor,
                                                       bool all, const client::PageFetcher& fetch);
 
-// Timestamps in tables show their date: the first 10 characters, or the whole shorter text.
+// Timestamps in tables show their date: the first 10 bytes (never part of a character), or
+// the whole shorter text.
 std::string DatePart(std::string_view timestamp);
 
 }  // namespace quillet::commands

@@ -18,7 +18,7 @@
 #include "commands/api/verbs.h"
 #include "commands/comment/verbs.h"
 #include "commands/file/verbs.h"
-#include "commands/db/output_file.h"
+#include "util/os_error.h"
 
 namespace quillet {
 
@@ -59,7 +59,7 @@ std::optional<Error> OutputFailure(const Context& ctx) {
   if (!ctx.Out().fail()) return std::nullopt;
   const int err = ctx.out_error ? ctx.out_error() : 0;
   if (err == EPIPE) return Error("standard output is closed", ErrorKind::kPipeClosed);
-  return Error("write output: " + (err != 0 ? commands::OsErrorText(err)
+  return Error("write output: " + (err != 0 ? util::ErrnoText(err)
                                             : std::string("standard output could not be written")),
                ErrorKind::kOutput);
 }

@@ -2,16 +2,16 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <ostream>
 
 #include "config/save_seam.h"
+#include "util/atomic_file.h"
+#include "util/os_error.h"
+#include "util/read_file.h"
 
 namespace quillet::config {
 
@@ -23,12 +23,7 @@ namespace {
 
 constexpr const char* kDefaultProfile = "default";
 
-// "open /path: no such file or directory": the operation, the path and the system's reason.
-Error SysError(std::string_view op, const std::string& path, int err) {
-  std::string reason = std::strerror(err);
-  if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
-  return Error(std::string(op) + " " + path + ": " + reason);
-}
+using util::SysError;
 
 std::string Join(std::string_view base, std::string_view rest) {
   if (base.empty()) return std::string(rest);
@@ -61,60 +56,15 @@ Result<void> MakeDirs(const std::string& dir, mode_t mode) {
   return {};
 }
 
-Result<void> WriteAll(int fd, std::string_view data, const std::string& path) {
-  while (!data.empty()) {
-    const ssize_t n = write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(SysError("write", path, errno));
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
-}
-
-// Writes `text` beside `path` and renames it over `path`, so a reader or a crash sees
-// either the old file or the new one, never a mix. An existing file keeps its mode.
-Result<void> ReplaceFile(std::string path, const std::string& text) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    // Replace the file the link points to, not the link itself.
-    char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved) != nullptr) path = resolved;
-  }
-  bool existed = stat(path.c_str(), &st) == 0;
-  const mode_t old_mode = existed ? (st.st_mode & 07777) : 0;
-
-  std::string temp = ParentDir(path) + "/.config.json.tmp-XXXXXX";
-  const int fd = mkstemp(temp.data());  // O_EXCL, mode 0600 less the umask
-  if (fd < 0) return std::unexpected(SysError("open", path, errno));
-
-  auto fail = [&](Error e) -> Result<void> {
-    close(fd);
-    unlink(temp.c_str());
-    return std::unexpected(std::move(e));
-  };
-  if (existed && fchmod(fd, old_mode) != 0) return fail(SysError("chmod", temp, errno));
-  if (auto r = WriteAll(fd, text, temp); !r) return fail(r.error());
-  if (fsync(fd) != 0) return fail(SysError("sync", temp, errno));
+// The new text replaces the file whole (see util::AtomicFile); a new file is private.
+Result<void> ReplaceFile(const std::string& path, const std::string& text) {
+  auto file = util::AtomicFile::Create(path, 0600);
+  if (!file) return std::unexpected(file.error());
+  if (auto r = file->Write(text); !r) return r;
   if (internal::before_rename != nullptr) {
-    if (auto r = internal::before_rename(temp); !r) return fail(r.error());
+    if (auto r = internal::before_rename(file->temp_path()); !r) return r;
   }
-  if (close(fd) != 0) {
-    unlink(temp.c_str());
-    return std::unexpected(SysError("close", temp, errno));
-  }
-  if (rename(temp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    unlink(temp.c_str());
-    return std::unexpected(SysError("rename", path, err));
-  }
-  // Make the rename itself durable; the new file is in place either way.
-  if (int dir_fd = open(ParentDir(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir_fd >= 0) {
-    fsync(dir_fd);
-    close(dir_fd);
-  }
-  return {};
+  return file->Commit();
 }
 
 Profile FromOlderFields(const Config& cfg) { return Profile{cfg.Token, cfg.WorkspaceName, cfg.WorkspaceID, cfg.BotID}; }
@@ -174,9 +124,9 @@ bool HoldsTokens(const Config& cfg) {
 
 // Tokens are secrets: a file that others may read is kept as it is (its mode may be
 // deliberate) but the user is told, with the fix.
-void WarnIfReadableByOthers(const Context& ctx, int fd, const std::string& path, const Config& cfg) {
+void WarnIfReadableByOthers(const Context& ctx, const std::string& path, const Config& cfg) {
   struct stat st {};
-  if (fstat(fd, &st) != 0 || (st.st_mode & 044) == 0 || !HoldsTokens(cfg)) return;
+  if (stat(path.c_str(), &st) != 0 || (st.st_mode & 044) == 0 || !HoldsTokens(cfg)) return;
   ctx.Err() << "Warning: " << path << " holds tokens and can be read by other users; "
             << "fix it with: chmod 600 " << path << "\n";
 }
@@ -201,24 +151,10 @@ ConfigLock::~ConfigLock() {
 
 Result<Config> Load(const Context& ctx) {
   const std::string path = configPath(ctx);
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(SysError("open", path, errno));
-  std::string text;
-  char buf[16384];
-  while (true) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      close(fd);
-      return std::unexpected(SysError("read", path, err));
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-  }
-  auto decoded = Decode(text);
-  if (decoded) WarnIfReadableByOthers(ctx, fd, path, *decoded);
-  close(fd);
+  auto text = util::ReadWholeFile(path);
+  if (!text) return std::unexpected(text.error());
+  auto decoded = Decode(*text);
+  if (decoded) WarnIfReadableByOthers(ctx, path, *decoded);
   return decoded;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// A seam inside Save, for tests: it runs once the temporary file is complete and synced, just
-// before it replaces the real file. A failure returned here aborts the save the way a crash or
+// A seam inside Save, for tests: it runs once the temporary file is complete, just before it
+// is synced and replaces the real file. A failure returned here aborts the save the way a crash or
 // a full disk would at that point.
 #include <string>
 

@@ -3,6 +3,8 @@
 #include <boost/json/array.hpp>
 #include <boost/json/string.hpp>
 
+#include "util/rich_text.h"
+
 namespace quillet::content {
 
 namespace json = boost::json;
@@ -13,21 +15,11 @@ std::string_view BlockType(const json::object& block) {
   return type->get_string();
 }
 
-void AppendRichPlainText(std::string& out, const json::value* rich_text) {
-  if (rich_text == nullptr || !rich_text->is_array()) return;
-  for (const json::value& element : rich_text->get_array()) {
-    const json::object* item = element.if_object();
-    if (item == nullptr) continue;
-    const json::value* plain = item->if_contains("plain_text");
-    if (plain != nullptr && plain->is_string()) out.append(plain->get_string());
-  }
-}
-
 void AppendBlockText(std::string& out, const json::object& block, std::string_view type) {
   if (type.empty()) return;
   const json::value* member = block.if_contains(type);
   if (member == nullptr || !member->is_object()) return;
-  AppendRichPlainText(out, member->get_object().if_contains("rich_text"));
+  util::AppendPlainText(out, member->get_object().if_contains("rich_text"));
 }
 
 std::string BlockText(const json::object& block, std::string_view type) {

@@ -11,10 +11,6 @@ namespace quillet::content {
 // The block's `type`, empty when missing or not a string.
 std::string_view BlockType(const boost::json::object& block);
 
-// Appends the plain text of a rich-text array: the `plain_text` strings of its object
-// elements, joined with nothing. Anything that is not an array adds nothing.
-void AppendRichPlainText(std::string& out, const boost::json::value* rich_text);
-
 // Appends the text of a block: the rich text `rich_text` inside the member named after its type.
 void AppendBlockText(std::string& out, const boost::json::object& block, std::string_view type);
 std::string BlockText(const boost::json::object& block, std::string_view type);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "properties/number.h"
+#include "util/json_members.h"
 #include "util/rich_text.h"
 #include "util/text.h"
 
@@ -16,17 +17,11 @@ const json::value* Member(const json::object& obj, std::string_view key) {
   return obj.if_contains(key);
 }
 
-std::string StringMember(const json::object& obj, std::string_view key) {
-  const json::value* v = Member(obj, key);
-  if (v == nullptr || !v->is_string()) return {};
-  return std::string(v->get_string());
-}
-
 // "name" of an object member ("select", "created_by" ...), empty when absent.
 std::string NameOf(const json::object& obj, std::string_view key) {
   const json::value* v = Member(obj, key);
   if (v == nullptr || !v->is_object()) return {};
-  return StringMember(v->get_object(), "name");
+  return util::StringMember(v->get_object(), "name");
 }
 
 // `field` of every object element of the array member `key`, joined with ", ".
@@ -39,7 +34,7 @@ std::string JoinField(const json::object& obj, std::string_view key, std::string
     if (!el.is_object()) continue;
     if (!first) out += ", ";
     first = false;
-    out += StringMember(el.get_object(), field);
+    out += util::StringMember(el.get_object(), field);
   }
   return out;
 }
@@ -49,7 +44,7 @@ std::string ComputedValue(const json::object& obj, std::string_view key) {
   const json::value* v = Member(obj, key);
   if (v == nullptr || !v->is_object()) return {};
   const auto& inner = v->get_object();
-  const json::value* result = Member(inner, StringMember(inner, "type"));
+  const json::value* result = Member(inner, util::StringMember(inner, "type"));
   if (result == nullptr) return {};
   return GenericText(*result);
 }
@@ -57,8 +52,8 @@ std::string ComputedValue(const json::object& obj, std::string_view key) {
 std::string DateText(const json::object& obj) {
   const json::value* v = Member(obj, "date");
   if (v == nullptr || !v->is_object()) return {};
-  std::string start = StringMember(v->get_object(), "start");
-  std::string end = StringMember(v->get_object(), "end");
+  std::string start = util::StringMember(v->get_object(), "start");
+  std::string end = util::StringMember(v->get_object(), "end");
   if (end.empty()) return start;
   return start + " → " + end;
 }
@@ -119,7 +114,7 @@ std::string extractPropertyValue(const json::value& prop) {
 
   if (type == "title" || type == "rich_text") {
     const json::value* v = Member(obj, type);
-    return v == nullptr ? std::string() : extractPlainTextFromRichText(*v);
+    return v == nullptr ? std::string() : util::PlainText(*v);
   }
   if (type == "number") {
     const json::value* v = Member(obj, "number");
@@ -139,20 +134,9 @@ std::string extractPropertyValue(const json::value& prop) {
   }
   if (type == "url" || type == "email" || type == "phone_number" || type == "created_time" ||
       type == "last_edited_time")
-    return StringMember(obj, type);
+    return util::StringMember(obj, type);
   if (type == "formula" || type == "rollup") return ComputedValue(obj, type);
   return {};
-}
-
-std::string extractPlainTextFromRichText(const json::value& rich_text) {
-  if (!rich_text.is_array()) return {};
-  std::string out;
-  for (const auto& el : rich_text.get_array()) {
-    if (!el.is_object()) continue;
-    const json::value* text = el.get_object().if_contains("plain_text");
-    if (text != nullptr && text->is_string()) out.append(text->get_string());
-  }
-  return out;
 }
 
 }  // namespace quillet::properties

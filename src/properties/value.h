@@ -13,9 +13,6 @@ boost::json::value buildPropertyValue(std::string_view propType, std::string_vie
 // One line of display text for a property value object from a page reply.
 std::string extractPropertyValue(const boost::json::value& prop);
 
-// The joined plain_text of a rich-text array.
-std::string extractPlainTextFromRichText(const boost::json::value& rich_text);
-
 // The generic text form of any JSON value (numbers 1e+06, null "<nil>", "[a b]", "map[k:v]").
 std::string GenericText(const boost::json::value& value);
 

@@ -5,6 +5,7 @@
 
 #include <boost/json.hpp>
 
+#include "util/rich_text.h"
 #include "util/safe_text.h"
 #include "util/text.h"
 
@@ -123,16 +124,7 @@ void Table(const Context& ctx, const std::vector<std::string>& raw_headers,
 }
 
 std::string extractPlainText(const boost::json::value& rich_text) {
-  std::string text;
-  if (const auto* items = rich_text.if_array()) {
-    for (const auto& item : *items) {
-      const auto* obj = item.if_object();
-      if (obj == nullptr) continue;
-      const auto* plain = obj->if_contains("plain_text");
-      if (plain == nullptr || !plain->is_string()) continue;
-      text += plain->get_string();
-    }
-  }
+  std::string text = util::PlainText(rich_text);
   return text.empty() ? "(untitled)" : text;
 }
 

@@ -1,8 +1,6 @@
 #include "util/mime.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "util/read_file.h"
 
 namespace quillet::util {
 namespace {
@@ -53,14 +51,6 @@ void ForEachLine(std::string_view text, Fn&& fn) {
     text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
     fn(line);
   }
-}
-
-std::string ReadWhole(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  return buf.str();
 }
 
 }  // namespace
@@ -155,10 +145,10 @@ const MimeTable& SystemMimeTable() {
     // whose lines come sorted by weight so that the first type of an extension is its best.
     for (const char* path : {"/etc/mime.types", "/etc/apache2/mime.types",
                              "/etc/apache/mime.types", "/etc/httpd/conf/mime.types"}) {
-      t.AddMimeTypesText(ReadWhole(path));
+      t.AddMimeTypesText(ReadWholeFile(path).value_or(""));
     }
     for (const char* path : {"/usr/local/share/mime/globs2", "/usr/share/mime/globs2"}) {
-      t.AddGlobs2Text(ReadWhole(path));
+      t.AddGlobs2Text(ReadWholeFile(path).value_or(""));
     }
     return t;
   }();

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include "client/client.h"
+#include "client/status_text.h"
 #include "support/fake_notion.h"
 
 namespace quillet::client {
@@ -116,7 +117,8 @@ TEST(ClientDo, ErrorTextsAndHints) {
 TEST(ClientDo, RedirectIsAnErrorNamingStatusAndLocation) {
   for (int status : {301, 302, 303, 307, 308}) {
     FakeNotion fake;
-    fake.On("GET", "/v1/x", Reply{status, "moved", {{"Location", "https://elsewhere.example/x"}}});
+    fake.On("GET", "/v1/x", Reply{status, "moved", {{"Location", "https://elsewhere.example/x"}}})
+        .Repeatedly();
     Fixture f(fake);
     Client client(f.ctx, "t");
     auto reply = client.Get("/v1/x");
@@ -159,7 +161,7 @@ TEST(ClientDo, ReplyInflatingPastTheCapFails) {
   const std::string bomb = GzipOfZeros(std::size_t{8} << 20);
   for (int status : {200, 500}) {
     FakeNotion fake;
-    fake.On("GET", "/v1/x", Reply{status, bomb, {{"Content-Encoding", "gzip"}}});
+    fake.On("GET", "/v1/x", Reply{status, bomb, {{"Content-Encoding", "gzip"}}}).Repeatedly();
     Fixture f(fake);
     f.ctx.max_reply_bytes = std::size_t{2} << 20;
     Client client(f.ctx, "t");
@@ -204,7 +206,8 @@ TEST(ClientDo, RateLimitWithRetryAfterIsWaitedOutAndResent) {
 
 TEST(ClientDo, RateLimitGivesUpAfterThreeRetriesOrWithoutHeader) {
   FakeNotion fake;
-  fake.On("GET", "/v1/x", Reply{429, R"({"code":"rate_limited","message":"Slow down"})", {{"Retry-After", "0"}}});
+  fake.On("GET", "/v1/x", Reply{429, R"({"code":"rate_limited","message":"Slow down"})", {{"Retry-After", "0"}}})
+      .Repeatedly();
   fake.On("GET", "/v1/none", 429, R"({"code":"rate_limited","message":"Slow down"})");
   Fixture f(fake);
   Client client(f.ctx, "t");
@@ -255,8 +258,8 @@ TEST(ClientDo, TransportFailuresAndTimeOut) {
 
 TEST(ClientDo, AllRequestsOfOneClientShareOneConnection) {
   FakeNotion fake;
-  fake.On("GET", "/v1/users/me", 200, "{}");
-  fake.On("POST", "/v1/search", 200, "{}");
+  fake.On("GET", "/v1/users/me", 200, "{}").Repeatedly();
+  fake.On("POST", "/v1/search", 200, "{}").Repeatedly();
   Fixture f(fake);
   Client client(f.ctx, "t");
   for (int i = 0; i < 5; ++i) {
@@ -283,8 +286,7 @@ namespace quillet::client {
 namespace {
 
 TEST(ClientDo, TokenWithControlCharactersSendsNothing) {
-  testing::FakeNotion fake;
-  fake.On("GET", "/v1/users/me", 200, "{}");
+  testing::FakeNotion fake;  // nothing scripted: any request fails the test
   std::ostringstream out;
   std::istringstream in;
   Context ctx;

@@ -116,9 +116,7 @@ TEST_F(TypedCalls, IdentifiersAndCursorsAreEscaped) {
   };
   for (const auto& c : cases) {
     fake_.Clear();
-    fake_.OnCall(c.method, "", [](const testing::RecordedRequest&) {
-      return testing::Reply{200, "{}", {}, 0};
-    });
+    fake_.On(c.method, c.target, 200, "{}");
     auto client = NewClient();
     (void)c.call(client);
     auto requests = fake_.Requests();

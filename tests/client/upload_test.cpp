@@ -61,7 +61,7 @@ TEST(UploadFileContent, OneFilePartWithTheBytesUnchanged) {
 
 TEST(UploadFileContent, BoundaryDiffersBetweenTransfers) {
   FakeNotion fake;
-  fake.On("POST", kSend, 200, "{}");
+  fake.On("POST", kSend, 200, "{}").Repeatedly();
   Streams s(fake.BaseUrl());
   Client client(s.ctx, "t");
   ASSERT_TRUE(client.UploadFileContent(kUploadId, "a", "text/plain", "x"));

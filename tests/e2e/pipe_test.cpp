@@ -3,6 +3,7 @@
 // what it asked for.
 #include <gtest/gtest.h>
 
+#include <boost/json.hpp>
 #include <cstdlib>
 
 #include "faults/spawn.h"
@@ -54,14 +55,14 @@ TEST(ClosedPipe, EndsQuietly) {
 TEST(ClosedPipe, ExportToAClosedPipe) {
   FakeNotion fake(QUILLET_LOOPBACK_PORT);
   const std::string db = "59833787-2cf9-4fdf-8782-e53db20768a5";
-  fake.OnFixture("GET", "/v1/databases/" + db, "database.json");
-  fake.OnFixture("POST", "/v1/databases/" + db + "/query", "query_results.json");
-  std::string last = Fixture("query_results.json");
-  last.replace(last.find("\"has_more\": true"), 16, "\"has_more\": false");
-  fake.On("POST", "/v1/databases/" + db + "/query", 200, last);
+  boost::json::value rows = FixtureJson("query_results.json");  // the only page
+  rows.as_object()["has_more"] = false;
+  rows.as_object()["next_cursor"] = nullptr;
   TempDir home;
   for (const char* format : {"csv", "json", "md"}) {
     SCOPED_TRACE(format);
+    fake.OnFixture("GET", "/v1/databases/" + db, "database.json");
+    fake.OnJson("POST", "/v1/databases/" + db + "/query", rows);
     SpawnOptions options;
     options.env = ChildEnv(home.path());
     options.stdout_lines = 1;

@@ -39,20 +39,25 @@ std::vector<std::vector<std::string>> AllCommands() {
   return found;
 }
 
+// Answers for a sweep over every command: each as often as asked, the rest (writes among
+// them) with the fake's 404, whose text must not quote the token either.
 void ScriptService(FakeNotion& fake) {
-  fake.OnFixture("GET", "/v1/users/me", "user_me.json");
-  fake.OnFixture("GET", "/v1/users", "users.json");
-  fake.OnFixture("POST", "/v1/search", "search_results.json");
-  fake.OnFixture("GET", std::string("/v1/pages/") + kId, "page.json");
-  fake.OnFixture("GET", std::string("/v1/databases/") + kId, "database.json");
-  fake.OnFixture("POST", std::string("/v1/databases/") + kId + "/query", "query_results.json");
-  fake.OnFixture("GET", std::string("/v1/blocks/") + kId + "/children", "blocks.json");
-  fake.OnFixture("GET", std::string("/v1/blocks/") + kId, "blocks.json");
-  fake.OnFixture("GET", "/v1/comments", "comments.json");
-  fake.OnFixture("GET", "/v1/file_uploads", "file_uploads.json");
+  fake.SkipVerify();
+  fake.OnFixture("GET", "/v1/users/me", "user_me.json").Repeatedly();
+  fake.OnFixture("GET", "/v1/users", "users.json").Repeatedly();
+  fake.OnFixture("POST", "/v1/search", "search_results.json").Repeatedly();
+  fake.OnFixture("GET", std::string("/v1/pages/") + kId, "page.json").Repeatedly();
+  fake.OnFixture("GET", std::string("/v1/databases/") + kId, "database.json").Repeatedly();
+  fake.OnFixture("POST", std::string("/v1/databases/") + kId + "/query", "query_results.json")
+      .Repeatedly();
+  fake.OnFixture("GET", std::string("/v1/blocks/") + kId + "/children", "blocks.json").Repeatedly();
+  fake.OnFixture("GET", std::string("/v1/blocks/") + kId, "blocks.json").Repeatedly();
+  fake.OnFixture("GET", "/v1/comments", "comments.json").Repeatedly();
+  fake.OnFixture("GET", "/v1/file_uploads", "file_uploads.json").Repeatedly();
   // A refused token: the error text must not quote it back.
   fake.On("GET", "/v1/users/" + std::string(kId), 401,
-          R"({"object":"error","status":401,"code":"unauthorized","message":"API token is invalid."})");
+          R"({"object":"error","status":401,"code":"unauthorized","message":"API token is invalid."})")
+      .Repeatedly();
 }
 
 // Argument lists that pass every kind of argument rule at least once.
@@ -175,11 +180,9 @@ mode_t Mode(const std::string& path) {
 }
 
 TEST(Secrets, LoginKeepsTheProfilePrivate) {
-  auto root = NewRootCmd();
-  if (root->Child("auth")->Child("login")->flags.Find("with-token") == nullptr)
-    GTEST_SKIP() << "auth login is not built yet";
   FakeNotion fake;
-  fake.OnFixture("GET", "/v1/users/me", "user_me.json");
+  fake.OnFixture("GET", "/v1/users/me", "user_me.json").Repeatedly();  // each login and check
+  fake.OnFixture("POST", "/v1/search", "search_results.json");       // what doctor can see
   TempDir home;
   CliOptions options;
   options.home = home.path();

@@ -14,6 +14,12 @@ const std::vector<std::vector<std::string>> kCommands = {
     {"user", "me"}, {"search", "x"}, {"search", "--all"}, {"user", "list", "--all"},
     {"user", "me", "--format", "json"}, {"search", "-f", "json"}};
 
+// The one request each of those commands makes first: method and path.
+std::pair<std::string, std::string> FirstRequest(const std::vector<std::string>& args) {
+  if (args[0] == "search") return {"POST", "/v1/search"};
+  return {"GET", args[1] == "me" ? "/v1/users/me" : "/v1/users"};
+}
+
 TEST(CommandFaults, TransportFailures) {
   std::string refused = "http://127.0.0.1:" + std::to_string(ClosedLoopbackPort());
   RawServer cut("HTTP/1.1 200 OK\r\nContent-Length: 900\r\n\r\n{\"object\":\"list\",\"resu");
@@ -48,9 +54,8 @@ TEST(CommandFaults, BadReplies) {
       reply.status = c.status;
       reply.body = c.body;
       reply.delay_ms = c.delay_ms;
-      fake.On("GET", "/v1/users/me", reply);
-      fake.On("GET", "/v1/users", reply);
-      fake.On("POST", "/v1/search", reply);
+      const auto [method, path] = FirstRequest(args);
+      fake.On(method, path, reply);
       CliOptions options;
       options.timeout_ms = 200;
       auto r = RunCli(fake, args, options);
@@ -75,6 +80,7 @@ TEST(CommandFaults, EveryCursorLoopStopsAtARepeatedOrMissingCursor) {
     for (const auto& args : commands) {
       SCOPED_TRACE((cycle ? "cycle: " : "no cursor: ") + args[0] + " " + args[1]);
       FakeNotion fake;
+      fake.SkipVerify();  // a sweep: each command asks for its own few of these
       auto pages = [cycle](const RecordedRequest& r) {
         std::string at;
         if (auto k = r.query.find("start_cursor="); k != std::string::npos) at = r.query.substr(k + 13);
@@ -84,14 +90,14 @@ TEST(CommandFaults, EveryCursorLoopStopsAtARepeatedOrMissingCursor) {
         return Reply{200, R"({"object":"list","results":[],"has_more":true,"next_cursor":)" + next + "}"};
       };
       for (const char* method : {"GET", "POST"}) {
-        fake.OnCall(method, "/v1/users", pages);
-        fake.OnCall(method, "/v1/search", pages);
-        fake.OnCall(method, "/v1/databases/" + db + "/query", pages);
-        fake.OnCall(method, "/v1/blocks/" + block + "/children", pages);
-        fake.OnCall(method, "/v1/comments", pages);
+        fake.OnCall(method, "/v1/users", pages).Repeatedly();
+        fake.OnCall(method, "/v1/search", pages).Repeatedly();
+        fake.OnCall(method, "/v1/databases/" + db + "/query", pages).Repeatedly();
+        fake.OnCall(method, "/v1/blocks/" + block + "/children", pages).Repeatedly();
+        fake.OnCall(method, "/v1/comments", pages).Repeatedly();
       }
-      fake.OnFixture("GET", "/v1/databases/" + db, "database.json");
-      fake.OnFixture("GET", "/v1/pages/" + block, "page.json");
+      fake.OnFixture("GET", "/v1/databases/" + db, "database.json").Repeatedly();
+      fake.OnFixture("GET", "/v1/pages/" + block, "page.json").Repeatedly();
       auto r = RunCli(fake, args);
       ExpectOneErrorLine(r, "");
       EXPECT_NE(r.err.find("the service repeated a cursor"), std::string::npos) << r.err;

@@ -49,17 +49,9 @@ TEST(ExportFaults, FailedPageLeavesNoFile) {
       SCOPED_TRACE(std::string(c.what) + (existing ? ", over an existing file" : ""));
       FakeNotion fake;
       fake.OnFixture("GET", std::string("/v1/databases/") + kDb, "database.json");
-      fake.OnCall("POST", std::string("/v1/databases/") + kDb + "/query", [&](const RecordedRequest& r) {
-        Reply reply;
-        if (r.body.find("start_cursor") == std::string::npos) {
-          reply.body = first;
-        } else {
-          reply.status = c.status;
-          reply.body = c.body;
-          reply.delay_ms = c.delay_ms;
-        }
-        return reply;
-      });
+      const std::string query = std::string("/v1/databases/") + kDb + "/query";
+      fake.On("POST", query, 200, first);
+      fake.On("POST", query, Reply{c.status, c.body, {}, c.delay_ms});
       TempDir dir;
       std::string path = dir.File("out.csv");
       if (existing) dir.Write("out.csv", "old contents\n");
@@ -104,13 +96,12 @@ std::string FirstOfTwoPages() {
 // a file that was there stays as it was.
 TEST(ExportFaults, InterruptedExportLeavesNoTemporaryFile) {
   FakeNotion fake(QUILLET_LOOPBACK_PORT);
-  fake.OnFixture("GET", std::string("/v1/databases/") + kDb, "database.json");
   const std::string first = FirstOfTwoPages();
-  fake.OnCall("POST", std::string("/v1/databases/") + kDb + "/query", [&](const RecordedRequest& r) {
-    Reply reply{200, first};
-    if (r.body.find("start_cursor") != std::string::npos) reply.delay_ms = 3000;
-    return reply;
-  });
+  for (int run = 0; run < 2; ++run) {  // SIGINT, then SIGTERM
+    fake.OnFixture("GET", std::string("/v1/databases/") + kDb, "database.json");
+    fake.On("POST", std::string("/v1/databases/") + kDb + "/query", 200, first);
+    fake.On("POST", std::string("/v1/databases/") + kDb + "/query", Reply{200, first, {}, 3000});
+  }
   for (const char* signal : {"INT", "TERM"}) {
     SCOPED_TRACE(signal);
     TempDir dir;
@@ -134,6 +125,8 @@ TEST(ExportFaults, InterruptedExportLeavesNoTemporaryFile) {
 // A file made read-only is not replaced unless --force says so.
 TEST(ExportFaults, ReadOnlyTargetNeedsForce) {
   FakeNotion fake;
+  // Refused before any page is asked for; then the forced run.
+  fake.OnFixture("GET", std::string("/v1/databases/") + kDb, "database.json");
   fake.OnFixture("GET", std::string("/v1/databases/") + kDb, "database.json");
   std::string last = Fixture("query_results.json");
   last.replace(last.find("\"has_more\": true"), 16, "\"has_more\": false");

@@ -39,6 +39,7 @@ TEST(HostileService, RedirectIsAnErrorInCommandsAndApi) {
   for (const auto& args : commands) {
     SCOPED_TRACE(args[0] + " " + args[1]);
     FakeNotion fake;
+    fake.SkipVerify();  // a sweep: each command meets the redirect at its first request
     Reply moved{301, "", {{"Location", "https://elsewhere.example/v1"}}};
     for (const char* method : {"GET", "PATCH", "DELETE", "POST"}) {
       fake.On(method, "/v1/pages/" + std::string(kId), moved);
@@ -71,7 +72,7 @@ TEST(HostileService, ErrorLineShowsAThousandCharactersOfTheMessage) {
 TEST(HostileService, EndlessTreeStopsAtTheDepthBound) {
   FakeNotion fake;
   std::string parent = "b";
-  for (int level = 0; level < 80; ++level, parent += 'x') {
+  for (int level = 0; level < 64; ++level, parent += 'x') {
     boost::json::object block = {{"object", "block"}, {"id", parent + "x"}, {"type", "paragraph"},
                                  {"has_children", true},
                                  {"paragraph", {{"rich_text", boost::json::array()}}}};
@@ -93,17 +94,18 @@ TEST(HostileService, EndlessTreeStopsAtTheDepthBound) {
 // closed pipe stays quiet (see the pipe tests).
 TEST(HostileOutput, FullDiskIsAnErrorInEveryGroup) {
   FakeNotion fake(QUILLET_LOOPBACK_PORT);
-  fake.OnFixture("GET", "/v1/users/me", "user_me.json");
-  fake.OnFixture("GET", "/v1/users", "users.json");
-  fake.OnFixture("POST", "/v1/search", "search_results.json");
-  fake.OnFixture("GET", std::string("/v1/pages/") + kId, "page.json");
-  fake.OnFixture("GET", std::string("/v1/databases/") + kId, "database.json");
+  fake.SkipVerify();  // a sweep: each command asks for a few of these
+  fake.OnFixture("GET", "/v1/users/me", "user_me.json").Repeatedly();
+  fake.OnFixture("GET", "/v1/users", "users.json").Repeatedly();
+  fake.OnFixture("POST", "/v1/search", "search_results.json").Repeatedly();
+  fake.OnFixture("GET", std::string("/v1/pages/") + kId, "page.json").Repeatedly();
+  fake.OnFixture("GET", std::string("/v1/databases/") + kId, "database.json").Repeatedly();
   std::string rows = Fixture("query_results.json");
   rows.replace(rows.find("\"has_more\": true"), 16, "\"has_more\": false");
-  fake.On("POST", std::string("/v1/databases/") + kId + "/query", 200, rows);
-  fake.OnFixture("GET", std::string("/v1/blocks/") + kId + "/children", "blocks.json");
-  fake.OnFixture("GET", "/v1/comments", "comments.json");
-  fake.OnFixture("GET", "/v1/file_uploads", "file_uploads.json");
+  fake.On("POST", std::string("/v1/databases/") + kId + "/query", 200, rows).Repeatedly();
+  fake.OnFixture("GET", std::string("/v1/blocks/") + kId + "/children", "blocks.json").Repeatedly();
+  fake.OnFixture("GET", "/v1/comments", "comments.json").Repeatedly();
+  fake.OnFixture("GET", "/v1/file_uploads", "file_uploads.json").Repeatedly();
   TempDir home;
   const std::vector<std::vector<std::string>> commands = {
       {"user", "me"},          {"search", "x"},         {"page", "view", kId, "-f", "md"},

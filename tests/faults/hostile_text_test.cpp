@@ -82,19 +82,20 @@ void Script(FakeNotion& fake, const std::string& hostile) {
     return v;
   };
   const std::string id = kId;
-  fake.OnJson("GET", "/v1/users/me", poisoned("user_me.json"));
-  fake.OnJson("GET", "/v1/users/" + id, poisoned("user_me.json"));
-  fake.OnJson("GET", "/v1/users", poisoned("users.json"));
-  fake.OnJson("POST", "/v1/search", poisoned("search_results.json"));
-  fake.OnJson("GET", "/v1/pages/" + id, poisoned("page.json"));
-  fake.OnJson("GET", "/v1/blocks/" + id + "/children", poisoned("blocks.json"));
-  fake.OnJson("GET", "/v1/comments", poisoned("comments.json"));
-  fake.OnJson("GET", "/v1/databases/" + id, poisoned("database.json"));
+  fake.SkipVerify();  // a sweep: each command asks for a few of these
+  fake.OnJson("GET", "/v1/users/me", poisoned("user_me.json")).Repeatedly();
+  fake.OnJson("GET", "/v1/users/" + id, poisoned("user_me.json")).Repeatedly();
+  fake.OnJson("GET", "/v1/users", poisoned("users.json")).Repeatedly();
+  fake.OnJson("POST", "/v1/search", poisoned("search_results.json")).Repeatedly();
+  fake.OnJson("GET", "/v1/pages/" + id, poisoned("page.json")).Repeatedly();
+  fake.OnJson("GET", "/v1/blocks/" + id + "/children", poisoned("blocks.json")).Repeatedly();
+  fake.OnJson("GET", "/v1/comments", poisoned("comments.json")).Repeatedly();
+  fake.OnJson("GET", "/v1/databases/" + id, poisoned("database.json")).Repeatedly();
   json::value rows = poisoned("query_results.json");
   rows.as_object()["has_more"] = false;
-  fake.OnJson("POST", "/v1/databases/" + id + "/query", rows);
-  fake.OnJson("GET", "/v1/file_uploads", poisoned("file_uploads.json"));
-  fake.OnJson("DELETE", "/v1/blocks/" + id, poisoned("errors.json").at("validation_error_unknown_member"), 400);
+  fake.OnJson("POST", "/v1/databases/" + id + "/query", rows).Repeatedly();
+  fake.OnJson("GET", "/v1/file_uploads", poisoned("file_uploads.json")).Repeatedly();
+  fake.OnJson("DELETE", "/v1/blocks/" + id, poisoned("errors.json").at("validation_error_unknown_member"), 400).Repeatedly();
 }
 
 TEST(HostileText, NoRendererOrErrorLinePassesControlsThrough) {

@@ -55,7 +55,7 @@ TEST(ReplyFaults, TruncatedJsonSuccessReply) {
   FakeNotion fake;
   std::string cut = Fixture("user_me.json");
   cut.resize(cut.size() / 2);
-  fake.On("GET", "/v1/users/me", 200, cut);
+  fake.On("GET", "/v1/users/me", 200, cut).Repeatedly();
   // `api` prints a reply it cannot decode exactly as received.
   auto r = RunCli(fake, {"api", "GET", "/v1/users/me"});
   EXPECT_EQ(r.status, 0);
@@ -108,7 +108,8 @@ TEST(ReplyFaults, NumberBeyondTheDoubleRange) {
   // Read as an infinity, which has no JSON form of its own: written with the reply's digits.
   FakeNotion fake;
   fake.On("GET", "/v1/users/me", 200,
-          R"({"object":"user","n":1e400,"list":[-2E+999,"1e400",1.5,{"m":1e-400}],"a":1})");
+          R"({"object":"user","n":1e400,"list":[-2E+999,"1e400",1.5,{"m":1e-400}],"a":1})")
+      .Repeatedly();
   for (const char* format : {"", "json"}) {
     std::vector<std::string> args = {"api", "GET", "/v1/users/me"};
     if (*format != '\0') args = {"user", "me", "-f", format};
@@ -134,7 +135,7 @@ TEST(ReplyFaults, FiftyMegabyteReply) {
   body += R"(],"has_more":false,"next_cursor":null})";
   ASSERT_GT(body.size(), 50u * 1024 * 1024 - item.size());
   FakeNotion fake;
-  fake.On("GET", "/v1/blocks/b/children", 200, body);
+  fake.On("GET", "/v1/blocks/b/children", 200, body).Repeatedly();
   auto r = RunCli(fake, {"api", "GET", "/v1/blocks/b/children"});
   ASSERT_EQ(r.status, 0) << r.err;
   auto printed = boost::json::parse(r.out);
@@ -152,16 +153,18 @@ TEST(ReplyFaults, CursorLoopFailsWithoutANewCursor) {
   struct Case {
     const char* what;
     std::string tail;  // has_more and next_cursor members of every reply
+    int pages;         // requested before the loop ends
   } cases[] = {
-      {"has_more without cursor", R"("has_more":true,"next_cursor":null)"},
-      {"has_more with an empty cursor", R"("has_more":true,"next_cursor":"")"},
-      {"has_more with a cursor of the wrong kind", R"("has_more":true,"next_cursor":7)"},
-      {"the same cursor again and again", R"("has_more":true,"next_cursor":"c1")"},
+      {"has_more without cursor", R"("has_more":true,"next_cursor":null)", 1},
+      {"has_more with an empty cursor", R"("has_more":true,"next_cursor":"")", 1},
+      {"has_more with a cursor of the wrong kind", R"("has_more":true,"next_cursor":7)", 1},
+      {"the same cursor again and again", R"("has_more":true,"next_cursor":"c1")", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FakeNotion fake;
-    fake.On("GET", "/v1/users", 200, R"({"object":"list","results":[{"id":"u"}],)" + c.tail + "}");
+    for (int i = 0; i < c.pages; ++i)
+      fake.On("GET", "/v1/users", 200, R"({"object":"list","results":[{"id":"u"}],)" + c.tail + "}");
     ClientFixture f(fake);
     client::Client client(f.ctx, "t");
     int pages = 0;
@@ -173,8 +176,8 @@ TEST(ReplyFaults, CursorLoopFailsWithoutANewCursor) {
         });
     ASSERT_FALSE(done);
     EXPECT_EQ(done.error().message(), "the service repeated a cursor");
-    EXPECT_LE(pages, 2);
-    EXPECT_LE(fake.Requests().size(), 2u);
+    EXPECT_EQ(pages, c.pages);
+    EXPECT_EQ(fake.Requests().size(), static_cast<std::size_t>(c.pages));
   }
 }
 

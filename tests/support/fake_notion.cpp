@@ -1,7 +1,9 @@
 #include "support/fake_notion.h"
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <boost/json/parse.hpp>
 #include <chrono>
 #include <deque>
@@ -26,11 +28,21 @@ boost::json::value RecordedRequest::Json() const {
   return ec ? boost::json::value() : v;
 }
 
+struct Scripted::Entry {
+  std::function<Reply(const RecordedRequest&)> fn;
+  std::atomic<bool> repeat = false;
+  int uses = 0;    // guarded by the fake's mutex
+  int number = 0;  // its place among the replies scripted for its route, from 1
+};
+
+void Scripted::Repeatedly() { entry_->repeat = true; }
+
 struct FakeNotion::Impl {
   struct Route {
     std::string method;
     std::string target;
-    std::deque<std::function<Reply(const RecordedRequest&)>> replies;
+    std::deque<std::shared_ptr<Scripted::Entry>> replies;
+    int scripted = 0;  // replies ever queued, for the numbers in messages
   };
 
   httplib::Server server;
@@ -42,6 +54,38 @@ struct FakeNotion::Impl {
   std::vector<RecordedRequest> unmatched;
   std::set<std::pair<std::string, int>> peers;
   std::map<std::pair<std::string, int>, int> connection_ids;
+  bool verified = false;
+  bool skip_verify = false;
+
+  std::vector<std::string> Problems() const {
+    std::vector<std::string> out;
+    for (const auto& route : routes) {
+      for (const auto& entry : route.replies) {
+        if (entry->uses > 0) continue;  // a repeatable reply left at the front
+        out.push_back("unused reply " + std::to_string(entry->number) + " of " +
+                      std::to_string(route.scripted) + " for " + route.method + " " +
+                      route.target);
+      }
+    }
+    for (const auto& rec : unmatched) {
+      out.push_back("unexpected request " + rec.method + " " + rec.target);
+    }
+    return out;
+  }
+
+  void Verify() {
+    std::vector<std::string> problems;
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      if (verified || skip_verify) return;
+      verified = true;
+      problems = Problems();
+    }
+    if (problems.empty()) return;
+    std::string text = "fake Notion service:";
+    for (const auto& p : problems) text += "\n  " + p;
+    ADD_FAILURE() << text;
+  }
 
   void Handle(const httplib::Request& req, httplib::Response& res) {
     RecordedRequest rec;
@@ -72,11 +116,16 @@ struct FakeNotion::Impl {
         bool with_query = route.target.find('?') != std::string::npos;
         if (with_query ? route.target != rec.target : route.target != rec.path) continue;
         if (route.replies.empty()) continue;
-        responder = route.replies.front();
-        if (route.replies.size() > 1) route.replies.pop_front();
+        auto entry = route.replies.front();
+        ++entry->uses;
+        responder = entry->fn;
+        if (!entry->repeat) route.replies.pop_front();
         break;
       }
-      if (!responder) unmatched.push_back(rec);
+      if (!responder) {
+        unmatched.push_back(rec);
+        verified = false;
+      }
     }
     Reply reply;
     if (responder) {
@@ -135,44 +184,48 @@ FakeNotion::FakeNotion(int port) : impl_(std::make_unique<Impl>()) { impl_->Star
 FakeNotion::~FakeNotion() {
   impl_->server.stop();
   if (impl_->thread.joinable()) impl_->thread.join();
+  impl_->Verify();
 }
 
 std::string FakeNotion::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
 int FakeNotion::Port() const { return impl_->port; }
 
-void FakeNotion::OnCall(const std::string& method, const std::string& target,
-                        std::function<Reply(const RecordedRequest&)> fn) {
+Scripted FakeNotion::OnCall(const std::string& method, const std::string& target,
+                            std::function<Reply(const RecordedRequest&)> fn) {
+  auto entry = std::make_shared<Scripted::Entry>();
+  entry->fn = std::move(fn);
   std::lock_guard<std::mutex> lock(impl_->mu);
-  for (auto& route : impl_->routes) {
-    if (route.method == method && route.target == target) {
-      // A route that was only answering with its sticky last reply starts a new queue.
-      route.replies.push_back(std::move(fn));
-      return;
-    }
+  impl_->verified = false;
+  Impl::Route* route = nullptr;
+  for (auto& r : impl_->routes) {
+    if (r.method == method && r.target == target) route = &r;
   }
-  impl_->routes.push_back({method, target, {std::move(fn)}});
+  if (!route) route = &impl_->routes.emplace_back(Impl::Route{method, target, {}, 0});
+  entry->number = ++route->scripted;
+  route->replies.push_back(entry);
+  return Scripted(entry);
 }
 
-void FakeNotion::On(const std::string& method, const std::string& target, Reply reply) {
-  OnCall(method, target, [reply](const RecordedRequest&) { return reply; });
+Scripted FakeNotion::On(const std::string& method, const std::string& target, Reply reply) {
+  return OnCall(method, target, [reply](const RecordedRequest&) { return reply; });
 }
 
-void FakeNotion::On(const std::string& method, const std::string& target, int status,
-                    std::string body) {
+Scripted FakeNotion::On(const std::string& method, const std::string& target, int status,
+                        std::string body) {
   Reply r;
   r.status = status;
   r.body = std::move(body);
-  On(method, target, std::move(r));
+  return On(method, target, std::move(r));
 }
 
-void FakeNotion::OnJson(const std::string& method, const std::string& target,
-                        const boost::json::value& v, int status) {
-  On(method, target, status, *render::Compact(v));
+Scripted FakeNotion::OnJson(const std::string& method, const std::string& target,
+                            const boost::json::value& v, int status) {
+  return On(method, target, status, *render::Compact(v));
 }
 
-void FakeNotion::OnFixture(const std::string& method, const std::string& target,
-                           const std::string& name, int status) {
-  On(method, target, status, Fixture(name));
+Scripted FakeNotion::OnFixture(const std::string& method, const std::string& target,
+                               const std::string& name, int status) {
+  return On(method, target, status, Fixture(name));
 }
 
 std::vector<RecordedRequest> FakeNotion::Requests() const {
@@ -190,11 +243,25 @@ int FakeNotion::Connections() const {
   return static_cast<int>(impl_->connection_ids.size());
 }
 
+std::vector<std::string> FakeNotion::Problems() const {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  return impl_->Problems();
+}
+
+void FakeNotion::Verify() { impl_->Verify(); }
+
+void FakeNotion::SkipVerify() {
+  std::lock_guard<std::mutex> lock(impl_->mu);
+  impl_->skip_verify = true;
+}
+
 void FakeNotion::Clear() {
+  impl_->Verify();
   std::lock_guard<std::mutex> lock(impl_->mu);
   impl_->routes.clear();
   impl_->requests.clear();
   impl_->unmatched.clear();
+  impl_->verified = false;
 }
 
 std::string Fixture(const std::string& name) {

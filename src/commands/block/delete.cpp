@@ -1,7 +1,6 @@
 #include <ostream>
 #include <string>
 
-#include "commands/block/shared.h"
 #include "commands/block/verbs.h"
 #include "util/resolve_id.h"
 #include "util/safe_text.h"

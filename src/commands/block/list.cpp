@@ -3,7 +3,6 @@
 #include <climits>
 #include <string>
 
-#include "commands/block/shared.h"
 #include "commands/block/verbs.h"
 #include "content/block_tree.h"
 #include "content/render_markdown.h"

@@ -2,7 +2,6 @@
 #include <optional>
 #include <string>
 
-#include "commands/block/shared.h"
 #include "commands/block/verbs.h"
 #include "content/block_text.h"
 #include "content/block_tree.h"

@@ -8,12 +8,6 @@
 
 namespace quillet::commands {
 
-// The whole file; errors read "open PATH: no such file or directory" and the like.
-Result<std::string> ReadWholeFile(const std::string& path);
-
-// strerror text in lower case at its start, as errors in this program read.
-std::string ErrnoText(int err);
-
 // What `block append` and `block insert` are given for their content.
 struct BlockContent {
   std::string_view text;  // the argument after the parent; empty when not given

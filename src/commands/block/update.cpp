@@ -1,7 +1,6 @@
 #include <boost/json/object.hpp>
 #include <string>
 
-#include "commands/block/shared.h"
 #include "commands/block/verbs.h"
 #include "content/block_text.h"
 #include "content/write_blocks.h"

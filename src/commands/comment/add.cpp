@@ -1,5 +1,5 @@
 #include "commands/comment/verbs.h"
-#include "commands/reply_fields.h"
+#include "util/json_members.h"
 #include "render/json.h"
 #include "render/output.h"
 #include "util/resolve_id.h"
@@ -18,7 +18,7 @@ Result<void> RunCommentAdd(const CommentAddOptions& opts, Session& s) {
 
   if (s.JsonMode()) return render::JSONFromSource(s.ctx(), *comment, *raw);
   render::Title(s.ctx(), "✓", "Comment added");
-  render::Field(s.ctx(), "ID", StringMember(*comment, "id"));
+  render::Field(s.ctx(), "ID", util::StringMember(*comment, "id"));
   return {};
 }
 

@@ -1,6 +1,6 @@
 #include "commands/comment/comment_text.h"
 #include "commands/comment/verbs.h"
-#include "commands/reply_fields.h"
+#include "util/json_members.h"
 #include "render/json.h"
 #include "render/output.h"
 #include "util/text.h"
@@ -19,8 +19,8 @@ Result<void> RunCommentGet(const CommentGetOptions& opts, Session& s) {
 
   if (s.JsonMode()) return render::JSONFromSource(s.ctx(), *comment, *raw);
   render::Field(s.ctx(), "Comment", CommentText(*comment));
-  render::Field(s.ctx(), "ID", StringMember(*comment, "id"));
-  render::Field(s.ctx(), "Created", StringMember(*comment, "created_time"));
+  render::Field(s.ctx(), "ID", util::StringMember(*comment, "id"));
+  render::Field(s.ctx(), "Created", util::StringMember(*comment, "created_time"));
   return {};
 }
 

@@ -1,7 +1,7 @@
 #include "commands/comment/comment_text.h"
 #include "commands/comment/verbs.h"
 #include "commands/cursor_list.h"
-#include "commands/reply_fields.h"
+#include "util/json_members.h"
 #include "render/output.h"
 #include "util/resolve_id.h"
 
@@ -29,8 +29,8 @@ Result<void> RunCommentList(const CommentListOptions& opts, Session& s) {
     const auto* comment = element.if_object();
     if (comment == nullptr) continue;
     render::Field(s.ctx(), "Comment", CommentText(*comment));
-    render::Subtitle(s.ctx(), "  ID: " + StringMember(*comment, "id") + "  Created: " +
-                                  DatePart(StringMember(*comment, "created_time")));
+    render::Subtitle(s.ctx(), "  ID: " + util::StringMember(*comment, "id") + "  Created: " +
+                                  DatePart(util::StringMember(*comment, "created_time")));
     s.ctx().Out() << "\n";
   }
   return {};

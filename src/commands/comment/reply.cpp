@@ -2,7 +2,7 @@
 #include <boost/json/object.hpp>
 
 #include "commands/comment/verbs.h"
-#include "commands/reply_fields.h"
+#include "util/json_members.h"
 #include "render/json.h"
 #include "render/output.h"
 #include "util/rich_text.h"
@@ -21,7 +21,7 @@ Result<void> RunCommentReply(const CommentReplyOptions& opts, Session& s) {
   auto original = client::DecodeObject(*raw);
   if (!original) return Wrap("parse comment", original.error());
 
-  const std::string discussion_id = StringMember(*original, "discussion_id");
+  const std::string discussion_id = util::StringMember(*original, "discussion_id");
   if (discussion_id.empty()) {
     return Fail("could not find discussion_id on comment " + comment_id);
   }
@@ -36,7 +36,7 @@ Result<void> RunCommentReply(const CommentReplyOptions& opts, Session& s) {
 
   if (s.JsonMode()) return render::JSONFromSource(s.ctx(), *reply, *posted);
   render::Title(s.ctx(), "✓", "Reply added");
-  render::Field(s.ctx(), "ID", StringMember(*reply, "id"));
+  render::Field(s.ctx(), "ID", util::StringMember(*reply, "id"));
   render::Field(s.ctx(), "Discussion", discussion_id);
   return {};
 }

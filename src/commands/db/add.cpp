@@ -8,6 +8,7 @@
 #include "properties/value.h"
 #include "render/json.h"
 #include "render/output.h"
+#include "util/json_members.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
 
@@ -40,8 +41,8 @@ Result<void> RunDbAdd(const DbAddOptions& opts, Session& s) {
   if (s.JsonMode()) return render::JSONFromSource(s.ctx(), *page, *reply);
 
   render::Title(s.ctx(), "✓", "Row added");
-  render::Field(s.ctx(), "ID", StringOf(*page, "id"));
-  if (std::string url = StringOf(*page, "url"); !url.empty()) render::Field(s.ctx(), "URL", url);
+  render::Field(s.ctx(), "ID", util::StringMember(*page, "id"));
+  if (std::string url = util::StringMember(*page, "url"); !url.empty()) render::Field(s.ctx(), "URL", url);
   return {};
 }
 

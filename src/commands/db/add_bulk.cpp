@@ -1,17 +1,13 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <boost/json.hpp>
-#include <cerrno>
 
-#include "commands/db/output_file.h"
 #include "commands/db/row_file.h"
 #include "commands/db/rows.h"
 #include "commands/db/schema.h"
 #include "commands/db/verbs.h"
 #include "properties/value.h"
 #include "render/json.h"
+#include "util/json_members.h"
+#include "util/read_file.h"
 #include "util/safe_text.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
@@ -20,34 +16,6 @@ namespace quillet::commands {
 namespace {
 
 namespace json = boost::json;
-
-Result<std::string> ReadWholeFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fail(ErrorKind::kLocalFile, "open " + path + ": " + OsErrorText(errno));
-  std::string data;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0) {
-    if (S_ISDIR(st.st_mode)) {
-      ::close(fd);
-      return Fail(ErrorKind::kLocalFile, "read " + path + ": " + OsErrorText(EISDIR));
-    }
-    if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
-  }
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return Fail(ErrorKind::kLocalFile, "read " + path + ": " + OsErrorText(err));
-    }
-    data.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return data;
-}
 
 }  // namespace
 
@@ -60,7 +28,7 @@ Result<void> RunDbAddBulk(const DbAddBulkOptions& opts, Session& s) {
   const std::string path = opts.file;
   if (path.empty()) return Fail("--file is required");
 
-  auto text = ReadWholeFile(path);
+  auto text = util::ReadWholeFile(path);
   if (!text) return Wrap("read file", text.error());
   auto rows = ParseRowFile(*text);
   if (!rows)
@@ -88,7 +56,7 @@ Result<void> RunDbAddBulk(const DbAddBulkOptions& opts, Session& s) {
         continue;
       }
       properties[name] =
-          properties::buildPropertyValue(StringOf(def->get_object(), "type"), value);
+          properties::buildPropertyValue(util::StringMember(def->get_object(), "type"), value);
     }
     json::object body;
     body["parent"] = json::object{{"database_id", db_id}};

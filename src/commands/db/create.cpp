@@ -5,6 +5,7 @@
 #include "commands/db/verbs.h"
 #include "render/json.h"
 #include "render/output.h"
+#include "util/json_members.h"
 #include "util/resolve_id.h"
 #include "util/rich_text.h"
 
@@ -41,8 +42,8 @@ Result<void> RunDbCreate(const DbCreateOptions& opts, Session& s) {
   if (s.JsonMode()) return render::JSONFromSource(s.ctx(), *db, *reply);
 
   render::Title(s.ctx(), "✓", "Created database: " + title);
-  render::Field(s.ctx(), "ID", StringOf(*db, "id"));
-  if (std::string url = StringOf(*db, "url"); !url.empty()) render::Field(s.ctx(), "URL", url);
+  render::Field(s.ctx(), "ID", util::StringMember(*db, "id"));
+  if (std::string url = util::StringMember(*db, "url"); !url.empty()) render::Field(s.ctx(), "URL", url);
   return {};
 }
 

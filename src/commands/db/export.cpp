@@ -11,12 +11,14 @@
 
 #include "client/client.h"
 #include "client/paginate.h"
+#include "commands/db/export_file.h"
 #include "commands/db/export_format.h"
-#include "commands/db/output_file.h"
 #include "commands/db/query_page.h"
 #include "commands/db/rows.h"
 #include "commands/db/verbs.h"
+#include "util/atomic_file.h"
 #include "util/background_worker.h"
+#include "util/os_error.h"
 #include "util/resolve_id.h"
 #include "util/safe_text.h"
 #include "util/text.h"
@@ -34,7 +36,7 @@ Result<void> WriteToStdout(std::ostream& out, std::string_view chunk) {
   out.flush();
   if (out) return {};
   if (errno == EPIPE) return Fail(ErrorKind::kPipeClosed, "standard output is closed");
-  return Fail(ErrorKind::kOutput, errno != 0 ? OsErrorText(errno) : "output stream failed");
+  return Fail(ErrorKind::kOutput, errno != 0 ? util::ErrnoText(errno) : "output stream failed");
 }
 
 // One page of results on its way to export text.
@@ -128,12 +130,14 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
   // A file is written while the pages come (its temporary file appears whole or not at all),
   // so memory stays that of a few pages; standard output gets nothing before the last page,
   // so that a failure leaves only the error.
-  std::optional<OutputFile> file;
+  std::optional<util::AtomicFile> file;
+  std::optional<RemoveOnInterrupt> removal;
   std::optional<ExportWriter> file_writer;
   if (!output.empty()) {
-    auto created = OutputFile::Create(output, opts.force);
+    auto created = CreateExportFile(output, opts.force);
     if (!created) return Wrap("create output file", created.error());
     file.emplace(std::move(*created));
+    removal.emplace(file->temp_path());
     file_writer.emplace(format, columns, [&](std::string_view chunk) { return file->Write(chunk); },
                         opts.safe_csv);
   }

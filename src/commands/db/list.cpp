@@ -1,56 +1,27 @@
-#include <boost/json.hpp>
-
-#include "client/paginate.h"
-#include "commands/db/schema.h"
+#include "commands/cursor_list.h"
 #include "commands/db/verbs.h"
-#include "render/json.h"
 #include "render/output.h"
-#include "util/text.h"
+#include "util/json_members.h"
 
 namespace quillet::commands {
-namespace {
-
-namespace json = boost::json;
-
-}  // namespace
 
 Result<void> RunDbList(const DbListOptions& opts, Session& s) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  const std::int64_t limit = opts.limit;
-  const bool all = opts.all;
-  const bool json_mode = s.JsonMode();
-
-  json::array collected;
-  json::object first_reply;
-  bool have_first = false;
-  auto fetch = [&](const std::string& cursor) {
-    return client->Search("", "database", limit, cursor);
-  };
-  auto sink = [&](json::object& reply) -> Result<void> {
-    if (json::value* results = reply.if_contains("results"); results && results->is_array())
-      for (auto& el : results->get_array()) collected.push_back(el);
-    if (!have_first && json_mode && !all) first_reply = std::move(reply);
-    have_first = true;
-    return {};
-  };
-  if (auto r = client::RunCursorLoop(opts.cursor, all, fetch, sink); !r) return r;
-
-  if (json_mode) {
-    if (!all) return render::JSON(s.ctx(), first_reply);
-    json::object out;
-    out["results"] = collected.empty() ? json::value(nullptr) : json::value(std::move(collected));
-    return render::JSON(s.ctx(), out);
-  }
+  const std::int64_t page_size = opts.limit;
+  auto databases = CollectList(s, opts.cursor, opts.all, [&](const std::string& cursor) {
+    return client->Search("", "database", page_size, cursor);
+  });
+  if (!databases) return std::unexpected(databases.error());
+  if (!*databases) return {};
 
   std::vector<std::vector<std::string>> rows;
-  for (const auto& el : collected) {
-    if (!el.is_object()) continue;
-    const auto& obj = el.get_object();
-    std::string edited = StringOf(obj, "last_edited_time");
-    edited.resize(util::CutAtCharBoundary(edited, 10));
-    rows.push_back({render::ExtractTitle(obj), StringOf(obj, "id"), std::move(edited)});
+  for (const auto& element : **databases) {
+    const auto* db = element.if_object();
+    if (db == nullptr) continue;
+    rows.push_back({render::ExtractTitle(*db), util::StringMember(*db, "id"),
+                    DatePart(util::StringMember(*db, "last_edited_time"))});
   }
   render::Table(s.ctx(), {"TITLE", "ID", "LAST EDITED"}, rows);
   return {};

@@ -2,16 +2,12 @@
 
 #include <boost/json.hpp>
 
+#include "util/json_members.h"
 #include "util/text.h"
 
 namespace quillet::commands {
 
 namespace json = boost::json;
-
-std::string StringOf(const json::object& obj, std::string_view key) {
-  const json::value* v = obj.if_contains(key);
-  return v != nullptr && v->is_string() ? std::string(v->get_string()) : std::string();
-}
 
 std::string extractSchemaOptions(const json::object& prop, std::string_view propType) {
   if (propType != "select" && propType != "multi_select" && propType != "status") return {};
@@ -25,7 +21,7 @@ std::string extractSchemaOptions(const json::object& prop, std::string_view prop
     if (!opt.is_object()) continue;
     if (!first) out += ", ";
     first = false;
-    out += StringOf(opt.get_object(), "name");
+    out += util::StringMember(opt.get_object(), "name");
   }
   return out;
 }

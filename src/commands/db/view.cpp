@@ -5,6 +5,7 @@
 #include "commands/db/verbs.h"
 #include "render/json.h"
 #include "render/output.h"
+#include "util/json_members.h"
 #include "util/resolve_id.h"
 
 namespace quillet::commands {
@@ -24,8 +25,8 @@ Result<void> RunDbView(const DbViewOptions& opts, Session& s) {
 
   render::Title(s.ctx(), "🗃️", render::ExtractTitle(*db));
   render::Separator(s.ctx());
-  render::Field(s.ctx(), "ID", StringOf(*db, "id"));
-  if (std::string url = StringOf(*db, "url"); !url.empty()) render::Field(s.ctx(), "URL", url);
+  render::Field(s.ctx(), "ID", util::StringMember(*db, "id"));
+  if (std::string url = util::StringMember(*db, "url"); !url.empty()) render::Field(s.ctx(), "URL", url);
   s.ctx().Out() << "\n";
 
   const json::object* props = PropertiesOf(*db);
@@ -34,7 +35,7 @@ Result<void> RunDbView(const DbViewOptions& opts, Session& s) {
   for (const auto& kv : *props) {
     if (!kv.value().is_object()) continue;
     const auto& def = kv.value().get_object();
-    std::string type = StringOf(def, "type");
+    std::string type = util::StringMember(def, "type");
     rows.push_back({std::string(kv.key()), type, extractSchemaOptions(def, type)});
   }
   render::Table(s.ctx(), {"PROPERTY", "TYPE", "OPTIONS"}, rows);

@@ -1,6 +1,6 @@
 #include "commands/file/verbs.h"
 #include "commands/cursor_list.h"
-#include "commands/reply_fields.h"
+#include "util/json_members.h"
 #include "render/json.h"
 #include "render/output.h"
 
@@ -10,8 +10,8 @@ namespace {
 
 // The service names an upload's file in `filename`; `name` is read when that is absent.
 std::string UploadName(const boost::json::object& upload) {
-  std::string name = StringMember(upload, "filename");
-  return name.empty() ? StringMember(upload, "name") : name;
+  std::string name = util::StringMember(upload, "filename");
+  return name.empty() ? util::StringMember(upload, "name") : name;
 }
 
 }  // namespace
@@ -36,9 +36,9 @@ Result<void> RunFileList(const FileListOptions& /*opts*/, Session& s) {
   for (const auto& element : results->as_array()) {
     const auto* upload = element.if_object();
     if (upload == nullptr) continue;
-    rows.push_back({UploadName(*upload), StringMember(*upload, "id"),
-                    StringMember(*upload, "status"),
-                    DatePart(StringMember(*upload, "created_time"))});
+    rows.push_back({UploadName(*upload), util::StringMember(*upload, "id"),
+                    util::StringMember(*upload, "status"),
+                    DatePart(util::StringMember(*upload, "created_time"))});
   }
   render::Table(s.ctx(), {"NAME", "ID", "STATUS", "CREATED"}, rows);
   return {};

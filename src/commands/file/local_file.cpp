@@ -6,24 +6,15 @@
 
 #include <cerrno>
 #include <algorithm>
-#include <cstring>
+
+#include "util/os_error.h"
 
 namespace quillet::commands {
+
 namespace {
 
-Error SystemError(std::string_view op, std::string_view path, int err) {
-  std::string reason = std::strerror(err);
-  // "No such file or directory" reads as part of a sentence after the prefixes.
-  if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z' &&
-      (reason.size() < 2 || !(reason[1] >= 'A' && reason[1] <= 'Z'))) {
-    reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
-  }
-  std::string text(op);
-  text += ' ';
-  text += path;
-  text += ": ";
-  text += reason;
-  return Error(std::move(text), ErrorKind::kLocalFile);
+Error SysError(std::string_view op, std::string_view path, int err) {
+  return util::SysError(op, path, err, ErrorKind::kLocalFile);
 }
 
 }  // namespace
@@ -38,7 +29,7 @@ std::string BaseName(std::string_view path) {
 
 Result<std::uint64_t> FileSize(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::unexpected(SystemError("stat", path, errno));
+  if (::stat(path.c_str(), &st) != 0) return std::unexpected(SysError("stat", path, errno));
   return static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -49,7 +40,7 @@ bool IsRegularFile(const std::string& path) {
 
 Result<InputFile> InputFile::Open(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(SystemError("open", path, errno));
+  if (fd < 0) return std::unexpected(SysError("open", path, errno));
   return InputFile(fd, path);
 }
 
@@ -71,7 +62,7 @@ Result<std::string> InputFile::Read(std::size_t max_bytes) {
     ssize_t n = ::read(fd_, data.data() + filled, max_bytes - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(SystemError("read", path_, errno));
+      return std::unexpected(SysError("read", path_, errno));
     }
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);

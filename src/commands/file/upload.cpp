@@ -5,7 +5,7 @@
 #include "commands/file/local_file.h"
 #include "commands/file/transfer.h"
 #include "commands/file/verbs.h"
-#include "commands/reply_fields.h"
+#include "util/json_members.h"
 #include "render/json.h"
 #include "render/output.h"
 #include "util/mime.h"
@@ -119,7 +119,7 @@ Result<void> RunFileUpload(const FileUploadOptions& opts, Session& s) {
   if (!raw) return Wrap("create file upload", raw.error());
   auto upload = client::DecodeObject(*raw);
   if (!upload) return std::unexpected(upload.error());
-  const std::string upload_id = StringMember(*upload, "id");
+  const std::string upload_id = util::StringMember(*upload, "id");
   if (upload_id.empty()) return Fail("no upload ID returned");
 
   if (!opened) {

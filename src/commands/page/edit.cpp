@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "commands/block/shared.h"
 #include "commands/page/edit_file.h"
 #include "commands/page/editor.h"
 #include "commands/page/verbs.h"
 #include "content/append_children.h"
 #include "content/block_tree.h"
 #include "render/output.h"
+#include "util/read_file.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
 
@@ -64,7 +64,7 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
   if (auto ran = RunEditor(s.ctx(), ChooseEditor(s.ctx(), editor_flag), file.path()); !ran) {
     return Wrap("editor failed", ran.error());
   }
-  auto edited = ReadWholeFile(file.path());
+  auto edited = util::ReadWholeFile(file.path());
   if (!edited) return Wrap("read edited file", edited.error());
   if (*edited == initial) {
     s.Write("No changes made.\n");

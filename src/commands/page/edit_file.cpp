@@ -6,9 +6,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "commands/block/shared.h"
 #include "content/markdown_to_blocks.h"
 #include "content/render_markdown.h"
+#include "util/os_error.h"
 #include "util/text.h"
 
 namespace quillet::commands {
@@ -25,7 +25,7 @@ Result<void> EditFile::Create(const Context& ctx, std::string_view content) {
   std::string name = dir + "/quillet-edit-XXXXXX.md";
   const int fd = ::mkstemps(name.data(), 3);  // mode 0600
   if (fd < 0) {
-    return Fail("create temp file: open " + dir + "/quillet-edit-*.md: " + ErrnoText(errno));
+    return Fail("create temp file: open " + dir + "/quillet-edit-*.md: " + util::ErrnoText(errno));
   }
   path_ = name;
   std::size_t written = 0;
@@ -35,11 +35,11 @@ Result<void> EditFile::Create(const Context& ctx, std::string_view content) {
       if (errno == EINTR) continue;
       const int err = errno;
       ::close(fd);
-      return Fail("write temp file: write " + path_ + ": " + ErrnoText(err));
+      return Fail("write temp file: write " + path_ + ": " + util::ErrnoText(err));
     }
     written += static_cast<std::size_t>(n);
   }
-  if (::close(fd) != 0) return Fail("write temp file: close " + path_ + ": " + ErrnoText(errno));
+  if (::close(fd) != 0) return Fail("write temp file: close " + path_ + ": " + util::ErrnoText(errno));
   return {};
 }
 

@@ -9,29 +9,20 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "commands/block/shared.h"
+#include "util/child_environment.h"
+#include "util/find_program.h"
+#include "util/os_error.h"
 #include "util/text.h"
 
 namespace quillet::commands {
 
 namespace {
 
-bool IsExecutableFile(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
-}
-
 // The program file for `name`, searched on the run's PATH (not the process's) when the name
 // has no slash.
 Result<std::string> LookPath(const Context& ctx, const std::string& name) {
   if (name.find('/') != std::string::npos) return name;
-  const std::string search = ctx.Env("PATH");
-  if (!name.empty() && !search.empty()) {
-    for (const std::string& dir : util::Split(search, ':')) {
-      const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-      if (IsExecutableFile(candidate)) return candidate;
-    }
-  }
+  if (std::string found = util::FindOnPath(ctx.Env("PATH"), name); !found.empty()) return found;
   return Fail("exec: " + util::Quote(name) + ": executable file not found in $PATH");
 }
 
@@ -48,12 +39,7 @@ Result<void> RunEditor(const Context& ctx, const std::string& editor, const std:
   auto program = LookPath(ctx, editor);
   if (!program) return std::unexpected(program.error());
 
-  std::vector<std::string> env_text;
-  env_text.reserve(ctx.env.size());
-  for (const auto& [key, value] : ctx.env) env_text.push_back(key + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& entry : env_text) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  util::ChildEnvironment env(ctx.env);
   std::string arg0 = editor;
   std::string arg1 = file;
   char* argv[] = {arg0.data(), arg1.data(), nullptr};
@@ -76,7 +62,7 @@ Result<void> RunEditor(const Context& ctx, const std::string& editor, const std:
   ::sigaction(SIGQUIT, &ignore, &old_quit);
 
   pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, program->c_str(), nullptr, &attr, argv, envp.data());
+  const int rc = ::posix_spawn(&pid, program->c_str(), nullptr, &attr, argv, env.envp());
   posix_spawnattr_destroy(&attr);
   int status = 0;
   int wait_error = 0;
@@ -90,8 +76,8 @@ Result<void> RunEditor(const Context& ctx, const std::string& editor, const std:
   }
   ::sigaction(SIGINT, &old_int, nullptr);
   ::sigaction(SIGQUIT, &old_quit, nullptr);
-  if (rc != 0) return Fail("fork/exec " + *program + ": " + ErrnoText(rc));
-  if (wait_error != 0) return Fail("wait: " + ErrnoText(wait_error));
+  if (rc != 0) return Fail("fork/exec " + *program + ": " + util::ErrnoText(rc));
+  if (wait_error != 0) return Fail("wait: " + util::ErrnoText(wait_error));
   if (WIFEXITED(status)) {
     if (WEXITSTATUS(status) == 0) return {};
     return Fail("exit status " + std::to_string(WEXITSTATUS(status)));

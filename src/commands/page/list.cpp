@@ -1,6 +1,6 @@
 #include "commands/cursor_list.h"
 #include "commands/page/verbs.h"
-#include "commands/reply_fields.h"
+#include "util/json_members.h"
 #include "render/output.h"
 
 namespace quillet::commands {
@@ -22,8 +22,8 @@ Result<void> RunPageList(const PageListOptions& opts, Session& s) {
   for (const auto& element : **pages) {
     const auto* page = element.if_object();
     if (page == nullptr) continue;
-    rows.push_back({render::ExtractTitle(*page), StringMember(*page, "id"),
-                    DatePart(StringMember(*page, "last_edited_time"))});
+    rows.push_back({render::ExtractTitle(*page), util::StringMember(*page, "id"),
+                    DatePart(util::StringMember(*page, "last_edited_time"))});
   }
   render::Table(s.ctx(), {"TITLE", "ID", "LAST EDITED"}, rows);
   return {};

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "core/constants.h"
+#include "util/child_environment.h"
+#include "util/find_program.h"
+#include "util/os_error.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
 
@@ -48,24 +51,6 @@ bool IsServiceLink(std::string_view arg) {
   return IsServiceHost(host);
 }
 
-bool IsExecutableFile(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-// Relative PATH entries (and empty ones, meaning ".") are skipped: the opener must not be
-// whatever file of that name lies in the working directory.
-std::string FindOnPath(std::string_view path_list, std::string_view name) {
-  for (const std::string& dir : util::Split(path_list, ':')) {
-    if (dir.empty() || dir[0] != '/') continue;
-    std::string candidate = dir;
-    if (candidate.back() != '/') candidate += '/';
-    candidate += name;
-    if (IsExecutableFile(candidate)) return candidate;
-  }
-  return {};
-}
-
 }  // namespace
 
 std::string BrowserURL(const Context& ctx, std::string_view arg) {
@@ -83,17 +68,12 @@ std::string BrowserURL(const Context& ctx, std::string_view arg) {
 
 Result<void> openURL(const Context& ctx, std::string_view url) {
   constexpr std::string_view kOpener = "xdg-open";
-  std::string program = FindOnPath(ctx.Env("PATH"), kOpener);
+  std::string program = util::FindOnPath(ctx.Env("PATH"), kOpener);
   if (program.empty()) {
     return Fail("exec: \"xdg-open\": executable file not found in $PATH");
   }
 
-  std::vector<std::string> env_entries;
-  env_entries.reserve(ctx.env.size());
-  for (const auto& [key, value] : ctx.env) env_entries.push_back(key + "=" + value);
-  std::vector<char*> envp;
-  for (auto& entry : env_entries) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  util::ChildEnvironment env(ctx.env);
 
   std::string arg0(kOpener);
   std::string arg1(url);
@@ -123,12 +103,12 @@ Result<void> openURL(const Context& ctx, std::string_view url) {
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv, envp.data());
+  int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv, env.envp());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) {
     std::string message = "fork/exec " + program + ": ";
-    message += std::strerror(rc);
+    message += util::ErrnoText(rc);
     return Fail(std::move(message));
   }
   // Not waited for: the opener may run longer than this process, which reaps nothing.

@@ -1,7 +1,6 @@
 #include <boost/json/object.hpp>
 #include <string>
 
-#include "commands/block/shared.h"
 #include "commands/page/verbs.h"
 #include "content/block_tree.h"
 #include "content/render_markdown.h"

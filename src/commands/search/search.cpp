@@ -1,5 +1,5 @@
 #include "commands/cursor_list.h"
-#include "commands/reply_fields.h"
+#include "util/json_members.h"
 #include "commands/search/verbs.h"
 #include "render/output.h"
 
@@ -17,7 +17,7 @@ std::string joinQuery(const std::vector<std::string>& words) {
 }
 
 std::string typeCell(const boost::json::object& result) {
-  std::string object = StringMember(result, "object");
+  std::string object = util::StringMember(result, "object");
   return (object == "database" ? "🗃️ " : "📄 ") + object;
 }
 
@@ -44,8 +44,8 @@ Result<void> RunSearch(const SearchOptions& opts, Session& s) {
   for (const auto& element : **results) {
     const auto* result = element.if_object();
     if (result == nullptr) continue;
-    rows.push_back({typeCell(*result), render::ExtractTitle(*result), StringMember(*result, "id"),
-                    DatePart(StringMember(*result, "last_edited_time"))});
+    rows.push_back({typeCell(*result), render::ExtractTitle(*result), util::StringMember(*result, "id"),
+                    DatePart(util::StringMember(*result, "last_edited_time"))});
   }
   render::Table(s.ctx(), {"TYPE", "TITLE", "ID", "LAST EDITED"}, rows);
   return {};

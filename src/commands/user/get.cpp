@@ -1,4 +1,4 @@
-#include "commands/reply_fields.h"
+#include "util/json_members.h"
 #include "commands/user/verbs.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -14,13 +14,13 @@ Result<void> RunUserGet(const UserGetOptions& opts, Session& s) {
   if (!user) return Wrap("get user", user.error());
   if (s.JsonMode()) return render::JSON(s.ctx(), *user);
 
-  const std::string type = StringMember(*user, "type");
-  render::Title(s.ctx(), "👤", StringMember(*user, "name"));
-  render::Field(s.ctx(), "ID", StringMember(*user, "id"));
+  const std::string type = util::StringMember(*user, "type");
+  render::Title(s.ctx(), "👤", util::StringMember(*user, "name"));
+  render::Field(s.ctx(), "ID", util::StringMember(*user, "id"));
   render::Field(s.ctx(), "Type", type);
   if (type == "person") {
-    if (const auto* person = ObjectMember(*user, "person")) {
-      if (auto email = StringMember(*person, "email"); !email.empty()) {
+    if (const auto* person = util::ObjectMember(*user, "person")) {
+      if (auto email = util::StringMember(*person, "email"); !email.empty()) {
         render::Field(s.ctx(), "Email", email);
       }
     }

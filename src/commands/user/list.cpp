@@ -1,5 +1,5 @@
 #include "commands/cursor_list.h"
-#include "commands/reply_fields.h"
+#include "util/json_members.h"
 #include "commands/user/verbs.h"
 #include "render/output.h"
 
@@ -26,8 +26,8 @@ Result<void> RunUserList(const UserListOptions& opts, Session& s) {
   for (const auto& element : **users) {
     const auto* user = element.if_object();
     if (user == nullptr) continue;
-    rows.push_back({StringMember(*user, "name"), StringMember(*user, "type"),
-                    StringMember(*user, "id")});
+    rows.push_back({util::StringMember(*user, "name"), util::StringMember(*user, "type"),
+                    util::StringMember(*user, "id")});
   }
   if (rows.empty()) {
     s.ctx().Out() << "No users found.\n";

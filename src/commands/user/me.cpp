@@ -1,4 +1,4 @@
-#include "commands/reply_fields.h"
+#include "util/json_members.h"
 #include "commands/user/verbs.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -19,9 +19,9 @@ Result<void> RunUserMe(const UserMeOptions& /*opts*/, Session& s) {
   if (!me) return std::unexpected(me.error());
 
   std::string workspace;
-  if (const auto* bot = ObjectMember(*me, "bot")) workspace = StringMember(*bot, "workspace_name");
-  render::Title(s.ctx(), "🤖", StringMember(*me, "name"));
-  render::Field(s.ctx(), "ID", StringMember(*me, "id"));
+  if (const auto* bot = util::ObjectMember(*me, "bot")) workspace = util::StringMember(*bot, "workspace_name");
+  render::Title(s.ctx(), "🤖", util::StringMember(*me, "name"));
+  render::Field(s.ctx(), "ID", util::StringMember(*me, "id"));
   render::Field(s.ctx(), "Workspace", workspace);
   return {};
 }

@@ -44,9 +44,7 @@ TEST(ApiCommand, MethodTypedIsMethodSent) {
   };
   for (const auto& c : cases) {
     FakeNotion fake;
-    for (const char* m : {"GET", "POST", "PATCH", "PUT", "DELETE"}) fake.On(m, "/v1/x", 200, "{}");
-    fake.On("PATCH", "/v1/pages/abc", 200, "{}");
-    fake.On("POST", "/v1/search", 200, "{}");
+    fake.On(c.method, c.args[2], 200, "{}");  // any other method is an unexpected request
     CliOptions opts;
     opts.stdin_text = c.stdin_text;
     opts.stdin_is_char_device = c.stdin_is_device;

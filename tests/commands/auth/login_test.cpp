@@ -89,7 +89,6 @@ TEST_F(LoginTest, OlderLayoutMovesToDefaultProfile) {
 }
 
 TEST_F(LoginTest, HiddenInputAtATerminalIsFollowedByANewline) {
-  ServeMe();
   // Typed at a terminal, the user's Enter is not echoed; with --with-token nothing is hidden.
   struct Case {
     std::vector<std::string> args;
@@ -101,6 +100,7 @@ TEST_F(LoginTest, HiddenInputAtATerminalIsFollowedByANewline) {
       {{"auth", "login", "--with-token"}, "✓ Logged in to Northwind Studio\n"},
   };
   for (const Case& c : cases) {
+    ServeMe();
     CliOptions options;
     options.env["XDG_CONFIG_HOME"] = dir_.path();
     options.stdin_text = "tok_typed\n";
@@ -154,7 +154,7 @@ namespace {
 // Twelve logins at once, each with a profile of its own: every one of them is in the file
 // afterwards (the load, change and save of each run under one lock).
 TEST_F(AuthTest, ConcurrentLoginsKeepEveryProfile) {
-  ServeMe();
+  fake_.OnFixture("GET", "/v1/users/me", "user_me.json").Repeatedly();
   constexpr int kRuns = 12;
   std::vector<std::thread> runs;
   std::vector<int> status(kRuns, -1);
@@ -183,6 +183,7 @@ TEST_F(AuthTest, ConfigReadableByOthersIsKeptWithAWarning) {
   EXPECT_EQ(std::filesystem::status(ConfigFile()).permissions() & std::filesystem::perms::all,
             std::filesystem::perms(0644));
   WriteConfig(kTwoProfiles);  // 0600: no warning
+  ServeMe();
   EXPECT_EQ(Run({"auth", "status"}).err, "");
 }
 

@@ -84,7 +84,7 @@ TEST(BlockAppend, FromAMarkdownFileInBatchesOfAHundred) {
   std::string many;
   for (int i = 0; i < 250; ++i) many += "line " + std::to_string(i) + "\n";
   fake.Clear();
-  fake.On("PATCH", "/v1/blocks/p/children", 200, kReply);
+  for (int batch = 0; batch < 3; ++batch) fake.On("PATCH", "/v1/blocks/p/children", 200, kReply);
   auto big = RunCli(fake, {"block", "append", "p", "--file", dir.Write("many.md", many)});
   EXPECT_EQ(big.out, "✓ 250 block(s) appended\n");
   ASSERT_EQ(fake.Requests().size(), 3u);

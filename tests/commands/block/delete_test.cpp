@@ -12,10 +12,12 @@ namespace json = boost::json;
 using testing::FakeNotion;
 using testing::RunCli;
 
+constexpr const char* kDeletedA = R"({"object":"block","id":"a","archived":true})";
+
 void Script(FakeNotion& fake) {
   const std::string missing =
       json::serialize(testing::FixtureJson("errors.json").at("object_not_found"));
-  fake.On("DELETE", "/v1/blocks/a", 200, R"({"object":"block","id":"a","archived":true})");
+  fake.On("DELETE", "/v1/blocks/a", 200, kDeletedA);
   fake.On("DELETE", "/v1/blocks/b", 404, missing);
   fake.On("DELETE", "/v1/blocks/c", 200, R"({"object":"block","id":"c","archived":true})");
 }
@@ -40,6 +42,7 @@ TEST(BlockDelete, EveryIdTriedAndFailuresCounted) {
   EXPECT_EQ(j.out, "");
   EXPECT_EQ(j.status, 1);
 
+  again.On("DELETE", "/v1/blocks/a", 200, kDeletedA);
   auto ok = RunCli(again, {"block", "delete", "a", "c"});
   EXPECT_EQ(ok.status, 0) << ok.err;
   EXPECT_EQ(ok.out, "✓ 2 block(s) deleted\n");

@@ -17,7 +17,7 @@ TEST(BlockGet, HeaderFieldsThenTheBlockLine) {
   FakeNotion fake;
   json::object todo = content::samples::WithId("af0477ff", "to_do", "Agree on price points");
   todo["to_do"].as_object()["checked"] = true;
-  fake.OnJson("GET", "/v1/blocks/af0477ff", todo);
+  fake.OnJson("GET", "/v1/blocks/af0477ff", todo).Repeatedly();
   auto r = RunCli(fake, {"block", "get", " af0477ff "});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,

@@ -61,7 +61,7 @@ TEST(BlockInsert, LaterBatchesFollowTheLastCreatedBlock) {
   std::string many;
   for (int i = 0; i < 250; ++i) many += "- item " + std::to_string(i) + "\n";
   FakeNotion fake;
-  fake.OnCall("PATCH", "/v1/blocks/p/children", Created);
+  for (int batch = 0; batch < 3; ++batch) fake.OnCall("PATCH", "/v1/blocks/p/children", Created);
   auto r = RunCli(fake, {"block", "insert", "p", "--after", "a0", "--file", dir.Write("m.md", many),
                          "--format", "json"});
   ASSERT_EQ(r.status, 0) << r.err;

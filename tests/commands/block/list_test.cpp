@@ -26,8 +26,6 @@ TEST(BlockList, OnePageOrAllPagesFromTheCursor) {
   FakeNotion fake;
   fake.On("GET", "/v1/blocks/p/children?page_size=100", 200,
           ListReply(Paragraphs(1, 100), true, "c2"));
-  fake.On("GET", "/v1/blocks/p/children?page_size=100&start_cursor=c2", 200,
-          ListReply(Paragraphs(101, 50)));
 
   auto one = RunCli(fake, {"block", "list", "p"});
   EXPECT_EQ(one.status, 0) << one.err;
@@ -52,14 +50,20 @@ TEST(BlockList, OnePageOrAllPagesFromTheCursor) {
   EXPECT_EQ(fake.Requests().size(), 1u);
 }
 
-// A toggle with a child toggle with a grandchild, and a sibling whose children cannot be read.
-void ScriptTree(FakeNotion& fake) {
-  fake.On("GET", "/v1/blocks/p/children", 200,
-          ListReply({WithId("t", "toggle", "Top", true), WithId("x", "to_do", "Hidden", true),
-                     WithId("s", "paragraph", "Sibling")}));
-  fake.On("GET", "/v1/blocks/t/children", 200, ListReply({WithId("t1", "toggle", "Child", true)}));
-  fake.On("GET", "/v1/blocks/t1/children", 200, ListReply({WithId("t11", "paragraph", "Grand")}));
-  fake.OnFixture("GET", "/v1/blocks/x/children", "errors.json", 404);
+// A toggle with a child toggle with a grandchild, and a sibling whose children cannot be read;
+// only the children lists of PATHS are served, the ones a run is expected to read.
+void ScriptTree(FakeNotion& fake, const std::vector<std::string>& paths) {
+  for (const auto& path : paths) {
+    if (path == "/v1/blocks/p/children")
+      fake.On("GET", path, 200,
+              ListReply({WithId("t", "toggle", "Top", true), WithId("x", "to_do", "Hidden", true),
+                         WithId("s", "paragraph", "Sibling")}));
+    if (path == "/v1/blocks/t/children")
+      fake.On("GET", path, 200, ListReply({WithId("t1", "toggle", "Child", true)}));
+    if (path == "/v1/blocks/t1/children")
+      fake.On("GET", path, 200, ListReply({WithId("t11", "paragraph", "Grand")}));
+    if (path == "/v1/blocks/x/children") fake.OnFixture("GET", path, "errors.json", 404);
+  }
 }
 
 std::vector<std::string> Paths(const FakeNotion& fake) {
@@ -93,7 +97,7 @@ TEST(BlockList, DepthInTextAndMarkdown) {
   };
   for (const Case& c : cases) {
     FakeNotion fake;
-    ScriptTree(fake);
+    ScriptTree(fake, c.paths);
     std::vector<std::string> args{"block", "list", "p"};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
     auto r = RunCli(fake, args);
@@ -106,7 +110,7 @@ TEST(BlockList, DepthInTextAndMarkdown) {
 
 TEST(BlockList, JsonCarriesChildrenAndNullForNothing) {
   FakeNotion fake;
-  ScriptTree(fake);
+  ScriptTree(fake, {"/v1/blocks/p/children", "/v1/blocks/t/children", "/v1/blocks/x/children"});
   auto r = RunCli(fake, {"block", "list", "p", "--depth", "2", "--md", "--format", "json"});
   ASSERT_EQ(r.status, 0) << r.err;
   json::value v = json::parse(r.out);
@@ -118,7 +122,7 @@ TEST(BlockList, JsonCarriesChildrenAndNullForNothing) {
   EXPECT_EQ(r.out.back(), '\n');
 
   FakeNotion empty;
-  empty.On("GET", "/v1/blocks/p/children", 200, ListReply({}));
+  empty.On("GET", "/v1/blocks/p/children", 200, ListReply({})).Repeatedly();
   auto none = RunCli(empty, {"block", "list", "p", "--format", "json"});
   EXPECT_EQ(none.out, "{\n  \"results\": null\n}\n");
   auto text = RunCli(empty, {"block", "list", "p"});
@@ -128,7 +132,7 @@ TEST(BlockList, JsonCarriesChildrenAndNullForNothing) {
 
 TEST(BlockList, FixtureOfEveryTypeAndAnUnwrappedError) {
   FakeNotion fake;
-  fake.OnFixture("GET", "/v1/blocks/p/children", "blocks.json");
+  fake.OnFixture("GET", "/v1/blocks/p/children", "blocks.json").Repeatedly();
   auto r = RunCli(fake, {"block", "list", "p"});
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* line : {"# Goals\n", "☑ Agree on price points\n", "☐ Update the FAQ\n", "───\n", "🖼  [image]\n",

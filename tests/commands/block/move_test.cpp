@@ -18,18 +18,25 @@ using testing::RunCli;
 constexpr const char* kMoved = R"({"object":"block","id":"m"})";
 
 // Block "m" under page "pg", whose children are f, m, l; "tg" is a toggle, "sub" a child page.
-void Script(FakeNotion& fake) {
+// Only REQUESTS ("METHOD path") are served: those a run is expected to make.
+void Script(FakeNotion& fake, const std::vector<std::string>& requests) {
   json::object m = WithId("m", "paragraph", "moving");
   m["parent"] = {{"type", "page_id"}, {"page_id", "pg"}};
-  fake.OnJson("GET", "/v1/blocks/m", m);
-  fake.On("GET", "/v1/blocks/pg/children", 200,
-          ListReply({WithId("f", "paragraph", "first"), m, WithId("l", "paragraph", "last")}));
-  fake.On("GET", "/v1/blocks/pg", 404,
-          json::serialize(testing::FixtureJson("errors.json").at("object_not_found")));
-  fake.OnJson("GET", "/v1/blocks/tg", WithId("tg", "toggle", "a toggle"));
-  fake.OnJson("GET", "/v1/blocks/sub",
-              json::parse(R"({"object":"block","id":"sub","type":"child_page","child_page":{"title":"S"}})"));
-  fake.On("PATCH", "/v1/blocks/m", 200, kMoved);
+  for (const auto& request : requests) {
+    const std::string path = request.substr(request.find(' ') + 1);
+    if (request == "GET /v1/blocks/m") fake.OnJson("GET", path, m);
+    if (request == "GET /v1/blocks/pg/children")
+      fake.On("GET", path, 200,
+              ListReply({WithId("f", "paragraph", "first"), m, WithId("l", "paragraph", "last")}));
+    if (request == "GET /v1/blocks/pg")
+      fake.On("GET", path, 404,
+              json::serialize(testing::FixtureJson("errors.json").at("object_not_found")));
+    if (request == "GET /v1/blocks/tg") fake.OnJson("GET", path, WithId("tg", "toggle", "a toggle"));
+    if (request == "GET /v1/blocks/sub")
+      fake.OnJson("GET", path,
+                  json::parse(R"({"object":"block","id":"sub","type":"child_page","child_page":{"title":"S"}})"));
+    if (request == "PATCH /v1/blocks/m") fake.On("PATCH", path, 200, kMoved);
+  }
 }
 
 TEST(BlockMove, PositionParentAndMessage) {
@@ -56,7 +63,7 @@ TEST(BlockMove, PositionParentAndMessage) {
   };
   for (const Case& c : cases) {
     FakeNotion fake;
-    Script(fake);
+    Script(fake, c.requests);
     std::vector<std::string> args{"block", "move", "m"};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
     auto r = RunCli(fake, args);
@@ -83,9 +90,10 @@ TEST(BlockMove, RefusedBeforeAnyRequestOrWithoutAParent) {
   };
   for (const Case& c : cases) {
     FakeNotion fake;
-    fake.OnJson("GET", "/v1/blocks/r",
-                json::parse(R"({"object":"block","id":"r","type":"paragraph",
-                               "parent":{"type":"database_id","database_id":"db"}})"));
+    if (c.requests > 0)
+      fake.OnJson("GET", "/v1/blocks/r",
+                  json::parse(R"({"object":"block","id":"r","type":"paragraph",
+                                 "parent":{"type":"database_id","database_id":"db"}})"));
     std::vector<std::string> args{"block", "move", "r"};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
     auto r = RunCli(fake, args);
@@ -97,7 +105,7 @@ TEST(BlockMove, RefusedBeforeAnyRequestOrWithoutAParent) {
 
 TEST(BlockMove, JsonModePrintsTheReply) {
   FakeNotion fake;
-  Script(fake);
+  Script(fake, {"GET /v1/blocks/m", "GET /v1/blocks/pg", "PATCH /v1/blocks/m"});
   auto r = RunCli(fake, {"block", "move", "m", "--after", "f", "--format", "json"});
   EXPECT_EQ(json::parse(r.out), json::parse(kMoved));
 }

@@ -86,7 +86,7 @@ TEST(CommentList, NothingCollected) {
   auto empty = FixtureJson("comments.json").as_object();
   empty["results"] = boost::json::array();
   FakeNotion fake;
-  fake.OnJson("GET", "/v1/comments", empty);
+  fake.OnJson("GET", "/v1/comments", empty).Repeatedly();
   auto text = RunCli(fake, {"comment", "list", kBlock});
   EXPECT_EQ(text.out, "No comments found.\n");
   auto json = RunCli(fake, {"comment", "list", kBlock, "--format", "json"});

@@ -20,10 +20,10 @@ constexpr const char* kThread = "f22100a3-dd65-4b2e-af90-c08d1471c94d";
 
 TEST(CommentReply, PostsIntoTheThreadOfTheComment) {
   FakeNotion fake;
-  fake.OnFixture("GET", std::string("/v1/comments/") + kComment, "comment.json");
+  fake.OnFixture("GET", std::string("/v1/comments/") + kComment, "comment.json").Repeatedly();
   auto created = FixtureJson("comment.json").as_object();
   created["id"] = "0b7e1c55-0000-4000-8000-000000000001";
-  fake.OnJson("POST", "/v1/comments", created);
+  fake.OnJson("POST", "/v1/comments", created).Repeatedly();
   auto r = RunCli(fake, {"comment", "reply", kComment, "Thanks for the feedback!"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
@@ -65,12 +65,12 @@ TEST(CommentReply, Failures) {
   struct Case {
     int get_status;
     std::string get_body;
-    int post_status;
+    int post_status;  // 0: no reply is posted
     std::string post_body;
     std::string error_prefix;
   } cases[] = {
-      {404, not_found, 200, "{}", "Error: get comment: object_not_found: "},
-      {200, "[]", 200, "{}", "Error: parse comment: "},
+      {404, not_found, 0, "", "Error: get comment: object_not_found: "},
+      {200, "[]", 0, "", "Error: parse comment: "},
       {200, Fixture("comment.json"), 400,
        boost::json::serialize(FixtureJson("errors.json").at("validation_error_unknown_member")),
        "Error: post reply: validation_error: "},
@@ -79,7 +79,7 @@ TEST(CommentReply, Failures) {
   for (const auto& c : cases) {
     FakeNotion fake;
     fake.On("GET", "/v1/comments/abc123", c.get_status, c.get_body);
-    fake.On("POST", "/v1/comments", c.post_status, c.post_body);
+    if (c.post_status != 0) fake.On("POST", "/v1/comments", c.post_status, c.post_body);
     auto r = RunCli(fake, {"comment", "reply", "abc123", "hi"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");

@@ -14,9 +14,13 @@ namespace json = boost::json;
 
 class DbAddTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void ServeSchema() {
     fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, TasksDatabase());
-    fake.OnFixture("POST", "/v1/pages", "page.json");
+  }
+  // The schema, then ROWS created pages.
+  void ServeRows(int rows) {
+    ServeSchema();
+    for (int i = 0; i < rows; ++i) fake.OnFixture("POST", "/v1/pages", "page.json");
   }
   std::vector<json::value> PageBodies() {
     std::vector<json::value> out;
@@ -28,6 +32,7 @@ class DbAddTest : public ::testing::Test {
 };
 
 TEST_F(DbAddTest, ConvertsEachValueByItsType) {
+  ServeRows(1);
   auto r = RunCli(
       fake, {"db", "add", kTasksId, "Task=A=B", "Estimate=3.5e2", "Done=yes", "Labels= Copy , Web",
              "Status=Done", "Due=2026-03-01", "Assignee=Ann", "Estimate=7"});
@@ -64,6 +69,7 @@ TEST_F(DbAddTest, ItemErrorsCreateNothing) {
       {"task=A", "Error: property \"task\" not found in database schema\n"},
   };
   for (const auto& c : cases) {
+    ServeSchema();
     auto r = RunCli(fake, {"db", "add", kTasksId, "Done=1", c.item});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
@@ -73,12 +79,13 @@ TEST_F(DbAddTest, ItemErrorsCreateNothing) {
 }
 
 TEST_F(DbAddTest, JsonModeAndServiceRejection) {
+  ServeRows(1);
   auto r = RunCli(fake, {"db", "add", kTasksId, "Task=x", "--format", "json"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.out.starts_with("{\n  \"archived\": false,")) << r.out;
 
   fake.Clear();
-  fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, TasksDatabase());
+  ServeSchema();
   fake.OnJson("POST", "/v1/pages", ErrorBody("validation_error_property_name"), 400);
   r = RunCli(fake, {"db", "add", kTasksId, "Estimate=abc"});
   EXPECT_EQ(r.status, 1);
@@ -94,6 +101,7 @@ class DbAddBulkTest : public DbAddTest {
 };
 
 TEST_F(DbAddBulkTest, MissingPropertyIsReportedAndTheRowStillSent) {
+  ServeRows(3);
   auto r = RunCli(fake, {"db", "add-bulk", kTasksId, "--file",
                          RowFile(R"([{"Task": "A", "Nope": "x"}, {"Task": null}, null])")});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -111,8 +119,7 @@ TEST_F(DbAddBulkTest, MissingPropertyIsReportedAndTheRowStillSent) {
 }
 
 TEST_F(DbAddBulkTest, AFailingRowFailsTheRunAfterTheSummary) {
-  fake.Clear();
-  fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, TasksDatabase());
+  ServeSchema();
   fake.OnFixture("POST", "/v1/pages", "page.json");
   fake.On("POST", "/v1/pages", 409, json::serialize(ErrorBody("conflict_error")));
   fake.OnFixture("POST", "/v1/pages", "page.json");
@@ -128,7 +135,7 @@ TEST_F(DbAddBulkTest, AFailingRowFailsTheRunAfterTheSummary) {
   EXPECT_EQ(PageBodies().size(), 3u);  // the next row was still attempted
 
   fake.Clear();
-  fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, TasksDatabase());
+  ServeSchema();
   fake.OnFixture("POST", "/v1/pages", "page.json");
   fake.On("POST", "/v1/pages", 409, json::serialize(ErrorBody("conflict_error")));
   fake.OnFixture("POST", "/v1/pages", "page.json");
@@ -142,6 +149,7 @@ TEST_F(DbAddBulkTest, AFailingRowFailsTheRunAfterTheSummary) {
 }
 
 TEST_F(DbAddBulkTest, JsonSummaryWithoutFailures) {
+  ServeRows(2);
   auto r = RunCli(fake, {"db", "add-bulk", kTasksId, "--format", "json", "--file",
                          RowFile(R"([{"Task": "A"}, {"Task": "B"}])")});
   EXPECT_EQ(r.status, 0) << r.err;

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -42,10 +43,12 @@ json::value ExportRow(const std::string& id, const std::string& title, bool done
 
 class DbExportTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void ServeSchema() {
     fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, ExportDatabase());
   }
+  // The schema and one page of three rows: one run of the export.
   void ServeSample() {
+    ServeSchema();
     fake.OnJson("POST", QueryPath(kTasksId),
                 QueryPage(json::array{ExportRow("r1", "a,b", true, "x|y"),
                                       ExportRow("r2", "say \"hi\"", false, ""),
@@ -56,7 +59,6 @@ class DbExportTest : public ::testing::Test {
 };
 
 TEST_F(DbExportTest, FormatsToStdout) {
-  ServeSample();
   struct Case {
     std::vector<std::string> flags;
     const char* want;
@@ -83,6 +85,7 @@ TEST_F(DbExportTest, FormatsToStdout) {
        "]\n"},
   };
   for (const auto& c : cases) {
+    ServeSample();
     std::vector<std::string> args = {"db", "export", kTasksId};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
     auto r = RunCli(fake, args);
@@ -91,10 +94,12 @@ TEST_F(DbExportTest, FormatsToStdout) {
     EXPECT_EQ(r.err, "");  // nothing besides the export, so it can be piped
   }
   // Unknown words, and the wrong case, give CSV.
-  for (const char* other : {"xml", "MD", ""})
+  for (const char* other : {"xml", "MD", ""}) {
+    ServeSample();
     EXPECT_TRUE(RunCli(fake, {"db", "export", kTasksId, "--format", other})
                     .out.starts_with("Task,Done,\"Due, end\",Pipe|Name\n"))
         << other;
+  }
   // The global shorthand is not this command's flag.
   EXPECT_EQ(RunCli(fake, {"db", "export", kTasksId, "-f", "json"}).status, 1);
 }
@@ -106,6 +111,7 @@ TEST_F(DbExportTest, ManyRowsToAFileInThreeRequests) {
       out.push_back(ExportRow("r" + std::to_string(i), "Row " + std::to_string(i), i % 2, ""));
     return out;
   };
+  ServeSchema();
   fake.OnJson("POST", QueryPath(kTasksId), QueryPage(rows(1, 100), true, "c2"));
   fake.OnJson("POST", QueryPath(kTasksId), QueryPage(rows(101, 100), true, "c3"));
   fake.OnJson("POST", QueryPath(kTasksId), QueryPage(rows(201, 50), false));
@@ -116,10 +122,11 @@ TEST_F(DbExportTest, ManyRowsToAFileInThreeRequests) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "✓ Exported 250 rows to " + path + "\n");
-  std::string text = ReadFile(path);
-  EXPECT_TRUE(text.starts_with("| Task | Done | Due, end | Pipe\\|Name |\n| --- |")) << text;
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 252);
-  EXPECT_NE(text.find("| Row 250 | ✗ |"), std::string::npos);
+  // Every row once, in the order of the pages, whichever lane reduced them.
+  std::string want = "| Task | Done | Due, end | Pipe\\|Name |\n| --- | --- | --- | --- |\n";
+  for (int i = 1; i <= 250; ++i)
+    want += "| Row " + std::to_string(i) + (i % 2 ? " | ✓" : " | ✗") + " | 2026-01-01 → 2026-01-31 |  |\n";
+  EXPECT_EQ(ReadFile(path), want);
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);  // replaced content, same permissions
@@ -135,7 +142,10 @@ TEST_F(DbExportTest, ManyRowsToAFileInThreeRequests) {
 }
 
 TEST_F(DbExportTest, EmptyDatabase) {
-  fake.OnJson("POST", QueryPath(kTasksId), QueryPage({}, false));
+  for (int run = 0; run < 3; ++run) {
+    ServeSchema();
+    fake.OnJson("POST", QueryPath(kTasksId), QueryPage({}, false));
+  }
   EXPECT_EQ(RunCli(fake, {"db", "export", kTasksId, "--format", "json"}).out, "null\n");
   EXPECT_EQ(RunCli(fake, {"db", "export", kTasksId}).out, "Task,Done,\"Due, end\",Pipe|Name\n");
   EXPECT_EQ(RunCli(fake, {"db", "export", kTasksId, "--format", "markdown"}).out,
@@ -150,6 +160,8 @@ TEST_F(DbExportTest, FailuresLeaveNoFileAndNoSuccessLine) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Error: write output: write /dev/full: no space left on device\n");
 
+  // The file is made before any page is asked for: rows stream into it as they come.
+  ServeSchema();
   r = RunCli(fake, {"db", "export", kTasksId, "-o", dir.File("missing/out.csv")});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Error: create output file: open " + dir.File("missing/out.csv") +
@@ -157,7 +169,7 @@ TEST_F(DbExportTest, FailuresLeaveNoFileAndNoSuccessLine) {
 
   // A query failing on a later page: nothing is written, the old file stays.
   fake.Clear();
-  SetUp();
+  ServeSchema();
   fake.OnJson("POST", QueryPath(kTasksId), QueryPage(NumberedRows(1, 2), true, "c2"));
   fake.OnJson("POST", QueryPath(kTasksId), ErrorBody("internal_server_error"), 500);
   std::string path = dir.Write("keep.csv", "previous export\n");
@@ -168,7 +180,7 @@ TEST_F(DbExportTest, FailuresLeaveNoFileAndNoSuccessLine) {
 
   // A reply cut short: the cursor cannot be read, so the export stops there.
   fake.Clear();
-  SetUp();
+  ServeSchema();
   fake.OnJson("POST", QueryPath(kTasksId), QueryPage(NumberedRows(1, 2), true, "c2"));
   const std::string cut = R"({"object":"list","results":[{"object":"page","id":"r3")";
   fake.On("POST", QueryPath(kTasksId), 200, cut);
@@ -190,26 +202,62 @@ TEST_F(DbExportTest, MalformedPageFailsTheExport) {
   constexpr int kPages = 30;
   const std::string bad =
       R"({"object":"list","results":[{"object":"page","id":tru}],"has_more":true,"next_cursor":"p3"})";
-  // Page N is asked for with cursor "pN"; page 2 is the bad one.
-  fake.OnCall("POST", QueryPath(kTasksId), [&](const RecordedRequest& req) {
-    const json::value body = req.Json();
-    const json::value* cursor = body.is_object() ? body.as_object().if_contains("start_cursor")
-                                                 : nullptr;
-    const int page = cursor != nullptr ? std::stoi(std::string(cursor->as_string()).substr(1)) : 1;
-    Reply reply;
-    reply.body = page == 2 ? bad
-                           : json::serialize(QueryPage(NumberedRows(page * 10, 2), page < kPages,
-                                                       "p" + std::to_string(page + 1)));
-    return reply;
-  });
   for (const char* format : {"csv", "json"}) {
+    ServeSchema();
+    // Page N is asked for with cursor "pN"; page 2 is the bad one. Page 3 answers late, so a
+    // lane has long found page 2 bad by the time the next page could be asked for.
+    fake.OnCall("POST", QueryPath(kTasksId), [&](const RecordedRequest& req) {
+      const json::value body = req.Json();
+      const json::value* cursor =
+          body.is_object() ? body.as_object().if_contains("start_cursor") : nullptr;
+      const int page = cursor != nullptr ? std::stoi(std::string(cursor->as_string()).substr(1)) : 1;
+      Reply reply;
+      reply.body = page == 2 ? bad
+                             : json::serialize(QueryPage(NumberedRows(page * 10, 2), page < kPages,
+                                                         "p" + std::to_string(page + 1)));
+      if (page == 3) reply.delay_ms = 300;
+      return reply;
+    }).Repeatedly();
     auto r = RunCli(fake, {"db", "export", kTasksId, "--format", format});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Error: query database: " + client::DecodeObject(bad).error().message() + "\n");
+    // Page 3 may already be on its way when page 2 turns out bad (the main thread asks for the
+    // next page while a lane decodes); nothing after it is asked for.
+    std::vector<std::string> asked;
+    for (const auto& req : fake.Requests()) {
+      const json::value body = req.Json();
+      const json::value* cursor = body.is_object() ? body.as_object().if_contains("start_cursor")
+                                                   : nullptr;
+      asked.push_back(req.method + (cursor ? " " + std::string(cursor->as_string()) : ""));
+    }
+    EXPECT_THAT(asked, ::testing::AnyOf(::testing::ElementsAre("GET", "POST", "POST p2"),
+                                        ::testing::ElementsAre("GET", "POST", "POST p2", "POST p3")))
+        << format;
+    fake.Clear();
   }
-  // Far fewer than the 30 pages of each run: it stops soon after the bad page.
-  EXPECT_LT(fake.Requests().size(), 2u * (kPages + 1));
+}
+
+// More pages than lanes, the first one the slowest to reduce: the rows still come out in the
+// order of the pages.
+TEST_F(DbExportTest, PagesKeepTheirOrderAcrossLanes) {
+  ServeSchema();
+  const std::vector<int> sizes = {100, 1, 2, 1, 3, 1, 2, 1};
+  std::string want = "Task,Done,\"Due, end\",Pipe|Name\n";
+  int next = 1;
+  for (std::size_t page = 0; page < sizes.size(); ++page) {
+    json::array rows;
+    for (int i = 0; i < sizes[page]; ++i, ++next) {
+      rows.push_back(ExportRow("r" + std::to_string(next), "Row " + std::to_string(next), false, ""));
+      want += "Row " + std::to_string(next) + ",✗,2026-01-01 → 2026-01-31,\n";
+    }
+    const bool more = page + 1 < sizes.size();
+    fake.OnJson("POST", QueryPath(kTasksId),
+                QueryPage(std::move(rows), more, more ? "c" + std::to_string(page + 2) : ""));
+  }
+  auto r = RunCli(fake, {"db", "export", kTasksId});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, want);
 }
 
 }  // namespace

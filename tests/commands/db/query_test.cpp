@@ -19,7 +19,7 @@ std::string Printed(const json::value& v) { return *render::Indented(v) + "\n"; 
 
 class DbQueryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void ServeSchema() {
     fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, TasksDatabase());
   }
   void ServeRows(json::array rows) {
@@ -41,7 +41,6 @@ TEST_F(DbQueryTest, TableHasTheTitleFirstThenSchemaOrder) {
   json::object few;
   for (const char* name : {"Estimate", "Done", "Labels", "Task"}) few[name] = props.at(name);
   db["properties"] = few;
-  fake.Clear();  // replace the full schema of SetUp
   // Sent as built (not re-sorted), so the reply's member order is the one above.
   fake.On("GET", std::string("/v1/databases/") + kTasksId, 200, json::serialize(db));
   json::array rows = FixtureRows();
@@ -89,7 +88,7 @@ TEST_F(DbQueryTest, RequestBodies) {
   };
   for (const auto& c : cases) {
     fake.Clear();
-    SetUp();
+    ServeSchema();
     // More rows exist, yet without --all exactly one request is sent.
     fake.OnJson("POST", QueryPath(kTasksId), QueryPage(FixtureRows(), true, "next-1"));
     std::vector<std::string> args = {"db", "query", kTasksId};
@@ -121,7 +120,7 @@ TEST_F(DbQueryTest, ExpressionErrorsSendNoQuery) {
   };
   for (const auto& c : cases) {
     fake.Clear();
-    SetUp();
+    ServeSchema();
     std::vector<std::string> args = {"db", "query", kTasksId};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
     auto r = RunCli(fake, args);
@@ -130,6 +129,7 @@ TEST_F(DbQueryTest, ExpressionErrorsSendNoQuery) {
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(QueryBodies().empty());
   }
+  ServeSchema();
   auto r = RunCli(fake, {"db", "query", kTasksId, "--filter-json", "{bad"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.starts_with("Error: invalid --filter-json: ")) << r.err;
@@ -137,6 +137,7 @@ TEST_F(DbQueryTest, ExpressionErrorsSendNoQuery) {
 }
 
 TEST_F(DbQueryTest, AllFollowsTheCursorThroughThreePages) {
+  ServeSchema();
   json::array all_rows = NumberedRows(1, 5);
   fake.OnJson("POST", QueryPath(kTasksId),
               QueryPage(json::array{all_rows[0], all_rows[1]}, true, "c2"));
@@ -155,7 +156,7 @@ TEST_F(DbQueryTest, AllFollowsTheCursorThroughThreePages) {
 
   // The table collects the same three pages.
   fake.Clear();
-  SetUp();
+  ServeSchema();
   fake.OnJson("POST", QueryPath(kTasksId),
               QueryPage(json::array{all_rows[0], all_rows[1]}, true, "c2"));
   fake.OnJson("POST", QueryPath(kTasksId),
@@ -169,6 +170,7 @@ TEST_F(DbQueryTest, AllFollowsTheCursorThroughThreePages) {
 
 TEST_F(DbQueryTest, JsonWithoutAllPrintsTheReplyWhole) {
   json::value reply = FixtureJson("query_results.json");
+  ServeSchema();
   fake.OnJson("POST", QueryPath(kTasksId), reply);
   auto r = RunCli(fake, {"db", "query", kTasksId, "--format", "json"});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -176,15 +178,19 @@ TEST_F(DbQueryTest, JsonWithoutAllPrintsTheReplyWhole) {
 }
 
 TEST_F(DbQueryTest, EmptyResult) {
+  ServeSchema();
   ServeRows({});
   auto r = RunCli(fake, {"db", "query", kTasksId});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "No results found.\n");
+  ServeSchema();
+  ServeRows({});
   r = RunCli(fake, {"db", "query", kTasksId, "--all", "--format", "json"});
   EXPECT_EQ(r.out, "{\n  \"count\": 0,\n  \"results\": null\n}\n");
 }
 
 TEST_F(DbQueryTest, ServiceErrors) {
+  ServeSchema();
   fake.OnJson("POST", QueryPath(kTasksId), QueryPage(NumberedRows(1, 2), true, "c2"));
   fake.OnJson("POST", QueryPath(kTasksId), ErrorBody("validation_error_property_name"), 400);
   auto r = RunCli(fake, {"db", "query", kTasksId, "--all"});
@@ -214,7 +220,7 @@ TEST_F(DbQueryTest, MalformedRepliesAreErrors) {
   };
   for (const auto& c : cases) {
     fake.Clear();
-    SetUp();
+    ServeSchema();
     fake.On("POST", QueryPath(kTasksId), 200, c.body);
     auto r = RunCli(fake, {"db", "query", kTasksId});
     EXPECT_TRUE((r.err + r.out).starts_with(c.err_prefix)) << c.body << ": " << r.err << r.out;

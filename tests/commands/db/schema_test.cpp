@@ -56,7 +56,7 @@ TEST(DbListTest, AllPagesAndTheTable) {
 TEST(DbListTest, JsonShapes) {
   FakeNotion fake;
   json::object page = SearchPage({}, false);
-  fake.OnJson("POST", "/v1/search", page);
+  fake.OnJson("POST", "/v1/search", page).Repeatedly();
   auto r = RunCli(fake, {"db", "list", "--format", "json", "--all"});
   EXPECT_EQ(r.out, "{\n  \"results\": null\n}\n");
   r = RunCli(fake, {"db", "list", "--format", "json"});
@@ -118,7 +118,7 @@ TEST(ExtractSchemaOptionsTest, Shapes) {
 
 TEST(DbCreateTest, BodyAndOutput) {
   FakeNotion fake;
-  fake.OnFixture("POST", "/v1/databases", "database.json");
+  fake.OnFixture("POST", "/v1/databases", "database.json").Repeatedly();
   auto r = RunCli(fake, {"db", "create", "54420374595b43639818b5b58448aeeb", "--title", "Tasks",
                          "--props", "Status:select, Due : date ,Broken,Name:rich_text,Note:"});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -146,7 +146,7 @@ TEST(DbCreateTest, BodyAndOutput) {
 
 TEST(DbUpdateTest, BodiesAndErrors) {
   FakeNotion fake;
-  fake.OnFixture("PATCH", std::string("/v1/databases/") + kRoadmapId, "database.json");
+  fake.OnFixture("PATCH", std::string("/v1/databases/") + kRoadmapId, "database.json").Repeatedly();
   auto r =
       RunCli(fake, {"db", "update", kRoadmapId, "--title", "New", "--add-prop", "Priority:select"});
   EXPECT_EQ(r.status, 0) << r.err;

@@ -33,13 +33,17 @@ const std::string kComplete = "/v1/file_uploads/"s + kUploadId + "/complete";
 constexpr const char* kPage = "953f8bdd-3f60-4000-8de5-65ba24a56ee9";
 const std::string kPngBytes = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\1"s;
 
-void ScriptUpload(FakeNotion& fake, bool page_found = true) {
+enum class Attach { kNone, kToPage, kPageMissing };
+
+// The requests of one upload: create, send each of PARTS (then complete, when more than one),
+// and attach when asked to.
+void ScriptUpload(FakeNotion& fake, int parts = 1, Attach attach = Attach::kNone) {
   fake.OnFixture("POST", "/v1/file_uploads", "file_upload_created.json");
-  fake.OnFixture("POST", kSend, "file_upload_sent.json");
-  fake.OnFixture("POST", kComplete, "file_upload_sent.json");
-  if (page_found) {
+  for (int i = 0; i < parts; ++i) fake.OnFixture("POST", kSend, "file_upload_sent.json");
+  if (parts > 1) fake.OnFixture("POST", kComplete, "file_upload_sent.json");
+  if (attach == Attach::kToPage) {
     fake.On("PATCH", "/v1/blocks/"s + kPage + "/children", 200, R"({"object":"list","results":[]})");
-  } else {
+  } else if (attach == Attach::kPageMissing) {
     fake.On("PATCH", "/v1/blocks/"s + kPage + "/children", 404,
             boost::json::serialize(FixtureJson("errors.json").at("object_not_found")));
   }
@@ -205,7 +209,7 @@ TEST(FileUpload, AttachesToThePageByKindOfFile) {
   for (const auto& c : cases) {
     TempDir dir;
     FakeNotion fake;
-    ScriptUpload(fake);
+    ScriptUpload(fake, 1, Attach::kToPage);
     auto r = RunCli(fake, {"file", "upload", dir.Write(c.name, c.bytes), "--to",
                            "https://www.notion.so/Launch-953f8bdd3f6040008de565ba24a56ee9"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -227,7 +231,7 @@ TEST(FileUpload, AttachesToThePageByKindOfFile) {
 TEST(FileUpload, FailedAttachSaysTheUploadSucceeded) {
   TempDir dir;
   FakeNotion fake;
-  ScriptUpload(fake, /*page_found=*/false);
+  ScriptUpload(fake, 1, Attach::kPageMissing);
   auto r = RunCli(fake, {"file", "upload", dir.Write("mock.png", kPngBytes), "--to", kPage});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out.rfind("✓ Uploaded: mock.png\n", 0), 0u) << r.out;
@@ -255,7 +259,7 @@ TEST(FileUpload, LargeFileGoesInNumberedPartsThenCompletes) {
   TempDir dir;
   const std::string bytes = LargeContent();
   FakeNotion fake;
-  ScriptUpload(fake);
+  ScriptUpload(fake, 3);
   CliOptions options;
   options.fake = &fake;
   options.stderr_is_terminal = true;
@@ -332,8 +336,9 @@ TEST(FileUpload, Failures) {
   };
   for (const auto& c : cases) {
     FakeNotion fake;
-    fake.On("POST", "/v1/file_uploads", c.create_status, c.create_body);
-    fake.On("POST", kSend, c.send_status, c.send_status == 200 ? "{}" : rejection);
+    if (c.requests >= 1) fake.On("POST", "/v1/file_uploads", c.create_status, c.create_body);
+    if (c.requests >= 2)
+      fake.On("POST", kSend, c.send_status, c.send_status == 200 ? "{}" : rejection);
     auto r = RunCli(fake, {"file", "upload", c.path});
     EXPECT_EQ(r.status, 1) << c.label;
     EXPECT_EQ(r.out, "") << c.label;

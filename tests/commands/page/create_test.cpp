@@ -119,9 +119,9 @@ TEST(PageCreateTest, RejectedInputSendsNothingToCreate) {
        "Error: property \" Name\" not found in database schema\n", 1},
   };
   for (const Case& c : cases) {
-    FakeNotion fake;
-    fake.OnFixture("GET", std::string("/v1/databases/") + kDatabase, "database.json");
-    fake.OnFixture("POST", "/v1/pages", "page.json");
+    FakeNotion fake;  // the schema at most: nothing is created
+    if (c.requests > 0)
+      fake.OnFixture("GET", std::string("/v1/databases/") + kDatabase, "database.json");
     auto r = RunCli(fake, c.args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");

@@ -47,9 +47,10 @@ class EditTest : public ::testing::Test {
                          "[ -n \"$EDIT_INTERRUPT\" ] && kill -INT $PPID\n"
                          "exit ${EDIT_EXIT:-0}\n",
                          0755);
-    fake_.OnFixture("GET", std::string("/v1/pages/") + kPage, "page_in_page.json");
   }
+  // What one run reads: the page, then its blocks.
   void Blocks(const json::array& blocks) {
+    fake_.OnFixture("GET", std::string("/v1/pages/") + kPage, "page_in_page.json");
     fake_.On("GET", std::string("/v1/blocks/") + kPage + "/children", 200, ListReply(blocks));
   }
   testing::CliResult Edit(std::map<std::string, std::string> env = {}) {
@@ -158,7 +159,7 @@ TEST_F(EditTest, NothingOnEitherSide) {
 }
 
 TEST_F(EditTest, EditorFailuresRemoveTheFile) {
-  Blocks({WithId("p1", "paragraph", "x")});
+  for (int run = 0; run < 3; ++run) Blocks({WithId("p1", "paragraph", "x")});
   auto failed = Edit({{"EDIT_EXIT", "3"}});
   EXPECT_EQ(failed.err, "Error: editor failed: exit status 3\n");
   EXPECT_FALSE(Exists(ReadFile(dir_.File("path"))));
@@ -181,7 +182,6 @@ TEST_F(EditTest, CtrlCInTheEditorLeavesTheRunToCleanUp) {
 }
 
 TEST_F(EditTest, EditorChosenFromFlagVisualEditorOnTheRunsPath) {
-  Blocks({WithId("p1", "paragraph", "x")});
   const std::string path = dir_.File("bin") + ":/usr/bin:/bin";
   struct Case {
     std::vector<std::string> flags;
@@ -198,6 +198,7 @@ TEST_F(EditTest, EditorChosenFromFlagVisualEditorOnTheRunsPath) {
     std::vector<std::string> args{"page", "edit", kPage};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
     std::remove(dir_.File("path").c_str());
+    Blocks({WithId("p1", "paragraph", "x")});
     auto r = RunCli(fake_, args, content::samples::WithEnv(c.env));
     EXPECT_EQ(Exists(dir_.File("path")), c.ran) << r.err;
     EXPECT_EQ(r.status, c.ran ? 0 : 1) << r.err;
@@ -215,16 +216,20 @@ TEST_F(EditTest, RoundTripOfEveryShownType) {
   callout["id"] = "co";
   code["id"] = "cg";
   plain["id"] = "cp";
-  Blocks({WithId("a", "paragraph", "Para"), WithId("b", "heading_1", "One"),
-          WithId("c", "heading_2", "Two"), WithId("d", "heading_3", "Three"),
-          WithId("e", "bulleted_list_item", "Bullet"), WithId("f", "numbered_list_item", "Num"),
-          done, WithId("g", "toggle", "Toggle"), WithId("h", "quote", "Quote"), callout, code,
-          plain, Raw(R"({"id":"dv","type":"divider","divider":{}})"),
-          Raw(R"({"id":"bm","type":"bookmark","bookmark":{"url":"https://e.x","caption":[]}})"),
-          Raw(R"({"id":"im","type":"image","image":{"type":"external","external":{"url":"https://i.x/a.png"}}})"),
-          WithId("ep", "paragraph", ""), WithId("ml", "paragraph", "first\\nsecond")});
+  const json::array blocks = {
+      WithId("a", "paragraph", "Para"), WithId("b", "heading_1", "One"),
+      WithId("c", "heading_2", "Two"), WithId("d", "heading_3", "Three"),
+      WithId("e", "bulleted_list_item", "Bullet"), WithId("f", "numbered_list_item", "Num"),
+      done, WithId("g", "toggle", "Toggle"), WithId("h", "quote", "Quote"), callout, code,
+      plain, Raw(R"({"id":"dv","type":"divider","divider":{}})"),
+      Raw(R"({"id":"bm","type":"bookmark","bookmark":{"url":"https://e.x","caption":[]}})"),
+      Raw(R"({"id":"im","type":"image","image":{"type":"external","external":{"url":"https://i.x/a.png"}}})"),
+      WithId("ep", "paragraph", ""), WithId("ml", "paragraph", "first\\nsecond")};
+  Blocks(blocks);
   auto unchanged = Edit();
   EXPECT_EQ(unchanged.out, "No changes made.\n");
+
+  Blocks(blocks);
 
   fake_.On("PATCH", kChildren, 200, ListReply({}));
   for (const char* id : {"a", "b", "c", "d", "e", "f", "td", "g", "h", "co", "cg", "cp", "dv", "bm",

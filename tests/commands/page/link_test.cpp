@@ -68,7 +68,7 @@ TEST(PageLinkTest, RequiredFlagsAndUnknownProperty) {
   };
   for (const Case& c : cases) {
     FakeNotion fake;
-    fake.OnFixture("GET", kPagePath, "page.json");
+    if (c.requests > 0) fake.OnFixture("GET", kPagePath, "page.json");
     std::vector<std::string> args = {"page", "link", kPage};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
     auto r = RunCli(fake, args);

@@ -93,8 +93,7 @@ TEST(PageList, AllOverThreePages) {
 
 TEST(PageList, JsonModes) {
   FakeNotion fake;
-  fake.OnJson("POST", "/v1/search", SearchPage({Page(0)}, true, "c2"));
-  fake.OnJson("POST", "/v1/search", SearchPage({Page(1)}, false, nullptr));
+  fake.OnJson("POST", "/v1/search", SearchPage({Page(0)}, true, "c2"));  // and no second page
   auto first = RunCli(fake, {"page", "list", "-f", "json"});
   EXPECT_EQ(first.out, *render::Indented(SearchPage({Page(0)}, true, "c2")) + "\n");
   EXPECT_EQ(fake.Requests().size(), 1u);
@@ -102,7 +101,7 @@ TEST(PageList, JsonModes) {
 
 TEST(PageList, NoPages) {
   FakeNotion fake;
-  fake.OnJson("POST", "/v1/search", SearchPage({}, false, nullptr));
+  fake.OnJson("POST", "/v1/search", SearchPage({}, false, nullptr)).Repeatedly();
   EXPECT_EQ(RunCli(fake, {"page", "list"}).out, "No results.\n");
   EXPECT_EQ(RunCli(fake, {"page", "list", "--all", "-f", "json"}).out,
             "{\n  \"results\": null\n}\n");

@@ -36,7 +36,7 @@ TEST(PagePropsTest, PropertyIDStaysOneSegmentOfThisEndpoint) {
   };
   for (const auto& [id, sent] : cases) {
     FakeNotion fake;
-    fake.OnJson("GET", kPagePath + "/properties/x", json::object());
+    fake.OnJson("GET", kPagePath + "/properties/" + sent, json::object());
     RunCli(fake, {"page", "props", kPage, id});
     auto requests = fake.Requests();
     ASSERT_EQ(requests.size(), 1u) << id;

@@ -18,7 +18,7 @@ TEST(PageRestoreTest, ErrorsNameTheCommand) {
 
   // Text mode does not need the reply; JSON mode must decode it.
   FakeNotion html;
-  html.On("PATCH", std::string("/v1/pages/") + kPage, 200, "<html>");
+  html.On("PATCH", std::string("/v1/pages/") + kPage, 200, "<html>").Repeatedly();
   r = RunCli(html, {"page", "restore", kPage});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "✓ Page restored\n");

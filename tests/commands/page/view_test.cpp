@@ -17,12 +17,12 @@ using testing::RunCli;
 
 constexpr const char* kPage = "54420374-595b-4363-9818-b5b58448aeeb";
 
-// The page with 120 top-level blocks over two replies.
-void Script(FakeNotion& fake) {
+// The page with 120 top-level blocks over two replies, or only the first of them.
+void Script(FakeNotion& fake, bool second_reply = true) {
   fake.OnFixture("GET", std::string("/v1/pages/") + kPage, "page_in_page.json");
   const std::string children = std::string("/v1/blocks/") + kPage + "/children?page_size=100";
   fake.On("GET", children, 200, ListReply(Paragraphs(1, 100), true, "c2"));
-  fake.On("GET", children + "&start_cursor=c2", 200, ListReply(Paragraphs(101, 20)));
+  if (second_reply) fake.On("GET", children + "&start_cursor=c2", 200, ListReply(Paragraphs(101, 20)));
 }
 
 std::string Lines(const char* tail) {
@@ -44,6 +44,7 @@ TEST(PageView, TextAndMarkdownShowEveryBlock) {
   EXPECT_EQ(fake.Requests().size(), 3u);
 
   for (const char* format : {"md", "markdown"}) {
+    Script(fake);
     auto md = RunCli(fake, {"page", "view", kPage, "--format", format});
     EXPECT_EQ(md.out, "# Pricing research\n\n" + Lines("\n\n")) << format;
   }
@@ -51,7 +52,7 @@ TEST(PageView, TextAndMarkdownShowEveryBlock) {
 
 TEST(PageView, JsonShowsTheFirstReplyAsReceived) {
   FakeNotion fake;
-  Script(fake);
+  Script(fake, /*second_reply=*/false);
   auto r = RunCli(fake, {"page", "view", kPage, "--format", "json"});
   ASSERT_EQ(r.status, 0) << r.err;
   json::value v = json::parse(r.out);
@@ -72,9 +73,9 @@ TEST(PageView, FailuresAreWrapped) {
   EXPECT_EQ(page.err.rfind("Error: get page: object_not_found: ", 0), 0u) << page.err;
 
   FakeNotion no_blocks;
-  no_blocks.OnFixture("GET", std::string("/v1/pages/") + kPage, "page_in_page.json");
-  no_blocks.On("GET", std::string("/v1/blocks/") + kPage + "/children", 404, missing);
   for (const char* format : {"", "json"}) {
+    no_blocks.OnFixture("GET", std::string("/v1/pages/") + kPage, "page_in_page.json");
+    no_blocks.On("GET", std::string("/v1/blocks/") + kPage + "/children", 404, missing);
     auto blocks = RunCli(no_blocks, {"page", "view", kPage, "--format", format});
     EXPECT_EQ(blocks.err.rfind("Error: get blocks: object_not_found: ", 0), 0u) << blocks.err;
     EXPECT_EQ(blocks.out, "");

@@ -73,7 +73,7 @@ TEST(UserGet, ArgumentIsSentAsTypedInOneSegment) {
   };
   for (const auto& c : cases) {
     FakeNotion fake;
-    fake.OnCall("GET", "/v1/users", [](const RecordedRequest&) { return Reply{200, "{}", {}, 0}; });
+    fake.On("GET", c.target, 200, "{}");
     RunCli(fake, {"user", "get", c.arg});
     auto requests = fake.Requests();
     ASSERT_EQ(requests.size(), 1u) << c.arg;

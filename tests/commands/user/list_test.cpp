@@ -23,12 +23,16 @@ object UsersPage(array results, bool has_more, value next_cursor) {
 
 value User(int i) { return FixtureJson("users.json").at("results").at(i); }
 
-// Three pages: Ada | Tomás | Release Notes, chained by cursors c2 and c3.
-void ScriptThreePages(FakeNotion& fake, const std::string& first_query = "page_size=100") {
-  fake.OnJson("GET", "/v1/users?" + first_query, UsersPage({User(0)}, true, "c2"));
-  fake.OnJson("GET", "/v1/users?page_size=100&start_cursor=c2", UsersPage({User(1)}, true, "c3"));
-  fake.OnJson("GET", "/v1/users?page_size=100&start_cursor=c3",
-              UsersPage({User(2)}, false, nullptr));
+// Three pages: Ada | Tomás | Release Notes, chained by cursors c2 and c3. Pages FIRST to LAST
+// are served: those a run is expected to read.
+void ScriptPages(FakeNotion& fake, int first = 1, int last = 3) {
+  if (first <= 1 && last >= 1)
+    fake.OnJson("GET", "/v1/users?page_size=100", UsersPage({User(0)}, true, "c2"));
+  if (first <= 2 && last >= 2)
+    fake.OnJson("GET", "/v1/users?page_size=100&start_cursor=c2", UsersPage({User(1)}, true, "c3"));
+  if (last >= 3)
+    fake.OnJson("GET", "/v1/users?page_size=100&start_cursor=c3",
+                UsersPage({User(2)}, false, nullptr));
 }
 
 std::vector<std::string> Targets(const FakeNotion& fake) {
@@ -54,7 +58,7 @@ TEST(UserList, TableOfOnePage) {
 
 TEST(UserList, AllCollectsEveryPageInOrder) {
   FakeNotion fake;
-  ScriptThreePages(fake);
+  ScriptPages(fake);
   auto r = RunCli(fake, {"user", "list", "--all"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, kUsersTable);
@@ -66,7 +70,7 @@ TEST(UserList, AllCollectsEveryPageInOrder) {
 
 TEST(UserList, AllInJsonModePrintsOnlyTheCollectedResults) {
   FakeNotion fake;
-  ScriptThreePages(fake);
+  ScriptPages(fake);
   auto r = RunCli(fake, {"user", "list", "--all", "--format", "json"});
   EXPECT_EQ(r.status, 0) << r.err;
   object expected;
@@ -77,14 +81,14 @@ TEST(UserList, AllInJsonModePrintsOnlyTheCollectedResults) {
 // The whole first reply, paging members included, lets a script pass the cursor back.
 TEST(UserList, JsonModeWithoutAllPrintsTheFirstReplyAndNeverAsksForMore) {
   FakeNotion fake;
-  ScriptThreePages(fake);
+  ScriptPages(fake, 1, 1);
   auto r = RunCli(fake, {"user", "list", "--format", "json"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, *render::Indented(UsersPage({User(0)}, true, "c2")) + "\n");
   EXPECT_EQ(fake.Requests().size(), 1u);
 
   fake.Clear();
-  ScriptThreePages(fake);
+  ScriptPages(fake, 1, 1);
   auto text = RunCli(fake, {"user", "list"});
   EXPECT_EQ(text.out, "NAME      TYPE    ID                                    \n" +
                           Rule({8, 6, 36}) +
@@ -94,14 +98,14 @@ TEST(UserList, JsonModeWithoutAllPrintsTheFirstReplyAndNeverAsksForMore) {
 
 TEST(UserList, CursorStartsThereWithOrWithoutAll) {
   FakeNotion fake;
-  ScriptThreePages(fake);
+  ScriptPages(fake, 2, 2);
   auto one = RunCli(fake, {"user", "list", "--cursor", "c2", "-f", "json"});
   EXPECT_EQ(one.out, *render::Indented(UsersPage({User(1)}, true, "c3")) + "\n");
   EXPECT_EQ(Targets(fake),
             (std::vector<std::string>{"GET /v1/users?page_size=100&start_cursor=c2"}));
 
   fake.Clear();
-  ScriptThreePages(fake);
+  ScriptPages(fake, 2);
   auto rest = RunCli(fake, {"user", "list", "--cursor", "c2", "--all"});
   EXPECT_EQ(rest.status, 0) << rest.err;
   EXPECT_EQ(rest.out, "NAME           TYPE    ID                                    \n" +
@@ -158,10 +162,10 @@ TEST(UserList, AllFailsWhenMoreIsClaimedWithoutACursor) {
 // Pages already received are dropped: only the error is printed.
 TEST(UserList, ErrorOnALaterPageLeavesOnlyTheError) {
   FakeNotion fake;
-  fake.OnJson("GET", "/v1/users?page_size=100", UsersPage({User(0)}, true, "c2"));
-  fake.OnJson("GET", "/v1/users?page_size=100&start_cursor=c2",
-              FixtureJson("errors.json").at("rate_limited"), 429);
   for (const char* format : {"text", "json"}) {
+    fake.OnJson("GET", "/v1/users?page_size=100", UsersPage({User(0)}, true, "c2"));
+    fake.OnJson("GET", "/v1/users?page_size=100&start_cursor=c2",
+                FixtureJson("errors.json").at("rate_limited"), 429);
     auto r = RunCli(fake, {"user", "list", "--all", "-f", format});
     EXPECT_EQ(r.status, 1) << format;
     EXPECT_EQ(r.out, "") << format;

@@ -1,15 +1,12 @@
-"""`block list --depth 3 --all` over the 1,000-block tree of bench/blocks/tree_server.py
-(153 requests), served from files by the common fake."""
-import importlib.util, json, os
+"""`block list --depth 3 --all` over the 1,000-block tree of tree_data.py (153 requests),
+served from files by the common fake."""
+import importlib.util, os
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-TREE = os.path.join(os.path.dirname(HERE), "blocks", "tree_server.py")
+TREE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tree_data.py")
 
 
 def jobs(data_dir):
-    if not os.path.exists(TREE):
-        return []
-    spec = importlib.util.spec_from_file_location("tree_server", TREE)
+    spec = importlib.util.spec_from_file_location("tree_data", TREE)
     tree = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(tree)
     routes, requests = [], []

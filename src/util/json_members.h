@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillet::commands {
+namespace quillet::util {
 
 inline std::string StringMember(const boost::json::object& obj, std::string_view key) {
   const auto* v = obj.if_contains(key);
@@ -20,4 +20,4 @@ inline const boost::json::object* ObjectMember(const boost::json::object& obj,
   return v != nullptr ? v->if_object() : nullptr;
 }
 
-}  // namespace quillet::commands
+}  // namespace quillet::util
