@@ -23,7 +23,9 @@ std::vector<std::string_view> Placeholders(std::string_view use) {
   return out;
 }
 
-bool IsBlank(std::string_view s) { return s.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos; }
+bool IsBlank(std::string_view s) {
+  return s.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
+}
 
 }  // namespace
 

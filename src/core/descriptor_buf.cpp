@@ -1,8 +1,8 @@
 #include "core/descriptor_buf.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace quillet {
 

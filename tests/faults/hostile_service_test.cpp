@@ -18,9 +18,9 @@ constexpr const char* kId = "59833787-2cf9-4fdf-8782-e53db20768a5";
 // An empty or blank ID would name the collection ("DELETE /v1/blocks/").
 TEST(HostileInput, EmptyOrBlankIdSendsNothing) {
   const std::vector<std::vector<std::string>> commands = {
-      {"block", "delete", ""},  {"user", "get", " "},      {"page", "view", ""},
-      {"db", "query", "\t"},    {"block", "list", " "},    {"page", "delete", ""},
-      {"comment", "list", ""},  {"db", "export", ""},      {"block", "get", ""}};
+      {"block", "delete", ""}, {"user", "get", " "},   {"page", "view", ""},
+      {"db", "query", "\t"},   {"block", "list", " "}, {"page", "delete", ""},
+      {"comment", "list", ""}, {"db", "export", ""},   {"block", "get", ""}};
   for (const auto& args : commands) {
     SCOPED_TRACE(args[0] + " " + args[1]);
     FakeNotion fake;
@@ -33,9 +33,11 @@ TEST(HostileInput, EmptyOrBlankIdSendsNothing) {
 
 // A 3xx did nothing of what was asked: an error naming where it pointed, never "✓ …".
 TEST(HostileService, RedirectIsAnErrorInCommandsAndApi) {
-  const std::vector<std::vector<std::string>> commands = {
-      {"page", "delete", kId}, {"block", "get", kId}, {"user", "me"},
-      {"api", "GET", "/v1/users/me"}, {"db", "export", kId}};
+  const std::vector<std::vector<std::string>> commands = {{"page", "delete", kId},
+                                                          {"block", "get", kId},
+                                                          {"user", "me"},
+                                                          {"api", "GET", "/v1/users/me"},
+                                                          {"db", "export", kId}};
   for (const auto& args : commands) {
     SCOPED_TRACE(args[0] + " " + args[1]);
     FakeNotion fake;
@@ -59,7 +61,9 @@ TEST(HostileService, RedirectIsAnErrorInCommandsAndApi) {
 // A runaway service message is cut: the error line shows its first 1,000 characters.
 TEST(HostileService, ErrorLineShowsAThousandCharactersOfTheMessage) {
   FakeNotion fake;
-  boost::json::object error = {{"object", "error"}, {"status", 400}, {"code", "validation_error"},
+  boost::json::object error = {{"object", "error"},
+                               {"status", 400},
+                               {"code", "validation_error"},
                                {"message", std::string(5000, 'm')}};
   fake.OnJson("GET", "/v1/users/me", error, 400);
   auto r = RunCli(fake, {"user", "me"});
@@ -73,11 +77,15 @@ TEST(HostileService, EndlessTreeStopsAtTheDepthBound) {
   FakeNotion fake;
   std::string parent = "b";
   for (int level = 0; level < 64; ++level, parent += 'x') {
-    boost::json::object block = {{"object", "block"}, {"id", parent + "x"}, {"type", "paragraph"},
+    boost::json::object block = {{"object", "block"},
+                                 {"id", parent + "x"},
+                                 {"type", "paragraph"},
                                  {"has_children", true},
                                  {"paragraph", {{"rich_text", boost::json::array()}}}};
-    boost::json::object list = {{"object", "list"}, {"results", boost::json::array{block}},
-                                {"has_more", false}, {"next_cursor", nullptr}};
+    boost::json::object list = {{"object", "list"},
+                                {"results", boost::json::array{block}},
+                                {"has_more", false},
+                                {"next_cursor", nullptr}};
     fake.OnJson("GET", "/v1/blocks/" + parent + "/children", list);
   }
   auto refused = RunCli(fake, {"block", "list", "b", "--depth", "65"});
@@ -108,10 +116,10 @@ TEST(HostileOutput, FullDiskIsAnErrorInEveryGroup) {
   fake.OnFixture("GET", "/v1/file_uploads", "file_uploads.json").Repeatedly();
   TempDir home;
   const std::vector<std::vector<std::string>> commands = {
-      {"user", "me"},          {"search", "x"},         {"page", "view", kId, "-f", "md"},
-      {"db", "query", kId},    {"db", "export", kId},   {"block", "list", kId},
-      {"comment", "list", kId}, {"file", "list"},       {"api", "GET", "/v1/users/me"},
-      {"auth", "status"},      {"help", "user"},        {"user", "list", "-f", "json"}};
+      {"user", "me"},           {"search", "x"},       {"page", "view", kId, "-f", "md"},
+      {"db", "query", kId},     {"db", "export", kId}, {"block", "list", kId},
+      {"comment", "list", kId}, {"file", "list"},      {"api", "GET", "/v1/users/me"},
+      {"auth", "status"},       {"help", "user"},      {"user", "list", "-f", "json"}};
   for (const auto& args : commands) {
     SCOPED_TRACE(args[0] + " " + args[1]);
     std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" > /dev/full",
@@ -119,8 +127,10 @@ TEST(HostileOutput, FullDiskIsAnErrorInEveryGroup) {
     argv.insert(argv.end(), args.begin(), args.end());
     ProcessOptions options;
     options.inherit_env = false;
-    options.env = {{"HOME", home.path()}, {"XDG_CONFIG_HOME", home.path() + "/config"},
-                   {"NOTION_TOKEN", "secret_full"}, {"PATH", "/usr/bin:/bin"}};
+    options.env = {{"HOME", home.path()},
+                   {"XDG_CONFIG_HOME", home.path() + "/config"},
+                   {"NOTION_TOKEN", "secret_full"},
+                   {"PATH", "/usr/bin:/bin"}};
     auto r = RunProcess(argv, options);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("write output: no space left on device\n"), std::string::npos) << r.err;

@@ -30,11 +30,18 @@ const std::vector<Hostile>& HostileStrings() {
       {"CSI clear", "\x1b[2J\x1b[H", "\\x1b[2J\\x1b[H"},
       {"carriage return", "safe\rEVIL", "safe\\x0dEVIL"},
       {"other C0 and DEL", std::string("a\0b\bc\x7f", 6), "a\\x00b\\x08c\\x7f"},
-      {"C1 CSI", "\xc2\x9b" "2J", "\\u009b2J"},
-      {"bidi override", "\xe2\x80\xae" "evil", "\\u202eevil"},
+      {"C1 CSI",
+       "\xc2\x9b"
+       "2J",
+       "\\u009b2J"},
+      {"bidi override",
+       "\xe2\x80\xae"
+       "evil",
+       "\\u202eevil"},
       {"bidi isolate", "\xe2\x81\xa6x\xe2\x81\xa9", "\\u2066x\\u2069"},
       // Long enough for a table cell's cut to fall inside the sequence.
-      {"cut inside an escape", std::string(57, 'w') + "\x1b]0;t\x07", std::string(57, 'w') + "\\x1b"},
+      {"cut inside an escape", std::string(57, 'w') + "\x1b]0;t\x07",
+       std::string(57, 'w') + "\\x1b"},
   };
   return strings;
 }
@@ -44,8 +51,8 @@ void Poison(json::value& v, const std::string& hostile) {
   if (auto* o = v.if_object()) {
     for (auto& kv : *o) {
       static const std::vector<std::string_view> kTexts = {
-          "plain_text", "content", "name", "workspace_name", "message", "language", "url",
-          "email", "filename", "expression"};
+          "plain_text", "content", "name",  "workspace_name", "message",
+          "language",   "url",     "email", "filename",       "expression"};
       if (kv.value().is_string() &&
           std::find(kTexts.begin(), kTexts.end(), kv.key()) != kTexts.end()) {
         kv.value() = hostile + std::string(kv.value().get_string());
@@ -95,19 +102,34 @@ void Script(FakeNotion& fake, const std::string& hostile) {
   rows.as_object()["has_more"] = false;
   fake.OnJson("POST", "/v1/databases/" + id + "/query", rows).Repeatedly();
   fake.OnJson("GET", "/v1/file_uploads", poisoned("file_uploads.json")).Repeatedly();
-  fake.OnJson("DELETE", "/v1/blocks/" + id, poisoned("errors.json").at("validation_error_unknown_member"), 400).Repeatedly();
+  fake.OnJson("DELETE", "/v1/blocks/" + id,
+              poisoned("errors.json").at("validation_error_unknown_member"), 400)
+      .Repeatedly();
 }
 
 TEST(HostileText, NoRendererOrErrorLinePassesControlsThrough) {
   const std::string id = kId;
   const std::vector<std::vector<std::string>> commands = {
-      {"user", "me"},        {"user", "get", id},        {"user", "list"},
-      {"search", "x"},       {"page", "list"},           {"db", "list"},
-      {"page", "view", id},  {"page", "view", id, "-f", "md"}, {"page", "props", id},
-      {"block", "list", id}, {"block", "list", id, "--md"},    {"comment", "list", id},
-      {"db", "view", id},    {"db", "query", id},        {"file", "list"},
-      {"auth", "status"},    {"block", "delete", id},    {"user", "me", "-f", "json"},
-      {"search", "x", "-f", "json"}, {"page", "view", id, "-f", "json"},
+      {"user", "me"},
+      {"user", "get", id},
+      {"user", "list"},
+      {"search", "x"},
+      {"page", "list"},
+      {"db", "list"},
+      {"page", "view", id},
+      {"page", "view", id, "-f", "md"},
+      {"page", "props", id},
+      {"block", "list", id},
+      {"block", "list", id, "--md"},
+      {"comment", "list", id},
+      {"db", "view", id},
+      {"db", "query", id},
+      {"file", "list"},
+      {"auth", "status"},
+      {"block", "delete", id},
+      {"user", "me", "-f", "json"},
+      {"search", "x", "-f", "json"},
+      {"page", "view", id, "-f", "json"},
   };
   for (const auto& hostile : HostileStrings()) {
     FakeNotion fake;
@@ -162,7 +184,9 @@ TEST(SafeText, EscapesEachClassAndKeepsTheRest) {
       {"plain é 漢 😀\ttab", util::LineBreaks::kEscape, "plain é 漢 😀\ttab"},
       {"two\nlines", util::LineBreaks::kEscape, "two\\x0alines"},
       {"two\nlines", util::LineBreaks::kKeep, "two\nlines"},
-      {"a\xff" "b\xe2\x82", util::LineBreaks::kEscape, "a\\xffb\\xe2\\x82"},  // not UTF-8
+      {"a\xff"
+       "b\xe2\x82",
+       util::LineBreaks::kEscape, "a\\xffb\\xe2\\x82"},  // not UTF-8
       {"\xc2\xa0nbsp \xe2\x80\x8fmark", util::LineBreaks::kEscape, "\xc2\xa0nbsp \xe2\x80\x8fmark"},
       {"back\\slash \\x1b", util::LineBreaks::kEscape, "back\\slash \\x1b"},
   };

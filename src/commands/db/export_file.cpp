@@ -27,7 +27,8 @@ Result<util::AtomicFile> CreateExportFile(const std::string& path, bool force) {
   // A file made read-only was meant to stay as it is.
   struct stat st {};
   if (!force && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0)
-    return Fail(ErrorKind::kOutput, "open " + path + ": the file is read-only (use --force to replace it)");
+    return Fail(ErrorKind::kOutput,
+                "open " + path + ": the file is read-only (use --force to replace it)");
   return util::AtomicFile::Create(path, 0666);  // as a plain create would make it
 }
 
