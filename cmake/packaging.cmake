@@ -32,6 +32,8 @@ include(GNUInstallDirs)
 install(TARGETS quillet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${quillet_docs_dir}/man1/ DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         FILES_MATCHING PATTERN "*.1")
+install(DIRECTORY ${quillet_docs_dir}/man7/ DESTINATION ${CMAKE_INSTALL_MANDIR}/man7
+        FILES_MATCHING PATTERN "*.7")
 install(FILES ${quillet_docs_dir}/completions/quillet.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME quillet)
 install(FILES ${quillet_docs_dir}/completions/_quillet

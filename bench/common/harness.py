@@ -102,7 +102,10 @@ def main():
     latency = os.environ.get("QUILLET_BENCH_LATENCY_MS", "0")
     server = subprocess.Popen([os.path.join(os.path.dirname(quillet), "bench_fake"), str(PORT), routes, latency],
                               stdout=subprocess.PIPE)
-    server.stdout.readline()
+    if server.stdout.readline() != b"ready\n":
+        # Another run's fake on the port would answer with its own routes: stop here.
+        server.wait()
+        sys.exit(f"the fake service could not listen on port {PORT} (set QUILLET_BENCH_PORT)")
     env = {"PATH": "/usr/bin:/bin", "HOME": data_dir, "XDG_CONFIG_HOME": data_dir, "NOTION_TOKEN": TOKEN}
     curl = "/usr/bin/curl"
     rows = []

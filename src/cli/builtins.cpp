@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <ostream>
 
 #include "cli/completion.h"
+#include "cli/help_topics.h"
 #include "util/text.h"
 #include "cli/tree.h"
 
@@ -27,6 +29,12 @@ std::unique_ptr<Command> NewHelpCmd(const std::string& program) {
                    program + " help [path to command] for full details.";
   cmd->run = [](Invocation& inv) -> Result<void> {
     Command& root = inv.command.root();
+    if (inv.args.size() == 1)
+      if (const HelpTopic* topic = FindHelpTopic(root, inv.args[0])) {
+        inv.ctx.Out() << topic->text;
+        if (!topic->text.ends_with('\n')) inv.ctx.Out() << '\n';
+        return {};
+      }
     auto found = detail::Find(root, inv.args);
     if (!found) {
       inv.ctx.Out() << "Unknown help topic " << Topics(inv.args) << "\n" << HelpText(root);
@@ -34,6 +42,20 @@ std::unique_ptr<Command> NewHelpCmd(const std::string& program) {
     }
     inv.ctx.Out() << HelpText(*found->command);
     return {};
+  };
+  // `help <TAB>`: the root's commands, then the help topics.
+  cmd->args_completer = [self = cmd.get()](const CompletionQuery& q) {
+    Completions out;
+    if (!q.args.empty()) return out;
+    Command& root = self->root();
+    std::vector<const Command*> listed;
+    for (const auto& c : root.children())
+      if (detail::IsAvailable(*c)) listed.push_back(c.get());
+    std::sort(listed.begin(), listed.end(),
+              [](const Command* a, const Command* b) { return a->Name() < b->Name(); });
+    for (const Command* c : listed) out.candidates.push_back({c->Name(), c->short_help});
+    for (const auto& t : root.help_topics) out.candidates.push_back({t.name, t.short_help});
+    return out;
   };
   return cmd;
 }
@@ -119,7 +141,7 @@ std::unique_ptr<Command> NewCompleteRequestCmd(std::string_view name, bool descr
   cmd->hidden = true;
   cmd->disable_flag_parsing = true;
   cmd->run = [descriptions](Invocation& inv) -> Result<void> {
-    inv.ctx.Out() << CompletionReply(inv.command.root(), inv.args, descriptions);
+    inv.ctx.Out() << CompletionReply(inv.command.root(), inv.ctx, inv.args, descriptions);
     return {};
   };
   return cmd;

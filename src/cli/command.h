@@ -3,6 +3,7 @@
 // suggestions and shell completion. It knows nothing of Notion.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -168,6 +169,13 @@ FlagSet& FlagSet::StringList(std::string name, char shorthand, std::string usage
 
 class Command;
 
+// A text about the program as a whole that belongs to no single command (help_topics.h).
+struct HelpTopic {
+  std::string name;        // the word after `help`
+  std::string short_help;  // one line for the root's list
+  std::string text;        // printed as it stands
+};
+
 struct Invocation {
   const Context& ctx;
   Command& command;
@@ -176,6 +184,26 @@ struct Invocation {
 };
 
 using Handler = std::function<Result<void>(Invocation&)>;
+
+// Shell completion of values (completion.h): what a command offers for a flag's value or a
+// positional argument.
+struct Candidate {
+  std::string value;
+  std::string description;
+};
+struct Completions {
+  std::vector<Candidate> candidates;
+  bool no_space = false;  // the value goes on (a property name before its "=")
+  // The candidates are not continuations of the typed word (IDs found by a title): the
+  // shell must offer them as they are, not filter them by the word.
+  bool replace_word = false;
+};
+struct CompletionQuery {
+  const Context& ctx;
+  const std::vector<std::string>& args;  // the positional arguments before the word
+  std::string_view word;                 // the start of the value being completed
+};
+using Completer = std::function<Completions(const CompletionQuery&)>;
 
 class Command {
  public:
@@ -186,13 +214,23 @@ class Command {
   FlagSet flags;             // local flags
   FlagSet persistent_flags;  // valid on this command and every command below it
   Handler run;               // empty for groups
+  // Root only: runs every handler, given its invocation, so that the program can prepare
+  // the run's output from the global flags (colour, paging) around it.
+  std::function<Result<void>(Invocation&, const Handler&)> run_wrapper;
   bool hidden = false;
   std::string version;       // root only: enables -v/--version
+  std::string version_details;  // root only: lines printed after the version line
   // The Use line in help gets no " [flags]" (the completion script commands).
   bool disable_flags_in_use_line = false;
   // The handler receives every word after the command's name untouched, flags included
   // (the completion request, whose words are the user's half-typed command line).
   bool disable_flag_parsing = false;
+  // Completion of flag values, by the long name of a flag this command declares, and of
+  // its positional arguments.
+  std::map<std::string, Completer, std::less<>> flag_completers;
+  Completer args_completer;
+  // Root only: the help topics (see help_topics.h).
+  std::vector<HelpTopic> help_topics;
 
   std::string Name() const;
   std::string Path() const;  // "quillet page view"
@@ -216,5 +254,8 @@ Result<void> Run(Command& root, const std::vector<std::string>& args, const Cont
 
 // The help text of a command, exactly as `--help` prints it.
 std::string HelpText(const Command& cmd);
+
+// The form of the command line that runs a command ("quillet page view <page-id|url> [flags]").
+std::string UseLine(const Command& cmd);
 
 }  // namespace quillet::cli

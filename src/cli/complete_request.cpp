@@ -20,11 +20,11 @@ void AddCandidate(std::string& out, std::string_view value, std::string_view des
 
 std::string Directive(int d) { return ":" + std::to_string(d) + "\n"; }
 
-// Whether the last typed word is a flag waiting for its value.
-bool AwaitsValue(const Command& cmd, const std::vector<std::string>& args) {
-  if (args.empty()) return false;
+// The flag the last typed word leaves waiting for its value; null when there is none.
+const FlagSpec* AwaitingValue(const Command& cmd, const std::vector<std::string>& args) {
+  if (args.empty()) return nullptr;
   std::string_view last = args.back();
-  if (last.find('=') != std::string_view::npos || last == "--") return false;
+  if (last.find('=') != std::string_view::npos || last == "--") return nullptr;
   const FlagSpec* spec = nullptr;
   if (last.size() > 2 && last.starts_with("--")) spec = detail::LookupLong(cmd, last.substr(2)).spec;
   else if (last.size() >= 2 && last[0] == '-' && last[1] != '-') {
@@ -35,12 +35,45 @@ bool AwaitsValue(const Command& cmd, const std::vector<std::string>& args) {
       if (before == nullptr || before->type != FlagType::kBool) spec = nullptr;
     }
   }
-  return spec != nullptr && spec->type != FlagType::kBool;
+  return spec != nullptr && spec->type != FlagType::kBool ? spec : nullptr;
+}
+
+// The completer of a flag's values: the one registered by the command that declares the
+// flag the command line means (its own flags shadow the persistent flags above it).
+const Completer* FlagCompleter(const Command& cmd, std::string_view name) {
+  for (const Command* c = &cmd; c != nullptr; c = c->parent()) {
+    const bool declares = (c == &cmd && c->flags.Find(name) != nullptr) ||
+                          c->persistent_flags.Find(name) != nullptr;
+    if (!declares) continue;
+    auto it = c->flag_completers.find(name);
+    return it == c->flag_completers.end() ? nullptr : &it->second;
+  }
+  return nullptr;
+}
+
+// The reply of a completer: its candidates (those continuing the word, unless they replace
+// it), each after `lead` (the "--flag=" the word began with).
+std::string ValuesReply(const Completer& complete, const CompletionQuery& query,
+                        std::string_view lead, bool descriptions) {
+  Completions found = complete(query);
+  std::string out;
+  for (const auto& c : found.candidates)
+    if (found.replace_word || std::string_view(c.value).starts_with(query.word))
+      AddCandidate(out, std::string(lead) + c.value, c.description, descriptions);
+  int directive = kDirectiveNoFileComp;
+  if (found.no_space) directive |= kDirectiveNoSpace;
+  if (found.replace_word) directive |= kDirectiveNoMatch;
+  return out + Directive(directive);
 }
 
 }  // namespace
 
-std::string CompletionReply(Command& root, std::vector<std::string> words, bool descriptions) {
+Completer FixedValues(std::vector<Candidate> values) {
+  return [values = std::move(values)](const CompletionQuery&) { return Completions{values}; };
+}
+
+std::string CompletionReply(Command& root, const Context& ctx, std::vector<std::string> words,
+                            bool descriptions) {
   std::string to_complete;
   if (!words.empty()) {
     to_complete = std::move(words.back());
@@ -52,11 +85,27 @@ std::string CompletionReply(Command& root, std::vector<std::string> words, bool 
   const auto& args = found->args;
   const bool after_dashes = std::find(args.begin(), args.end(), "--") != args.end();
 
-  if (!after_dashes && AwaitsValue(cmd, args)) return Directive(0);
+  const std::vector<std::string> positionals = detail::PositionalWords(cmd, args);
+  if (!after_dashes) {
+    if (const FlagSpec* flag = AwaitingValue(cmd, args)) {
+      const Completer* complete = FlagCompleter(cmd, flag->name);
+      if (complete == nullptr) return Directive(0);  // a file name, as far as we know
+      return ValuesReply(*complete, {ctx, positionals, to_complete}, "", descriptions);
+    }
+  }
 
   std::string out;
   if (!after_dashes && to_complete.starts_with('-')) {
-    if (to_complete.find('=') != std::string::npos) return Directive(0);
+    if (auto eq = to_complete.find('='); eq != std::string::npos) {
+      // --flag=value: the value, written after the flag as typed.
+      if (!to_complete.starts_with("--")) return Directive(0);
+      const std::string name = to_complete.substr(2, eq - 2);
+      const FlagSpec* flag = detail::LookupLong(cmd, name).spec;
+      const Completer* complete = flag != nullptr ? FlagCompleter(cmd, name) : nullptr;
+      if (complete == nullptr) return Directive(0);
+      return ValuesReply(*complete, {ctx, positionals, std::string_view(to_complete).substr(eq + 1)},
+                         to_complete.substr(0, eq + 1), descriptions);
+    }
     auto flags = detail::LocalFlagsForDisplay(cmd);
     auto inherited = detail::InheritedFlagsForDisplay(cmd);
     flags.insert(flags.end(), inherited.begin(), inherited.end());
@@ -87,6 +136,8 @@ std::string CompletionReply(Command& root, std::vector<std::string> words, bool 
     for (const Command* c : listed) AddCandidate(out, c->Name(), c->short_help, descriptions);
     return out + Directive(kDirectiveNoFileComp);
   }
+  if (cmd.run && cmd.args_completer)
+    return ValuesReply(cmd.args_completer, {ctx, positionals, to_complete}, "", descriptions);
   // A group's extra words or a leaf's arguments: files only where something can run.
   return Directive(cmd.run ? 0 : kDirectiveNoFileComp);
 }

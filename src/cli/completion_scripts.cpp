@@ -107,11 +107,11 @@ _@FUNC@() {
         fi
     done
     if (( ${#completions} )); then
-        if (( directive & 2 )); then
-            _describe -t @FUNC@ 'completions' completions -S ''
-        else
-            _describe -t @FUNC@ 'completions' completions
-        fi
+        local -a opts=()
+        (( directive & 2 )) && opts+=(-S '')
+        # 64: the candidates stand for the word (IDs found by a title), not continue it.
+        (( directive & 64 )) && opts+=(-U)
+        _describe -t @FUNC@ 'completions' completions "${opts[@]}"
         return
     fi
     (( directive & 4 )) || _files

@@ -35,6 +35,23 @@ std::size_t FirstWord(const Command& cmd, const std::vector<std::string>& args) 
   return std::string::npos;
 }
 
+std::vector<std::string> PositionalWords(const Command& cmd, const std::vector<std::string>& args) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& s = args[i];
+    if (s == "--") {
+      out.insert(out.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      break;
+    }
+    if (ConsumesNext(cmd, s)) {
+      ++i;
+      continue;
+    }
+    if (s.empty() || s[0] != '-') out.push_back(s);
+  }
+  return out;
+}
+
 namespace {
 
 Error UnknownCommand(const Command& root, const std::string& word) {

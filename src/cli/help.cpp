@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "cli/help_topics.h"
 #include "util/text.h"
 #include "cli/tree.h"
 
@@ -36,6 +37,8 @@ void UnquoteUsage(const FlagSpec& spec, std::string& varname, std::string& usage
 }
 
 std::string DefaultSuffix(const FlagSpec& spec) {
+  // A usage that already names its default says it once.
+  if (spec.usage.find("(default") != std::string::npos) return "";
   switch (spec.type) {
     case FlagType::kBool:
       return spec.default_value == "false" || spec.default_value.empty() ? ""
@@ -80,6 +83,8 @@ std::string FlagUsages(const std::vector<FlagSpec>& specs) {
   return out;
 }
 
+}  // namespace
+
 std::string UseLine(const Command& cmd) {
   std::string line = cmd.parent() != nullptr ? cmd.parent()->Path() + " " + cmd.use : cmd.use;
   if (!cmd.disable_flags_in_use_line && line.find("[flags]") == std::string::npos)
@@ -87,7 +92,12 @@ std::string UseLine(const Command& cmd) {
   return line;
 }
 
-}  // namespace
+namespace detail {
+void FlagValueAndUsage(const FlagSpec& spec, std::string& varname, std::string& usage) {
+  UnquoteUsage(spec, varname, usage);
+}
+std::string FlagDefaultSuffix(const FlagSpec& spec) { return DefaultSuffix(spec); }
+}  // namespace detail
 
 std::string HelpText(const Command& cmd) {
   std::string out;
@@ -131,6 +141,7 @@ std::string HelpText(const Command& cmd) {
     out += "\n\nGlobal Flags:\n";
     out += TrimRight(FlagUsages(inherited));
   }
+  if (auto topics = HelpTopicsSection(cmd); !topics.empty()) out += "\n\n" + topics;
   if (has_children)
     out += "\n\nUse \"" + path + " [command] --help\" for more information about a command.";
   out += '\n';

@@ -25,7 +25,7 @@ Result<void> Run(Command& root, const std::vector<std::string>& args, const Cont
     return {};
   }
   if (!cmd.version.empty() && flags.Bool("version")) {
-    ctx.Out() << cmd.Name() << " version " << cmd.version << '\n';
+    ctx.Out() << cmd.Name() << " version " << cmd.version << '\n' << cmd.version_details;
     return {};
   }
   // Groups and the root have nothing to run: their help is the answer, whatever follows.
@@ -39,6 +39,7 @@ Result<void> Run(Command& root, const std::vector<std::string>& args, const Cont
     return std::unexpected(r.error().As(ErrorKind::kUsage));
 
   Invocation inv{ctx, cmd, std::move(*positionals), std::move(flags)};
+  if (const auto& wrap = root.run_wrapper) return wrap(inv, cmd.run);
   return cmd.run(inv);
 }
 

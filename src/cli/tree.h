@@ -45,9 +45,19 @@ Result<Found> Find(Command& root, std::vector<std::string> args);
 // Index in `args` of the first word that is neither a flag nor a flag's value (npos: none).
 std::size_t FirstWord(const Command& cmd, const std::vector<std::string>& args);
 
+// The words of `args` that are neither flags nor flags' values, up to "--" (and every word
+// after it).
+std::vector<std::string> PositionalWords(const Command& cmd, const std::vector<std::string>& args);
+
 // Parses `args` against the flags `cmd` accepts; fills `flags` and returns the positionals.
 Result<std::vector<std::string>> ParseFlags(Command& cmd, const std::vector<std::string>& args,
                                             ParsedFlags& flags);
+
+// The parts of a flag's help line: its value's name ("string", or a `name` in backquotes in
+// the usage, which then reads without them) and " (default …)" when the default is worth
+// saying and the usage does not say it already.
+void FlagValueAndUsage(const FlagSpec& spec, std::string& varname, std::string& usage);
+std::string FlagDefaultSuffix(const FlagSpec& spec);
 
 // An argument given for a required ID placeholder of the Use line ("<page-id|url>") must not
 // be empty or blank: it would leave the request without its object ("DELETE /v1/blocks/").

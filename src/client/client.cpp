@@ -28,6 +28,11 @@ Result<void> InitTransport() {
   return {};
 }
 
+std::string LibcurlVersion() {
+  const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+  return info != nullptr && info->version != nullptr ? info->version : "unknown";
+}
+
 namespace {
 
 // Where reply bytes go: into the run's buffer, or, for a success reply that the caller wants

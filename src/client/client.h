@@ -16,6 +16,9 @@
 
 namespace quillet::client {
 
+// The libcurl release the program runs with ("8.1.2"), as the library itself reports it.
+std::string LibcurlVersion();
+
 class Client {
  public:
   // New(token): debug off. The context supplies the base URL, the time-out and the stream

@@ -18,6 +18,10 @@
 #include "commands/api/verbs.h"
 #include "commands/comment/verbs.h"
 #include "commands/file/verbs.h"
+#include "commands/completion_values.h"
+#include "commands/help_topics.h"
+#include "commands/output_setup.h"
+#include "commands/version.h"
 #include "util/os_error.h"
 
 namespace quillet {
@@ -31,11 +35,14 @@ std::unique_ptr<cli::Command> NewRootCmd() {
       "Quillet lets you manage pages, databases, blocks, and more\n"
       "without leaving your terminal. Built for developers and AI agents.";
   root->version = std::string(kVersion);
+  root->version_details = commands::VersionDetails();
+  root->run_wrapper = commands::RunWithOutputSettings;
   root->persistent_flags
       .String("format", 'f', "", "Output format: json, md, table, text (default: auto)",
               &commands::GlobalOptions::outputFormat)
       .Bool("debug", 0, false, "Show HTTP request/response details",
             &commands::GlobalOptions::debugMode);
+  commands::AddOutputFlags(*root);
   root->Add(commands::NewAuthCmd());
   root->Add(commands::NewSearchCmd());
   root->Add(commands::NewPageCmd());
@@ -45,7 +52,10 @@ std::unique_ptr<cli::Command> NewRootCmd() {
   root->Add(commands::NewApiCmd());
   root->Add(commands::NewCommentCmd());
   root->Add(commands::NewFileCmd());
+  root->Add(commands::NewVersionCmd());
   cli::AddBuiltinCommands(*root);
+  commands::AddHelpTopics(*root);
+  commands::AddCompletions(*root);
   return root;
 }
 

@@ -11,10 +11,14 @@
 
 namespace quillet::commands {
 
-// The two process-wide options, as parsed for this run.
+// The process-wide options, as parsed for this run.
 struct GlobalOptions {
   std::string outputFormat;  // empty on db export, whose --format is its own
   bool debugMode = false;
+  // How output meets a terminal (commands/output_setup.h).
+  std::string color = "auto";  // --color auto|always|never
+  bool no_pager = false;
+  bool wide = false;
 };
 
 class Session {

@@ -11,6 +11,7 @@
 #include "config/save_seam.h"
 #include "util/atomic_file.h"
 #include "util/os_error.h"
+#include "util/path.h"
 #include "util/read_file.h"
 
 namespace quillet::config {
@@ -34,13 +35,6 @@ std::string Join(std::string_view base, std::string_view rest) {
   return out;
 }
 
-std::string ParentDir(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // mkdir -p: every missing directory is created with `mode`; existing ones stay as they are.
 Result<void> MakeDirs(const std::string& dir, mode_t mode) {
   struct stat st {};
@@ -48,7 +42,7 @@ Result<void> MakeDirs(const std::string& dir, mode_t mode) {
     if (S_ISDIR(st.st_mode)) return {};
     return std::unexpected(SysError("mkdir", dir, ENOTDIR));
   }
-  const std::string parent = ParentDir(dir);
+  const std::string parent = util::DirName(dir);
   if (parent != dir && parent != "." && parent != "/") {
     if (auto r = MakeDirs(parent, mode); !r) return r;
   }

@@ -2,6 +2,7 @@
 // Context: everything a command may touch of the outside world. Handlers never use std::cout,
 // getenv or isatty directly, so every command runs in-process in tests with string streams.
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -26,6 +27,9 @@ struct Context {
   // Descriptor behind `in` when it is the process's real standard input (for echo control
   // while a secret is typed); -1 otherwise.
   int stdin_fd = -1;
+  // Descriptor behind `out` when it is the process's real standard output (a pager started
+  // for the run writes there); -1 otherwise.
+  int stdout_fd = -1;
 
   // The environment the run sees; child processes (editor, URL opener) get exactly this.
   std::map<std::string, std::string, std::less<>> env;
@@ -33,8 +37,15 @@ struct Context {
   std::string api_base_url;  // origin without trailing slash
   std::string web_base_url;  // the web application's origin
 
-  // Decided once per run from NO_COLOR, TERM and stdout_is_terminal (see DecideColor).
+  // Decided once per run from NO_COLOR, CLICOLOR_FORCE, TERM and stdout_is_terminal (see
+  // DecideColor); --color overrides it.
   bool color = false;
+
+  // The terminal's size when stdout is one (COLUMNS and LINES first when set); 0 otherwise.
+  std::size_t terminal_columns = 0;
+  std::size_t terminal_rows = 0;
+  // --wide: tables show whole cells, whatever the terminal's width.
+  bool wide = false;
 
   // Whole-exchange time-out of one HTTP request; tests shorten it.
   std::chrono::milliseconds request_timeout{30000};
@@ -55,8 +66,13 @@ struct Context {
   std::istream& In() const { return *in; }
 };
 
-// Colour is off when NO_COLOR is non-empty, TERM is "dumb", or stdout is not a terminal.
+// Colour is on when CLICOLOR_FORCE is set and not "0"; otherwise off when NO_COLOR is
+// non-empty, TERM is "dumb", or stdout is not a terminal.
 bool DecideColor(const Context& ctx);
+
+// A terminal's width or height: the environment's value (COLUMNS, LINES) when it is a
+// positive number, else what the terminal answered (0: unknown).
+std::size_t TerminalDimension(std::string_view env_value, std::size_t asked);
 
 // The context of the real process: std streams, environ, isatty, compiled-in endpoints.
 Context MakeProcessContext();

@@ -5,6 +5,7 @@
 
 #include <boost/json.hpp>
 
+#include "render/table_layout.h"
 #include "util/rich_text.h"
 #include "util/safe_text.h"
 #include "util/text.h"
@@ -15,11 +16,8 @@ namespace {
 constexpr std::string_view kBold = "\x1b[1m";
 constexpr std::string_view kFaint = "\x1b[2m";
 constexpr std::string_view kCyan = "\x1b[36m";
-constexpr std::string_view kBoldWhite = "\x1b[1;37m";
 constexpr std::string_view kReset = "\x1b[0m";
 constexpr std::string_view kResetFaint = "\x1b[22m";
-
-constexpr std::size_t kMaxColumnWidth = 60;
 
 void Write(const Context& ctx, std::string_view text) {
   ctx.Out().write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -69,9 +67,10 @@ void Field(const Context& ctx, std::string_view key, std::string_view value) {
 }
 
 void Table(const Context& ctx, const std::vector<std::string>& raw_headers,
-           const std::vector<std::vector<std::string>>& raw_rows) {
+           const std::vector<std::vector<std::string>>& raw_rows,
+           std::optional<std::size_t> title_column) {
   // Cells are made safe before they are measured and cut, so no cut can fall inside an
-  // escape sequence.
+  // escape sequence; line breaks stay for the layout to show.
   std::vector<std::string> headers;
   for (const auto& h : raw_headers) headers.push_back(util::SafeText(h));
   std::vector<std::vector<std::string>> rows;
@@ -81,46 +80,13 @@ void Table(const Context& ctx, const std::vector<std::string>& raw_headers,
     row.reserve(raw.size());
     for (const auto& cell : raw) row.push_back(util::SafeText(cell, util::LineBreaks::kKeep));
   }
-  if (rows.empty()) {
-    Write(ctx, "No results.\n");
-    return;
-  }
-  const std::size_t columns = headers.size();
-  std::vector<std::size_t> widths(columns);
-  for (std::size_t i = 0; i < columns; ++i) widths[i] = headers[i].size();
-  for (const auto& row : rows)
-    for (std::size_t i = 0; i < columns && i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
-  for (auto& w : widths) w = std::min(w, kMaxColumnWidth);
-
-  std::string out;
-  for (std::size_t i = 0; i < columns; ++i) {
-    if (ctx.color) out += kBoldWhite;
-    out += util::PadRight(headers[i], widths[i]);
-    out += "  ";
-    if (ctx.color) out += kReset;
-  }
-  out += '\n';
-  for (std::size_t i = 0; i < columns; ++i) {
-    out += Repeat("─", widths[i]);
-    out += "  ";
-  }
-  out += '\n';
-  for (const auto& row : rows) {
-    for (std::size_t i = 0; i < columns && i < row.size(); ++i) {
-      const std::string& cell = row[i];
-      if (cell.size() > widths[i]) {
-        // Cut on a character boundary so no broken UTF-8 reaches the terminal.
-        std::string cut = cell.substr(0, util::CutAtCharBoundary(cell, widths[i] - 1));
-        cut += "…";
-        out += util::PadRight(cut, widths[i]);
-      } else {
-        out += util::PadRight(cell, widths[i]);
-      }
-      out += "  ";
-    }
-    out += '\n';
-  }
-  Write(ctx, out);
+  TableStyle style;
+  style.color = ctx.color;
+  style.terminal = ctx.stdout_is_terminal;
+  style.terminal_width = ctx.terminal_columns;
+  style.wide = ctx.wide;
+  style.title_column = title_column;
+  Write(ctx, FormatTable(headers, rows, style));
 }
 
 std::string extractPlainText(const boost::json::value& rich_text) {

@@ -1,6 +1,7 @@
 #pragma once
 // Human-readable output primitives. All write to ctx.Out(); colour follows ctx.color.
 #include <boost/json/fwd.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,11 @@ void Title(const Context& ctx, std::string_view icon, std::string_view text);
 void Subtitle(const Context& ctx, std::string_view text);
 void Separator(const Context& ctx);
 void Field(const Context& ctx, std::string_view key, std::string_view value);
+// Laid out as render/table_layout.h says: fitted to the terminal when stdout is one;
+// `title_column` shrinks last.
 void Table(const Context& ctx, const std::vector<std::string>& headers,
-           const std::vector<std::vector<std::string>>& rows);
+           const std::vector<std::vector<std::string>>& rows,
+           std::optional<std::size_t> title_column = std::nullopt);
 
 // Title of a page or database as plain text; "(untitled)" when empty.
 std::string ExtractTitle(const boost::json::object& obj);

@@ -9,21 +9,10 @@
 #include <cstdlib>
 
 #include "util/os_error.h"
+#include "util/path.h"
 
 namespace quillet::util {
 namespace {
-
-std::string DirOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // Names unique within the process (threads may save at once); the pid keeps them apart
 // between processes, and a name left by a crashed run is skipped.
@@ -54,7 +43,7 @@ Result<AtomicFile> AtomicFile::Create(const std::string& path, mode_t new_mode) 
       std::free(real);
     }
   }
-  const std::string stem = DirOf(file.target_) + "/." + BaseOf(file.target_) + ".tmp-" +
+  const std::string stem = DirName(file.target_) + "/." + BaseName(file.target_) + ".tmp-" +
                            std::to_string(::getpid()) + "-";
   for (int attempt = 0; attempt < 100 && file.fd_ < 0; ++attempt) {
     std::string temp = stem + std::to_string(temp_sequence++);
@@ -116,7 +105,7 @@ Result<void> AtomicFile::Commit() {
     return std::unexpected(OutputError("rename", path_, errno));
   committed_ = true;
   // Make the rename itself durable; the new file is in place either way.
-  if (const int dir = ::open(DirOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (const int dir = ::open(DirName(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       dir >= 0) {
     ::fsync(dir);
     ::close(dir);

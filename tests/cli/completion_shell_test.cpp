@@ -33,7 +33,8 @@ bool Installed(const char* path) { return access(path, X_OK) == 0; }
 
 // Sets up the words of a command line as bash does for a completion function and prints
 // the candidates it produced, one per line.
-ProcessResult BashComplete(const std::string& flavour, const std::string& words) {
+ProcessResult BashComplete(const std::string& flavour, const std::string& words,
+                           const ProcessOptions& options = WithBinaryOnPath()) {
   std::string script =
       "source <(quillet completion bash" + flavour + ") || exit 3\n"
       "COMP_WORDS=(" + words + ")\n"
@@ -41,7 +42,7 @@ ProcessResult BashComplete(const std::string& flavour, const std::string& words)
       "COMP_LINE=\"${COMP_WORDS[*]}\"; COMP_POINT=${#COMP_LINE}\n"
       "__quillet_complete\n"
       "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
-  return RunProcess({"/bin/bash", "--norc", "-c", script}, WithBinaryOnPath());
+  return RunProcess({"/bin/bash", "--norc", "-c", script}, options);
 }
 
 std::string Joined(const std::string& lines) {
@@ -82,8 +83,10 @@ TEST(CompletionShell, BashListsDescriptionsOnSecondTab) {
 
 // zsh's completion system needs a line editor, so it is driven through a pseudo-terminal:
 // type the words, TAB and a marker "@" (which keeps the space a completion adds), then turn
-// the edited line into a command that prints it after "RESULT=".
-ProcessResult ZshComplete(const std::string& typed) {
+// the edited line into a command that prints it after "RESULT=". Reading stops at that
+// printed line, which starts a line of its own (the echo of the command does not).
+ProcessResult ZshComplete(const std::string& typed,
+                          const ProcessOptions& options = WithBinaryOnPath()) {
   quillet::testing::TempDir dir;
   std::string driver =
       "zmodload zsh/zpty || exit 3\n"
@@ -95,13 +98,13 @@ ProcessResult ZshComplete(const std::string& typed) {
       "out=''\n"
       "integer tries=0\n"
       "while (( tries++ < 200 )); do\n"
-      "  if zpty -r -t z chunk; then out+=$chunk; [[ $out == *RESULT=quillet*$'\\n'* ]] && break;\n"
+      "  if zpty -r -t z chunk; then out+=$chunk; [[ $out == *$'\\n'RESULT=quillet*$'\\n'* ]] && break;\n"
       "  else sleep 0.05; fi\n"
       "done\n"
       "zpty -d z\n"
       "print -r -- \"${out//$'\\r'/}\"\n";
   std::string path = dir.Write("driver.zsh", driver);
-  return RunProcess({"/usr/bin/zsh", "-f", path}, WithBinaryOnPath());
+  return RunProcess({"/usr/bin/zsh", "-f", path}, options);
 }
 
 std::string ResultLine(const std::string& out) {
@@ -155,6 +158,55 @@ TEST(CompletionShell, FishCompletesThroughItsOwnMachinery) {
       WithBinaryOnPath());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "page\tWork with Notion pages\nview\tView a page's content\n");
+}
+
+// Two saved profiles and no token in the environment, so nothing asks the service.
+struct WithProfiles {
+  WithProfiles() {
+    dir.Write("quillet/config.json",
+              R"({"current_profile":"work","profiles":{"default":{"token":"a"},)"
+              R"("work":{"token":"b","workspace_name":"Work"}}})",
+              0600);
+    options.env["XDG_CONFIG_HOME"] = dir.path();
+    options.env["NOTION_TOKEN"] = "";
+  }
+  quillet::testing::TempDir dir;
+  ProcessOptions options = WithBinaryOnPath();
+};
+
+TEST(CompletionShell, FlagValuesAndProfileNamesInEveryShell) {
+  WithProfiles profiles;
+  struct Case {
+    std::string words, expected;
+  };
+  const Case bash_cases[] = {
+      {"quillet db export x --format ''", "csv json md"},
+      {"quillet search --type d", "database"},
+      {"quillet page view x -f t", "table text"},
+      {"quillet auth switch ''", "default work"},
+      {"quillet auth login --profile w", "work"},
+  };
+  for (const auto& c : bash_cases) {
+    ProcessResult r = BashComplete("", c.words, profiles.options);
+    ASSERT_EQ(r.status, 0) << c.words << "\n" << r.err;
+    EXPECT_EQ(Joined(r.out), c.expected) << c.words;
+  }
+
+  if (Installed("/usr/bin/zsh")) {
+    EXPECT_EQ(ResultLine(ZshComplete("quillet search --type d", profiles.options).out),
+              "quillet search --type database @");
+    EXPECT_EQ(ResultLine(ZshComplete("quillet auth switch w", profiles.options).out),
+              "quillet auth switch work @");
+  }
+  if (Installed("/usr/bin/fish")) {
+    ProcessResult r = RunProcess(
+        {"/usr/bin/fish", "--no-config", "-c",
+         "quillet completion fish | source; complete -C 'quillet db export x --format '; "
+         "complete -C 'quillet auth switch '; complete -C 'quillet search --type=p'"},
+        profiles.options);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "csv\njson\nmd\ndefault\nwork\tWork\n--type=page\n");
+  }
 }
 
 }  // namespace

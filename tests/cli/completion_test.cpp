@@ -49,9 +49,55 @@ TEST(CompletionReply, CandidatesForTheWordsTyped) {
   };
   for (const auto& c : cases) {
     TreeFixture t;
-    EXPECT_EQ(CompletionReply(t.root(), c.words, true), c.reply)
+    EXPECT_EQ(CompletionReply(t.root(), Context{}, c.words, true), c.reply)
         << ::testing::PrintToString(c.words);
   }
+}
+
+TEST(CompletionReply, ValuesFromTheCompletersCommandsRegister) {
+  TreeFixture t;
+  Command& root = t.root();
+  Command& exp = *root.Child("db")->Child("export");
+  Command& list = *root.Child("page")->Child("list");
+  root.flag_completers["format"] = FixedValues({{"json", "JSON"}, {"md", ""}, {"text", ""}});
+  exp.flag_completers["format"] = FixedValues({{"csv", ""}, {"json", ""}, {"md", ""}});
+  root.help_topics.push_back({"env", "Topic", "Text."});
+  std::vector<std::vector<std::string>> seen_args;
+  list.flag_completers["cursor"] = [&](const CompletionQuery& q) {
+    seen_args.push_back(q.args);
+    return Completions{{{"Name", "title"}, {"Name2", ""}, {"Other", ""}}, true, false};
+  };
+  root.Child("logout")->args_completer = [](const CompletionQuery& q) {
+    if (!q.args.empty()) return Completions{};
+    return Completions{{{"id-1", "Roadmap"}, {"id-2", "Road trip"}}, false, true};
+  };
+  struct Case {
+    Args words;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {{"page", "view", "-f", ""}, "json\tJSON\nmd\ntext\n:4\n"},
+      {{"page", "view", "--format", "j"}, "json\tJSON\n:4\n"},
+      {{"page", "view", "--format=m"}, "--format=md\n:4\n"},
+      // db export's own --format shadows the root's, and so do its values.
+      {{"db", "export", "x", "--format", ""}, "csv\njson\nmd\n:4\n"},
+      {{"db", "export", "--format=c"}, "--format=csv\n:4\n"},
+      // No space after a value that goes on; the positionals before the word reach the completer.
+      {{"page", "list", "parent", "-l", "3", "--cursor", "Na"}, "Name\ttitle\nName2\n:6\n"},
+      // Candidates that replace the word are not matched against it.
+      {{"logout", "Road"}, "id-1\tRoadmap\nid-2\tRoad trip\n:68\n"},
+      {{"logout", "a", ""}, ":4\n"},
+      // help: commands, then topics.
+      {{"help", "e"}, "env\tTopic\n:4\n"},
+      {{"help", "l"}, "logout\tLog out\n:4\n"},
+      // Without a completer a flag's value stays a file name.
+      {{"db", "add", "--name", ""}, ":0\n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CompletionReply(root, Context{}, c.words, true), c.reply)
+        << ::testing::PrintToString(c.words);
+  ASSERT_EQ(seen_args.size(), 1u);
+  EXPECT_EQ(seen_args[0], Args{"parent"});
 }
 
 TEST(CompletionReply, RequestCommandsThroughTheParser) {

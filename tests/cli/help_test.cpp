@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "cli/help_topics.h"
 #include "cli/tree_fixture.h"
+#include "commands/help_topics.h"
+#include "commands/output_setup.h"
+#include "commands/version.h"
 #include "support/root_help.h"
 
 namespace quillet::cli::cli_test {
@@ -42,7 +46,10 @@ TEST(Help, RootLayoutIsByteExact) {
   root.Add(Stub("api <method> <path> [--body <json>]", "Make a raw API request"));
   root.Add(Group("comment", "Work with comments"));
   root.Add(Group("file", "Work with file uploads"));
+  commands::AddOutputFlags(root);
+  root.Add(commands::NewVersionCmd());
   AddBuiltinCommands(root);
+  commands::AddHelpTopics(root);
 
   EXPECT_EQ(HelpText(root), quillet::testing::kRootHelp);
 
@@ -150,6 +157,21 @@ TEST(Help, BuiltinCommands) {
                       "      --no-descriptions   disable completion descriptions\n"),
             std::string::npos)
       << bash;
+}
+
+TEST(Help, TopicsArePrintedByHelpAndListedAtTheRootOnly) {
+  TreeFixture t;
+  AddHelpTopic(t.root(), {"zeta", "Last topic", "Zeta text.\n"});
+  AddHelpTopic(t.root(), {"alpha", "First topic", "Alpha text."});
+  EXPECT_NE(HelpText(t.root()).find("\n\nHelp Topics:\n  alpha       First topic\n"
+                                    "  zeta        Last topic\n\nUse \"tool [command] --help\""),
+            std::string::npos)
+      << HelpText(t.root());
+  EXPECT_EQ(HelpText(*t.root().Child("page")).find("Help Topics"), std::string::npos);
+  // A topic prints its text with one final newline; an unknown word is still no topic.
+  EXPECT_EQ(t.Run({"help", "alpha"}).out, "Alpha text.\n");
+  EXPECT_EQ(t.Run({"help", "zeta"}).out, "Zeta text.\n");
+  EXPECT_EQ(t.Run({"help", "nope"}).out.rfind("Unknown help topic [`nope`]\n", 0), 0u);
 }
 
 }  // namespace

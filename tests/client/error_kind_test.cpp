@@ -66,7 +66,7 @@ TEST(ClientErrorKind, RateLimitedAfterTheRetries) {
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error().kind(), ErrorKind::kRateLimited);
   EXPECT_EQ(reply.error().service().status, 429);
-  EXPECT_GT(fake.Requests().size(), 1u) << "retried before giving up";
+  EXPECT_EQ(fake.Requests().size(), 4u) << "the first try and three retries";
 }
 
 TEST(ClientErrorKind, NoListenerIsANetworkError) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "client/client.h"
 #include "support/process.h"
 #include "support/root_help.h"
 #include "support/temp_dir.h"
@@ -39,6 +40,9 @@ TEST(Binary, RootAloneAndRootHelpPrintTheHelp) {
 }
 
 TEST(Binary, ExitStatusAndStreams) {
+  // The libcurl release the program runs with, and the API version it speaks.
+  const std::string kVersionText = "quillet version dev\nlibcurl " + client::LibcurlVersion() +
+                                   "\nNotion-Version 2022-06-28\n";
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -46,8 +50,9 @@ TEST(Binary, ExitStatusAndStreams) {
     std::string err;
   };
   const Case cases[] = {
-      {{"--version"}, 0, "quillet version dev\n", ""},
-      {{"-v"}, 0, "quillet version dev\n", ""},
+      {{"--version"}, 0, kVersionText, ""},
+      {{"-v"}, 0, kVersionText, ""},
+      {{"version"}, 0, kVersionText, ""},
       {{"page", "view"}, 1, "", "Error: accepts 1 arg(s), received 0\n"},
       {{"api", "GET"}, 1, "", "Error: requires at least 2 arg(s), only received 1\n"},
       {{"page", "props", "a", "b", "c"}, 1, "", "Error: accepts between 1 and 2 arg(s), received 3\n"},
@@ -71,7 +76,7 @@ TEST(Binary, GroupWithStrayWordPrintsItsOwnHelp) {
   EXPECT_EQ(stray.status, 0);
   EXPECT_EQ(stray.out, plain.out);
   EXPECT_EQ(stray.out.substr(0, 46), "Work with Notion pages\n\nUsage:\n  quillet page ");
-  EXPECT_NE(stray.out.find("\nGlobal Flags:\n      --debug  "), std::string::npos);
+  EXPECT_NE(stray.out.find("\nGlobal Flags:\n      --color string    "), std::string::npos);
 }
 
 }  // namespace

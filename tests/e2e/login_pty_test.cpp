@@ -33,7 +33,12 @@ class LoginPty {
     // them: a terminal's usual defaults, taken from a scratch pseudo-terminal.
     struct termios settings = DefaultSettings();
     initial_flags_ = settings.c_lflag;
-    pid_ = forkpty(&master_, nullptr, &settings, nullptr);
+    // A terminal of a known size, on which long output would be paged: the prompt must
+    // still show at once, never held back for a pager.
+    struct winsize size {};
+    size.ws_col = 80;
+    size.ws_row = 24;
+    pid_ = forkpty(&master_, nullptr, &settings, &size);
     if (pid_ == 0) {
       std::vector<char*> envp;
       for (auto& e : env) envp.push_back(e.data());

@@ -1,5 +1,6 @@
 // Runs the built program on a pseudo-terminal and through a pipe: colour only on a terminal,
-// and not there either when NO_COLOR or TERM=dumb says so.
+// and not there either when NO_COLOR or TERM=dumb says so; tables fitted to the terminal;
+// long output through the pager.
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,7 +8,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -16,7 +20,9 @@
 #include <vector>
 
 #include "support/fake_notion.h"
+#include "support/lines.h"
 #include "support/temp_dir.h"
+#include "util/display_width.h"
 
 namespace quillet::testing {
 namespace {
@@ -75,10 +81,15 @@ std::string ReadAll(int fd) {
   return text;
 }
 
+// A terminal of `columns` x `rows` (0 x 0: a size nobody set).
 Run OnTerminal(const std::vector<std::string>& args,
-               const std::map<std::string, std::string>& env, const char* binary) {
+               const std::map<std::string, std::string>& env, const char* binary,
+               unsigned short columns = 0, unsigned short rows = 0) {
   int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  struct winsize size {};
+  size.ws_col = columns;
+  size.ws_row = rows;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
   if (pid < 0) return {};
   if (pid == 0) ExecBinary(binary, args, env);
   Run run;
@@ -187,6 +198,11 @@ TEST(LoopbackColour, UserMeAndSearchOnATerminalAndThroughAPipe) {
             "ID:             6704e624-9338-4232-a2d6-9f4495c1376f\n"
             "Workspace:      Northwind Studio\n");
 
+  // CLICOLOR_FORCE colours a pipe as the terminal is coloured.
+  auto forced_env = env;
+  forced_env["CLICOLOR_FORCE"] = "1";
+  EXPECT_EQ(ThroughPipe({"user", "me"}, forced_env, QUILLET_LOOPBACK_BINARY).out, tty.out);
+
   for (auto [name, value] : {std::pair{"NO_COLOR", "1"}, std::pair{"TERM", "dumb"}}) {
     auto off = env;
     off[name] = value;
@@ -194,14 +210,164 @@ TEST(LoopbackColour, UserMeAndSearchOnATerminalAndThroughAPipe) {
     EXPECT_EQ(plain.out, piped.out) << name;
   }
 
-  // Only the table's header is coloured; rule and rows stay plain.
+  // Only the table's header is coloured; rule and rows stay plain. On a terminal the
+  // emoji counts two columns ("📄 page" takes 7).
   auto table = OnTerminal({"search"}, env, QUILLET_LOOPBACK_BINARY);
   EXPECT_EQ(table.status, 0) << table.out;
   EXPECT_EQ(table.out,
-            "\x1b[1;37mTYPE       \x1b[0m\x1b[1;37mTITLE  \x1b[0m\x1b[1;37mID  \x1b[0m"
+            "\x1b[1;37mTYPE     \x1b[0m\x1b[1;37mTITLE  \x1b[0m\x1b[1;37mID  \x1b[0m"
             "\x1b[1;37mLAST EDITED  \x1b[0m\n"
-            "─────────  ─────  ──  ───────────  \n"
-            "📄 page     Hello  p1  2024-03-05   \n");
+            "───────  ─────  ──  ───────────  \n"
+            "📄 page  Hello  p1  2024-03-05   \n");
+}
+
+std::string WithoutEscapes(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\x1b') {
+      while (i < s.size() && s[i] != 'm') ++i;
+      continue;
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+TEST(LoopbackTables, AQueryTableFitsSixtyColumnsAndAPipeGetsTheUsualBytes) {
+  ExclusiveLoopbackService service;
+  ASSERT_TRUE(service.bound());
+  service.On("GET /v1/databases/db1",
+             R"({"object":"database","id":"db1","properties":{"Name":{"type":"title"},)"
+             R"("Notes":{"type":"rich_text"},"Tag":{"type":"rich_text"}}})");
+  auto text = [](const char* t) {
+    return std::string(R"({"type":"rich_text","rich_text":[{"plain_text":")") + t + "\"}]}";
+  };
+  auto row = [&](const char* name, const char* notes, const char* tag) {
+    return std::string(R"({"object":"page","id":"r","properties":{"Name":{"type":"title",)") +
+           R"("title":[{"plain_text":")" + name + "\"}]},\"Notes\":" + text(notes) +
+           ",\"Tag\":" + text(tag) + "}}";
+  };
+  const std::string long_notes(90, 'n');
+  service.On("POST /v1/databases/db1/query",
+             R"({"object":"list","has_more":false,"next_cursor":null,"results":[)" +
+                 row("Plan the launch", long_notes.c_str(), "a") + "," +
+                 row("日本語のタイトル", "first\\nsecond", "絵文字") + "," +
+                 row("👩‍💻 Review", "short", "🇩🇪") + "]}");
+  TempDir dir;
+  const auto env = LoopbackEnv(dir);
+
+  auto tty = OnTerminal({"db", "query", "db1"}, env, QUILLET_LOOPBACK_BINARY, 60, 40);
+  EXPECT_EQ(tty.status, 0) << tty.out;
+  const auto lines = Lines(WithoutEscapes(tty.out));
+  ASSERT_EQ(lines.size(), 7u) << tty.out;  // header, rule, 3 rows, blank, count: one line a row
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(util::DisplayWidth(lines[i]), 60u) << lines[i];
+  // The notes column starts at the same column on every line, wide characters or not.
+  const std::size_t notes_at = util::DisplayWidth(lines[0].substr(0, lines[0].find("Notes")));
+  EXPECT_EQ(util::DisplayWidth(lines[2].substr(0, lines[2].find("nnn"))), notes_at);
+  EXPECT_EQ(util::DisplayWidth(lines[3].substr(0, lines[3].find("first"))), notes_at);
+  EXPECT_EQ(util::DisplayWidth(lines[4].substr(0, lines[4].find("short"))), notes_at);
+  EXPECT_NE(lines[2].find("n…  a"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[3].find("first⏎second"), std::string::npos) << lines[3];
+  EXPECT_EQ(lines[6], "3 row(s)");
+
+  // COLUMNS wins over the terminal's own answer.
+  auto narrow_env = env;
+  narrow_env["COLUMNS"] = "40";
+  auto narrow = OnTerminal({"db", "query", "db1"}, narrow_env, QUILLET_LOOPBACK_BINARY, 60, 40);
+  EXPECT_EQ(util::DisplayWidth(Lines(WithoutEscapes(narrow.out))[0]), 40u) << narrow.out;
+
+  // A pipe: byte widths capped at 60 as always; the line break is the one change.
+  auto piped = ThroughPipe({"db", "query", "db1"}, env, QUILLET_LOOPBACK_BINARY);
+  EXPECT_EQ(piped.status, 0) << piped.out;
+  auto rule = [](int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += "─";
+    return r + "  ";
+  };
+  EXPECT_EQ(piped.out,
+            "Name" + std::string(20, ' ') + "  Notes" + std::string(55, ' ') + "  Tag        \n" +
+                rule(24) + rule(60) + rule(9) + "\n" +
+                "Plan the launch" + std::string(9, ' ') + "  " + std::string(59, 'n') + "…  a" +
+                std::string(8, ' ') + "  \n" +
+                "日本語のタイトル" + std::string(16, ' ') + "  first⏎second" +
+                std::string(48, ' ') + "  絵文字" + std::string(6, ' ') + "  \n" +
+                "👩‍💻 Review" + std::string(14, ' ') + "  short" + std::string(55, ' ') +
+                "  🇩🇪" + std::string(7, ' ') + "  \n\n3 row(s)\n");
+}
+
+// A pager that records what it was given and the LESS it saw.
+std::string FakePager(const TempDir& dir, const std::string& name) {
+  return dir.Write(name,
+                   "#!/bin/sh\ncat > \"$(dirname \"$0\")/" + name + ".in\"\n"
+                   "printf '%s' \"$LESS\" > \"$(dirname \"$0\")/" + name + ".less\"\n"
+                   "echo PAGED\n",
+                   0755);
+}
+
+TEST(Pager, LongOutputOnATerminalGoesThroughThePagerTheRuleChooses) {
+  TempDir dir;
+  const std::string fake = FakePager(dir, "fake");
+  FakePager(dir, "less");  // "less" on PATH, for the default
+  std::map<std::string, std::string> base{{"HOME", dir.path()},
+                                          {"XDG_CONFIG_HOME", dir.path()},
+                                          {"TERM", "xterm"},
+                                          {"PATH", dir.path() + ":/usr/bin:/bin"}};
+  const std::string help = ThroughPipe({"help"}, base, QUILLET_BINARY).out;
+  ASSERT_GT(std::count(help.begin(), help.end(), '\n'), 30);
+
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> env;
+    unsigned short rows;
+    const char* pager;  // the one that ran; null: none
+    const char* less;   // the LESS it saw
+  };
+  const Case cases[] = {
+      {"QUILLET_PAGER first", {{"QUILLET_PAGER", fake}, {"PAGER", "/bin/false"}}, 20, "fake", "FRX"},
+      {"then PAGER", {{"PAGER", fake}}, 20, "fake", "FRX"},
+      {"then less; LESS kept when set", {{"LESS", "-S"}}, 20, "less", "-S"},
+      {"empty QUILLET_PAGER: none", {{"QUILLET_PAGER", ""}, {"PAGER", fake}}, 20, nullptr, ""},
+      {"output that fits: none", {{"QUILLET_PAGER", fake}}, 200, nullptr, ""},
+      {"a pager that does not exist: output as usual", {{"QUILLET_PAGER", "/nonexistent/p"}}, 20,
+       nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    for (const char* name : {"fake", "less"}) {
+      std::remove(dir.File(std::string(name) + ".in").c_str());
+      std::remove(dir.File(std::string(name) + ".less").c_str());
+    }
+    auto env = base;
+    for (const auto& [k, v] : c.env) env[k] = v;
+    auto run = OnTerminal({"help"}, env, QUILLET_BINARY, 80, c.rows);
+    EXPECT_EQ(run.status, 0) << c.what;
+    if (c.pager == nullptr) {
+      EXPECT_EQ(run.out, help) << c.what;  // straight to the terminal
+      EXPECT_FALSE(std::filesystem::exists(dir.File("fake.in"))) << c.what;
+      EXPECT_FALSE(std::filesystem::exists(dir.File("less.in"))) << c.what;
+    } else {
+      EXPECT_EQ(run.out, "PAGED\n") << c.what;
+      EXPECT_EQ(ReadFile(dir.File(std::string(c.pager) + ".in")), help) << c.what;
+      EXPECT_EQ(ReadFile(dir.File(std::string(c.pager) + ".less")), c.less) << c.what;
+    }
+  }
+  // --no-pager, wherever it stands.
+  auto with_fake = base;
+  with_fake["QUILLET_PAGER"] = fake;
+  EXPECT_EQ(OnTerminal({"help", "--no-pager"}, with_fake, QUILLET_BINARY, 80, 20).out, help);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("fake.in")));
+
+  // A reader that quits early ends nothing badly: the rest of the output is dropped quietly.
+  auto quits = base;
+  quits["QUILLET_PAGER"] = "head -n 1";
+  auto early = OnTerminal({"help"}, quits, QUILLET_BINARY, 80, 20);
+  EXPECT_EQ(early.status, 0) << early.out;
+  EXPECT_EQ(early.out, help.substr(0, help.find('\n') + 1));
+
+  // Never for a pipe.
+  auto env = base;
+  env["QUILLET_PAGER"] = fake;
+  EXPECT_EQ(ThroughPipe({"help"}, env, QUILLET_BINARY).out, help);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("fake.in")));
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST(ClosedOutput, NoRequestAfterOutputFails) {
   std::ostream out(&buf);
   auto r = RunAt(fake.BaseUrl(), {"user", "list", "--all", "--debug"}, 5000, &out);
   EXPECT_EQ(r.status, 1);
-  EXPECT_LT(fake.Requests().size(), 5u);
+  EXPECT_EQ(fake.Requests().size(), 1u);  // the first page's trace already fails
   EXPECT_NE(r.err.find("write output: standard output is closed\n"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
 }

@@ -1,13 +1,16 @@
-// The file helpers every layer shares: reading a whole file, finding a program on PATH, and
-// the errno text of their messages (replacing a file whole: atomic_file_test.cpp).
+// The file helpers every layer shares: parts of a path, reading a whole file, finding a
+// program on PATH, and the errno text of their messages (replacing a file whole:
+// atomic_file_test.cpp).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <tuple>
 
 #include "support/temp_dir.h"
 #include "util/find_program.h"
 #include "util/os_error.h"
+#include "util/path.h"
 #include "util/read_file.h"
 
 namespace quillet::util {
@@ -19,6 +22,18 @@ TEST(OsError, ReasonsReadAsTheEndOfASentence) {
   EXPECT_EQ(ErrnoText(ENOENT), "no such file or directory");
   EXPECT_EQ(ErrnoText(EIO), "input/output error");
   EXPECT_EQ(SysError("open", "/x", EACCES).message(), "open /x: permission denied");
+}
+
+TEST(Path, BaseAndDirectoryAsTheShellGivesThem) {
+  // path, base name, directory name
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"/a/b", "b", "/a"}, {"a/b/", "b", "a"}, {"b", "b", "."},    {"/b", "b", "/"},
+      {"///", "/", "/"},   {"", ".", "."},     {"a//b", "b", "a"},
+  };
+  for (const auto& [path, base, dir] : cases) {
+    EXPECT_EQ(BaseName(path), base) << path;
+    EXPECT_EQ(DirName(path), dir) << path;
+  }
 }
 
 TEST(ReadWholeFile, ContentAndFailures) {

@@ -60,6 +60,7 @@ std::unique_ptr<cli::Command> NewBlockListCmd(RunFn<BlockListOptions> run) {
   cmd->short_help = "List child blocks";
   cmd->long_help =
       "List all child blocks of a page or block.\n\n"
+      "With --depth, nested blocks are fetched too, at most 64 levels deep.\n\n"
       "Examples:\n"
       "  quillet block list <page-id>\n"
       "  quillet block list <page-id> --format json\n"
@@ -68,7 +69,7 @@ std::unique_ptr<cli::Command> NewBlockListCmd(RunFn<BlockListOptions> run) {
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.String("cursor", 0, "", "Pagination cursor", &BlockListOptions::cursor)
       .Bool("all", 0, false, "Fetch all pages of results", &BlockListOptions::all)
-      .Int("depth", 0, 1, "Depth of nested blocks to fetch (default 1, at most 64)", &BlockListOptions::depth)
+      .Int("depth", 0, 1, "Depth of nested blocks to fetch (default 1)", &BlockListOptions::depth)
       .Bool("md", 0, false, "Output as Markdown", &BlockListOptions::md);
   SetRun<BlockListOptions>(*cmd, std::move(run), {{&BlockListOptions::parent}});
   return cmd;

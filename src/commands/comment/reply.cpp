@@ -2,9 +2,9 @@
 #include <boost/json/object.hpp>
 
 #include "commands/comment/verbs.h"
-#include "util/json_members.h"
 #include "render/json.h"
 #include "render/output.h"
+#include "util/json_members.h"
 #include "util/rich_text.h"
 #include "util/text.h"
 

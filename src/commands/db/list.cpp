@@ -23,7 +23,7 @@ Result<void> RunDbList(const DbListOptions& opts, Session& s) {
     rows.push_back({render::ExtractTitle(*db), util::StringMember(*db, "id"),
                     DatePart(util::StringMember(*db, "last_edited_time"))});
   }
-  render::Table(s.ctx(), {"TITLE", "ID", "LAST EDITED"}, rows);
+  render::Table(s.ctx(), {"TITLE", "ID", "LAST EDITED"}, rows, 0);
   return {};
 }
 

@@ -50,6 +50,17 @@ Result<void> AddFilterAndSorts(const DbQueryOptions& opts, const json::object* s
   return {};
 }
 
+// Where the title property stands among the shown columns: it gives way last on a terminal.
+std::optional<std::size_t> TitleColumn(const json::object* schema,
+                                       const std::vector<std::string>& columns) {
+  for (std::size_t i = 0; schema != nullptr && i < columns.size(); ++i) {
+    const json::value* def = schema->if_contains(columns[i]);
+    const json::value* type = def && def->is_object() ? def->get_object().if_contains("type") : nullptr;
+    if (type != nullptr && type->is_string() && type->get_string() == "title") return i;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
@@ -63,12 +74,18 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
   auto db = client->GetDatabase(db_id);
   if (!db) return Wrap("get database schema", db.error());
   const json::object* schema = PropertiesOf(*db);
+  std::vector<std::string> all_columns = SchemaColumns(schema);
+  if (!opts.columns.empty()) {
+    auto picked = ChooseColumns(all_columns, opts.columns);
+    if (!picked) return std::unexpected(picked.error());
+    all_columns = std::move(*picked);
+  }
   json::object body;
   if (auto r = AddFilterAndSorts(opts, schema, body); !r) return r;
 
   // Each page is reduced as it arrives: to its cells for the table, to its result
   // elements for JSON --all; the rest of the reply is dropped.
-  RowReducer reducer(SchemaColumns(schema));
+  RowReducer reducer(std::move(all_columns));
   const std::vector<std::string>& columns = reducer.columns();
   std::vector<Row> rows;
   json::array results;
@@ -119,7 +136,7 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
     for (auto& cell : row.cells) line.push_back(cell ? std::move(*cell) : std::string());
     cells.push_back(std::move(line));
   }
-  render::Table(s.ctx(), columns, cells);
+  render::Table(s.ctx(), columns, cells, TitleColumn(schema, columns));
   s.ctx().Out() << "\n" << cells.size() << " row(s)\n";
   return {};
 }
@@ -142,6 +159,7 @@ std::unique_ptr<cli::Command> NewDbQueryCmd(RunFn<DbQueryOptions> run) {
       "'{\"or\":[{\"property\":\"Status\",\"status\":{\"equals\":\"Done\"}},"
       "{\"property\":\"Status\",\"status\":{\"equals\":\"Cancelled\"}}]}'\n"
       "  quillet db query abc123 --limit 5\n"
+      "  quillet db query abc123 --columns Name,Status,Due\n"
       "  quillet db query abc123 --all";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags
@@ -151,7 +169,9 @@ std::unique_ptr<cli::Command> NewDbQueryCmd(RunFn<DbQueryOptions> run) {
       .StringList("sort", 's', "Sort expression (e.g. 'Date:desc')", &DbQueryOptions::sort)
       .Int("limit", 'l', 0, "Maximum results per page", &DbQueryOptions::limit)
       .String("cursor", 0, "", "Pagination cursor", &DbQueryOptions::cursor)
-      .Bool("all", 0, false, "Fetch all pages of results", &DbQueryOptions::all);
+      .Bool("all", 0, false, "Fetch all pages of results", &DbQueryOptions::all)
+      .String("columns", 0, "", "Columns to show, in order (e.g. 'Name,Status,Due')",
+              &DbQueryOptions::columns);
   SetRun<DbQueryOptions>(*cmd, std::move(run), {{&DbQueryOptions::database}});
   return cmd;
 }

@@ -2,7 +2,10 @@
 
 #include <boost/json.hpp>
 
+#include <algorithm>
+
 #include "properties/value.h"
+#include "util/text.h"
 
 namespace quillet::commands {
 
@@ -28,6 +31,23 @@ std::vector<std::string> SchemaColumns(const json::object* properties) {
   }
   if (title) columns.insert(columns.begin(), *title);
   return columns;
+}
+
+Result<std::vector<std::string>> ChooseColumns(const std::vector<std::string>& columns,
+                                               std::string_view chosen) {
+  std::vector<std::string> out;
+  for (const std::string& piece : util::Split(chosen, ',')) {
+    const std::string name(util::TrimSpace(piece));
+    if (name.empty()) continue;
+    if (std::find(columns.begin(), columns.end(), name) == columns.end()) {
+      std::string known;
+      for (const auto& c : columns) known += (known.empty() ? "" : ", ") + c;
+      return Fail("unknown column " + util::Quote(name) + " in --columns; the columns are: " +
+                  known);
+    }
+    out.push_back(name);
+  }
+  return out;
 }
 
 RowReducer::RowReducer(std::vector<std::string> columns) : columns_(std::move(columns)) {}

@@ -8,11 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include "core/error.h"
+
 namespace quillet::commands {
 
 // Columns of a schema's `properties`: every member whose value is an object, the title
 // column first, the others in the order the schema reply lists them.
 std::vector<std::string> SchemaColumns(const boost::json::object* properties);
+
+// The columns `--columns` names ("Name,Status,Due"), in its order; names are exact,
+// separated by commas (spaces around them are dropped). An unknown name is an error that lists the real ones.
+Result<std::vector<std::string>> ChooseColumns(const std::vector<std::string>& columns,
+                                               std::string_view chosen);
 
 struct Row {
   std::string id;

@@ -63,6 +63,7 @@ struct DbQueryOptions {
   std::int64_t limit = 0;
   std::string cursor;
   bool all = false;
+  std::string columns;  // --columns: the table's columns, in order
 };
 Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s);
 std::unique_ptr<cli::Command> NewDbQueryCmd(RunFn<DbQueryOptions> run = RunDbQuery);

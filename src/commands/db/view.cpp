@@ -38,7 +38,7 @@ Result<void> RunDbView(const DbViewOptions& opts, Session& s) {
     std::string type = util::StringMember(def, "type");
     rows.push_back({std::string(kv.key()), type, extractSchemaOptions(def, type)});
   }
-  render::Table(s.ctx(), {"PROPERTY", "TYPE", "OPTIONS"}, rows);
+  render::Table(s.ctx(), {"PROPERTY", "TYPE", "OPTIONS"}, rows, 0);
   return {};
 }
 

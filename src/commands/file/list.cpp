@@ -40,7 +40,7 @@ Result<void> RunFileList(const FileListOptions& /*opts*/, Session& s) {
                     util::StringMember(*upload, "status"),
                     DatePart(util::StringMember(*upload, "created_time"))});
   }
-  render::Table(s.ctx(), {"NAME", "ID", "STATUS", "CREATED"}, rows);
+  render::Table(s.ctx(), {"NAME", "ID", "STATUS", "CREATED"}, rows, 0);
   return {};
 }
 

@@ -9,9 +9,6 @@
 
 namespace quillet::commands {
 
-// The last element of a path ("a/b/" → "b", "" → ".", "///" → "/").
-std::string BaseName(std::string_view path);
-
 // Size in bytes of whatever the path names (directories included).
 Result<std::uint64_t> FileSize(const std::string& path);
 

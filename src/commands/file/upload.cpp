@@ -5,10 +5,11 @@
 #include "commands/file/local_file.h"
 #include "commands/file/transfer.h"
 #include "commands/file/verbs.h"
-#include "util/json_members.h"
 #include "render/json.h"
 #include "render/output.h"
+#include "util/json_members.h"
 #include "util/mime.h"
+#include "util/path.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
 
@@ -96,7 +97,7 @@ Result<void> RunFileUpload(const FileUploadOptions& opts, Session& s) {
   const std::string& path = opts.path;
   auto size = FileSize(path);
   if (!size) return Wrap("file not found", size.error());
-  const std::string file_name = BaseName(path);
+  const std::string file_name = util::BaseName(path);
   std::optional<InputFile> opened;
   auto content_type = chooseContentType(path, file_name, opened);
   if (!content_type) return std::unexpected(content_type.error());

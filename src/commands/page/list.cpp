@@ -25,7 +25,7 @@ Result<void> RunPageList(const PageListOptions& opts, Session& s) {
     rows.push_back({render::ExtractTitle(*page), util::StringMember(*page, "id"),
                     DatePart(util::StringMember(*page, "last_edited_time"))});
   }
-  render::Table(s.ctx(), {"TITLE", "ID", "LAST EDITED"}, rows);
+  render::Table(s.ctx(), {"TITLE", "ID", "LAST EDITED"}, rows, 0);
   return {};
 }
 

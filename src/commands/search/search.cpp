@@ -47,7 +47,7 @@ Result<void> RunSearch(const SearchOptions& opts, Session& s) {
     rows.push_back({typeCell(*result), render::ExtractTitle(*result), util::StringMember(*result, "id"),
                     DatePart(util::StringMember(*result, "last_edited_time"))});
   }
-  render::Table(s.ctx(), {"TYPE", "TITLE", "ID", "LAST EDITED"}, rows);
+  render::Table(s.ctx(), {"TYPE", "TITLE", "ID", "LAST EDITED"}, rows, 1);
   return {};
 }
 

@@ -33,7 +33,7 @@ Result<void> RunUserList(const UserListOptions& opts, Session& s) {
     s.ctx().Out() << "No users found.\n";
     return {};
   }
-  render::Table(s.ctx(), {"NAME", "TYPE", "ID"}, rows);
+  render::Table(s.ctx(), {"NAME", "TYPE", "ID"}, rows, 0);
   return {};
 }
 

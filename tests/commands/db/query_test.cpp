@@ -64,6 +64,28 @@ TEST_F(DbQueryTest, TableHasTheTitleFirstThenSchemaOrder) {
   EXPECT_EQ(fake.Requests()[0].method, "GET");  // the schema, always first
 }
 
+TEST_F(DbQueryTest, ColumnsChooseAndOrderTheTable) {
+  ServeSchema();
+  ServeRows(FixtureRows());
+  auto r = RunCli(fake, {"db", "query", kTasksId, "--columns", "Estimate, Task,Done"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, TableText({"Estimate", "Task", "Done"}, {{"5", "Write pricing copy", "✗"},
+                                                            {"8", "Design hero section", "✓"},
+                                                            {"", "Set up A/B test", "✗"}}) +
+                       "\n3 row(s)\n");
+
+  // A name the schema lacks (names are exact) fails before any query, naming the real ones.
+  ServeSchema();
+  auto bad = RunCli(fake, {"db", "query", kTasksId, "--columns", "Task,done"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_TRUE(bad.err.starts_with("Error: unknown column \"done\" in --columns; the columns are: "
+                                  "Task, "))
+      << bad.err;
+  EXPECT_NE(bad.err.find(", Done"), std::string::npos) << bad.err;
+  EXPECT_EQ(QueryBodies().size(), 1u);  // only the first run's
+}
+
 TEST_F(DbQueryTest, RequestBodies) {
   struct Case {
     std::vector<std::string> flags;

@@ -1,0 +1,211 @@
+#include "commands/completion_values.h"
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include <boost/json.hpp>
+
+#include "cli/completion.h"
+#include "client/client.h"
+#include "commands/root.h"
+#include "config/config.h"
+#include "render/output.h"
+#include "util/resolve_id.h"
+
+namespace quillet::commands {
+namespace {
+
+namespace json = boost::json;
+using cli::Candidate;
+using cli::Completer;
+using cli::CompletionQuery;
+using cli::Completions;
+
+// A person waits at the prompt: a completion gives up quickly and never waits out a rate limit.
+constexpr std::chrono::milliseconds kCompletionTimeout{2000};
+
+// Runs `ask` with a client for the run's token, made for completion; nothing without a token.
+template <class Ask>
+auto WithClient(const Context& ctx, Ask ask) -> decltype(ask(std::declval<client::Client&>())) {
+  auto token = getToken(ctx);
+  if (!token) return {};
+  Context quick = ctx;
+  quick.request_timeout = kCompletionTimeout;
+  quick.max_retry_wait = std::chrono::milliseconds(0);
+  client::Client client(quick, std::move(*token));
+  return ask(client);
+}
+
+Completer ProfileNames() {
+  return [](const CompletionQuery& q) {
+    Completions out;
+    auto cfg = config::Load(q.ctx);
+    if (!cfg) return out;
+    for (const auto& name : cfg->ListProfiles()) {
+      auto it = cfg->Profiles.find(name);
+      out.candidates.push_back({name, it != cfg->Profiles.end() ? it->second.WorkspaceName : ""});
+    }
+    return out;
+  };
+}
+
+// Pages and databases whose title matches the typed word, offered as IDs with their titles.
+// `type` is "page", "database" or empty for both.
+Completions FoundByTitle(const CompletionQuery& q, std::string_view type) {
+  return WithClient(q.ctx, [&](client::Client& client) {
+    Completions out;
+    out.replace_word = true;
+    auto reply = client.Search(q.word, type, 20, "");
+    if (!reply) return Completions{};
+    const json::value* results = reply->if_contains("results");
+    if (results == nullptr || !results->is_array()) return Completions{};
+    for (const auto& r : results->get_array()) {
+      const json::object* obj = r.if_object();
+      const json::value* id = obj != nullptr ? obj->if_contains("id") : nullptr;
+      if (id == nullptr || !id->is_string()) continue;
+      out.candidates.push_back({std::string(id->get_string()), render::ExtractTitle(*obj)});
+    }
+    return out;
+  });
+}
+
+// The first argument is a page or database found by its title; later ones are `rest`'s.
+Completer FirstArgumentByTitle(std::string type, Completer rest = nullptr) {
+  return [type = std::move(type), rest = std::move(rest)](const CompletionQuery& q) {
+    if (q.args.empty()) return FoundByTitle(q, type);
+    return rest ? rest(q) : Completions{};
+  };
+}
+
+Completer ByTitle(std::string type) {
+  return [type = std::move(type)](const CompletionQuery& q) { return FoundByTitle(q, type); };
+}
+
+// Property names of the database (or of the page) the first argument names.
+std::vector<std::string> PropertyNames(const CompletionQuery& q, bool of_page) {
+  if (q.args.empty()) return {};
+  return WithClient(q.ctx, [&](client::Client& client) {
+    std::vector<std::string> names;
+    const std::string id = util::ResolveID(q.args[0]);
+    auto object = of_page ? client.GetPage(id) : client.GetDatabase(id);
+    const json::value* props = object ? object->if_contains("properties") : nullptr;
+    if (props != nullptr && props->is_object())
+      for (const auto& kv : props->get_object()) names.emplace_back(kv.key());
+    return names;
+  });
+}
+
+// Names, each followed by `suffix`; with a `separator` (0: none), the part of the word up to
+// its last separator is kept and the names complete what follows.
+Completions NamesAfter(const CompletionQuery& q, const std::vector<std::string>& names,
+                       char separator, std::string_view suffix, bool no_space) {
+  std::string_view word = q.word;
+  const auto cut = separator != 0 ? word.rfind(separator) : std::string_view::npos;
+  const std::string lead(cut == std::string_view::npos ? "" : word.substr(0, cut + 1));
+  Completions out;
+  out.no_space = no_space;
+  for (const auto& name : names) out.candidates.push_back({lead + name + std::string(suffix), ""});
+  return out;
+}
+
+// -F: a property name, then the operator and value the user types.
+Completer FilterProperty() {
+  return [](const CompletionQuery& q) {
+    return NamesAfter(q, PropertyNames(q, false), 0, "", true);
+  };
+}
+
+// -s: a property name, then ":asc" or ":desc".
+Completer SortExpression() {
+  return [](const CompletionQuery& q) {
+    if (auto colon = q.word.find(':'); colon != std::string_view::npos) {
+      const std::string name(q.word.substr(0, colon));
+      return Completions{{{name + ":asc", "ascending"}, {name + ":desc", "descending"}}};
+    }
+    return NamesAfter(q, PropertyNames(q, false), 0, "", true);
+  };
+}
+
+// --columns Name,Status,…: each name after the last comma.
+Completer ColumnList() {
+  return [](const CompletionQuery& q) {
+    return NamesAfter(q, PropertyNames(q, false), ',', "", true);
+  };
+}
+
+// key=value arguments after the first: the key, up to its "=".
+Completer PropertyAssignments(bool of_page) {
+  return [of_page](const CompletionQuery& q) {
+    if (q.word.find('=') != std::string_view::npos) return Completions{};
+    return NamesAfter(q, PropertyNames(q, of_page), 0, "=", true);
+  };
+}
+
+Completer Values(std::initializer_list<const char*> values) {
+  std::vector<Candidate> list;
+  for (const char* v : values) list.push_back({v, ""});
+  return cli::FixedValues(std::move(list));
+}
+
+cli::Command& At(cli::Command& root, std::initializer_list<const char*> path) {
+  cli::Command* cmd = &root;
+  for (const char* name : path) {
+    cmd = cmd->Child(name);
+    if (cmd == nullptr) throw std::logic_error(std::string("completion for a missing command: ") + name);
+  }
+  return *cmd;
+}
+
+// Registers a flag's completer; the flag must be one the command declares.
+void OnFlag(cli::Command& cmd, const char* flag, Completer complete) {
+  if (cmd.flags.Find(flag) == nullptr && cmd.persistent_flags.Find(flag) == nullptr)
+    throw std::logic_error(cmd.Path() + ": completion for the undeclared flag --" + flag);
+  cmd.flag_completers[flag] = std::move(complete);
+}
+
+}  // namespace
+
+void AddCompletions(cli::Command& root) {
+  OnFlag(root, "format", Values({"json", "md", "table", "text"}));
+  OnFlag(At(root, {"search"}), "type", Values({"page", "database"}));
+  OnFlag(At(root, {"db", "export"}), "format", Values({"csv", "json", "md"}));
+  const auto block_types = Values({"paragraph", "h1", "h2", "h3", "todo", "bullet", "numbered",
+                                   "quote", "code", "callout", "divider"});
+  for (const char* verb : {"append", "insert", "update"})
+    OnFlag(At(root, {"block", verb}), "type", block_types);
+
+  for (const char* verb : {"switch", "logout"}) {
+    At(root, {"auth", verb}).args_completer = [](const CompletionQuery& q) {
+      return q.args.empty() ? ProfileNames()(q) : Completions{};
+    };
+  }
+  OnFlag(At(root, {"auth", "login"}), "profile", ProfileNames());
+
+  cli::Command& query = At(root, {"db", "query"});
+  OnFlag(query, "filter", FilterProperty());
+  OnFlag(query, "sort", SortExpression());
+  OnFlag(query, "columns", ColumnList());
+
+  for (const char* verb : {"view", "delete", "restore", "open", "props", "link", "unlink", "edit",
+                           "move", "list"})
+    At(root, {"page", verb}).args_completer = FirstArgumentByTitle("page");
+  At(root, {"page", "set"}).args_completer = FirstArgumentByTitle("page", PropertyAssignments(true));
+  At(root, {"page", "create"}).args_completer = FirstArgumentByTitle("");
+  OnFlag(At(root, {"page", "move"}), "to", ByTitle(""));
+  OnFlag(At(root, {"page", "link"}), "to", ByTitle("page"));
+  OnFlag(At(root, {"page", "unlink"}), "from", ByTitle("page"));
+  for (const char* verb : {"view", "update", "add-bulk", "query", "open", "export"})
+    At(root, {"db", verb}).args_completer = FirstArgumentByTitle("database");
+  At(root, {"db", "add"}).args_completer =
+      FirstArgumentByTitle("database", PropertyAssignments(false));
+  At(root, {"db", "create"}).args_completer = FirstArgumentByTitle("page");
+  for (const char* verb : {"list", "append", "insert"})
+    At(root, {"block", verb}).args_completer = FirstArgumentByTitle("page");
+  for (const char* verb : {"list", "add"})
+    At(root, {"comment", verb}).args_completer = FirstArgumentByTitle("page");
+  OnFlag(At(root, {"file", "upload"}), "to", ByTitle("page"));
+}
+
+}  // namespace quillet::commands

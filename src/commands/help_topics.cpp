@@ -1,0 +1,49 @@
+#include "commands/help_topics.h"
+
+#include "cli/help_topics.h"
+
+namespace quillet::commands {
+namespace {
+
+constexpr char kEnvironment[] =
+    "Environment variables that change what quillet does:\n"
+    "\n"
+    "  NOTION_TOKEN      The integration token. When set, it wins over the saved profiles.\n"
+    "  XDG_CONFIG_HOME   Directory of the profile file: $XDG_CONFIG_HOME/quillet/config.json\n"
+    "                    (when unset: ~/.config/quillet/config.json).\n"
+    "  VISUAL, EDITOR    The editor `page edit` opens, VISUAL first (default: vi); --editor wins.\n"
+    "  QUILLET_PAGER     The pager for output longer than the screen. Set it empty to turn\n"
+    "                    paging off (as --no-pager does).\n"
+    "  PAGER             The pager when QUILLET_PAGER is not set (default: less, with LESS=FRX\n"
+    "                    when LESS is not set).\n"
+    "  NO_COLOR          When not empty: no colour.\n"
+    "  CLICOLOR_FORCE    When set and not 0: colour even when the output is not a terminal.\n"
+    "                    --color always|never wins over both.\n"
+    "  TERM              \"dumb\": no colour.\n"
+    "  COLUMNS, LINES    The terminal's size, when set; otherwise the terminal is asked.\n"
+    "  HTTPS_PROXY, ALL_PROXY, NO_PROXY\n"
+    "                    Proxy settings, read by libcurl (lower-case names too).\n"
+    "  PATH              Where `page open` and `db open` find xdg-open, and `page edit` the\n"
+    "                    editor.\n"
+    "  TMPDIR            Where `page edit` writes the file it opens (default: /tmp).\n";
+
+constexpr char kExitCodes[] =
+    "quillet exits with one of two statuses:\n"
+    "\n"
+    "  0  The command did what was asked, or printed help or the version.\n"
+    "  1  Something failed: a mistake on the command line, no token, an error from the\n"
+    "     service or the network, a file that could not be read or written. One line on\n"
+    "     standard error, starting with \"Error: \", says what.\n"
+    "\n"
+    "Commands that work on several items (block delete, db add-bulk) report every item and\n"
+    "then exit 1 when any of them failed.\n";
+
+}  // namespace
+
+void AddHelpTopics(cli::Command& root) {
+  cli::AddHelpTopic(root, {"environment", "Environment variables that change quillet's behaviour",
+                           kEnvironment});
+  cli::AddHelpTopic(root, {"exit-codes", "Exit statuses and what they mean", kExitCodes});
+}
+
+}  // namespace quillet::commands
