@@ -27,12 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (v.is_object()) {
     RenderAll(v.get_object(), out);
     // A list reply: its results are blocks.
-    if (auto* r = v.get_object().if_contains("results"); r && r->is_array())
+    if (auto* r = v.get_object().if_contains("results"); r && r->is_array()) {
       for (const auto& b : r->get_array())
         if (b.is_object()) RenderAll(b.get_object(), out);
+      quillet::content::RenderMarkdown(out, r->get_array());
+    }
+    quillet::content::AppendRichTextMarkdown(out, v.get_object().if_contains("rich_text"));
   }
-  if (v.is_array())
+  if (v.is_array()) {
     for (const auto& b : v.get_array())
       if (b.is_object()) RenderAll(b.get_object(), out);
+    quillet::content::RenderMarkdown(out, v.get_array());
+    quillet::content::AppendRichTextMarkdown(out, &v);
+  }
   return 0;
 }

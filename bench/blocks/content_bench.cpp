@@ -20,8 +20,10 @@ std::string MakeMarkdown(std::size_t bytes) {
   static const char* kLines[] = {
       "# Quarterly pricing review",
       "",
-      "Plain paragraph with some words about the plans, the prices and the rollout schedule.",
+      "Plain paragraph with **some words** about the *plans*, the `prices` and the "
+      "[rollout](https://example.com/rollout) schedule, $x^2$ included.",
       "- A bullet point that names a plan and a price",
+      "  - A nested point under it",
       "- [ ] An open task for the team",
       "- [x] A finished task",
       "12. A numbered step of the rollout",
@@ -33,6 +35,11 @@ std::string MakeMarkdown(std::size_t bytes) {
       "```",
       "## Second level heading",
       "### Third level heading",
+      "",
+      "| Plan | Price |",
+      "|---|---|",
+      "| Team | $29 |",
+      "",
   };
   std::string out;
   for (std::size_t i = 0; out.size() < bytes; ++i) {
@@ -108,13 +115,13 @@ int main() {
   });
   const double md = BestMs([&] {
     std::string out;
-    for (const json::value& b : tree) quillet::content::renderBlockMarkdown(out, b.get_object(), 0);
+    quillet::content::RenderMarkdown(out, tree);
     return out.size();
   });
   std::printf("parseMarkdownToBlocks, 1 MB:        %7.2f ms (%zu blocks)\n", parse,
               parseMarkdownToBlocks(markdown).size());
   std::printf("renderBlockRecursive, 10,000 blocks: %7.2f ms\n", text);
-  std::printf("renderBlockMarkdown, 10,000 blocks:  %7.2f ms\n", md);
+  std::printf("RenderMarkdown, 10,000 blocks:       %7.2f ms\n", md);
   const bool ok = parse < 50 && text < 50 && md < 50;
   std::printf("%s (budget 50 ms each)\n", ok ? "PASS" : "FAIL");
   return ok ? 0 : 1;

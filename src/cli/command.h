@@ -55,6 +55,10 @@ class FlagSet {
   template <class Opts>
   FlagSet& Int(std::string name, char shorthand, std::int64_t def, std::string usage,
                std::int64_t Opts::*field);
+  // An int whose absence matters: the field is empty unless the flag was given.
+  template <class Opts>
+  FlagSet& Int(std::string name, char shorthand, std::int64_t def, std::string usage,
+               std::optional<std::int64_t> Opts::*field);
   template <class Opts>
   FlagSet& StringList(std::string name, char shorthand, std::string usage,
                       std::vector<std::string> Opts::*field);
@@ -157,6 +161,15 @@ FlagSet& FlagSet::Int(std::string name, char shorthand, std::int64_t def, std::s
   Int(std::move(name), shorthand, def, std::move(usage));
   return BindLast<Opts>(
       [field](Opts& o, const ParsedFlags& f, const std::string& n) { o.*field = f.Int(n); });
+}
+
+template <class Opts>
+FlagSet& FlagSet::Int(std::string name, char shorthand, std::int64_t def, std::string usage,
+                      std::optional<std::int64_t> Opts::*field) {
+  Int(std::move(name), shorthand, def, std::move(usage));
+  return BindLast<Opts>([field](Opts& o, const ParsedFlags& f, const std::string& n) {
+    o.*field = f.Changed(n) ? std::optional<std::int64_t>(f.Int(n)) : std::nullopt;
+  });
 }
 
 template <class Opts>

@@ -1,6 +1,7 @@
 #include "commands/help_topics.h"
 
 #include "cli/help_topics.h"
+#include "commands/markdown_topic.h"
 
 namespace quillet::commands {
 namespace {
@@ -44,6 +45,7 @@ void AddHelpTopics(cli::Command& root) {
   cli::AddHelpTopic(root, {"environment", "Environment variables that change quillet's behaviour",
                            kEnvironment});
   cli::AddHelpTopic(root, {"exit-codes", "Exit statuses and what they mean", kExitCodes});
+  cli::AddHelpTopic(root, MarkdownTopic());
 }
 
 }  // namespace quillet::commands

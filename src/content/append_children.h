@@ -20,7 +20,26 @@ inline constexpr std::size_t kMaxChildrenPerRequest = 100;
 // end. Returns the raw reply; over several batches, the last reply with `results` holding the
 // created blocks of every batch. Request errors are the client's, unwrapped.
 Result<std::string> AppendChildren(client::Client& c, std::string_view parent_id,
-                                           const boost::json::array& blocks,
-                                           const std::string_view* after);
+                                   const boost::json::array& blocks, const std::string_view* after);
+
+// Checks blocks (nested `children` included) against the service's limits before anything
+// is sent: text per rich-text item, items per array, URL and expression lengths. The error
+// names the first block that would be refused.
+Result<void> CheckBlockLimits(const boost::json::array& blocks);
+
+// Every block in `blocks`, nested `children` included.
+std::size_t CountBlocks(const boost::json::array& blocks);
+
+// Whether the whole tree fits in one request (at most 100 blocks per array, one level of
+// children, 1000 blocks in all): what a page create can carry with it.
+bool FitsOneRequest(const boost::json::array& blocks);
+
+// AppendChildren for a tree of any depth. Blocks go in batches the service takes; children
+// a batch cannot carry are appended to their created parent in follow-up requests. After a
+// failure past the first request the error ends with "(W of T blocks written)". The reply is
+// as AppendChildren's (the top-level blocks created). Call CheckBlockLimits first.
+Result<std::string> AppendBlockTree(client::Client& c, std::string_view parent_id,
+                                    const boost::json::array& blocks,
+                                    const std::string_view* after);
 
 }  // namespace quillet::content

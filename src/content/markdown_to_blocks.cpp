@@ -1,12 +1,19 @@
 #include "content/markdown_to_blocks.h"
 
+#include <md4c.h>
+
+#include <algorithm>
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/object.hpp>
+#include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
-#include "content/write_blocks.h"
+#include "content/code_language.h"
+#include "content/inline_runs.h"
 #include "util/text.h"
+#include "util/utf8.h"
 
 namespace quillet::content {
 
@@ -14,112 +21,718 @@ namespace json = boost::json;
 
 namespace {
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+constexpr unsigned kDialect = MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH | MD_FLAG_TASKLISTS |
+                              MD_FLAG_LATEXMATHSPANS | MD_FLAG_PERMISSIVEAUTOLINKS;
+
+// GitHub alert kinds and the callout icon each stands for.
+struct Alert {
+  std::string_view marker;
+  std::string_view emoji;
+};
+constexpr Alert kAlerts[] = {
+    {"[!NOTE]", "ℹ️"},    {"[!TIP]", "💡"},        {"[!IMPORTANT]", "❗"},
+    {"[!WARNING]", "⚠️"}, {"[!CAUTION]", "🛑"},
+};
+
+std::string Attribute(const MD_ATTRIBUTE& attr) {
+  std::string out;
+  if (attr.text == nullptr) return out;
+  if (attr.substr_offsets == nullptr) return std::string(attr.text, attr.size);
+  for (int i = 0; attr.substr_offsets[i] < attr.size; ++i) {
+    const std::string_view piece(attr.text + attr.substr_offsets[i],
+                                 attr.substr_offsets[i + 1] - attr.substr_offsets[i]);
+    if (attr.substr_types[i] == MD_TEXT_ENTITY) {
+      out += DecodeEntity(piece);
+    } else if (attr.substr_types[i] == MD_TEXT_NULLCHAR) {
+      out += "\uFFFD";
+    } else {
+      out += piece;
+    }
+  }
+  return out;
 }
 
-// Hands out the lines of `content` split at "\n"; a "\r" stays part of its line.
-class LineReader {
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && util::ToLower(s.substr(0, prefix.size())) == prefix;
+}
+
+// The text between `open` and `close` in `s` (case-insensitive tags), and where it ends.
+std::string_view Between(std::string_view s, std::string_view open, std::string_view close,
+                         std::size_t& end) {
+  const std::string lower = util::ToLower(s);
+  const std::size_t a = lower.find(open);
+  if (a == std::string::npos) return {};
+  const std::size_t start = lower.find('>', a);
+  if (start == std::string::npos) return {};
+  const std::size_t b = lower.find(close, start);
+  if (b == std::string::npos) return {};
+  end = b + close.size();
+  return s.substr(start + 1, b - start - 1);
+}
+
+bool IsEmojiPart(char32_t c) {
+  return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) ||
+         (c >= 0x2190 && c <= 0x21FF) || (c >= 0x2300 && c <= 0x23FF) ||
+         (c >= 0x2B00 && c <= 0x2BFF) || (c >= 0x25A0 && c <= 0x25FF) || c == 0x2139 ||
+         c == 0x203C || c == 0x2049 || c == 0x3030 || c == 0x303D || c == 0x3297 || c == 0x3299 ||
+         c == 0xFE0F || c == 0x200D || c == 0x20E3 || (c >= 0xE0020 && c <= 0xE007F);
+}
+
+// The length of a leading emoji followed by a space: a callout's icon as its text shows it.
+std::size_t LeadingEmoji(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] != ' ') {
+    const util::Rune r = util::DecodeRune(text, i);
+    if (!r.valid || !IsEmojiPart(r.code)) return 0;
+    i += r.size;
+  }
+  return i < text.size() && i > 0 && i <= 32 ? i : 0;
+}
+
+constexpr int kMaxHtmlNesting = 8;
+constexpr std::size_t kMaxNesting = 32;
+
+enum class Kind {
+  kDoc,
+  kQuote,
+  kList,
+  kItem,
+  kPara,
+  kHeading,
+  kCode,
+  kHtml,
+  kTable,
+  kRow,
+  kCell,
+  kOther
+};
+
+struct Frame {
+  // The arrays take the document's arena: assigning one later would keep the default
+  // allocator and copy every block moved into it.
+  // Only the frames that collect blocks take the arena (each copy of it counts a reference).
+  Frame(Kind k, const json::storage_ptr& sp)
+      : kind(k),
+        blocks(k == Kind::kDoc || k == Kind::kQuote || k == Kind::kItem ? sp : json::storage_ptr()),
+        cells(k == Kind::kRow ? sp : json::storage_ptr()),
+        rows(k == Kind::kTable ? sp : json::storage_ptr()) {}
+
+  Kind kind = Kind::kOther;
+  json::array blocks;              // children (document, quote, item)
+  std::vector<json::object> open;  // <details> toggles not yet closed in this container
+  InlineRuns runs;                 // text (paragraph, heading, cell; a tight item)
+  InlineRuns text;                 // a container's own text: its first paragraph
+  bool has_text = false;
+  bool ordered = false, task = false, checked = false;
+  unsigned level = 0, columns = 0;
+  std::string raw;  // code or HTML as written; the code's language
+  std::string language;
+  std::string caption;  // a code block's, from the fence's title="…"
+  json::array cells;    // a row's cells
+  json::array rows;     // a table's rows
+};
+
+class Converter {
  public:
-  explicit LineReader(std::string_view content) : rest_(content) {}
-  bool Next(std::string_view& line) {
-    if (done_) return false;
-    const std::size_t nl = rest_.find('\n');
-    if (nl == std::string_view::npos) {
-      line = rest_;
-      done_ = true;
-    } else {
-      line = rest_.substr(0, nl);
-      rest_.remove_prefix(nl + 1);
-    }
-    return true;
+  Converter(MarkdownOptions options, json::storage_ptr sp, int depth = 0)
+      : options_(options), sp_(std::move(sp)), depth_(depth) {
+    frames_.reserve(16);
+    Push(NewFrame(Kind::kDoc));
+  }
+
+  json::array Convert(std::string_view content) {
+    MD_PARSER parser{};
+    parser.abi_version = 0;
+    parser.flags = kDialect;
+    parser.enter_block = [](MD_BLOCKTYPE t, void* d, void* u) {
+      return static_cast<Converter*>(u)->EnterBlock(t, d);
+    };
+    parser.leave_block = [](MD_BLOCKTYPE t, void* d, void* u) {
+      return static_cast<Converter*>(u)->LeaveBlock(t, d);
+    };
+    parser.enter_span = [](MD_SPANTYPE t, void* d, void* u) {
+      return static_cast<Converter*>(u)->EnterSpan(t, d);
+    };
+    parser.leave_span = [](MD_SPANTYPE t, void* d, void* u) {
+      return static_cast<Converter*>(u)->LeaveSpan(t, d);
+    };
+    parser.text = [](MD_TEXTTYPE t, const MD_CHAR* s, MD_SIZE n, void* u) {
+      return static_cast<Converter*>(u)->Text(t, std::string_view(s, n));
+    };
+    // md4c 0.4.8 can read the byte after the text it is given (a link destination cut at the
+    // very end) and then report text past the end: it gets a NUL-terminated copy, and text
+    // outside that copy is dropped.
+    const std::string source(content);
+    begin_ = source.data();
+    end_ = source.data() + source.size();
+    md_parse(source.data(), static_cast<MD_SIZE>(source.size()), &parser, this);
+    begin_ = end_ = nullptr;
+    while (frames_.size() > 1) Pop();  // only on a parser abort
+    Frame& doc = frames_.back();
+    CloseToggles(doc);
+    return std::move(doc.blocks);
   }
 
  private:
-  std::string_view rest_;
-  bool done_ = false;
+  Frame NewFrame(Kind kind) { return Frame(kind, sp_); }
+
+  json::object Block(std::string_view type, json::object member) {
+    json::object block(sp_);
+    block.reserve(3);
+    block.emplace("object", "block");
+    block.emplace("type", type);
+    block.emplace(type, std::move(member));
+    return block;
+  }
+
+  json::object TextBlock(std::string_view type, InlineRuns& runs) {
+    runs.Trim();
+    json::object member(sp_);
+    member.reserve(2);
+    member.emplace("rich_text", runs.ToRichText(sp_));
+    return Block(type, std::move(member));
+  }
+
+  static void AddChildren(json::object& block, json::array children) {
+    if (children.empty()) return;
+    const std::string_view type = block.at("type").get_string();
+    block.at(type).get_object().emplace("children", std::move(children));
+  }
+
+  // The container the next finished block belongs to (lists are not containers). Past
+  // kMaxNesting levels blocks stay at that level: their text is kept, their nesting is not,
+  // so that no input can make the tree deeper than the code that walks it can follow.
+  Frame& Container() {
+    const std::size_t level = std::min(containers_.size(), kMaxNesting);
+    return frames_[containers_[level - 1]];
+  }
+
+  void Emit(json::object block) { EmitInto(Container(), std::move(block)); }
+
+  // Into the innermost open toggle of `c`, else among its blocks.
+  void EmitInto(Frame& c, json::object block) {
+    if (c.open.empty()) {
+      c.blocks.emplace_back(std::move(block));
+      return;
+    }
+    json::object& member = c.open.back().at("toggle").get_object();
+    if (json::value* kids = member.if_contains("children")) {
+      kids->get_array().emplace_back(std::move(block));
+      return;
+    }
+    json::array kids(sp_);
+    kids.emplace_back(std::move(block));
+    member.emplace("children", std::move(kids));
+  }
+
+  void CloseToggle(Frame& c) {
+    json::object toggle = std::move(c.open.back());
+    c.open.pop_back();
+    EmitInto(c, std::move(toggle));
+  }
+
+  void CloseToggles(Frame& c) {
+    while (!c.open.empty()) CloseToggle(c);
+  }
+
+  Frame& Top() { return frames_.back(); }
+
+  static bool IsContainer(Kind k) {
+    return k == Kind::kDoc || k == Kind::kQuote || k == Kind::kItem;
+  }
+
+  void Push(Frame f) {
+    if (IsContainer(f.kind)) containers_.push_back(frames_.size());
+    frames_.push_back(std::move(f));
+  }
+
+  Frame Pop() {
+    if (IsContainer(frames_.back().kind)) containers_.pop_back();
+    Frame f = std::move(frames_.back());
+    frames_.pop_back();
+    return f;
+  }
+
+  // Where inline text goes: the innermost frame that holds text.
+  InlineRuns* InlineTarget() {
+    Frame& f = Top();
+    switch (f.kind) {
+      case Kind::kPara:
+      case Kind::kHeading:
+      case Kind::kCell:
+      case Kind::kItem: return &f.runs;
+      default: return nullptr;
+    }
+  }
+
+  int EnterBlock(MD_BLOCKTYPE type, void* detail) {
+    switch (type) {
+      case MD_BLOCK_DOC: break;
+      case MD_BLOCK_QUOTE: Push(NewFrame(Kind::kQuote)); break;
+      case MD_BLOCK_UL:
+      case MD_BLOCK_OL: {
+        Frame f = NewFrame(Kind::kList);
+        f.ordered = type == MD_BLOCK_OL;
+        Push(std::move(f));
+        break;
+      }
+      case MD_BLOCK_LI: {
+        const auto* li = static_cast<const MD_BLOCK_LI_DETAIL*>(detail);
+        Frame f = NewFrame(Kind::kItem);
+        f.ordered = Top().ordered;
+        f.task = li->is_task != 0;
+        f.checked = f.task && (li->task_mark == 'x' || li->task_mark == 'X');
+        Push(std::move(f));
+        break;
+      }
+      case MD_BLOCK_HR: Emit(Block("divider", json::object(sp_))); break;
+      case MD_BLOCK_H: {
+        Frame f = NewFrame(Kind::kHeading);
+        f.level = static_cast<const MD_BLOCK_H_DETAIL*>(detail)->level;
+        Push(std::move(f));
+        break;
+      }
+      case MD_BLOCK_CODE: {
+        const auto* code = static_cast<const MD_BLOCK_CODE_DETAIL*>(detail);
+        Frame f = NewFrame(Kind::kCode);
+        const std::string info = code->fence_char != 0 ? Attribute(code->info) : "";
+        f.language = NormalizeCodeLanguage(info);
+        std::size_t end = 0;
+        const std::size_t at = info.find("title=\"");
+        if (at != std::string::npos && (end = info.find('"', at + 7)) != std::string::npos) {
+          f.caption = info.substr(at + 7, end - at - 7);
+        }
+        Push(std::move(f));
+        break;
+      }
+      case MD_BLOCK_HTML: Push(NewFrame(Kind::kHtml)); break;
+      case MD_BLOCK_P: Push(NewFrame(Kind::kPara)); break;
+      case MD_BLOCK_TABLE: {
+        Frame f = NewFrame(Kind::kTable);
+        f.columns = static_cast<const MD_BLOCK_TABLE_DETAIL*>(detail)->col_count;
+        Push(std::move(f));
+        break;
+      }
+      case MD_BLOCK_TR: Push(NewFrame(Kind::kRow)); break;
+      case MD_BLOCK_TH:
+      case MD_BLOCK_TD: Push(NewFrame(Kind::kCell)); break;
+      default:  // table head and body: only their rows matter
+        break;
+    }
+    return 0;
+  }
+
+  int LeaveBlock(MD_BLOCKTYPE type, void*) {
+    switch (type) {
+      case MD_BLOCK_QUOTE: LeaveQuote(); break;
+      case MD_BLOCK_UL:
+      case MD_BLOCK_OL: Pop(); break;
+      case MD_BLOCK_LI: LeaveItem(); break;
+      case MD_BLOCK_H: {
+        Frame f = Pop();
+        const unsigned level = f.level < 1 ? 1 : (f.level > 3 ? 3 : f.level);
+        Emit(TextBlock(level == 1 ? "heading_1" : level == 2 ? "heading_2" : "heading_3", f.runs));
+        break;
+      }
+      case MD_BLOCK_CODE: LeaveCode(); break;
+      case MD_BLOCK_HTML: {
+        Frame f = Pop();
+        LeaveHtml(f.raw);
+        break;
+      }
+      case MD_BLOCK_P: LeaveParagraph(); break;
+      case MD_BLOCK_TABLE: LeaveTable(); break;
+      case MD_BLOCK_TR: {
+        Frame f = Pop();
+        if (Top().kind != Kind::kTable) break;
+        while (f.cells.size() < Top().columns) f.cells.emplace_back(json::array(sp_));
+        json::object member(sp_);
+        member.emplace("cells", std::move(f.cells));
+        Top().rows.emplace_back(Block("table_row", std::move(member)));
+        break;
+      }
+      case MD_BLOCK_TH:
+      case MD_BLOCK_TD: {
+        Frame f = Pop();
+        f.runs.Trim();
+        if (Top().kind == Kind::kRow) Top().cells.emplace_back(f.runs.ToRichText(sp_));
+        break;
+      }
+      default: break;
+    }
+    return 0;
+  }
+
+  void LeaveParagraph() {
+    Frame f = Pop();
+    f.runs.Trim();
+    const auto& runs = f.runs.runs();
+    if (runs.size() == 1 && runs[0].kind == Run::Kind::kDisplayEquation) {
+      json::object member(sp_);
+      member.emplace("expression", util::TrimSpace(runs[0].text));
+      Emit(Block("equation", std::move(member)));
+      return;
+    }
+    if (runs.size() == 1 && runs[0].kind == Run::Kind::kImage) {
+      const std::string url = AbsoluteLink(runs[0].link);
+      if (util::StartsWith(url, "https://") || util::StartsWith(url, "http://")) {
+        Emit(ImageBlock(url, runs[0].text));
+        return;
+      }
+    }
+    FlattenImages(f.runs);
+    Frame& c = Container();
+    // A container's first paragraph is its own text: the item's, the quote's.
+    if ((c.kind == Kind::kItem || c.kind == Kind::kQuote) && !c.has_text && c.blocks.empty() &&
+        c.open.empty() && c.runs.empty()) {
+      c.text = std::move(f.runs);
+      c.has_text = true;
+      return;
+    }
+    Emit(TextBlock("paragraph", f.runs));
+  }
+
+  json::object ImageBlock(std::string_view url, std::string_view alt) {
+    json::object external(sp_);
+    external.emplace("url", url);
+    json::object member(sp_);
+    member.emplace("type", "external");
+    member.emplace("external", std::move(external));
+    if (!alt.empty()) {
+      InlineRuns caption;
+      caption.Append(alt, 0, {});
+      member.emplace("caption", caption.ToRichText(sp_));
+    }
+    return Block("image", std::move(member));
+  }
+
+  // An image inside running text: its alt text, linked to it when the link can be sent;
+  // otherwise the Markdown as written, so nothing is lost.
+  static void FlattenImages(InlineRuns& runs) {
+    for (Run& run : runs.runs()) {
+      if (run.kind != Run::Kind::kImage) continue;
+      run.kind = Run::Kind::kText;
+      std::string url = AbsoluteLink(run.link);
+      if (url.empty()) {
+        run.text = "![" + run.text + "](" + run.link + ")";
+      } else if (run.text.empty()) {
+        run.text = url;
+      }
+      run.link = std::move(url);
+    }
+  }
+
+  void LeaveItem() {
+    Frame f = Pop();
+    CloseToggles(f);
+    InlineRuns& text = f.has_text ? f.text : f.runs;
+    json::object block = TextBlock(f.task      ? "to_do"
+                                   : f.ordered ? "numbered_list_item"
+                                               : "bulleted_list_item",
+                                   text);
+    if (f.task) block.at("to_do").get_object().emplace("checked", f.checked);
+    AddChildren(block, std::move(f.blocks));
+    Emit(std::move(block));
+  }
+
+  void LeaveQuote() {
+    Frame f = Pop();
+    CloseToggles(f);
+    // "> [!NOTE]" on the first line makes a GitHub alert: a callout.
+    const std::string plain = f.text.PlainText();
+    for (const Alert& alert : kAlerts) {
+      if (plain.size() < alert.marker.size() ||
+          util::ToUpper(plain.substr(0, alert.marker.size())) != alert.marker) {
+        continue;
+      }
+      f.text.DropPrefix(alert.marker.size());
+      json::object block(sp_);
+      if (f.text.empty() && !f.blocks.empty() &&
+          f.blocks.front().as_object().at("type").get_string() == "paragraph") {
+        // The marker alone on its paragraph: the next paragraph is the callout's text.
+        json::object first = std::move(f.blocks.front().as_object());
+        f.blocks.erase(f.blocks.begin());
+        block = Block("callout", std::move(first.at("paragraph").as_object()));
+      } else {
+        block = TextBlock("callout", f.text);
+      }
+      json::object& member = block.at("callout").get_object();
+      member.emplace("icon", Icon(alert.emoji));
+      ApplyIcon(member);
+      AddChildren(block, std::move(f.blocks));
+      Emit(std::move(block));
+      return;
+    }
+    json::object block = TextBlock("quote", f.text);
+    AddChildren(block, std::move(f.blocks));
+    Emit(std::move(block));
+  }
+
+  json::object Icon(std::string_view emoji) {
+    json::object icon(sp_);
+    icon.emplace("type", "emoji");
+    icon.emplace("emoji", emoji);
+    return icon;
+  }
+
+  // A callout whose text starts with an emoji and a space takes that emoji as its icon.
+  void ApplyIcon(json::object& member) {
+    json::value* rich = member.if_contains("rich_text");
+    if (rich == nullptr || rich->get_array().empty()) return;
+    json::object& first = rich->get_array().front().get_object();
+    json::value* text = first.if_contains("text");
+    if (text == nullptr || first.contains("annotations")) return;
+    json::string& content = text->get_object().at("content").get_string();
+    const std::size_t n = LeadingEmoji(content);
+    if (n == 0) return;
+    member["icon"].get_object()["emoji"] = json::string(content.subview(0, n), sp_);
+    std::string rest(util::TrimSpace(content.subview(n)));
+    if (rest.empty()) {
+      rich->get_array().erase(rich->get_array().begin());
+    } else {
+      content = rest;
+    }
+  }
+
+  void LeaveCode() {
+    Frame f = Pop();
+    if (!f.raw.empty() && f.raw.back() == '\n') f.raw.pop_back();
+    InlineRuns code;
+    code.Append(f.raw, 0, {});
+    json::object member(sp_);
+    member.reserve(2);
+    member.emplace("rich_text", code.empty() ? PlainItem("") : code.ToRichText(sp_));
+    member.emplace("language", f.language);
+    if (!f.caption.empty()) {
+      InlineRuns caption;
+      caption.Append(f.caption, 0, {});
+      member.emplace("caption", caption.ToRichText(sp_));
+    }
+    Emit(Block("code", std::move(member)));
+  }
+
+  json::array PlainItem(std::string_view text) {
+    Run run;
+    run.text.assign(text);
+    InlineRuns runs;
+    runs.Push(std::move(run));
+    return runs.ToRichText(sp_);
+  }
+
+  void LeaveTable() {
+    Frame f = Pop();
+    bool header = true;
+    // An empty header row is how a table without one is written.
+    if (!f.rows.empty()) {
+      bool empty = true;
+      for (const json::value& cell : f.rows.front().at("table_row").at("cells").as_array()) {
+        empty = empty && cell.as_array().empty();
+      }
+      if (empty && f.rows.size() > 1) {
+        header = false;
+        f.rows.erase(f.rows.begin());
+      }
+    }
+    json::object member(sp_);
+    member.emplace("table_width", static_cast<std::int64_t>(f.columns));
+    member.emplace("has_column_header", header);
+    member.emplace("has_row_header", false);
+    member.emplace("children", std::move(f.rows));
+    Emit(Block("table", std::move(member)));
+  }
+
+  void LeaveHtml(std::string_view raw) {
+    const std::string_view html = util::TrimSpace(raw);
+    if (util::StartsWith(html, "<!--")) {
+      if (!options_.keep_comments) return;
+      json::object member(sp_);
+      member.emplace("text", html);
+      Emit(Block("_marker", std::move(member)));
+      return;
+    }
+    // A toggle's title and a content written inside its HTML are read as Markdown again, a
+    // bounded number of times.
+    if (StartsWithNoCase(html, "<details") && html.find('>') != std::string_view::npos &&
+        depth_ < kMaxHtmlNesting) {
+      std::size_t end = 0;
+      const std::string_view summary = Between(html, "<summary", "</summary>", end);
+      json::object member(sp_);
+      member.emplace("rich_text", MarkdownToRichTextIn(summary));
+      json::object toggle = Block("toggle", std::move(member));
+      std::string_view rest = end > 0 ? html.substr(end) : html.substr(html.find('>') + 1);
+      const std::string lower = util::ToLower(rest);
+      const std::size_t close = lower.find("</details>");
+      const std::string_view inside = util::TrimSpace(rest.substr(0, close));
+      if (!inside.empty()) {
+        Converter nested(options_, sp_, depth_ + 1);
+        AddChildren(toggle, nested.Convert(inside));
+      }
+      if (close != std::string::npos) {
+        Emit(std::move(toggle));
+      } else {
+        Container().open.push_back(std::move(toggle));
+      }
+      return;
+    }
+    if (StartsWithNoCase(html, "</details>")) {
+      Frame& c = Container();
+      if (!c.open.empty()) CloseToggle(c);
+      return;
+    }
+    // Other HTML has no block of its own: it is kept as the text it is.
+    InlineRuns runs;
+    runs.Append(html, 0, {});
+    Emit(TextBlock("paragraph", runs));
+  }
+
+  json::array MarkdownToRichTextIn(std::string_view text) {
+    Converter nested(MarkdownOptions{}, sp_, depth_ + 1);
+    json::array blocks = nested.Convert(text);
+    if (blocks.empty()) return json::array(sp_);
+    json::object& first = blocks.front().get_object();
+    json::value& member = first.at(first.at("type").get_string());
+    if (json::value* rich = member.get_object().if_contains("rich_text")) {
+      return std::move(rich->get_array());
+    }
+    return json::array(sp_);
+  }
+
+  int EnterSpan(MD_SPANTYPE type, void* detail) {
+    switch (type) {
+      case MD_SPAN_EM: ++italic_; break;
+      case MD_SPAN_STRONG: ++bold_; break;
+      case MD_SPAN_DEL: ++strike_; break;
+      case MD_SPAN_CODE: ++code_; break;
+      case MD_SPAN_A:
+        links_.push_back(AbsoluteLink(Attribute(static_cast<MD_SPAN_A_DETAIL*>(detail)->href)));
+        break;
+      case MD_SPAN_IMG:
+        if (image_depth_++ == 0) {
+          image_ = Run{};
+          image_.kind = Run::Kind::kImage;
+          image_.link = Attribute(static_cast<MD_SPAN_IMG_DETAIL*>(detail)->src);
+        }
+        break;
+      case MD_SPAN_LATEXMATH:
+      case MD_SPAN_LATEXMATH_DISPLAY:
+        math_ = Run{};
+        math_.kind = type == MD_SPAN_LATEXMATH ? Run::Kind::kEquation : Run::Kind::kDisplayEquation;
+        in_math_ = true;
+        break;
+      default: break;
+    }
+    return 0;
+  }
+
+  int LeaveSpan(MD_SPANTYPE type, void*) {
+    switch (type) {
+      case MD_SPAN_EM: --italic_; break;
+      case MD_SPAN_STRONG: --bold_; break;
+      case MD_SPAN_DEL: --strike_; break;
+      case MD_SPAN_CODE: --code_; break;
+      case MD_SPAN_A:
+        if (!links_.empty()) links_.pop_back();
+        break;
+      case MD_SPAN_IMG:
+        if (--image_depth_ == 0) {
+          if (InlineRuns* target = InlineTarget()) target->Push(std::move(image_));
+        }
+        break;
+      case MD_SPAN_LATEXMATH:
+      case MD_SPAN_LATEXMATH_DISPLAY:
+        in_math_ = false;
+        if (image_depth_ > 0) {
+          image_.text += math_.text;
+        } else if (InlineRuns* target = InlineTarget()) {
+          target->Push(std::move(math_));
+        }
+        break;
+      default: break;
+    }
+    return 0;
+  }
+
+  std::uint8_t Marks() const {
+    return static_cast<std::uint8_t>((bold_ > 0 ? kBold : 0) | (italic_ > 0 ? kItalic : 0) |
+                                     (strike_ > 0 ? kStrikethrough : 0) | (code_ > 0 ? kCode : 0));
+  }
+
+  void AddText(std::string_view text) {
+    if (in_math_) {
+      math_.text.append(text);
+    } else if (image_depth_ > 0) {
+      image_.text.append(text);
+    } else if (InlineRuns* target = InlineTarget()) {
+      target->Append(text, Marks(), links_.empty() ? std::string_view() : links_.back());
+    }
+  }
+
+  bool Inside(std::string_view text) const {
+    const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(begin_);
+    const auto end = reinterpret_cast<std::uintptr_t>(end_);
+    return at >= begin && at <= end && text.size() <= end - at;
+  }
+
+  int Text(MD_TEXTTYPE type, std::string_view text) {
+    // Short texts may be md4c's own constants ("\n" in code); long ones come from the input.
+    if (text.size() > 16 && !Inside(text)) return 0;
+    Frame& top = Top();
+    if (top.kind == Kind::kCode || top.kind == Kind::kHtml) {
+      top.raw.append(text);
+      return 0;
+    }
+    switch (type) {
+      case MD_TEXT_NULLCHAR: AddText("\uFFFD"); break;
+      case MD_TEXT_BR: AddText(in_math_ ? " " : "\n"); break;
+      case MD_TEXT_SOFTBR: AddText(in_math_ ? "\n" : " "); break;
+      case MD_TEXT_ENTITY: AddText(DecodeEntity(text)); break;
+      case MD_TEXT_HTML: {
+        const std::string tag = util::ToLower(text);
+        AddText(tag == "<br>" || tag == "<br/>" || tag == "<br />" ? std::string_view("\n") : text);
+        break;
+      }
+      default: AddText(text); break;
+    }
+    return 0;
+  }
+
+  MarkdownOptions options_;
+  json::storage_ptr sp_;
+  int depth_;
+  std::vector<Frame> frames_;
+  std::vector<std::size_t> containers_;  // where the container frames are in frames_
+  int bold_ = 0, italic_ = 0, strike_ = 0, code_ = 0, image_depth_ = 0;
+  bool in_math_ = false;
+  const char* begin_ = nullptr;  // the text being parsed
+  const char* end_ = nullptr;
+  std::vector<std::string> links_;
+  Run image_, math_;
 };
-
-json::object Shell(std::string_view type, json::object member) {
-  json::object block(member.storage());
-  block.reserve(3);
-  block.emplace("object", "block");
-  block.emplace("type", type);
-  block.emplace(type, std::move(member));
-  return block;
-}
-
-json::object CodeBlock(std::string_view language, std::string_view code,
-                       const json::storage_ptr& sp) {
-  json::object member(2, sp);
-  member.emplace("rich_text", RichTextFor(code, sp));
-  member.emplace("language", language);
-  return Shell("code", std::move(member));
-}
-
-json::object Divider(const json::storage_ptr& sp) { return Shell("divider", json::object(sp)); }
-
-json::object ToDo(std::string_view text, bool checked, const json::storage_ptr& sp) {
-  json::object block = makeTextBlock("to_do", text, sp);
-  block.at("to_do").get_object().emplace("checked", checked);
-  return block;
-}
-
-// "12. x": a digit first, at least three bytes, ". " within the first five bytes.
-bool NumberedPrefix(std::string_view line, std::size_t& text_at) {
-  if (line.size() < 3 || line[0] < '0' || line[0] > '9') return false;
-  const std::size_t at = line.substr(0, 5).find(". ");
-  if (at == std::string_view::npos) return false;
-  text_at = at + 2;
-  return true;
-}
-
-json::object LineBlock(std::string_view line, const json::storage_ptr& sp) {
-  if (StartsWith(line, "### ")) return makeTextBlock("heading_3", line.substr(4), sp);
-  if (StartsWith(line, "## ")) return makeTextBlock("heading_2", line.substr(3), sp);
-  if (StartsWith(line, "# ")) return makeTextBlock("heading_1", line.substr(2), sp);
-  if (StartsWith(line, "- [ ] ")) return ToDo(line.substr(6), false, sp);
-  if (StartsWith(line, "- [x] ") || StartsWith(line, "- [X] ")) {
-    return ToDo(line.substr(6), true, sp);
-  }
-  if (StartsWith(line, "- ") || StartsWith(line, "* ")) {
-    return makeTextBlock("bulleted_list_item", line.substr(2), sp);
-  }
-  if (std::size_t text_at = 0; NumberedPrefix(line, text_at)) {
-    return makeTextBlock("numbered_list_item", line.substr(text_at), sp);
-  }
-  if (StartsWith(line, "> ")) return makeTextBlock("quote", line.substr(2), sp);
-  if (line == "---" || line == "***" || line == "___") return Divider(sp);
-  return makeTextBlock("paragraph", line, sp);
-}
 
 }  // namespace
 
-json::array parseMarkdownToBlocks(std::string_view content) {
-  // Tens of thousands of small objects: one arena for the whole list, released with it.
+json::array parseMarkdownToBlocks(std::string_view content, MarkdownOptions options) {
+  // Tens of thousands of small objects: one arena for the whole list, released with it,
+  // sized from the text (the blocks take a few times its size) so that it rarely grows.
+  json::storage_ptr sp = json::make_shared_resource<json::monotonic_resource>(
+      std::max<std::size_t>(content.size() * 4, 4096));
+  Converter converter(options, sp);
+  return converter.Convert(content);
+}
+
+json::array MarkdownToRichText(std::string_view inline_markdown) {
   json::storage_ptr sp = json::make_shared_resource<json::monotonic_resource>();
-  json::array blocks(sp);
-  LineReader lines(content);
-  std::string_view line;
-  std::string code;
-  while (lines.Next(line)) {
-    if (StartsWith(line, "```")) {
-      std::string_view language = util::TrimSpace(line.substr(3));
-      if (language.empty()) language = "plain text";
-      code.clear();
-      bool first = true;
-      while (lines.Next(line) && !StartsWith(line, "```")) {
-        if (!first) code.push_back('\n');
-        code.append(line);
-        first = false;
-      }
-      blocks.emplace_back(CodeBlock(language, code, sp));
-      continue;
+  Converter converter(MarkdownOptions{}, sp);
+  json::array blocks = converter.Convert(inline_markdown);
+  for (json::value& v : blocks) {
+    json::object& block = v.get_object();
+    json::value& member = block.at(block.at("type").get_string());
+    if (json::value* rich = member.get_object().if_contains("rich_text")) {
+      return json::array(rich->get_array());  // copied out of the arena
     }
-    if (util::TrimSpace(line).empty()) continue;
-    blocks.emplace_back(LineBlock(line, sp));
   }
-  return blocks;
+  return json::array();
 }
 
 }  // namespace quillet::content

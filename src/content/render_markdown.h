@@ -1,16 +1,31 @@
 #pragma once
-// Blocks as Markdown. Two renderers with different coverage: the full one (block list, page
-// view) walks fetched children and covers media, embeds and equations; the buffer one builds
-// the page edit file, one block at a time, and only writes what the file can carry back.
+// Blocks as Markdown, in the dialect markdown_to_blocks reads: annotations, links, mentions
+// and equations in rich text; nested children by indentation (or inside `>` and
+// `<details>`); tables as GFM tables. Blocks may be in the service's form (rich text with
+// `plain_text`, children fetched under `_children`) or in the form we write (`text.content`,
+// children under the type member's `children`). A markup character is escaped only where it
+// would otherwise be read as markup, so plain text renders unchanged.
+#include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
+#include <boost/json/value.hpp>
 #include <string>
 
 namespace quillet::content {
 
-// Appends the block's Markdown, then its `_children` objects one level deeper.
+// How deep the Markdown views fetch nested blocks unless told otherwise.
+inline constexpr int kMarkdownDepth = 10;
+
+// A list of sibling blocks as a Markdown document: a blank line between blocks, none between
+// items of one list.
+void RenderMarkdown(std::string& out, const boost::json::array& blocks);
+
+// One block and its children, `indent` levels of two spaces deep.
 void renderBlockMarkdown(std::string& out, const boost::json::object& block, int indent);
 
-// Appends the block's Markdown for the edit file; never looks at `_children`.
+// One block without its children: the form `page edit` compares and shows.
 void renderBlockMarkdownToBuffer(std::string& buf, const boost::json::object& block, int indent);
+
+// A rich-text array as inline Markdown (no line prefix; line breaks as "\\\n").
+void AppendRichTextMarkdown(std::string& out, const boost::json::value* rich_text);
 
 }  // namespace quillet::content

@@ -14,7 +14,7 @@ inline std::string Rich(std::initializer_list<const char*> pieces) {
   for (const char* p : pieces) {
     if (out.size() > 1) out += ",";
     out += R"({"type":"text","text":{"content":")" + std::string(p) +
-           R"(","link":null},"annotations":{"bold":true},"plain_text":")" + p +
+           R"(","link":null},"annotations":{"bold":false,"italic":false,"strikethrough":false,"underline":false,"code":false,"color":"default"},"plain_text":")" + p +
            R"(","href":null})";
   }
   return out + "]";

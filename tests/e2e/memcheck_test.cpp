@@ -4,6 +4,9 @@
 
 #include <unistd.h>
 
+#include <boost/json.hpp>
+#include <string>
+
 #include "support/fake_notion.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -30,6 +33,14 @@ TEST(Memcheck, MainPathsAreClean) {
   fake.OnFixture("GET", "/v1/pages/953f8bdd-3f60-4000-8de5-65ba24a56ee9", "page.json");
   fake.OnFixture("GET", "/v1/blocks/953f8bdd-3f60-4000-8de5-65ba24a56ee9/children", "blocks.json");
   fake.OnFixture("GET", "/v1/pages/missing", "errors.json", 404);
+  // The Markdown view reads the tree: each block with children is asked for them once.
+  const boost::json::value listing = FixtureJson("blocks.json");
+  for (const auto& block : listing.at("results").as_array()) {
+    if (block.at("has_children").as_bool()) {
+      fake.On("GET", "/v1/blocks/" + std::string(block.at("id").as_string()) + "/children", 200,
+              R"({"object":"list","results":[],"has_more":false,"next_cursor":null})");
+    }
+  }
 
   struct Case {
     std::vector<std::string> args;

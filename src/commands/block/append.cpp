@@ -12,14 +12,14 @@ Result<void> RunBlockAppend(const BlockAppendOptions& opts, Session& s) {
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
   const std::string parent_id = util::ResolveID(opts.parent);
-  auto blocks = BlocksFromArguments({opts.text, opts.file, opts.type, opts.lang});
+  auto blocks = BlocksFromArguments(s.ctx(), {opts.text, opts.file, opts.type, opts.lang});
   if (!blocks) return std::unexpected(blocks.error());
   if (blocks->empty()) return Fail("no content to append");
 
-  auto reply = content::AppendChildren(*client, parent_id, *blocks, nullptr);
+  auto reply = content::AppendBlockTree(*client, parent_id, *blocks, nullptr);
   if (!reply) return Wrap("append block", reply.error());
   if (s.JsonMode()) return s.PrintReply(*reply);
-  s.Write("✓ " + std::to_string(blocks->size()) + " block(s) appended\n");
+  s.Write("✓ " + std::to_string(content::CountBlocks(*blocks)) + " block(s) appended\n");
   return {};
 }
 
@@ -34,7 +34,8 @@ std::unique_ptr<cli::Command> NewBlockAppendCmd(RunFn<BlockAppendOptions> run) {
       "  quillet block append <page-id> \"Hello world\"\n"
       "  quillet block append <page-id> --type heading1 \"Section Title\"\n"
       "  quillet block append <page-id> --type code --lang go \"fmt.Println()\"\n"
-      "  quillet block append <page-id> --file notes.md";
+      "  quillet block append <page-id> --file notes.md\n"
+      "  cat notes.md | quillet block append <page-id> --file -";
   cmd->args = cli::ArgRule::AtLeast(1);
   cmd->flags
       .String("type", 't', "paragraph",
@@ -44,8 +45,8 @@ std::unique_ptr<cli::Command> NewBlockAppendCmd(RunFn<BlockAppendOptions> run) {
       .String("lang", 0, "plain text", "Language for code blocks (e.g. go, python, bash)",
               &BlockAppendOptions::lang)
       .String("file", 0, "",
-              "Read content from a file (each double-newline-separated section becomes a "
-              "block)",
+              "Read content from a Markdown file ('-' for standard input; see 'quillet help "
+              "markdown')",
               &BlockAppendOptions::file);
   SetRun<BlockAppendOptions>(*cmd, std::move(run),
                              {{&BlockAppendOptions::parent, &BlockAppendOptions::text}});

@@ -17,15 +17,15 @@ Result<void> RunBlockInsert(const BlockInsertOptions& opts, Session& s) {
     return Fail("--after <block-id> is required (use 'block append' to add to end)");
   }
   const std::string after_id = util::ResolveID(after_flag);
-  auto blocks = BlocksFromArguments({opts.text, opts.file, opts.type, opts.lang});
+  auto blocks = BlocksFromArguments(s.ctx(), {opts.text, opts.file, opts.type, opts.lang});
   if (!blocks) return std::unexpected(blocks.error());
 
   // An empty file still sends its (empty) list: the service decides what that means.
   const std::string_view after = after_id;
-  auto reply = content::AppendChildren(*client, parent_id, *blocks, &after);
+  auto reply = content::AppendBlockTree(*client, parent_id, *blocks, &after);
   if (!reply) return Wrap("insert block", reply.error());
   if (s.JsonMode()) return s.PrintReply(*reply);
-  s.Write("✓ " + std::to_string(blocks->size()) + " block(s) inserted\n");
+  s.Write("✓ " + std::to_string(content::CountBlocks(*blocks)) + " block(s) inserted\n");
   return {};
 }
 
@@ -44,7 +44,8 @@ std::unique_ptr<cli::Command> NewBlockInsertCmd(RunFn<BlockInsertOptions> run) {
       .String("after", 0, "", "Block ID to insert after (required)", &BlockInsertOptions::after)
       .String("type", 't', "paragraph", "Block type", &BlockInsertOptions::type)
       .String("lang", 0, "plain text", "Language for code blocks", &BlockInsertOptions::lang)
-      .String("file", 0, "", "Read content from a file", &BlockInsertOptions::file);
+      .String("file", 0, "", "Read content from a Markdown file ('-' for standard input)",
+              &BlockInsertOptions::file);
   SetRun<BlockInsertOptions>(*cmd, std::move(run),
                              {{&BlockInsertOptions::parent, &BlockInsertOptions::text}});
   return cmd;

@@ -19,8 +19,8 @@ namespace json = boost::json;
 constexpr std::int64_t kMaxDepth = 64;
 
 Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
-  if (opts.depth > kMaxDepth)
-    return Fail(ErrorKind::kUsage, "invalid --depth " + std::to_string(opts.depth) + ": at most " +
+  if (opts.depth && *opts.depth > kMaxDepth)
+    return Fail(ErrorKind::kUsage, "invalid --depth " + std::to_string(*opts.depth) + ": at most " +
                                        std::to_string(kMaxDepth));
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
@@ -28,7 +28,11 @@ Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
   const std::string parent_id = util::ResolveID(opts.parent);
   const bool all = opts.all;
   const std::string cursor = opts.cursor;
-  const int depth = static_cast<int>(std::clamp<std::int64_t>(opts.depth, 0, kMaxDepth));
+  const bool markdown = !s.JsonMode() && (opts.md || s.MarkdownMode());
+  // Markdown shows nesting, so it fetches the tree unless told how deep to go.
+  const int depth = !opts.depth
+                        ? (markdown ? content::kMarkdownDepth : 1)
+                        : static_cast<int>(std::clamp<std::int64_t>(*opts.depth, 0, kMaxDepth));
 
   auto blocks = content::fetchBlockChildren(*client, parent_id, cursor, all);
   if (!blocks) return std::unexpected(blocks.error());
@@ -39,15 +43,13 @@ Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
     out["results"] = content::ListOrNull(std::move(*blocks));
     return render::JSON(s.ctx(), out);
   }
-  const bool markdown = opts.md || s.MarkdownMode();
   std::string text;
-  for (const json::value& element : *blocks) {
-    const json::object* block = element.if_object();
-    if (block == nullptr) continue;
-    if (markdown) {
-      content::renderBlockMarkdown(text, *block, 0);
-    } else {
-      content::renderBlockRecursive(text, *block, 0);
+  if (markdown) {
+    content::RenderMarkdown(text, *blocks);
+  } else {
+    for (const json::value& element : *blocks) {
+      if (const json::object* block = element.if_object())
+        content::renderBlockRecursive(text, *block, 0);
     }
   }
   s.Write(text);
@@ -65,11 +67,14 @@ std::unique_ptr<cli::Command> NewBlockListCmd(RunFn<BlockListOptions> run) {
       "  quillet block list <page-id>\n"
       "  quillet block list <page-id> --format json\n"
       "  quillet block list <page-id> --all\n"
-      "  quillet block list <page-id> --depth 2";
+      "  quillet block list <page-id> --depth 2\n"
+      "  quillet block list <page-id> --md\n\n"
+      "With --md the blocks are fetched 10 levels deep unless --depth says otherwise.";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.String("cursor", 0, "", "Pagination cursor", &BlockListOptions::cursor)
       .Bool("all", 0, false, "Fetch all pages of results", &BlockListOptions::all)
-      .Int("depth", 0, 1, "Depth of nested blocks to fetch (default 1)", &BlockListOptions::depth)
+      .Int("depth", 0, 1, "Depth of nested blocks to fetch (default 1; 10 with --md)",
+           &BlockListOptions::depth)
       .Bool("md", 0, false, "Output as Markdown", &BlockListOptions::md);
   SetRun<BlockListOptions>(*cmd, std::move(run), {{&BlockListOptions::parent}});
   return cmd;

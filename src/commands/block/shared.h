@@ -4,9 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "core/context.h"
 #include "core/error.h"
 
 namespace quillet::commands {
+
+// The contents of `path`, or of the run's standard input when it is "-".
+Result<std::string> ReadFileOrStdin(const Context& ctx, const std::string& path);
+
+// The blocks of a Markdown file ("-": standard input), checked against the service's limits
+// before anything is sent. Errors: "read file: %w", "check blocks: %w".
+Result<boost::json::array> MarkdownFileBlocks(const Context& ctx, const std::string& path);
 
 // What `block append` and `block insert` are given for their content.
 struct BlockContent {
@@ -16,8 +24,8 @@ struct BlockContent {
   std::string_view lang;  // --lang
 };
 
-// The blocks of `block append` / `block insert`: from --file (Markdown, one block per line),
-// or one block from the text argument after the parent, typed with --type and --lang.
-Result<boost::json::array> BlocksFromArguments(const BlockContent& content);
+// The blocks of `block append` / `block insert`: from --file (Markdown; "-" reads standard
+// input), or one block from the text argument after the parent, typed with --type and --lang.
+Result<boost::json::array> BlocksFromArguments(const Context& ctx, const BlockContent& content);
 
 }  // namespace quillet::commands

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 
 #include "cli/command.h"
 #include "commands/run_options.h"
@@ -15,7 +16,7 @@ struct BlockListOptions {
   std::string parent;
   std::string cursor;
   bool all = false;
-  std::int64_t depth = 0;
+  std::optional<std::int64_t> depth;  // empty: 1, or the Markdown depth with --md
   bool md = false;
 };
 Result<void> RunBlockList(const BlockListOptions& opts, Session& s);

@@ -1,8 +1,10 @@
 #include <boost/json.hpp>
 
 #include "client/client.h"
+#include "commands/block/shared.h"
 #include "commands/page/verbs.h"
 #include "commands/property_args.h"
+#include "content/append_children.h"
 #include "properties/value.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -62,6 +64,17 @@ Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
   std::string parent_id = util::ResolveID(opts.parent);
   std::string title = opts.title;
   std::string body_text = opts.body;
+  if (!opts.file.empty() && !body_text.empty()) {
+    return Fail(ErrorKind::kUsage, "--body and --file cannot be used together");
+  }
+  json::array file_blocks;
+  if (!opts.file.empty()) {
+    auto blocks = MarkdownFileBlocks(s.ctx(), opts.file);
+    if (!blocks) return std::unexpected(blocks.error());
+    file_blocks = std::move(*blocks);
+  }
+  // A body the create request cannot carry whole goes in appends to the new page.
+  const bool append_later = !file_blocks.empty() && !content::FitsOneRequest(file_blocks);
 
   json::object body;
   if (opts.db) {
@@ -77,16 +90,22 @@ Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
     body["properties"] = json::object{{"title", std::move(title_property)}};
   }
   if (!body_text.empty()) body["children"] = json::array{BodyParagraph(body_text)};
+  if (!file_blocks.empty() && !append_later) body["children"] = file_blocks;
 
   auto reply = client->Post("/v1/pages", body);
   if (!reply) return Wrap("create page", reply.error());
   auto page = client::DecodeObject(*reply);
   if (!page) return std::unexpected(page.error());
+  const json::value* id = page->if_contains("id");
+  const std::string page_id = id && id->is_string() ? std::string(id->get_string()) : "";
+  if (append_later) {
+    auto added = content::AppendBlockTree(*client, page_id, file_blocks, nullptr);
+    if (!added) return Wrap("page " + page_id + " created; add its content", added.error());
+  }
   if (s.JsonMode()) return render::JSONFromSource(s.ctx(), *page, *reply);
 
   render::Title(s.ctx(), "✓", "Created: " + (title.empty() ? std::string("New row") : title));
-  const json::value* id = page->if_contains("id");
-  render::Field(s.ctx(), "ID", id && id->is_string() ? std::string(id->get_string()) : "");
+  render::Field(s.ctx(), "ID", page_id);
   if (const json::value* url = page->if_contains("url");
       url && url->is_string() && !url->get_string().empty()) {
     render::Field(s.ctx(), "URL", std::string(url->get_string()));
@@ -107,12 +126,17 @@ std::unique_ptr<cli::Command> NewPageCreateCmd(RunFn<PageCreateOptions> run) {
       "Examples:\n"
       "  quillet page create <page-id> --title \"My New Page\"\n"
       "  quillet page create <page-id> --title \"Meeting Notes\" --body \"Agenda items...\"\n"
+      "  quillet page create <page-id> --title \"Notes\" --file notes.md\n"
       "  quillet page create <db-id> --db \"Name=Sprint Review\" \"Status=Todo\" "
       "\"Date=2026-03-01\"";
   cmd->args = cli::ArgRule::AtLeast(1);
   cmd->flags
       .String("title", 0, "", "Page title (required for page parent)", &PageCreateOptions::title)
       .String("body", 0, "", "Page body text", &PageCreateOptions::body)
+      .String("file", 0, "",
+              "Page body from a Markdown file ('-' for standard input; see 'quillet help "
+              "markdown')",
+              &PageCreateOptions::file)
       .Bool("db", 0, false, "Create under a database (properties as key=value args)",
             &PageCreateOptions::db);
   SetRun<PageCreateOptions>(

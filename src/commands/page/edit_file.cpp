@@ -47,12 +47,13 @@ std::string BuildEditContent(std::string_view title, const json::array& blocks) 
   std::string content = "# ";
   content.append(title);
   content.append("\n\n");
+  // Rendered as one document, so that a list ends before the paragraph after it.
+  json::array shown;
   for (const json::value& element : blocks) {
     const json::object* block = element.if_object();
-    if (block != nullptr && !HasNestedContent(*block)) {
-      content::renderBlockMarkdownToBuffer(content, *block, 0);
-    }
+    if (block != nullptr && !HasNestedContent(*block)) shown.push_back(element);
   }
+  content::RenderMarkdown(content, shown);
   return content;
 }
 

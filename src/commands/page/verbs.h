@@ -30,6 +30,7 @@ struct PageCreateOptions {
   std::vector<std::string> assignments;
   std::string title;
   std::string body;
+  std::string file;  // Markdown body; "-" reads standard input
   bool db = false;
 };
 Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s);

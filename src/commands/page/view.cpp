@@ -37,10 +37,9 @@ Result<void> RunPageView(const PageViewOptions& opts, Session& s) {
   const std::string title = render::ExtractTitle(*page);
   std::string text;
   if (s.MarkdownMode()) {
+    content::fetchNestedBlocks(*client, *blocks, content::kMarkdownDepth - 1);
     text = "# " + title + "\n\n";
-    for (const json::value& element : *blocks) {
-      if (const json::object* block = element.if_object()) content::renderBlockMarkdown(text, *block, 0);
-    }
+    content::RenderMarkdown(text, *blocks);
     s.Write(text);
     return {};
   }
@@ -64,11 +63,14 @@ std::unique_ptr<cli::Command> NewPageViewCmd(RunFn<PageViewOptions> run) {
   cmd->use = "view <page-id|url>";
   cmd->short_help = "View a page's content";
   cmd->long_help =
-      "Display a Notion page's content as readable text.\n\n"
+      "Display a Notion page's content as readable text.\n"
+      "With --format md the page is Markdown (see 'quillet help markdown'), nested blocks\n"
+      "included down to 10 levels.\n\n"
       "Examples:\n"
       "  quillet page view abc123\n"
       "  quillet page view https://www.notion.so/My-Page-abc123\n"
-      "  quillet page view abc123 --format json";
+      "  quillet page view abc123 --format json\n"
+      "  quillet page view abc123 --format md";
   cmd->args = cli::ArgRule::Exactly(1);
   SetRun<PageViewOptions>(*cmd, std::move(run), {{&PageViewOptions::page}});
   return cmd;

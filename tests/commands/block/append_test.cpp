@@ -82,7 +82,7 @@ TEST(BlockAppend, FromAMarkdownFileInBatchesOfAHundred) {
             "two");
 
   std::string many;
-  for (int i = 0; i < 250; ++i) many += "line " + std::to_string(i) + "\n";
+  for (int i = 0; i < 250; ++i) many += "line " + std::to_string(i) + "\n\n";
   fake.Clear();
   for (int batch = 0; batch < 3; ++batch) fake.On("PATCH", "/v1/blocks/p/children", 200, kReply);
   auto big = RunCli(fake, {"block", "append", "p", "--file", dir.Write("many.md", many)});
@@ -94,6 +94,83 @@ TEST(BlockAppend, FromAMarkdownFileInBatchesOfAHundred) {
   EXPECT_EQ(Children(fake, 1)[0].at("paragraph").at("rich_text").at(0).at("text").at("content"),
             "line 100");
   EXPECT_FALSE(fake.Requests()[1].Json().as_object().contains("after"));
+}
+
+// The service takes one level of children per request here: deeper levels are appended
+// to the blocks the first request created.
+TEST(BlockAppend, DeepNestingGoesInFollowUpAppends) {
+  TempDir dir;
+  const std::string notes = dir.Write("tree.md", "- a\n  - b\n    - c\n- d\n  - e\n");
+  const char* kCreated = R"({"object":"list","results":[{"id":"A"},{"id":"D"}]})";
+  struct Case {
+    int follow_up_status;
+    int status;
+    const char* out;
+    const char* err_tail;
+  } cases[] = {
+      {200, 0, "✓ 5 block(s) appended\n", ""},
+      {500, 1, "", "(3 of 5 blocks written)\n"},
+  };
+  for (const Case& c : cases) {
+    FakeNotion fake;
+    fake.On("PATCH", "/v1/blocks/p/children", 200, kCreated);
+    fake.On("PATCH", "/v1/blocks/A/children", c.follow_up_status,
+            c.follow_up_status == 200 ? kReply : R"({"object":"error","status":500,"code":"internal_server_error","message":"boom"})");
+    auto r = RunCli(fake, {"block", "append", "p", "--file", notes});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_TRUE(r.err.ends_with(c.err_tail)) << r.err;
+    const auto requests = fake.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    // a goes without its children, d with its one flat child; b then carries c.
+    EXPECT_EQ(requests[0].Json(),
+              json::parse(R"({"children":[{"object":"block","type":"bulleted_list_item","bulleted_list_item":{"rich_text":[{"text":{"content":"a"}}]}},)"
+              R"({"object":"block","type":"bulleted_list_item","bulleted_list_item":{"rich_text":[{"text":{"content":"d"}}],"children":[)"
+              R"({"object":"block","type":"bulleted_list_item","bulleted_list_item":{"rich_text":[{"text":{"content":"e"}}]}}]}}]})"));
+    EXPECT_EQ(requests[1].path, "/v1/blocks/A/children");
+    EXPECT_EQ(requests[1].Json().at("children").at(0).at("bulleted_list_item").at("children").at(0)
+                  .at("bulleted_list_item").at("rich_text").at(0).at("text").at("content"),
+              "c");
+  }
+}
+
+// A document the service would refuse is refused whole, before anything is written.
+TEST(BlockAppend, LimitsAreCheckedBeforeTheFirstRequest) {
+  TempDir dir;
+  std::string runs;
+  for (int i = 0; i < 51; ++i) runs += "**b** p ";
+  struct Case {
+    std::string markdown;
+    const char* error;
+  } cases[] = {
+      {"ok\n\n" + runs,
+       "Error: check blocks: block 2 (paragraph): 102 rich-text items; the service takes at most "
+       "100 (simplify its formatting or split it)\n"},
+      {"```\n" + std::string(200001, 'x') + "\n```",
+       "Error: check blocks: block 1 (code): 101 rich-text items; the service takes at most 100 "
+       "(simplify its formatting or split it)\n"},
+      {"$$\n" + std::string(1001, 'x') + "\n$$", "Error: check blocks: block 1 (equation): an equation over 1000 characters\n"},
+      {"[x](https://e.x/" + std::string(2000, 'a') + ")", "Error: check blocks: block 1 (paragraph): a link over 2000 characters\n"},
+  };
+  for (const Case& c : cases) {
+    FakeNotion fake;
+    auto r = RunCli(fake, {"block", "append", "p", "--file", dir.Write("big.md", c.markdown)});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.error);
+    EXPECT_TRUE(fake.Requests().empty());
+  }
+}
+
+TEST(BlockAppend, FileFromStandardInput) {
+  FakeNotion fake;
+  fake.On("PATCH", "/v1/blocks/p/children", 200, kReply);
+  testing::CliOptions options;
+  options.stdin_text = "# From a pipe\n\nwith **bold**\n";
+  auto r = RunCli(fake, {"block", "append", "p", "--file", "-"}, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "✓ 2 block(s) appended\n");
+  EXPECT_EQ(Children(fake)[1].at("paragraph").at("rich_text").at(1).at("annotations"),
+            (json::object{{"bold", true}}));
 }
 
 TEST(BlockAppend, RefusalsBeforeAndFromTheService) {

@@ -88,12 +88,20 @@ TEST(BlockList, DepthInTextAndMarkdown) {
        {"/v1/blocks/p/children", "/v1/blocks/t/children", "/v1/blocks/t1/children",
         "/v1/blocks/x/children"}},
       {{"--depth", "3", "--md"},
-       "- Top\n  - Child\n    Grand\n\n- [ ] Hidden\nSibling\n\n",
+       "<details>\n<summary>Top</summary>\n\n<details>\n<summary>Child</summary>\n\nGrand\n\n"
+       "</details>\n\n</details>\n\n- [ ] Hidden\n\nSibling\n\n",
        {"/v1/blocks/p/children", "/v1/blocks/t/children", "/v1/blocks/t1/children",
         "/v1/blocks/x/children"}},
       {{"--depth", "2", "--format", "markdown"},
-       "- Top\n  - Child\n- [ ] Hidden\nSibling\n\n",
+       "<details>\n<summary>Top</summary>\n\n<details>\n<summary>Child</summary>\n\n"
+       "</details>\n\n</details>\n\n- [ ] Hidden\n\nSibling\n\n",
        {"/v1/blocks/p/children", "/v1/blocks/t/children", "/v1/blocks/x/children"}},
+      // Markdown fetches the whole tree unless --depth is given.
+      {{"--md", "--all"},
+       "<details>\n<summary>Top</summary>\n\n<details>\n<summary>Child</summary>\n\nGrand\n\n"
+       "</details>\n\n</details>\n\n- [ ] Hidden\n\nSibling\n\n",
+       {"/v1/blocks/p/children", "/v1/blocks/t/children", "/v1/blocks/t1/children",
+        "/v1/blocks/x/children"}},
   };
   for (const Case& c : cases) {
     FakeNotion fake;
@@ -103,8 +111,8 @@ TEST(BlockList, DepthInTextAndMarkdown) {
     auto r = RunCli(fake, args);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, c.out) << c.flags[1];
-    EXPECT_EQ(Paths(fake), c.paths) << c.flags[1];
+    EXPECT_EQ(r.out, c.out) << c.flags.back();
+    EXPECT_EQ(Paths(fake), c.paths) << c.flags.back();
   }
 }
 
@@ -139,7 +147,7 @@ TEST(BlockList, FixtureOfEveryTypeAndAnUnwrappedError) {
                            "🔗 https://example.org/articles/saas-pricing\n"}) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line;
   }
-  auto md = RunCli(fake, {"block", "list", "p", "--md"});
+  auto md = RunCli(fake, {"block", "list", "p", "--md", "--depth", "1"});
   EXPECT_NE(md.out.find("[Competitor page, March snapshot]("), std::string::npos);
   EXPECT_NE(md.out.find("[video](https://www.youtube.com/watch?v=aBcD3fGh1Jk)\n\n"), std::string::npos);
 

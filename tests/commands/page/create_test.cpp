@@ -4,6 +4,7 @@
 
 #include "support/fake_notion.h"
 #include "support/run_cli.h"
+#include "support/temp_dir.h"
 
 namespace quillet::testing {
 namespace {
@@ -35,6 +36,63 @@ TEST(PageCreateTest, UnderAPageSendsOnlyParentAndTitle) {
   EXPECT_EQ(requests[0].Json(),
             (json::value{{"parent", {{"page_id", kParent}}},
                          {"properties", {{"title", {{"title", Text("Pricing research")}}}}}}));
+}
+
+// --file: the Markdown goes with the create request when it fits in one; otherwise the
+// page is created empty and the content appended to it.
+TEST(PageCreateTest, BodyFromAMarkdownFile) {
+  TempDir dir;
+  const std::string small = dir.Write("notes.md", "# Plan\n\n- [x] **done**\n");
+  std::string many;
+  for (int i = 0; i < 150; ++i) many += "para " + std::to_string(i) + "\n\n";
+  const std::string big = dir.Write("big.md", many);
+  const std::string kChildren = std::string("/v1/blocks/") + kParent + "/children";
+
+  FakeNotion fake;
+  fake.OnFixture("POST", "/v1/pages", "page_in_page.json");
+  auto r = RunCli(fake, {"page", "create", kParent, "--title", "T", "--file", small});
+  EXPECT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(fake.Requests().size(), 1u);
+  const json::value body = fake.Requests()[0].Json();
+  const json::value& children = body.at("children");
+  EXPECT_EQ(children.at(0).at("type"), "heading_1");
+  EXPECT_EQ(children.at(1).at("to_do").at("checked"), true);
+
+  fake.Clear();
+  fake.OnFixture("POST", "/v1/pages", "page_in_page.json");
+  for (int batch = 0; batch < 2; ++batch) {
+    fake.On("PATCH", kChildren, 200, R"({"object":"list","results":[]})");
+  }
+  auto b = RunCli(fake, {"page", "create", kParent, "--title", "T", "--file", big});
+  EXPECT_EQ(b.status, 0) << b.err;
+  const auto requests = fake.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_FALSE(requests[0].Json().as_object().contains("children"));
+  EXPECT_EQ(requests[1].path, kChildren);
+  EXPECT_EQ(requests[1].Json().at("children").as_array().size(), 100u);
+  EXPECT_EQ(requests[2].Json().at("children").as_array().size(), 50u);
+
+  fake.Clear();
+  fake.OnFixture("POST", "/v1/pages", "page_in_page.json");
+  fake.On("PATCH", kChildren, 500, R"({"object":"error","status":500,"code":"internal_server_error","message":"boom"})");
+  auto f = RunCli(fake, {"page", "create", kParent, "--title", "T", "--file", big});
+  EXPECT_EQ(f.status, 1);
+  EXPECT_EQ(f.err.rfind(std::string("Error: page ") + kParent +
+                           " created; add its content: internal_server_error: boom\n",
+                       0),
+            0u)
+      << f.err;
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--file", dir.File("missing.md")},
+        std::vector<std::string>{"--file", small, "--body", "x"}}) {
+    FakeNotion none;
+    std::vector<std::string> all{"page", "create", kParent, "--title", "T"};
+    all.insert(all.end(), args.begin(), args.end());
+    auto e = RunCli(none, all);
+    EXPECT_EQ(e.status, 1);
+    EXPECT_TRUE(none.Requests().empty()) << e.err;
+  }
 }
 
 TEST(PageCreateTest, BodyIsOneParagraphVerbatimAndLongTextIsSplit) {

@@ -220,7 +220,8 @@ TEST_F(EditTest, RoundTripOfEveryShownType) {
       WithId("a", "paragraph", "Para"), WithId("b", "heading_1", "One"),
       WithId("c", "heading_2", "Two"), WithId("d", "heading_3", "Three"),
       WithId("e", "bulleted_list_item", "Bullet"), WithId("f", "numbered_list_item", "Num"),
-      done, WithId("g", "toggle", "Toggle"), WithId("h", "quote", "Quote"), callout, code,
+      done, WithId("pa", "paragraph", "After the list"), WithId("g", "toggle", "Toggle"),
+      WithId("h", "quote", "Quote"), callout, code,
       plain, Raw(R"({"id":"dv","type":"divider","divider":{}})"),
       Raw(R"({"id":"bm","type":"bookmark","bookmark":{"url":"https://e.x","caption":[]}})"),
       Raw(R"({"id":"im","type":"image","image":{"type":"external","external":{"url":"https://i.x/a.png"}}})"),
@@ -232,14 +233,16 @@ TEST_F(EditTest, RoundTripOfEveryShownType) {
   Blocks(blocks);
 
   fake_.On("PATCH", kChildren, 200, ListReply({}));
-  for (const char* id : {"a", "b", "c", "d", "e", "f", "td", "g", "h", "co", "cg", "cp", "dv", "bm",
+  for (const char* id : {"a", "b", "c", "d", "e", "f", "td", "pa", "g", "h", "co", "cg", "cp", "dv",
+                         "bm",
                          "im", "ep", "ml"}) {
     fake_.On("DELETE", std::string("/v1/blocks/") + id, 200, "{}");
   }
   dir_.Write("append.md", "extra line\n");
   auto r = Edit();
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "✓ Page updated (deleted 17 blocks, added 18 blocks)\n");
+  // The empty paragraph is the one block that does not come back.
+  EXPECT_EQ(r.out, "✓ Page updated (deleted 18 blocks, added 18 blocks)\n");
   EXPECT_EQ(r.err, "");
   json::value body;
   for (const auto& q : fake_.Requests()) {
@@ -250,8 +253,9 @@ TEST_F(EditTest, RoundTripOfEveryShownType) {
   for (const json::value& block : body.at("children").as_array()) {
     const std::string type(block.at("type").as_string());
     got += type;
-    if (type != "divider") {
-      got += "=" + std::string(block.at(type).at("rich_text").at(0).at("text").at("content").as_string());
+    const json::object& member = block.at(type).as_object();
+    if (member.contains("rich_text") && !member.at("rich_text").as_array().empty()) {
+      got += "=" + std::string(member.at("rich_text").at(0).at("text").at("content").as_string());
     }
     if (type == "to_do") got += block.at(type).at("checked").as_bool() ? "[x]" : "[ ]";
     if (type == "code") got += "(" + std::string(block.at(type).at("language").as_string()) + ")";
@@ -260,10 +264,9 @@ TEST_F(EditTest, RoundTripOfEveryShownType) {
   EXPECT_EQ(got,
             "paragraph=Para\nheading_1=One\nheading_2=Two\nheading_3=Three\n"
             "bulleted_list_item=Bullet\nnumbered_list_item=Num\nto_do=Done task[x]\n"
-            "bulleted_list_item=Toggle\nquote=Quote\nquote=⚠️ Careful\ncode=x := 1\ny := 2(go)\n"
-            "code=raw(plain text)\ndivider\nparagraph=[https://e.x](https://e.x)\n"
-            "paragraph=![image](https://i.x/a.png)\nparagraph=first\nparagraph=second\n"
-            "paragraph=extra line\n");
+            "paragraph=After the list\ntoggle=Toggle\nquote=Quote\ncallout=Careful\ncode=x := 1\ny := 2(go)\n"
+            "code=raw(plain text)\ndivider\nparagraph=https://e.x\nimage\n"
+            "paragraph=first\nsecond\nparagraph=extra line\n");
 }
 
 }  // namespace

@@ -50,6 +50,23 @@ TEST(PageView, TextAndMarkdownShowEveryBlock) {
   }
 }
 
+// Markdown shows the page's tree: children are fetched level by level (text view: the top
+// level only, as before).
+TEST(PageView, MarkdownFetchesNestedBlocks) {
+  FakeNotion fake;
+  fake.OnFixture("GET", std::string("/v1/pages/") + kPage, "page_in_page.json");
+  fake.On("GET", std::string("/v1/blocks/") + kPage + "/children", 200,
+          ListReply({content::samples::WithId("b1", "bulleted_list_item", "Plans", true)}));
+  fake.On("GET", "/v1/blocks/b1/children", 200,
+          ListReply({content::samples::WithId("b2", "to_do", "Price them", true)}));
+  fake.On("GET", "/v1/blocks/b2/children", 200,
+          ListReply({content::samples::WithId("b3", "paragraph", "Soon")}));
+  auto md = RunCli(fake, {"page", "view", kPage, "--format", "md"});
+  EXPECT_EQ(md.status, 0) << md.err;
+  EXPECT_EQ(md.out, "# Pricing research\n\n- Plans\n  - [ ] Price them\n\n    Soon\n\n");
+  EXPECT_EQ(fake.Requests().size(), 4u);
+}
+
 TEST(PageView, JsonShowsTheFirstReplyAsReceived) {
   FakeNotion fake;
   Script(fake, /*second_reply=*/false);

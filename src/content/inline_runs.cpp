@@ -1,0 +1,166 @@
+#include "content/inline_runs.h"
+
+#include <boost/json/object.hpp>
+#include <charconv>
+#include <utility>
+
+#include "util/text.h"
+#include "util/utf8.h"
+
+namespace quillet::content {
+
+namespace json = boost::json;
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+json::object TextItem(std::string_view content, const Run& run, const json::storage_ptr& sp) {
+  json::object text(run.link.empty() ? 1 : 2, sp);
+  text.emplace("content", content);
+  if (!run.link.empty()) {
+    json::object link(1, sp);
+    link.emplace("url", run.link);
+    text.emplace("link", std::move(link));
+  }
+  json::object item(run.marks != 0 ? 2 : 1, sp);
+  item.emplace("text", std::move(text));
+  if (run.marks != 0) {
+    json::object annotations(4, sp);
+    if (run.marks & kBold) annotations.emplace("bold", true);
+    if (run.marks & kItalic) annotations.emplace("italic", true);
+    if (run.marks & kStrikethrough) annotations.emplace("strikethrough", true);
+    if (run.marks & kCode) annotations.emplace("code", true);
+    item.emplace("annotations", std::move(annotations));
+  }
+  return item;
+}
+
+}  // namespace
+
+void InlineRuns::Append(std::string_view text, std::uint8_t marks, std::string_view link) {
+  if (text.empty()) return;
+  if (!runs_.empty()) {
+    Run& last = runs_.back();
+    if (last.kind == Run::Kind::kText && last.marks == marks && last.link == link) {
+      last.text.append(text);
+      return;
+    }
+  }
+  Run run;
+  run.marks = marks;
+  run.text.assign(text);
+  run.link.assign(link);
+  runs_.push_back(std::move(run));
+}
+
+void InlineRuns::Trim() {
+  while (!runs_.empty() && runs_.front().kind == Run::Kind::kText) {
+    std::string& t = runs_.front().text;
+    std::size_t i = 0;
+    while (i < t.size() && IsBlank(t[i])) ++i;
+    t.erase(0, i);
+    if (!t.empty()) break;
+    runs_.erase(runs_.begin());
+  }
+  while (!runs_.empty() && runs_.back().kind == Run::Kind::kText) {
+    std::string& t = runs_.back().text;
+    while (!t.empty() && IsBlank(t.back())) t.pop_back();
+    if (!t.empty()) break;
+    runs_.pop_back();
+  }
+}
+
+std::string InlineRuns::PlainText() const {
+  std::string out;
+  for (const Run& run : runs_) out += run.text;
+  return out;
+}
+
+void InlineRuns::DropPrefix(std::size_t bytes) {
+  while (bytes > 0 && !runs_.empty()) {
+    std::string& t = runs_.front().text;
+    const std::size_t n = std::min(bytes, t.size());
+    t.erase(0, n);
+    bytes -= n;
+    if (t.empty()) runs_.erase(runs_.begin());
+  }
+  Trim();
+}
+
+json::array InlineRuns::ToRichText(const json::storage_ptr& sp) const {
+  json::array items(sp);
+  items.reserve(runs_.size());
+  for (const Run& run : runs_) {
+    if (run.kind == Run::Kind::kEquation || run.kind == Run::Kind::kDisplayEquation) {
+      json::object equation(sp);
+      equation.emplace("expression", run.text);
+      json::object item(sp);
+      item.emplace("type", "equation");
+      item.emplace("equation", std::move(equation));
+      items.emplace_back(std::move(item));
+      continue;
+    }
+    // Up to 2000 bytes is at most 2000 UTF-16 units: one item without splitting.
+    if (run.text.size() <= 2000) {
+      items.emplace_back(TextItem(run.text, run, sp));
+      continue;
+    }
+    for (const std::string& piece : util::SplitUtf16(run.text)) {
+      items.emplace_back(TextItem(piece, run, sp));
+    }
+  }
+  return items;
+}
+
+std::string AbsoluteLink(std::string_view target) {
+  target = util::TrimSpace(target);
+  std::size_t i = 0;
+  auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!target.empty() && alpha(target[0])) {
+    i = 1;
+    while (i < target.size() && (alpha(target[i]) || (target[i] >= '0' && target[i] <= '9') ||
+                                 target[i] == '+' || target[i] == '-' || target[i] == '.')) {
+      ++i;
+    }
+    if (i < target.size() && target[i] == ':' && i > 1) return std::string(target);
+  }
+  if (util::StartsWith(target, "www.")) return "https://" + std::string(target);
+  if (target.find('@') != std::string_view::npos && target.find('/') == std::string_view::npos &&
+      target.find(' ') == std::string_view::npos) {
+    return "mailto:" + std::string(target);
+  }
+  return {};
+}
+
+std::string DecodeEntity(std::string_view entity) {
+  if (entity.size() < 3 || entity.front() != '&' || entity.back() != ';')
+    return std::string(entity);
+  const std::string_view name = entity.substr(1, entity.size() - 2);
+  if (name[0] == '#') {
+    unsigned long cp = 0;
+    const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+    const std::string_view digits = name.substr(hex ? 2 : 1);
+    const auto [end, ec] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
+    if (ec != std::errc() || end != digits.data() + digits.size()) return std::string(entity);
+    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    std::string out;
+    util::AppendRune(out, static_cast<char32_t>(cp));
+    return out;
+  }
+  static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
+      {"amp", "&"},       {"lt", "<"},    {"gt", ">"},     {"quot", "\""}, {"apos", "'"},
+      {"nbsp", "\u00A0"}, {"copy", "©"},  {"reg", "®"},    {"trade", "™"}, {"hellip", "…"},
+      {"mdash", "—"},     {"ndash", "–"}, {"larr", "←"},   {"rarr", "→"},  {"uarr", "↑"},
+      {"darr", "↓"},      {"times", "×"}, {"middot", "·"}, {"bull", "•"},  {"deg", "°"},
+      {"laquo", "«"},     {"raquo", "»"}, {"ldquo", "“"},  {"rdquo", "”"}, {"lsquo", "‘"},
+      {"rsquo", "’"},     {"euro", "€"},  {"para", "¶"},   {"sect", "§"},  {"check", "✓"},
+  };
+  for (const auto& [n, text] : kNamed) {
+    if (n == name) return std::string(text);
+  }
+  return std::string(entity);
+}
+
+}  // namespace quillet::content

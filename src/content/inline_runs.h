@@ -1,0 +1,60 @@
+#pragma once
+// Runs of inline text with the same marks: what Markdown's inline syntax becomes before it
+// is turned into the service's rich-text items.
+#include <boost/json/array.hpp>
+#include <boost/json/storage_ptr.hpp>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillet::content {
+
+enum Mark : std::uint8_t {
+  kBold = 1,
+  kItalic = 2,
+  kStrikethrough = 4,
+  kCode = 8,
+};
+
+struct Run {
+  enum class Kind : std::uint8_t { kText, kEquation, kDisplayEquation, kImage };
+  Kind kind = Kind::kText;
+  std::uint8_t marks = 0;
+  std::string text;  // the expression of an equation, the alt text of an image
+  std::string link;  // a link's target, an image's source
+};
+
+class InlineRuns {
+ public:
+  // Text with the given marks and link, merged into the last run when they are the same.
+  void Append(std::string_view text, std::uint8_t marks, std::string_view link);
+  void Push(Run run) { runs_.push_back(std::move(run)); }
+  bool empty() const { return runs_.empty(); }
+  const std::vector<Run>& runs() const { return runs_; }
+  std::vector<Run>& runs() { return runs_; }
+  void clear() { runs_.clear(); }
+
+  // White space removed at both ends of the whole text.
+  void Trim();
+  // The text of every run joined, without marks.
+  std::string PlainText() const;
+  // Removes `bytes` bytes from the start of the text (over runs), then leading blanks.
+  void DropPrefix(std::size_t bytes);
+
+  // The service's rich-text array: one item per run, text over 2000 UTF-16 units split into
+  // several items. A run without marks or link is the bare {"text":{"content":…}} item.
+  boost::json::array ToRichText(const boost::json::storage_ptr& sp) const;
+
+ private:
+  std::vector<Run> runs_;
+};
+
+// A link target the service accepts (an absolute URL), from what Markdown gave: "www.x.org"
+// gains https://, a bare e-mail address mailto:. Empty for a relative target.
+std::string AbsoluteLink(std::string_view target);
+
+// Decodes one HTML entity ("&amp;", "&#233;", "&#x1F600;"); unknown names stay as written.
+std::string DecodeEntity(std::string_view entity);
+
+}  // namespace quillet::content
