@@ -32,6 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (filter && !quillet::render::Compact(*filter)) std::abort();
     if (!filter && filter.error().message().empty()) std::abort();
   }
-  if (!quillet::render::Compact(quillet::properties::parseSort(expr))) std::abort();
+  if (auto sort = quillet::properties::parseSort(expr)) {
+    if (!quillet::render::Compact(*sort)) std::abort();
+  } else if (sort.error().message().empty()) {
+    std::abort();
+  }
   return 0;
 }

@@ -9,18 +9,6 @@
 namespace quillet::cli {
 namespace {
 
-// The topics as Go's %#q prints a list of words: [`a` `b`].
-std::string Topics(const std::vector<std::string>& args) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (i > 0) out += ' ';
-    bool plain = args[i].find('`') == std::string::npos;
-    for (char c : args[i]) plain = plain && static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
-    out += plain ? "`" + args[i] + "`" : util::Quote(args[i]);
-  }
-  return out + "]";
-}
-
 std::unique_ptr<Command> NewHelpCmd(const std::string& program) {
   auto cmd = std::make_unique<Command>();
   cmd->use = "help [command]";
@@ -35,11 +23,9 @@ std::unique_ptr<Command> NewHelpCmd(const std::string& program) {
         if (!topic->text.ends_with('\n')) inv.ctx.Out() << '\n';
         return {};
       }
+    // A word that names neither a topic nor a command fails as the command line would have.
     auto found = detail::Find(root, inv.args);
-    if (!found) {
-      inv.ctx.Out() << "Unknown help topic " << Topics(inv.args) << "\n" << HelpText(root);
-      return {};
-    }
+    if (!found) return std::unexpected(found.error());
     inv.ctx.Out() << HelpText(*found->command);
     return {};
   };

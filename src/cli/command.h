@@ -34,6 +34,12 @@ struct FlagSpec {
   std::string default_value;  // text form: "false", "", "0", "100"; lists start empty
   std::string usage;
   FlagBinding binding;  // empty for the framework's own flags (help, version)
+  // A string flag's accepted values, matched in any letter case and kept as listed here;
+  // `aliases` are accepted too but not listed in the error. Empty: any value.
+  std::vector<std::string> choices;
+  std::vector<std::string> aliases;
+  // An int flag's smallest accepted value.
+  std::optional<std::int64_t> min;
 };
 
 // A command's flag declarations, local or persistent.
@@ -44,6 +50,10 @@ class FlagSet {
   FlagSet& Int(std::string name, char shorthand, std::int64_t def, std::string usage);
   // One value per occurrence; never split at commas.
   FlagSet& StringList(std::string name, char shorthand, std::string usage);
+  // Restrict the flag declared last: to one of `choices` (or an alias), or to at least `min`.
+  // A value outside is a flag error, so it fails before the command runs.
+  FlagSet& OneOf(std::vector<std::string> choices, std::vector<std::string> aliases = {});
+  FlagSet& AtLeast(std::int64_t min);
 
   // The same, each bound at declaration to the member of an options struct that receives
   // its value (the default when the flag is not given); see FillOptions.
@@ -261,14 +271,26 @@ class Command {
 // Adds the `help` and `completion` commands and the hidden completion-request command.
 void AddBuiltinCommands(Command& root);
 
+// What a failed run was about: the command the command line reached, and whether the
+// command line itself was at fault (a flag or argument error), so that its usage helps.
+struct RunFailure {
+  const Command* command = nullptr;
+  bool usage = false;
+};
+
 // Runs one command line (without the program name) against the tree. Help, version and
-// completion output go to ctx.Out(); errors are returned, never printed.
-Result<void> Run(Command& root, const std::vector<std::string>& args, const Context& ctx);
+// completion output go to ctx.Out(); errors are returned, never printed. `failure`, when
+// given, says what a failed run was about.
+Result<void> Run(Command& root, const std::vector<std::string>& args, const Context& ctx,
+                 RunFailure* failure = nullptr);
 
 // The help text of a command, exactly as `--help` prints it.
 std::string HelpText(const Command& cmd);
 
 // The form of the command line that runs a command ("quillet page view <page-id|url> [flags]").
 std::string UseLine(const Command& cmd);
+
+// The lines that follow a usage error: the command's usage line and where its help is.
+std::string UsageHint(const Command& cmd);
 
 }  // namespace quillet::cli

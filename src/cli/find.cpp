@@ -54,9 +54,9 @@ std::vector<std::string> PositionalWords(const Command& cmd, const std::vector<s
 
 namespace {
 
-Error UnknownCommand(const Command& root, const std::string& word) {
-  std::string msg = "unknown command " + util::Quote(word) + " for " + util::Quote(root.Path());
-  auto suggestions = SuggestionsFor(root, word);
+Error UnknownCommand(const Command& group, const std::string& word) {
+  std::string msg = "unknown command " + util::Quote(word) + " for " + util::Quote(group.Path());
+  auto suggestions = SuggestionsFor(group, word);
   if (!suggestions.empty()) {
     msg += "\n\nDid you mean this?\n";
     for (const auto& s : suggestions) {
@@ -78,9 +78,9 @@ Result<Found> Find(Command& root, std::vector<std::string> args) {
     if (i == std::string::npos) break;
     Command* next = cmd->Child(args[i]);
     if (next == nullptr) {
-      // Only the root reports an unknown word; below it the word is a positional argument
-      // (or, after a group, ignored with the group's help).
-      if (cmd->parent() == nullptr && !cmd->children().empty())
+      // The root and every group report a word that names none of their commands (a typo
+      // must not pass for a request for help); below a runnable command it is an argument.
+      if (!cmd->run && !cmd->children().empty())
         return std::unexpected(UnknownCommand(*cmd, args[i]));
       break;
     }

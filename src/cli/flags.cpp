@@ -6,13 +6,13 @@ namespace quillet::cli {
 
 FlagSet& FlagSet::Bool(std::string name, char shorthand, bool def, std::string usage) {
   specs_.push_back({std::move(name), shorthand, FlagType::kBool, def ? "true" : "false",
-                    std::move(usage), {}});
+                    std::move(usage), {}, {}, {}, {}});
   return *this;
 }
 
 FlagSet& FlagSet::String(std::string name, char shorthand, std::string def, std::string usage) {
   specs_.push_back({std::move(name), shorthand, FlagType::kString, std::move(def),
-                    std::move(usage), {}});
+                    std::move(usage), {}, {}, {}, {}});
   return *this;
 }
 
@@ -20,12 +20,25 @@ FlagSet& FlagSet::Int(std::string name, char shorthand, std::int64_t def, std::s
   char buf[24];
   auto res = std::to_chars(buf, buf + sizeof buf, def);
   specs_.push_back({std::move(name), shorthand, FlagType::kInt, std::string(buf, res.ptr),
-                    std::move(usage), {}});
+                    std::move(usage), {}, {}, {}, {}});
   return *this;
 }
 
 FlagSet& FlagSet::StringList(std::string name, char shorthand, std::string usage) {
-  specs_.push_back({std::move(name), shorthand, FlagType::kStringList, "", std::move(usage), {}});
+  specs_.push_back({std::move(name), shorthand, FlagType::kStringList, "", std::move(usage), {}, {}, {}, {}});
+  return *this;
+}
+
+FlagSet& FlagSet::OneOf(std::vector<std::string> choices, std::vector<std::string> aliases) {
+  if (!specs_.empty()) {
+    specs_.back().choices = std::move(choices);
+    specs_.back().aliases = std::move(aliases);
+  }
+  return *this;
+}
+
+FlagSet& FlagSet::AtLeast(std::int64_t min) {
+  if (!specs_.empty()) specs_.back().min = min;
   return *this;
 }
 

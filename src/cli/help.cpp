@@ -148,4 +148,9 @@ std::string HelpText(const Command& cmd) {
   return out;
 }
 
+std::string UsageHint(const Command& cmd) {
+  const std::string line = cmd.run ? UseLine(cmd) : cmd.Path() + " [command]";
+  return "\nUsage: " + line + "\nRun '" + cmd.Path() + " --help' for more.\n";
+}
+
 }  // namespace quillet::cli

@@ -31,6 +31,20 @@ bool ParseBoolText(std::string_view v, bool& out) {
   return false;
 }
 
+// The listed choice (or alias) a value names in any letter case; any value when the flag
+// lists none, and the empty value when that is the default ("auto").
+Result<std::string> Choose(const FlagSpec& spec, const std::string& value) {
+  if (spec.choices.empty() || (value.empty() && spec.default_value.empty())) return value;
+  const std::string lower = util::ToLower(value);
+  for (const auto* list : {&spec.choices, &spec.aliases})
+    for (const auto& c : *list)
+      if (util::ToLower(c) == lower) return c;
+  std::string valid;
+  for (const auto& c : spec.choices) valid += (valid.empty() ? "" : ", ") + c;
+  return Fail("invalid argument " + util::Quote(value) + " for " + util::Quote(DisplayName(spec)) +
+              " flag: must be one of " + valid);
+}
+
 class Parser {
  public:
   Parser(Command& cmd, ParsedFlags& flags) : cmd_(cmd), flags_(flags) {}
@@ -84,9 +98,17 @@ class Parser {
         if (res.ec != std::errc() || res.ptr != last || first == last)
           return Fail("invalid argument " + util::Quote(value) + " for " + util::Quote(DisplayName(spec)) +
                       " flag: not an integer");
+        if (spec.min && n < *spec.min)
+          return Fail("invalid argument " + util::Quote(value) + " for " + util::Quote(DisplayName(spec)) +
+                      " flag: must be at least " + std::to_string(*spec.min));
         break;
       }
-      case FlagType::kString:
+      case FlagType::kString: {
+        auto chosen = Choose(spec, value);
+        if (!chosen) return std::unexpected(chosen.error());
+        value = std::move(*chosen);
+        break;
+      }
       case FlagType::kStringList:
         break;
     }
@@ -106,7 +128,12 @@ class Parser {
     auto eq = name.find('=');
     std::string_view key = name.substr(0, eq);
     FlagRef ref = LookupLong(cmd_, key);
-    if (ref.spec == nullptr) return Fail("unknown flag: --" + std::string(key));
+    if (ref.spec == nullptr) {
+      std::string msg = "unknown flag: --" + std::string(key);
+      if (std::string near = NearestFlag(cmd_, key); !near.empty())
+        msg += "\nDid you mean --" + near + "?";
+      return Fail(std::move(msg));
+    }
     if (eq != std::string_view::npos) return Set(*ref.spec, std::string(name.substr(eq + 1)));
     if (ref.spec->type == FlagType::kBool) return Set(*ref.spec, "true");
     if (i + 1 < args.size()) return Set(*ref.spec, args[++i]);

@@ -4,11 +4,15 @@
 
 namespace quillet::cli {
 
-Result<void> Run(Command& root, const std::vector<std::string>& args, const Context& ctx) {
+Result<void> Run(Command& root, const std::vector<std::string>& args, const Context& ctx,
+                 RunFailure* failure) {
+  RunFailure ignored;
+  if (failure == nullptr) failure = &ignored;
   auto found = detail::Find(root, args);
   // Everything refused before the handler runs is a mistake in the command line.
   if (!found) return std::unexpected(found.error().As(ErrorKind::kUsage));
   Command& cmd = *found->command;
+  failure->command = &cmd;
 
   if (cmd.disable_flag_parsing) {
     if (!cmd.run) return {};
@@ -18,7 +22,10 @@ Result<void> Run(Command& root, const std::vector<std::string>& args, const Cont
 
   ParsedFlags flags;
   auto positionals = detail::ParseFlags(cmd, found->args, flags);
-  if (!positionals) return std::unexpected(positionals.error().As(ErrorKind::kUsage));
+  if (!positionals) {
+    failure->usage = true;
+    return std::unexpected(positionals.error().As(ErrorKind::kUsage));
+  }
 
   if (flags.Bool("help")) {
     ctx.Out() << HelpText(cmd);
@@ -33,10 +40,10 @@ Result<void> Run(Command& root, const std::vector<std::string>& args, const Cont
     ctx.Out() << HelpText(cmd);
     return {};
   }
-  if (auto r = cmd.args.Check(positionals->size()); !r)
+  if (auto r = cmd.args.Check(positionals->size()); !r) {
+    failure->usage = true;
     return std::unexpected(r.error().As(ErrorKind::kUsage));
-  if (auto r = detail::CheckIdArguments(cmd, *positionals); !r)
-    return std::unexpected(r.error().As(ErrorKind::kUsage));
+  }
 
   Invocation inv{ctx, cmd, std::move(*positionals), std::move(flags)};
   if (const auto& wrap = root.run_wrapper) return wrap(inv, cmd.run);

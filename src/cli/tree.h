@@ -39,7 +39,7 @@ struct Found {
   std::vector<std::string> args;  // the command line without the names of the path
 };
 // Descends from the root by exact names, skipping flags and their values. An unknown word
-// at the root fails with the suggestion block.
+// at the root or after a group fails with the suggestion block.
 Result<Found> Find(Command& root, std::vector<std::string> args);
 
 // Index in `args` of the first word that is neither a flag nor a flag's value (npos: none).
@@ -59,11 +59,12 @@ Result<std::vector<std::string>> ParseFlags(Command& cmd, const std::vector<std:
 void FlagValueAndUsage(const FlagSpec& spec, std::string& varname, std::string& usage);
 std::string FlagDefaultSuffix(const FlagSpec& spec);
 
-// An argument given for a required ID placeholder of the Use line ("<page-id|url>") must not
-// be empty or blank: it would leave the request without its object ("DELETE /v1/blocks/").
-Result<void> CheckIdArguments(const Command& cmd, const std::vector<std::string>& args);
 
-// Children of the root whose names are near `word` ("Did you mean this?").
-std::vector<std::string> SuggestionsFor(const Command& root, std::string_view word);
+// Children of the root or a group whose names are near `word` ("Did you mean this?").
+std::vector<std::string> SuggestionsFor(const Command& group, std::string_view word);
+
+// The name of the flag `cmd` accepts that is nearest to the unknown `name` (at most two
+// edits, or a name it begins), empty when none is near.
+std::string NearestFlag(const Command& cmd, std::string_view name);
 
 }  // namespace quillet::cli::detail

@@ -12,6 +12,7 @@
 #include "client/curl_handle.h"
 #include "client/error_decode.h"
 #include "client/status_text.h"
+#include "client/trace.h"
 #include "core/constants.h"
 #include "render/json.h"
 #include "util/text.h"
@@ -49,6 +50,7 @@ struct BodySink {
   // Why the transfer was stopped from here; empty when it was not.
   std::string failure;
   bool error_status = false;  // the reply's status is 400 or above
+  TraceCapture* trace = nullptr;  // --debug: keeps the head of the body
 };
 
 // Far more than any service error body.
@@ -67,6 +69,7 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   sink->bytes += n;
   if (sink->bytes > sink->max_bytes)
     return StopBody(sink, "the reply is larger than " + std::to_string(sink->max_bytes >> 20) + " MiB");
+  if (sink->trace != nullptr) sink->trace->AddBody(std::string_view(data, n));
   if (sink->mode == BodySink::Mode::kUndecided) {
     long status = 0;
     if (curl_easy_getinfo(sink->curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
@@ -99,6 +102,7 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 struct HeaderSink {
   HttpReply* reply;
   std::string* body;
+  TraceCapture* trace = nullptr;  // --debug: keeps the header lines
 };
 
 // Header value of `line` when its name is `lower_name` (given with the colon), else nullopt.
@@ -119,6 +123,7 @@ std::optional<std::string_view> HeaderValue(std::string_view line, std::string_v
 size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<HeaderSink*>(user);
   std::string_view line(data, size * count);
+  if (sink->trace != nullptr) sink->trace->AddHeaderLine(line);
   // A new status line (after a 100 Continue, or a redirect) starts a new header block.
   if (line.rfind("HTTP/", 0) == 0) {
     sink->reply->retry_after.clear();
@@ -174,6 +179,7 @@ struct Client::Handle {
   char error_buffer[CURL_ERROR_SIZE] = {};
   std::string buffer;
   size_t max_reply_bytes = 0;
+  TraceCapture* trace = nullptr;  // set for the exchanges of a --debug run
 
   Handle() {
     if (EnsureCurlGlobalInit()) curl = curl_easy_init();
@@ -211,8 +217,9 @@ struct Client::Handle {
     body_sink.buffer = &buffer;
     body_sink.parser = parser;
     body_sink.max_bytes = max_reply_bytes;
+    body_sink.trace = trace;
     if (parser != nullptr) parser->reset(storage);
-    HeaderSink sink{&reply, &buffer};
+    HeaderSink sink{&reply, &buffer, trace};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body_sink);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, ReadHeader);
@@ -361,14 +368,18 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
     if (!text) return Wrap("marshal request body", text.error());
     encoded = std::move(*text);
   }
+  const std::vector<std::string> header_lines{
+      "Authorization: Bearer " + token_,
+      "Notion-Version: " + std::string(kNotionVersion),
+      // Without a body, no Content-Type at all (libcurl would add a form type of its own).
+      body != nullptr ? "Content-Type: application/json" : "Content-Type:",
+      // libcurl would otherwise send "Expect: 100-continue" for large bodies and wait.
+      "Expect:",
+  };
   HeaderList headers;
-  headers.Add("Authorization: Bearer " + token_);
-  headers.Add("Notion-Version: " + std::string(kNotionVersion));
-  // Without a body, no Content-Type at all (libcurl would add a form type of its own).
-  headers.Add(body != nullptr ? "Content-Type: application/json" : "Content-Type:");
-  // libcurl would otherwise send "Expect: 100-continue" for large bodies and wait.
-  headers.Add("Expect:");
+  for (const auto& line : header_lines) headers.Add(line);
   if (auto ok = headers.Check(); !ok) return std::unexpected(ok.error());
+  Trace trace(ctx_->Err(), token_);
 
   std::optional<boost::json::stream_parser> parser;
   if (parse) parser.emplace(boost::json::storage_ptr(), ReplyParseOptions());
@@ -381,13 +392,19 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
     // another request: its reply would go nowhere.
     if (ctx_->out != nullptr && ctx_->Out().fail())
       return Fail(ErrorKind::kOutput, "write output: standard output is closed");
-    if (debug_) ctx_->Out() << "→ " << method << " " << url << "\n";
+    TraceCapture capture;
+    if (debug_) trace.Request(method, url, header_lines, body ? &encoded : nullptr);
+    handle_->trace = debug_ ? &capture : nullptr;
+    const auto started = std::chrono::steady_clock::now();
     auto reply = handle_->Send(method, url, headers.list, body ? &encoded : nullptr,
                                ctx_->request_timeout, parser ? &*parser : nullptr, storage);
+    handle_->trace = nullptr;
     if (!reply) return Wrap("request failed", reply.error());
     if (debug_) {
-      ctx_->Out() << "← " << reply->status << " " << StatusText(reply->status) << " ("
-                  << reply->body_bytes << " bytes)\n";
+      trace.Reply(reply->status, reply->body_bytes,
+                  std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - started),
+                  capture);
     }
     if (auto redirect = RedirectError(*reply)) return std::unexpected(*redirect);
     if (reply->status < 400) return reply;
@@ -395,7 +412,7 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
       long seconds = RetryAfterSeconds(reply->retry_after);
       std::chrono::milliseconds wait{seconds * 1000};
       if (seconds >= 0 && waited + wait <= ctx_->max_retry_wait) {
-        if (debug_) ctx_->Out() << "… rate limited, retrying in " << seconds << "s\n";
+        if (debug_) trace.Note("… rate limited, retrying in " + std::to_string(seconds) + "s");
         ctx_->Out().flush();
         std::this_thread::sleep_for(wait);
         waited += wait;
@@ -458,15 +475,33 @@ Result<void> Client::UploadFileContent(
   form.append(file_bytes.data(), file_bytes.size());
   form += "\r\n--" + boundary + "--\r\n";
 
+  const std::vector<std::string> header_lines{
+      "Authorization: Bearer " + token_,
+      "Notion-Version: " + std::string(kNotionVersion),
+      "Content-Type: multipart/form-data; boundary=" + boundary,
+      "Expect:",
+  };
   HeaderList headers;
-  headers.Add("Authorization: Bearer " + token_);
-  headers.Add("Notion-Version: " + std::string(kNotionVersion));
-  headers.Add("Content-Type: multipart/form-data; boundary=" + boundary);
-  headers.Add("Expect:");
+  for (const auto& line : header_lines) headers.Add(line);
   if (auto ok = headers.Check(); !ok) return std::unexpected(ok.error());
-  if (debug_) ctx_->Out() << "→ POST " << url << " (multipart, " << form.size() << " bytes)\n";
+  Trace trace(ctx_->Err(), token_);
+  TraceCapture capture;
+  if (debug_) {
+    // The file's bytes are not shown, only how many there are.
+    trace.Request("POST", url, header_lines, nullptr);
+    trace.Note("  (multipart body, " + std::to_string(form.size()) + " bytes)");
+  }
+  handle_->trace = debug_ ? &capture : nullptr;
+  const auto started = std::chrono::steady_clock::now();
   auto reply = handle_->Send("POST", url, headers.list, &form, ctx_->request_timeout);
+  handle_->trace = nullptr;
   if (!reply) return Wrap("upload request failed", reply.error());
+  if (debug_) {
+    trace.Reply(reply->status, reply->body_bytes,
+                std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - started),
+                capture);
+  }
   if (auto redirect = RedirectError(*reply)) return std::unexpected(*redirect);
   if (reply->status < 400) return {};
   if (auto service = ServiceErrorOf(reply->status, reply->body)) return Wrap("upload failed", *service);

@@ -20,8 +20,17 @@ std::string errorHint(std::string_view code, std::string_view message) {
   if (code == "unauthorized") return "Run 'quillet auth login' to authenticate, or check your token";
   if (code == "conflict_error")
     return "The resource was modified by another process. Retry the operation";
-  if (code == "object_not_found")
+  if (code == "object_not_found") {
+    // Each kind of thing is found its own way; the service names it in the message.
+    if (message.starts_with("Could not find user"))
+      return "Check the user ID is correct: 'quillet user list' shows the users your "
+             "integration can see";
+    if (message.starts_with("Could not find database"))
+      return "Check the ID is correct and the database is shared with your integration";
+    if (message.starts_with("Could not find block"))
+      return "Check the ID is correct and the block's page is shared with your integration";
     return "Check the ID is correct and the page/database is shared with your integration";
+  }
   if (code == "validation_error") {
     if (message.find("is not a property") != std::string_view::npos)
       return "Check property names with 'quillet db view <id>' or 'quillet page props <id>'";

@@ -1,5 +1,6 @@
 #include "client/paginate.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace quillet::client {
@@ -28,6 +29,23 @@ Result<void> RunCursorLoop(std::string cursor, bool all, const PageFetcher& fetc
                           if (!reply) return std::unexpected(reply.error());
                           CursorFields fields = CursorFieldsOf(*reply);
                           if (auto done = sink(*reply); !done) return std::unexpected(done.error());
+                          return fields;
+                        });
+}
+
+Result<void> RunLimitedLoop(std::string cursor, std::int64_t limit, const SizedPageFetcher& fetch,
+                            const PageSink& sink) {
+  std::int64_t wanted = limit;
+  return RunCursorSteps(std::move(cursor), true,
+                        [&](const std::string& at) -> Result<CursorFields> {
+                          auto reply = fetch(at, std::min(wanted, kMaxPageSize));
+                          if (!reply) return std::unexpected(reply.error());
+                          CursorFields fields = CursorFieldsOf(*reply);
+                          if (const auto* results = reply->if_contains("results");
+                              results != nullptr && results->is_array())
+                            wanted -= static_cast<std::int64_t>(results->get_array().size());
+                          if (auto done = sink(*reply); !done) return std::unexpected(done.error());
+                          if (wanted <= 0) fields.has_more = false;  // enough: stop here
                           return fields;
                         });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The cursor loop of every list command.
 #include <boost/json/object.hpp>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -23,5 +24,18 @@ Result<void> RunCursorSteps(std::string cursor, bool all, const PageStep& step);
 // RunCursorSteps for decoded replies: each is fetched, then handed to `sink`.
 Result<void> RunCursorLoop(std::string cursor, bool all, const PageFetcher& fetch,
                            const PageSink& sink);
+
+// The most elements the service returns in one page.
+inline constexpr std::int64_t kMaxPageSize = 100;
+
+using SizedPageFetcher =
+    std::function<Result<boost::json::object>(const std::string& cursor, std::int64_t page_size)>;
+
+// A --limit larger than one page: fetches pages from `cursor`, each asked for the elements
+// still wanted (at most kMaxPageSize), until `limit` elements have come or the list ends,
+// and hands each reply to `sink`. The last reply's cursor fields are where a later run
+// would go on.
+Result<void> RunLimitedLoop(std::string cursor, std::int64_t limit, const SizedPageFetcher& fetch,
+                            const PageSink& sink);
 
 }  // namespace quillet::client

@@ -1,5 +1,6 @@
 #include "commands/cursor_list.h"
 
+#include <algorithm>
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 #include <utility>
@@ -48,6 +49,35 @@ Result<std::optional<boost::json::array>> CollectList(const Session& session, st
     out["results"] = std::move(collected);
   }
   if (auto printed = render::JSON(session.ctx(), out); !printed) {
+    return std::unexpected(printed.error());
+  }
+  return std::nullopt;
+}
+
+Result<std::optional<boost::json::array>> CollectList(const Session& session, std::string cursor,
+                                                      bool all, std::int64_t limit,
+                                                      const client::SizedPageFetcher& fetch) {
+  const std::int64_t page_size = std::min(limit, client::kMaxPageSize);
+  if (all || limit <= client::kMaxPageSize) {
+    return CollectList(session, std::move(cursor), all,
+                       [&](const std::string& at) { return fetch(at, page_size); });
+  }
+  boost::json::array collected;
+  boost::json::object last_reply;
+  auto sink = [&](boost::json::object& reply) -> Result<void> {
+    if (auto* results = reply.if_contains("results"); results && results->is_array()) {
+      for (auto& element : results->as_array()) collected.push_back(std::move(element));
+    }
+    last_reply = std::move(reply);
+    return {};
+  };
+  if (auto done = client::RunLimitedLoop(std::move(cursor), limit, fetch, sink); !done) {
+    return std::unexpected(done.error());
+  }
+  if (!session.JsonMode()) return collected;
+  // Where the next run goes on is the last page's cursor.
+  last_reply["results"] = std::move(collected);
+  if (auto printed = render::JSON(session.ctx(), last_reply); !printed) {
     return std::unexpected(printed.error());
   }
   return std::nullopt;

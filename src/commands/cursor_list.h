@@ -18,6 +18,13 @@ namespace quillet::commands {
 Result<std::optional<boost::json::array>> CollectList(const Session& session, std::string cursor,
                                                       bool all, const client::PageFetcher& fetch);
 
+// CollectList for a --limit: each page is asked for at most the service's page size; without
+// `all`, a limit above it is reached in several pages (client::RunLimitedLoop), and JSON mode
+// prints the last reply with every element collected as its results.
+Result<std::optional<boost::json::array>> CollectList(const Session& session, std::string cursor,
+                                                      bool all, std::int64_t limit,
+                                                      const client::SizedPageFetcher& fetch);
+
 // Timestamps in tables show their date: the first 10 bytes (never part of a character), or
 // the whole shorter text.
 std::string DatePart(std::string_view timestamp);

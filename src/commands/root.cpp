@@ -40,6 +40,7 @@ std::unique_ptr<cli::Command> NewRootCmd() {
   root->persistent_flags
       .String("format", 'f', "", "Output format: json, md, table, text (default: auto)",
               &commands::GlobalOptions::outputFormat)
+      .OneOf({"json", "md", "table", "text"}, {"markdown"})
       .Bool("debug", 0, false, "Show HTTP request/response details",
             &commands::GlobalOptions::debugMode);
   commands::AddOutputFlags(*root);
@@ -78,8 +79,9 @@ std::optional<Error> OutputFailure(const Context& ctx) {
 
 int RunAndReport(cli::Command& root, const std::vector<std::string>& args, const Context& ctx) {
   Result<void> result;
+  cli::RunFailure failure;
   try {
-    result = cli::Run(root, args, ctx);
+    result = cli::Run(root, args, ctx, &failure);
   } catch (const std::exception& e) {
     // The last resort: a library fault still ends the run with one error line.
     result = Fail(e.what());
@@ -91,7 +93,15 @@ int RunAndReport(cli::Command& root, const std::vector<std::string>& args, const
     if (result || (pipe_closed && result.error().kind() == ErrorKind::kOutput))
       result = std::unexpected(*output);
   }
-  if (!result) return commands::ReportError(ctx, result.error());
+  if (!result) {
+    const int status = commands::ReportError(ctx, result.error());
+    // A command line at fault gets the way forward: the usage line and where the help is.
+    if (failure.usage && failure.command != nullptr) {
+      ctx.Err() << cli::UsageHint(*failure.command);
+      ctx.Err().flush();
+    }
+    return status;
+  }
   return 0;
 }
 

@@ -24,4 +24,16 @@ std::unique_ptr<cli::Command> NewRootCmd();
 // NOTION_TOKEN, else the current profile's token, else the not-authenticated error.
 Result<std::string> getToken(const Context& ctx);
 
+// Where the run's token comes from, for the auth commands that report it.
+struct TokenSource {
+  std::string token;         // empty: none found
+  bool from_env = false;     // NOTION_TOKEN, which wins over every profile
+  std::string profile;       // the current profile's name when the token is its own
+  std::size_t profiles = 0;  // how many profiles the file holds
+};
+TokenSource FindToken(const Context& ctx);
+
+// The not-authenticated error: where a token can come from.
+Error NotAuthenticated();
+
 }  // namespace quillet

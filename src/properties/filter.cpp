@@ -5,6 +5,7 @@
 #include <string>
 
 #include "properties/number.h"
+#include "util/resolve_id.h"
 #include "util/text.h"
 
 namespace quillet::properties {
@@ -55,7 +56,39 @@ std::optional<std::string_view> MultiSelectOp(std::string_view op) {
   return std::nullopt;
 }
 
-bool IsTrueWord(std::string_view v) { return v == "true" || v == "1" || v == "yes"; }
+// The checkbox words of property values, in any letter case; nothing for any other word.
+std::optional<bool> CheckboxWord(std::string_view v) {
+  const std::string w = util::ToLower(v);
+  if (w == "true" || w == "1" || w == "yes") return true;
+  if (w == "false" || w == "0" || w == "no") return false;
+  return std::nullopt;
+}
+
+bool IsPeopleType(std::string_view t) {
+  return t == "people" || t == "created_by" || t == "last_edited_by";
+}
+
+Error BadValue(std::string_view value, std::string_view type, std::string_view name,
+               std::string_view expected) {
+  std::string msg = "value " + util::Quote(value) + " for ";
+  msg += type;
+  msg += " property " + util::Quote(name) + " is not ";
+  msg += expected;
+  return Error(std::move(msg));
+}
+
+// The user a people condition names: a user ID, or "me" for the integration's own user.
+Result<json::value> PersonValue(std::string_view name, std::string_view type,
+                                std::string_view value, const FilterLookups& lookups) {
+  if (value == "me") {
+    if (!lookups.own_user_id) return std::unexpected(BadValue(value, type, name, "available here"));
+    auto id = lookups.own_user_id();
+    if (!id) return Wrap("find your own user", id.error());
+    return json::string(*id);
+  }
+  if (util::IsNotionID(value)) return json::string(value);
+  return std::unexpected(BadValue(value, type, name, "a user ID or \"me\""));
+}
 
 }  // namespace
 
@@ -82,27 +115,63 @@ std::optional<std::string_view> mapDateOp(std::string_view op) {
 }
 
 Result<json::object> buildFilter(std::string_view propName, std::string_view propType,
-                                 std::string_view op, std::string_view value) {
+                                 std::string_view op, std::string_view value,
+                                 const FilterLookups& lookups) {
   std::string_view key = propType;
   std::optional<std::string_view> word;
   json::value sent = json::string(value);
+  // Checked once the operator is known to fit, so a wrong operator is reported first.
+  std::function<Result<void>()> check_value;
 
   if (IsTextType(propType)) {
     word = mapTextOp(op);
   } else if (propType == "number") {
     word = mapNumberOp(op);
-    if (auto n = ParseDecimal(value)) sent = *n;
+    check_value = [&]() -> Result<void> {
+      auto n = ParseDecimal(value);
+      if (!n) return std::unexpected(BadValue(value, propType, propName, "a number"));
+      sent = *n;
+      return {};
+    };
   } else if (IsDateType(propType)) {
     word = mapDateOp(op);
+    // The service has no "not equal" for dates.
+    if (op == "neq") word.reset();
   } else if (propType == "select" || propType == "status") {
     word = EqualityOp(op);
   } else if (propType == "multi_select") {
     word = MultiSelectOp(op);
   } else if (propType == "checkbox") {
     word = EqualityOp(op);
-    sent = IsTrueWord(value);
+    check_value = [&]() -> Result<void> {
+      auto b = CheckboxWord(value);
+      if (!b) return std::unexpected(BadValue(value, propType, propName, "true or false"));
+      sent = *b;
+      return {};
+    };
+  } else if (IsPeopleType(propType)) {
+    word = MultiSelectOp(op);
+    check_value = [&]() -> Result<void> {
+      auto person = PersonValue(propName, propType, value, lookups);
+      if (!person) return std::unexpected(person.error());
+      sent = std::move(*person);
+      return {};
+    };
+  } else if (propType == "relation") {
+    word = MultiSelectOp(op);
+    check_value = [&]() -> Result<void> {
+      std::string id = util::ResolveID(value);
+      if (!util::IsNotionID(id))
+        return std::unexpected(BadValue(value, propType, propName, "a page ID or link"));
+      sent = json::string(id);
+      return {};
+    };
+  } else if (propType == "formula" || propType == "rollup") {
+    std::string msg(propType);
+    msg += " property " + util::Quote(propName) + " cannot be filtered with an expression; use --filter-json";
+    return Fail(std::move(msg));
   } else {
-    // People, relation, formula ...: asked as text, the closest question there is.
+    // Files, unique IDs, untyped ...: asked as text, the closest question there is.
     key = "rich_text";
     word = mapTextOp(op);
   }
@@ -111,7 +180,11 @@ Result<json::object> buildFilter(std::string_view propName, std::string_view pro
     std::string msg = "operator " + util::Quote(OperatorText(op)) + " is not supported for ";
     msg += propType;
     msg += " property " + util::Quote(propName);
+    if (IsDateType(propType)) msg += "; a date takes =, <, <=, > or >=";
     return Fail(std::move(msg));
+  }
+  if (check_value) {
+    if (auto r = check_value(); !r) return std::unexpected(r.error());
   }
   json::object comparison;
   comparison[*word] = std::move(sent);
@@ -121,7 +194,8 @@ Result<json::object> buildFilter(std::string_view propName, std::string_view pro
   return condition;
 }
 
-Result<json::object> parseFilter(std::string_view expr, const json::object* dbProps) {
+Result<json::object> parseFilter(std::string_view expr, const json::object* dbProps,
+                                 const FilterLookups& lookups) {
   const Operator* found = nullptr;
   std::size_t at = std::string_view::npos;
   for (const auto& op : kOperators) {
@@ -143,17 +217,22 @@ Result<json::object> parseFilter(std::string_view expr, const json::object* dbPr
   std::string_view type;
   if (const json::value* t = def->get_object().if_contains("type"); t && t->is_string())
     type = t->get_string();
-  return buildFilter(name, type, found->name, value);
+  return buildFilter(name, type, found->name, value, lookups);
 }
 
-json::object parseSort(std::string_view expr) {
+Result<json::object> parseSort(std::string_view expr) {
   std::size_t colon = expr.find(':');
   std::string_view name = util::TrimSpace(expr.substr(0, colon));
   bool descending = false;
   if (colon != std::string_view::npos) {
-    std::string dir = util::ToLower(expr.substr(colon + 1));
-    std::string_view trimmed = util::TrimSpace(dir);
-    descending = trimmed == "desc" || trimmed == "descending";
+    std::string_view given = expr.substr(colon + 1);
+    std::string dir = util::ToLower(util::TrimSpace(given));
+    if (dir == "desc" || dir == "descending") {
+      descending = true;
+    } else if (!dir.empty() && dir != "asc" && dir != "ascending") {
+      return Fail("direction " + util::Quote(util::TrimSpace(given)) +
+                  " is not one of asc, desc, ascending, descending");
+    }
   }
   json::object sort;
   sort["property"] = name;

@@ -1,32 +1,45 @@
 #pragma once
 // Filter and sort expressions of `db query`: "Status=Done", "Date>=2026-01-01", "Date:desc".
 #include <boost/json/object.hpp>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/error.h"
 
 namespace quillet::properties {
 
+// What a filter value may need from the service: the ID of the integration's own user,
+// which a people filter of "me" stands for. Asked only when such a filter is given.
+struct FilterLookups {
+  std::function<Result<std::string>()> own_user_id;
+};
+
 // One `--filter` expression as a property condition, the type taken from the database
 // schema's `properties` (null when the database has none). Operators are found by their
 // order (">=" before "=" ...), not by position. Errors are the bare expression errors; the
 // caller adds the expression.
 Result<boost::json::object> parseFilter(std::string_view expr,
-                                        const boost::json::object* dbProps);
+                                        const boost::json::object* dbProps,
+                                        const FilterLookups& lookups = {});
 
 // The condition for a property of type `propType` and operator name `op` ("eq", "neq",
 // "gt", "gte", "lt", "lte", "contains", "not_contains"). An operator the type has no
-// meaning for fails instead of quietly asking another question.
+// meaning for, or a value the type cannot hold (a checkbox of "maybe", a number of
+// "three", a person who is not a user ID), fails instead of quietly asking another question.
 Result<boost::json::object> buildFilter(std::string_view propName, std::string_view propType,
-                                        std::string_view op, std::string_view value);
+                                        std::string_view op, std::string_view value,
+                                        const FilterLookups& lookups = {});
 
 // Comparison words of the service per operator name; nothing when unsupported.
 std::optional<std::string_view> mapTextOp(std::string_view op);
 std::optional<std::string_view> mapNumberOp(std::string_view op);
 std::optional<std::string_view> mapDateOp(std::string_view op);
 
-// "Name", "Name:desc" → {"property": ..., "direction": "ascending"|"descending"}.
-boost::json::object parseSort(std::string_view expr);
+// "Name", "Name:desc" → {"property": ..., "direction": "ascending"|"descending"}. The
+// direction is asc, desc, ascending or descending in any case (none: ascending); any
+// other word fails.
+Result<boost::json::object> parseSort(std::string_view expr);
 
 }  // namespace quillet::properties

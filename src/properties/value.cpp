@@ -45,7 +45,8 @@ std::string ComputedValue(const json::object& obj, std::string_view key) {
   if (v == nullptr || !v->is_object()) return {};
   const auto& inner = v->get_object();
   const json::value* result = Member(inner, util::StringMember(inner, "type"));
-  if (result == nullptr) return {};
+  // An empty result (a formula over empty properties) is an empty cell, not "<nil>".
+  if (result == nullptr || result->is_null()) return {};
   return GenericText(*result);
 }
 

@@ -27,4 +27,14 @@ std::string FindOnPath(std::string_view path_list, std::string_view name) {
   return {};
 }
 
+std::string AbsolutePathEntries(std::string_view path_list) {
+  std::string out;
+  for (const std::string& dir : Split(path_list, ':')) {
+    if (dir.empty() || dir[0] != '/') continue;
+    if (!out.empty()) out += ':';
+    out += dir;
+  }
+  return out;
+}
+
 }  // namespace quillet::util

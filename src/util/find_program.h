@@ -9,4 +9,8 @@ namespace quillet::util {
 // for the user must not be whatever file of that name lies in the working directory.
 std::string FindOnPath(std::string_view path_list, std::string_view name);
 
+// PATH_LIST without its empty and relative entries, for a child that searches PATH itself
+// (the shell an editor setting with arguments runs in).
+std::string AbsolutePathEntries(std::string_view path_list);
+
 }  // namespace quillet::util

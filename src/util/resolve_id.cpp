@@ -76,4 +76,33 @@ std::string ResolveID(std::string_view input) {
   return formatUUID(id);
 }
 
+bool IsNotionID(std::string_view id) {
+  std::size_t digits = 0;
+  std::size_t last_dash_at = std::string_view::npos;  // digit count when the last dash came
+  for (char c : id) {
+    if (c == '-') {
+      const bool boundary = digits == 8 || digits == 12 || digits == 16 || digits == 20;
+      if (!boundary || last_dash_at == digits) return false;
+      last_dash_at = digits;
+      continue;
+    }
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!hex) return false;
+    ++digits;
+  }
+  return digits == 32;
+}
+
+Result<std::string> PlainIDArg(std::string_view input) {
+  std::string_view id = TrimSpace(input);
+  if (IsNotionID(id)) return std::string(id);
+  return Fail("not a Notion ID: " + Quote(input));
+}
+
+Result<std::string> ResolveIDArg(std::string_view input) {
+  std::string id = ResolveID(input);
+  if (IsNotionID(id)) return id;
+  return Fail("not a Notion ID or link: " + Quote(input));
+}
+
 }  // namespace quillet::util

@@ -40,8 +40,8 @@ TEST(CompletionReply, CandidatesForTheWordsTyped) {
       {{"db", "add", "-ap", ""}, ":0\n"},
       {{"page", "view", ""}, ":0\n"},
       {{"page", "view", "--", "-"}, ":0\n"},
-      // A group followed by a stray word has nothing more to offer.
-      {{"page", "bogus", ""}, ":4\n"},
+      // A group followed by a word that names none of its commands is an error, as at the root.
+      {{"page", "bogus", ""}, ":1\n"},
       {{"nope", ""}, ":1\n"},
       {{}, "completion\tGenerate the autocompletion script for the specified shell\n"
            "db\tWork with databases\nhelp\tHelp about any command\nlogout\tLog out\n"

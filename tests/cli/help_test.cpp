@@ -168,10 +168,10 @@ TEST(Help, TopicsArePrintedByHelpAndListedAtTheRootOnly) {
             std::string::npos)
       << HelpText(t.root());
   EXPECT_EQ(HelpText(*t.root().Child("page")).find("Help Topics"), std::string::npos);
-  // A topic prints its text with one final newline; an unknown word is still no topic.
+  // A topic prints its text with one final newline; a word that is no topic nor command fails.
   EXPECT_EQ(t.Run({"help", "alpha"}).out, "Alpha text.\n");
   EXPECT_EQ(t.Run({"help", "zeta"}).out, "Zeta text.\n");
-  EXPECT_EQ(t.Run({"help", "nope"}).out.rfind("Unknown help topic [`nope`]\n", 0), 0u);
+  EXPECT_FALSE(t.Run({"help", "nope"}).ok);
 }
 
 }  // namespace

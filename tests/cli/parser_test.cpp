@@ -39,6 +39,18 @@ TEST(ParserErrors, MessagesAreExact) {
       // A local flag of the same name hides the inherited one, shorthand included.
       {{"db", "export", "id", "-f", "json"}, "unknown shorthand flag: \"f\" in -f"},
       {{"page", "list", "---x"}, "bad flag syntax: ---x"},
+      // A group refuses a word that names none of its commands as the root does, suggestions
+      // included; `help` refuses such a topic the same way.
+      {{"page", "veiw", "x"}, "unknown command \"veiw\" for \"tool page\"\n\nDid you mean this?\n\tview\n"},
+      {{"page", "--limit", "5", "lst"},
+       "unknown command \"lst\" for \"tool page\"\n\nDid you mean this?\n\tlist\n\tset\n"},
+      {{"db", "zzzzzz"}, "unknown command \"zzzzzz\" for \"tool db\""},
+      {{"completion", "bsh"},
+       "unknown command \"bsh\" for \"tool completion\"\n\nDid you mean this?\n\tbash\n\tzsh\n\tfish\n"},
+      {{"help", "nope"}, "unknown command \"nope\" for \"tool\""},
+      {{"help", "pgae"}, "unknown command \"pgae\" for \"tool\"\n\nDid you mean this?\n\tpage\n"},
+      {{"help", "page", "veiw"},
+       "unknown command \"veiw\" for \"tool page\"\n\nDid you mean this?\n\tview\n"},
   };
   for (const auto& c : cases) {
     TreeFixture t;
@@ -73,6 +85,63 @@ TEST(ParserErrors, UnknownRootWordSuggestsNearNames) {
   // The unknown word is found before any flag is looked at.
   TreeFixture t;
   EXPECT_EQ(t.Run({"--bogus=1", "pgae"}).err.substr(0, 31), "unknown command \"pgae\" for \"too");
+}
+
+// An unknown long flag names the nearest flag the command accepts, its own or inherited.
+TEST(ParserErrors, UnknownFlagSuggestsTheNearestOne) {
+  struct Case {
+    Args argv;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"page", "list", "--limt", "5"}, "unknown flag: --limt\nDid you mean --limit?"},
+      {{"page", "list", "--LIMIT=5"}, "unknown flag: --LIMIT\nDid you mean --limit?"},
+      {{"page", "list", "--lim", "5"}, "unknown flag: --lim\nDid you mean --limit?"},
+      {{"page", "list", "--formt", "json"}, "unknown flag: --formt\nDid you mean --format?"},
+      {{"page", "view", "x", "--debgu"}, "unknown flag: --debgu\nDid you mean --debug?"},
+      // db export's own --format stands in for the inherited one.
+      {{"db", "export", "x", "--fromat", "csv"}, "unknown flag: --fromat\nDid you mean --format?"},
+      {{"page", "list", "--bogus"}, "unknown flag: --bogus"},
+  };
+  for (const auto& c : cases) {
+    TreeFixture t;
+    Outcome o = t.Run(c.argv);
+    EXPECT_EQ(o.err, c.error) << ::testing::PrintToString(c.argv);
+  }
+}
+
+// After a flag or argument error the command's usage line and the way to its help follow;
+// other failures carry no such hint.
+TEST(ParserErrors, UsageHintFollowsCommandLineErrors) {
+  struct Case {
+    Args argv;
+    bool usage;
+    std::string hint;
+  };
+  const Case cases[] = {
+      {{"page", "view"}, true, "\nUsage: tool page view <id> [flags]\nRun 'tool page view --help' for more.\n"},
+      {{"page", "list", "--limt"}, true,
+       "\nUsage: tool page list [parent] [flags]\nRun 'tool page list --help' for more.\n"},
+      {{"page", "--bogus"}, true, "\nUsage: tool page [command]\nRun 'tool page --help' for more.\n"},
+      {{"page", "veiw"}, false, ""},
+      {{"pgae"}, false, ""},
+  };
+  for (const auto& c : cases) {
+    TreeFixture t;
+    RunFailure failure;
+    std::ostringstream out, err;
+    std::istringstream in;
+    Context ctx;
+    ctx.out = &out;
+    ctx.err = &err;
+    ctx.in = &in;
+    EXPECT_FALSE(cli::Run(t.root(), c.argv, ctx, &failure)) << ::testing::PrintToString(c.argv);
+    EXPECT_EQ(failure.usage, c.usage) << ::testing::PrintToString(c.argv);
+    if (c.usage) {
+      ASSERT_NE(failure.command, nullptr);
+      EXPECT_EQ(UsageHint(*failure.command), c.hint) << ::testing::PrintToString(c.argv);
+    }
+  }
 }
 
 TEST(ParserValues, FlagsAnywhereAmongPositionals) {
@@ -179,15 +248,12 @@ TEST(ParserRun, HelpVersionAndGroups) {
       {{"--version"}, "tool version 1.2.3\n"},
       {{"-v"}, "tool version 1.2.3\n"},
       {{"page"}, "Work with pages\n\nUsage:\n  tool page [command]\n"},
-      // Extra words after a group are not reported.
-      {{"page", "bogus", "x"}, "Work with pages\n\nUsage:\n  tool page [command]\n"},
       {{"page", "view", "--help"}, "View a page\n\nUsage:\n  tool page view <id> [flags]\n"},
       // Help wins over a broken argument count, and is asked for before the version.
       {{"page", "view", "a", "b", "-h"}, "View a page\n\nUsage:\n"},
       {{"--help", "--version"}, "A tool for tests."},
       {{"help", "page", "view"}, "View a page\n\nUsage:\n  tool page view <id> [flags]\n"},
       {{"help"}, "A tool for tests."},
-      {{"help", "nope"}, "Unknown help topic [`nope`]\nA tool for tests."},
   };
   for (const auto& c : cases) {
     TreeFixture t;

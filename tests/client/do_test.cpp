@@ -58,15 +58,39 @@ TEST(ClientDo, NoContentTypeWithoutBody) {
   EXPECT_EQ(fake.Requests()[1].method, "DELETE");
 }
 
-TEST(ClientDo, DebugLinesNeverShowTheToken) {
+// The trace is on stderr: method and URL, the headers as sent (the token masked), the body,
+// one status line with size and time, the reply's headers and its body cut at 4 KB.
+TEST(ClientDo, DebugTraceOnStderrNeverShowsTheToken) {
   FakeNotion fake;
-  fake.On("GET", "/v1/users/me", 200, R"({"object":"user"})");
+  // A reply that echoes the token and runs past 4 KB.
+  std::string long_body = R"({"echo":"secret_never_shown","pad":")" + std::string(5000, 'x') + "\"}";
+  Reply reply;
+  reply.body = long_body;
+  reply.headers.emplace("X-Request-Id", "req-7");
+  fake.On("POST", "/v1/search", reply);
   Fixture f(fake);
   Client client(f.ctx, "secret_never_shown");
   client.SetDebug(true);
-  ASSERT_TRUE(client.Get("/v1/users/me"));
-  EXPECT_EQ(f.out.str(), "→ GET " + fake.BaseUrl() + "/v1/users/me\n← 200 200 OK (17 bytes)\n");
-  EXPECT_EQ(f.out.str().find("secret_never_shown"), std::string::npos);
+  ASSERT_TRUE(client.Post("/v1/search", boost::json::value{{"query", "x"}}));
+  const std::string err = f.err.str();
+  EXPECT_EQ(f.out.str(), "");
+  EXPECT_EQ(err.find("secret_never_shown"), std::string::npos) << err;
+  const std::string request = "→ POST " + fake.BaseUrl() + "/v1/search\n"
+                              "  Authorization: Bearer ***\n"
+                              "  Notion-Version: 2022-06-28\n"
+                              "  Content-Type: application/json\n"
+                              "\n"
+                              "  {\"query\":\"x\"}\n"
+                              "← 200 OK (" + std::to_string(long_body.size()) + " bytes, ";
+  EXPECT_EQ(err.substr(0, request.size()), request) << err.substr(0, 400);
+  EXPECT_EQ(err.find("200 200"), std::string::npos);
+  EXPECT_NE(err.find(" ms)\n"), std::string::npos);
+  EXPECT_NE(err.find("\n  X-Request-Id: req-7\n"), std::string::npos);
+  EXPECT_NE(err.find("\n  {\"echo\":\"***\",\"pad\":\"xxx"), std::string::npos);
+  EXPECT_TRUE(err.ends_with("x\n  … (4096 of " + std::to_string(long_body.size()) +
+                            " bytes shown)\n"))
+      << err.substr(err.size() - 100);
+  EXPECT_LT(err.size(), 4096u + 600);
 }
 
 TEST(ClientDo, ErrorTextsAndHints) {
@@ -78,6 +102,12 @@ TEST(ClientDo, ErrorTextsAndHints) {
   const std::vector<Case> cases = {
       {404, R"({"object":"error","status":404,"code":"object_not_found","message":"Could not find page."})",
        "object_not_found: Could not find page.\n  → Check the ID is correct and the page/database is shared with your integration"},
+      {404, R"({"code":"object_not_found","message":"Could not find user with ID: u."})",
+       "object_not_found: Could not find user with ID: u.\n  → Check the user ID is correct: 'quillet user list' shows the users your integration can see"},
+      {404, R"({"code":"object_not_found","message":"Could not find database with ID: d."})",
+       "object_not_found: Could not find database with ID: d.\n  → Check the ID is correct and the database is shared with your integration"},
+      {404, R"({"code":"object_not_found","message":"Could not find block with ID: b."})",
+       "object_not_found: Could not find block with ID: b.\n  → Check the ID is correct and the block's page is shared with your integration"},
       {401, R"({"code":"unauthorized","message":"API token is invalid."})",
        "unauthorized: API token is invalid.\n  → Run 'quillet auth login' to authenticate, or check your token"},
       {400, R"({"code":"validation_error","message":"body failed validation: Name is not a property that exists."})",
@@ -201,7 +231,7 @@ TEST(ClientDo, RateLimitWithRetryAfterIsWaitedOutAndResent) {
   ASSERT_TRUE(reply) << reply.error().message();
   EXPECT_EQ(*reply, R"({"done":1})");
   EXPECT_EQ(fake.Requests().size(), 3u);
-  EXPECT_NE(f.out.str().find("rate limited, retrying in 0s"), std::string::npos);
+  EXPECT_NE(f.err.str().find("rate limited, retrying in 0s"), std::string::npos);
 }
 
 TEST(ClientDo, RateLimitGivesUpAfterThreeRetriesOrWithoutHeader) {

@@ -129,3 +129,54 @@ TEST(RunCursorLoop, SinkErrorStopsBeforeTheNextRequest) {
 
 }  // namespace
 }  // namespace quillet::client
+
+namespace quillet::client {
+namespace {
+
+// A list of `total` elements served in pages of the size asked for; records each request.
+struct SizedService {
+  int total;
+  std::vector<std::pair<std::string, std::int64_t>> asked;
+
+  SizedPageFetcher Fetcher() {
+    return [this](const std::string& cursor, std::int64_t size) -> Result<object> {
+      asked.emplace_back(cursor, size);
+      int from = cursor.empty() ? 0 : std::stoi(cursor);
+      int to = std::min<int>(total, from + static_cast<int>(size));
+      boost::json::array results;
+      for (int i = from; i < to; ++i) results.emplace_back(i);
+      object reply{{"results", results}, {"has_more", to < total}};
+      reply["next_cursor"] = to < total ? boost::json::value(std::to_string(to)) : nullptr;
+      return reply;
+    };
+  }
+};
+
+TEST(RunLimitedLoop, FetchesPagesUntilTheLimitAndStops) {
+  struct Case {
+    int total;
+    std::int64_t limit;
+    std::vector<std::pair<std::string, std::int64_t>> asked;
+    std::size_t got;
+  } cases[] = {
+      {1000, 250, {{"", 100}, {"100", 100}, {"200", 50}}, 250},
+      {1000, 100, {{"", 100}}, 100},
+      {1000, 7, {{"", 7}}, 7},
+      {120, 500, {{"", 100}, {"100", 100}}, 120},  // the list ends first
+      {0, 300, {{"", 100}}, 0},
+  };
+  for (const auto& c : cases) {
+    SizedService service{c.total, {}};
+    std::size_t got = 0;
+    auto sink = [&](object& reply) -> Result<void> {
+      got += reply["results"].as_array().size();
+      return {};
+    };
+    ASSERT_TRUE(RunLimitedLoop("", c.limit, service.Fetcher(), sink));
+    EXPECT_EQ(service.asked, c.asked) << c.total << " " << c.limit;
+    EXPECT_EQ(got, c.got) << c.total << " " << c.limit;
+  }
+}
+
+}  // namespace
+}  // namespace quillet::client

@@ -122,8 +122,13 @@ TEST(UploadFileContent, DebugLineStatesTheEncodedLength) {
   const std::string length = reqs[0].Header("content-length");
   ASSERT_FALSE(length.empty());
   EXPECT_GT(std::stoul(length), bytes.size());
-  EXPECT_EQ(s.out.str(), "→ POST " + fake.BaseUrl() + kSend + " (multipart, " + length +
-                             " bytes)\n");
+  EXPECT_EQ(s.out.str(), "");
+  const std::string err = s.err.str();
+  EXPECT_TRUE(err.starts_with("→ POST " + fake.BaseUrl() + kSend + "\n")) << err;
+  EXPECT_NE(err.find("\n  (multipart body, " + length + " bytes)\n← 200 OK (2 bytes, "),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("zzz"), std::string::npos);  // the file's bytes are not shown
 }
 
 // A service error reads as one; anything else (a proxy's HTML page) is cut to its start.

@@ -7,7 +7,7 @@ namespace quillet {
 namespace {
 
 constexpr const char* kNotAuthenticated =
-    "not authenticated. Run 'quillet auth login --with-token' or set NOTION_TOKEN";
+    "not authenticated. Run 'quillet auth login' or set NOTION_TOKEN";
 
 struct TokenCase {
   const char* name;

@@ -49,17 +49,27 @@ TEST(Binary, ExitStatusAndStreams) {
     std::string out;
     std::string err;
   };
+  // The lines that follow a usage error.
+  auto hint = [](const std::string& use, const std::string& path) {
+    return "\nUsage: " + use + "\nRun '" + path + " --help' for more.\n";
+  };
   const Case cases[] = {
       {{"--version"}, 0, kVersionText, ""},
       {{"-v"}, 0, kVersionText, ""},
       {{"version"}, 0, kVersionText, ""},
-      {{"page", "view"}, 1, "", "Error: accepts 1 arg(s), received 0\n"},
-      {{"api", "GET"}, 1, "", "Error: requires at least 2 arg(s), only received 1\n"},
-      {{"page", "props", "a", "b", "c"}, 1, "", "Error: accepts between 1 and 2 arg(s), received 3\n"},
-      {{"auth", "logout", "a", "b"}, 1, "", "Error: accepts at most 1 arg(s), received 2\n"},
+      {{"page", "view"}, 1, "", "Error: accepts 1 arg(s), received 0\n" +
+                                    hint("quillet page view <page-id|url> [flags]", "quillet page view")},
+      {{"api", "GET"}, 1, "", "Error: requires at least 2 arg(s), only received 1\n" +
+               hint("quillet api <method> <path> [--body <json>] [flags]", "quillet api")},
+      {{"page", "props", "a", "b", "c"}, 1, "", "Error: accepts between 1 and 2 arg(s), received 3\n" +
+               hint("quillet page props <page-id|url> [property-id] [flags]", "quillet page props")},
+      {{"auth", "logout", "a", "b"}, 1, "", "Error: accepts at most 1 arg(s), received 2\n" +
+               hint("quillet auth logout [profile] [flags]", "quillet auth logout")},
       {{"pgae"}, 1, "", "Error: unknown command \"pgae\" for \"quillet\"\n\nDid you mean this?\n\tpage\n\n"},
-      {{"page", "--version"}, 1, "", "Error: unknown flag: --version\n"},
-      {{"db", "export", "x", "-f", "json"}, 1, "", "Error: unknown shorthand flag: \"f\" in -f\n"},
+      {{"page", "--version"}, 1, "", "Error: unknown flag: --version\n" + hint("quillet page [command]", "quillet page")},
+      {{"db", "export", "x", "-f", "xml"}, 1, "",
+       "Error: invalid argument \"xml\" for \"-f, --format\" flag: must be one of csv, json, md\n" +
+               hint("quillet db export <db-id|url> [flags]", "quillet db export")},
   };
   for (const auto& c : cases) {
     ProcessResult r = Quillet(c.args);
@@ -70,13 +80,31 @@ TEST(Binary, ExitStatusAndStreams) {
   }
 }
 
-TEST(Binary, GroupWithStrayWordPrintsItsOwnHelp) {
-  ProcessResult stray = Quillet({"page", "bogus"});
+TEST(Binary, GroupTypoFailsAndAGroupAlonePrintsItsHelp) {
+  ProcessResult typo = Quillet({"page", "veiw", "x"});
+  EXPECT_EQ(typo.status, 1);
+  EXPECT_EQ(typo.out, "");
+  EXPECT_EQ(typo.err,
+            "Error: unknown command \"veiw\" for \"quillet page\"\n\nDid you mean this?\n\tview\n\n");
   ProcessResult plain = Quillet({"page"});
-  EXPECT_EQ(stray.status, 0);
-  EXPECT_EQ(stray.out, plain.out);
-  EXPECT_EQ(stray.out.substr(0, 46), "Work with Notion pages\n\nUsage:\n  quillet page ");
-  EXPECT_NE(stray.out.find("\nGlobal Flags:\n      --color string    "), std::string::npos);
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.out.substr(0, 46), "Work with Notion pages\n\nUsage:\n  quillet page ");
+  EXPECT_NE(plain.out.find("\nGlobal Flags:\n      --color string    "), std::string::npos);
+}
+
+TEST(Binary, UsageErrorsShowTheWayForward) {
+  ProcessResult missing = Quillet({"page", "view"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err,
+            "Error: accepts 1 arg(s), received 0\n\n"
+            "Usage: quillet page view <page-id|url> [flags]\n"
+            "Run 'quillet page view --help' for more.\n");
+  ProcessResult flag = Quillet({"search", "--limt", "5"});
+  EXPECT_EQ(flag.status, 1);
+  EXPECT_TRUE(flag.err.starts_with("Error: unknown flag: --limt\nDid you mean --limit?\n\nUsage: quillet search "))
+      << flag.err;
+  EXPECT_TRUE(flag.err.ends_with("\nRun 'quillet search --help' for more.\n")) << flag.err;
 }
 
 }  // namespace

@@ -47,7 +47,11 @@ TEST(ClosedPipe, EndsQuietly) {
       EXPECT_FALSE(r.timed_out);
       EXPECT_EQ(r.signal, 0);
       EXPECT_EQ(r.exit_status, 0);
-      EXPECT_EQ(r.err, "");
+      // The trace is on stderr; no error line joins it.
+      EXPECT_EQ(r.err.find("Error"), std::string::npos) << r.err.substr(0, 200);
+      if (!debug) {
+        EXPECT_EQ(r.err, "");
+      }
     }
   }
 }

@@ -236,7 +236,7 @@ std::string WithoutEscapes(const std::string& s) {
 TEST(LoopbackTables, AQueryTableFitsSixtyColumnsAndAPipeGetsTheUsualBytes) {
   ExclusiveLoopbackService service;
   ASSERT_TRUE(service.bound());
-  service.On("GET /v1/databases/db1",
+  service.On("GET /v1/databases/db100000000000000000000000000001",
              R"({"object":"database","id":"db1","properties":{"Name":{"type":"title"},)"
              R"("Notes":{"type":"rich_text"},"Tag":{"type":"rich_text"}}})");
   auto text = [](const char* t) {
@@ -248,7 +248,7 @@ TEST(LoopbackTables, AQueryTableFitsSixtyColumnsAndAPipeGetsTheUsualBytes) {
            ",\"Tag\":" + text(tag) + "}}";
   };
   const std::string long_notes(90, 'n');
-  service.On("POST /v1/databases/db1/query",
+  service.On("POST /v1/databases/db100000000000000000000000000001/query",
              R"({"object":"list","has_more":false,"next_cursor":null,"results":[)" +
                  row("Plan the launch", long_notes.c_str(), "a") + "," +
                  row("日本語のタイトル", "first\\nsecond", "絵文字") + "," +
@@ -256,7 +256,7 @@ TEST(LoopbackTables, AQueryTableFitsSixtyColumnsAndAPipeGetsTheUsualBytes) {
   TempDir dir;
   const auto env = LoopbackEnv(dir);
 
-  auto tty = OnTerminal({"db", "query", "db1"}, env, QUILLET_LOOPBACK_BINARY, 60, 40);
+  auto tty = OnTerminal({"db", "query", "db100000000000000000000000000001"}, env, QUILLET_LOOPBACK_BINARY, 60, 40);
   EXPECT_EQ(tty.status, 0) << tty.out;
   const auto lines = Lines(WithoutEscapes(tty.out));
   ASSERT_EQ(lines.size(), 7u) << tty.out;  // header, rule, 3 rows, blank, count: one line a row
@@ -273,11 +273,11 @@ TEST(LoopbackTables, AQueryTableFitsSixtyColumnsAndAPipeGetsTheUsualBytes) {
   // COLUMNS wins over the terminal's own answer.
   auto narrow_env = env;
   narrow_env["COLUMNS"] = "40";
-  auto narrow = OnTerminal({"db", "query", "db1"}, narrow_env, QUILLET_LOOPBACK_BINARY, 60, 40);
+  auto narrow = OnTerminal({"db", "query", "db100000000000000000000000000001"}, narrow_env, QUILLET_LOOPBACK_BINARY, 60, 40);
   EXPECT_EQ(util::DisplayWidth(Lines(WithoutEscapes(narrow.out))[0]), 40u) << narrow.out;
 
   // A pipe: byte widths capped at 60 as always; the line break is the one change.
-  auto piped = ThroughPipe({"db", "query", "db1"}, env, QUILLET_LOOPBACK_BINARY);
+  auto piped = ThroughPipe({"db", "query", "db100000000000000000000000000001"}, env, QUILLET_LOOPBACK_BINARY);
   EXPECT_EQ(piped.status, 0) << piped.out;
   auto rule = [](int n) {
     std::string r;

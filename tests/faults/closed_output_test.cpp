@@ -7,6 +7,7 @@
 
 #include "faults/run_at.h"
 #include "support/fake_notion.h"
+#include "support/temp_dir.h"
 
 namespace quillet::testing {
 namespace {
@@ -37,22 +38,23 @@ class FailingBuf : public std::streambuf {
 
 TEST(ClosedOutput, NoRequestAfterOutputFails) {
   FakeNotion fake;
-  // Twenty linked pages: without the check every one of them would be fetched.
-  fake.OnCall("GET", "/v1/users", [](const RecordedRequest& r) {
-    int n = 0;
-    if (auto at = r.query.find("start_cursor=c"); at != std::string::npos) n = std::stoi(r.query.substr(at + 14));
-    Reply reply;
-    reply.body = R"({"object":"list","results":[{"object":"user","id":"u)" + std::to_string(n) +
-                 R"(","type":"person","name":"N"}],"has_more":)" + (n < 19 ? "true" : "false") +
-                 R"(,"next_cursor":)" + (n < 19 ? "\"c" + std::to_string(n + 1) + "\"" : "null") + "}";
-    return reply;
-  });
-  FailingBuf buf(80);  // room for the first trace line or two
+  const std::string db = "81330e48-f097-419f-9c32-30ad309e521e";
+  fake.OnFixture("GET", "/v1/databases/" + db, "database.json");
+  fake.On("POST", "/v1/pages", 200, R"({"object":"page","id":"p"})").Repeatedly();
+  // Twenty rows, each followed by a progress line: without the check every one of them
+  // would be created.
+  std::string rows = "[";
+  for (int i = 0; i < 20; ++i) rows += std::string(i ? "," : "") + R"({"Name":"row"})";
+  TempDir dir;
+  const std::string file = dir.Write("rows.json", rows + "]");
+  FailingBuf buf(40);  // room for the first progress line or two
   std::ostream out(&buf);
-  auto r = RunAt(fake.BaseUrl(), {"user", "list", "--all", "--debug"}, 5000, &out);
+  auto r = RunAt(fake.BaseUrl(), {"db", "add-bulk", db, "--file", file}, 5000, &out);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(fake.Requests().size(), 1u);  // the first page's trace already fails
-  EXPECT_NE(r.err.find("write output: standard output is closed\n"), std::string::npos) << r.err;
+  // The schema and three rows: the third progress line is the one that fails.
+  EXPECT_EQ(fake.Requests().size(), 4u);
+  // One line: the rows never sent are counted as failed.
+  EXPECT_TRUE(r.err.starts_with("Error: ")) << r.err;
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
 }
 

@@ -26,7 +26,7 @@ TEST(HostileInput, EmptyOrBlankIdSendsNothing) {
     FakeNotion fake;
     auto r = RunCli(fake, args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("empty or blank ID"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.err.starts_with("Error: not a Notion ID")) << r.err;
     EXPECT_TRUE(fake.Requests().empty());
   }
 }
@@ -75,10 +75,11 @@ TEST(HostileService, ErrorLineShowsAThousandCharactersOfTheMessage) {
 // to the depth asked, which may be at most 64.
 TEST(HostileService, EndlessTreeStopsAtTheDepthBound) {
   FakeNotion fake;
-  std::string parent = "b";
-  for (int level = 0; level < 64; ++level, parent += 'x') {
+  std::string parent = kId;
+  for (int level = 0; level < 64; ++level) {
+    const std::string child = "child-" + std::to_string(level);
     boost::json::object block = {{"object", "block"},
-                                 {"id", parent + "x"},
+                                 {"id", child},
                                  {"type", "paragraph"},
                                  {"has_children", true},
                                  {"paragraph", {{"rich_text", boost::json::array()}}}};
@@ -87,13 +88,14 @@ TEST(HostileService, EndlessTreeStopsAtTheDepthBound) {
                                 {"has_more", false},
                                 {"next_cursor", nullptr}};
     fake.OnJson("GET", "/v1/blocks/" + parent + "/children", list);
+    parent = child;
   }
-  auto refused = RunCli(fake, {"block", "list", "b", "--depth", "65"});
+  auto refused = RunCli(fake, {"block", "list", kId, "--depth", "65"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err, "Error: invalid --depth 65: at most 64\n");
   EXPECT_TRUE(fake.Requests().empty());
 
-  auto r = RunCli(fake, {"block", "list", "b", "--depth", "64", "-f", "json"});
+  auto r = RunCli(fake, {"block", "list", kId, "--depth", "64", "-f", "json"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(fake.Requests().size(), 64u);
 }

@@ -1,31 +1,40 @@
 #include "client/client.h"
 #include "commands/auth/me_fields.h"
 #include "commands/auth/verbs.h"
+#include "commands/root.h"
 #include "config/config.h"
 #include "util/safe_text.h"
 
 namespace quillet::commands {
 
-// Each failed check is a line of the report, not an error: the report always ends with 0.
+// Each check is a line of the report; the first that fails ends it, and the run then exits 1.
 Result<void> RunAuthDoctor(const AuthDoctorOptions& /*opts*/, Session& s) {
   const Context& ctx = s.ctx();
   std::ostream& out = ctx.Out();
   out << "Quillet Health Check\n\n";
+  auto failed = [](const char* check) { return Fail(std::string("the ") + check + " check failed"); };
 
-  auto cfg = config::Load(ctx);
-  const config::Profile* profile = cfg ? cfg->GetCurrentProfile() : nullptr;
-  if (profile == nullptr || profile->Token.empty()) {
+  const TokenSource source = FindToken(ctx);
+  if (source.token.empty()) {
     out << "  ✗ Config: no token found\n"
-        << "    Run: quillet auth login --with-token\n";
-    return {};
+        << "    Run: quillet auth login, or set NOTION_TOKEN\n";
+    return failed("Config");
   }
-  out << "  ✓ Config: token found\n";
+  if (source.from_env) {
+    out << "  ✓ Config: token found in NOTION_TOKEN"
+        << (source.profiles > 0 ? " (used instead of the saved profiles)" : "") << "\n";
+  } else {
+    out << "  ✓ Config: token found\n";
+  }
 
-  client::Client client(ctx, profile->Token);
+  client::Client client(ctx, source.token);
   auto me = client.GetMe();
   if (!me) {
-    out << "  ✗ Auth: token is invalid (" << util::SafeText(me.error().message()) << ")\n";
-    return {};
+    // A lost connection says nothing about the token.
+    out << (me.error().kind() == ErrorKind::kNetwork ? "  ✗ Auth: could not reach the service ("
+                                                       : "  ✗ Auth: token is invalid (")
+        << util::SafeText(me.error().message()) << ")\n";
+    return failed("Auth");
   }
   BotInfo bot = ReadBotInfo(*me);
   out << "  ✓ Auth: " << util::SafeText(bot.name) << "\n"
@@ -34,7 +43,7 @@ Result<void> RunAuthDoctor(const AuthDoctorOptions& /*opts*/, Session& s) {
   auto found = client.Search("", "", 1, "");
   if (!found) {
     out << "  ✗ API: search failed (" << util::SafeText(found.error().message()) << ")\n";
-    return {};
+    return failed("API");
   }
   std::size_t count = 0;
   if (const auto* results = found->if_contains("results"); results && results->is_array()) {

@@ -13,13 +13,13 @@ namespace quillet::commands {
 namespace {
 
 // The token typed at a terminal is not shown; the newline the user typed is not echoed
-// either, so one is printed after it.
-std::optional<std::string> ReadToken(const Context& ctx, bool hidden) {
+// either, so one is printed after it, on the stream the prompt went to.
+std::optional<std::string> ReadToken(const Context& ctx, bool hidden, std::ostream& prompt) {
   if (!hidden) return ReadAnswerLine(ctx.In());
   util::EchoOff echo_off(ctx.stdin_fd);
   auto token = ReadAnswerLine(ctx.In());
-  ctx.Out() << "\n";
-  ctx.Out().flush();
+  prompt << "\n";
+  prompt.flush();
   return token;
 }
 
@@ -34,8 +34,12 @@ Result<void> RunAuthLogin(const AuthLoginOptions& opts, Session& s) {
   if (!with_token) {
     ctx.Out() << "Paste your integration token: ";
     ctx.Out().flush();
+  } else if (ctx.stdin_is_terminal) {
+    // --with-token is meant for a pipe; at a terminal it would otherwise wait in silence.
+    ctx.Err() << "Reading the token from standard input (it is not shown as you type): ";
+    ctx.Err().flush();
   }
-  auto token = ReadToken(ctx, !with_token && ctx.stdin_is_terminal);
+  auto token = ReadToken(ctx, ctx.stdin_is_terminal, with_token ? ctx.Err() : ctx.Out());
   if (!token || token->empty()) return Fail("no token provided");
 
   // Checked with the service before the file is touched: a failed login changes nothing.

@@ -1,3 +1,4 @@
+#include "commands/auth/read_line.h"
 #include "commands/auth/verbs.h"
 #include "config/config.h"
 #include "util/text.h"
@@ -23,10 +24,30 @@ Result<void> logoutProfile(const Context& ctx, const std::string& name) {
   return {};
 }
 
+// At a terminal, removing several profiles at once is asked about first; a script (no
+// terminal) gets what it asked for.
+Result<void> ConfirmRemovingAll(const Context& ctx) {
+  auto cfg = config::Load(ctx);
+  if (!cfg) return {};
+  const std::vector<std::string> names = cfg->ListProfiles();
+  if (names.size() < 2) return {};
+  std::string listed;
+  for (const auto& n : names) listed += (listed.empty() ? "" : ", ") + n;
+  ctx.Out() << "Remove all " << names.size() << " profiles (" << listed << ")? [y/N] ";
+  ctx.Out().flush();
+  auto answer = ReadAnswerLine(ctx.In());
+  const std::string word = answer ? util::ToLower(*answer) : std::string();
+  if (word == "y" || word == "yes") return {};
+  return Fail(ErrorKind::kCancelled, "logout cancelled: no profile was removed");
+}
+
 }  // namespace
 
 Result<void> RunAuthLogout(const AuthLogoutOptions& opts, Session& s) {
   if (opts.profile) return logoutProfile(s.ctx(), *opts.profile);
+  if (!opts.yes && s.ctx().stdin_is_terminal) {
+    if (auto ok = ConfirmRemovingAll(s.ctx()); !ok) return ok;
+  }
   // Everything goes, so the file is not read first: even an unreadable one is cleared.
   if (auto saved = config::Save(s.ctx(), config::Config{}); !saved) {
     return std::unexpected(saved.error());
@@ -42,12 +63,15 @@ std::unique_ptr<cli::Command> NewAuthLogoutCmd(RunFn<AuthLogoutOptions> run) {
   cmd->long_help =
       "Log out of Notion. Optionally specify a profile to remove.\n"
       "\n"
-      "Without arguments, clears all profiles. With a profile name, removes only that profile.\n"
+      "Without arguments, clears all profiles (at a terminal, after asking when there are\n"
+      "several; --yes skips the question). With a profile name, removes only that profile.\n"
       "\n"
       "Examples:\n"
       "  quillet auth logout\n"
+      "  quillet auth logout --yes\n"
       "  quillet auth logout work";
   cmd->args = cli::ArgRule::AtMost(1);
+  cmd->flags.Bool("yes", 'y', false, "Remove every profile without asking", &AuthLogoutOptions::yes);
   SetRun<AuthLogoutOptions>(*cmd, std::move(run),
                             {.each = {}, .optional = &AuthLogoutOptions::profile});
   return cmd;

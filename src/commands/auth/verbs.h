@@ -24,6 +24,7 @@ std::unique_ptr<cli::Command> NewAuthStatusCmd(RunFn<AuthStatusOptions> run = Ru
 
 struct AuthLogoutOptions {
   std::optional<std::string> profile;
+  bool yes = false;
 };
 Result<void> RunAuthLogout(const AuthLogoutOptions& opts, Session& s);
 std::unique_ptr<cli::Command> NewAuthLogoutCmd(RunFn<AuthLogoutOptions> run = RunAuthLogout);

@@ -12,9 +12,15 @@ Result<void> RunBlockDelete(const BlockDeleteOptions& opts, Session& s) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  std::size_t deleted = 0;
+  // Every argument is checked before the first deletion.
+  std::vector<std::string> ids;
   for (const std::string& arg : opts.blocks) {
-    const std::string block_id = util::ResolveID(arg);
+    auto id = util::ResolveIDArg(arg);
+    if (!id) return std::unexpected(id.error());
+    ids.push_back(std::move(*id));
+  }
+  std::size_t deleted = 0;
+  for (const std::string& block_id : ids) {
     auto reply = client->Delete("/v1/blocks/" + util::PathEscape(block_id));
     if (!reply) {
       s.ctx().Err() << "✗ Failed to delete " << util::SafeText(block_id) << ": "

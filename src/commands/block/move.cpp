@@ -53,7 +53,9 @@ Result<void> RunBlockMove(const BlockMoveOptions& opts, Session& s) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  const std::string block_id = util::ResolveID(opts.block);
+  auto block_id_arg = util::ResolveIDArg(opts.block);
+  if (!block_id_arg) return std::unexpected(block_id_arg.error());
+  const std::string block_id = std::move(*block_id_arg);
   const std::string after_flag = opts.after;
   const std::string before_flag = opts.before;
   const std::string parent_flag = opts.parent;
@@ -64,20 +66,28 @@ Result<void> RunBlockMove(const BlockMoveOptions& opts, Session& s) {
     return Fail("cannot specify both --after and --before");
   }
 
+  // The flags' IDs are checked before the first request.
+  std::string parent_arg, before_id, after_id;
+  for (auto [flag, id] : {std::pair{&parent_flag, &parent_arg}, std::pair{&before_flag, &before_id},
+                          std::pair{&after_flag, &after_id}}) {
+    if (flag->empty()) continue;
+    auto checked = util::ResolveIDArg(*flag);
+    if (!checked) return std::unexpected(checked.error());
+    *id = std::move(*checked);
+  }
+
   auto block = client->GetBlock(block_id);
   if (!block) return Wrap("get block", block.error());
-  const std::string parent = parent_flag.empty() ? ParentOf(*block) : util::ResolveID(parent_flag);
+  const std::string parent = parent_flag.empty() ? ParentOf(*block) : parent_arg;
   if (parent.empty()) return Fail("could not determine parent block/page");
 
   std::optional<std::string> position;
-  std::string before_id;
   if (!before_flag.empty()) {
-    before_id = util::ResolveID(before_flag);
     auto found = PositionBefore(*client, parent, before_id);
     if (!found) return std::unexpected(found.error());
     position = std::move(*found);
   } else if (!after_flag.empty()) {
-    position = util::ResolveID(after_flag);
+    position = after_id;
   }
 
   // A page (or anything that cannot be read as a block) is addressed as page_id.

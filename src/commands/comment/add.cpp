@@ -10,7 +10,9 @@ Result<void> RunCommentAdd(const CommentAddOptions& opts, Session& s) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  const std::string page_id = util::ResolveID(opts.page);
+  auto page_id_arg = util::ResolveIDArg(opts.page);
+  if (!page_id_arg) return std::unexpected(page_id_arg.error());
+  const std::string page_id = std::move(*page_id_arg);
   auto raw = client->AddComment(page_id, opts.text);
   if (!raw) return Wrap("add comment", raw.error());
   auto comment = client::DecodeObject(*raw);

@@ -1,3 +1,4 @@
+#include "util/resolve_id.h"
 #include "commands/comment/comment_text.h"
 #include "commands/comment/verbs.h"
 #include "util/json_members.h"
@@ -7,12 +8,14 @@
 
 namespace quillet::commands {
 
-// Comment IDs are used as typed (no link resolution), but escaped into the path.
+// The comment ID must be an ID; it is escaped into the path.
 Result<void> RunCommentGet(const CommentGetOptions& opts, Session& s) {
+  auto comment_id = util::PlainIDArg(opts.comment);
+  if (!comment_id) return std::unexpected(comment_id.error());
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  auto raw = client->Get("/v1/comments/" + util::PathEscape(opts.comment));
+  auto raw = client->Get("/v1/comments/" + util::PathEscape(*comment_id));
   if (!raw) return Wrap("get comment", raw.error());
   auto comment = client::DecodeObject(*raw);
   if (!comment) return std::unexpected(comment.error());

@@ -11,7 +11,9 @@ Result<void> RunCommentList(const CommentListOptions& opts, Session& s) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  const std::string block_id = util::ResolveID(opts.block);
+  auto block_id_arg = util::ResolveIDArg(opts.block);
+  if (!block_id_arg) return std::unexpected(block_id_arg.error());
+  const std::string block_id = std::move(*block_id_arg);
   auto comments = CollectList(s, opts.cursor, opts.all,
                               [&](const std::string& cursor) -> Result<boost::json::object> {
                                 auto page = client->ListComments(block_id, 100, cursor);

@@ -1,6 +1,7 @@
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
+#include "util/resolve_id.h"
 #include "commands/comment/verbs.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -12,10 +13,12 @@ namespace quillet::commands {
 
 // A reply goes into the thread of the comment it answers, so that comment is read first.
 Result<void> RunCommentReply(const CommentReplyOptions& opts, Session& s) {
+  auto checked_id = util::PlainIDArg(opts.comment);
+  if (!checked_id) return std::unexpected(checked_id.error());
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  const std::string& comment_id = opts.comment;
+  const std::string& comment_id = *checked_id;
   auto raw = client->Get("/v1/comments/" + util::PathEscape(comment_id));
   if (!raw) return Wrap("get comment", raw.error());
   auto original = client::DecodeObject(*raw);

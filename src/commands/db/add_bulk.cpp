@@ -24,7 +24,9 @@ Result<void> RunDbAddBulk(const DbAddBulkOptions& opts, Session& s) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client& client = **session_client;
-  const std::string db_id = util::ResolveID(opts.database);
+  auto db_id_arg = util::ResolveIDArg(opts.database);
+  if (!db_id_arg) return std::unexpected(db_id_arg.error());
+  const std::string db_id = std::move(*db_id_arg);
   const std::string path = opts.file;
   if (path.empty()) return Fail("--file is required");
 

@@ -119,7 +119,9 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  const std::string db_id = util::ResolveID(opts.database);
+  auto db_id_arg = util::ResolveIDArg(opts.database);
+  if (!db_id_arg) return std::unexpected(db_id_arg.error());
+  const std::string db_id = std::move(*db_id_arg);
   const ExportFormat format = ParseExportFormat(opts.format);
   const std::string output = opts.output;
 
@@ -234,8 +236,9 @@ std::unique_ptr<cli::Command> NewDbExportCmd(RunFn<DbExportOptions> run) {
       "  quillet db export abc123 -o data.csv\n"
       "  quillet db export abc123 --safe-csv -o for-a-spreadsheet.csv";
   cmd->args = cli::ArgRule::Exactly(1);
-  // Its own --format takes the place of the global one on this command (no -f here).
-  cmd->flags.String("format", 0, "csv", "Output format: csv, json, md", &DbExportOptions::format)
+  // Its own --format (and -f) takes the place of the global one on this command.
+  cmd->flags.String("format", 'f', "csv", "Output format: csv, json, md", &DbExportOptions::format)
+      .OneOf({"csv", "json", "md"}, {"markdown"})
       .String("output", 'o', "", "Output file path (default: stdout)", &DbExportOptions::output)
       .Bool("safe-csv", 0, false,
             "Prefix CSV cells starting with = + - @ tab or CR with ' (no spreadsheet formulas)",

@@ -9,10 +9,10 @@ Result<void> RunDbList(const DbListOptions& opts, Session& s) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  const std::int64_t page_size = opts.limit;
-  auto databases = CollectList(s, opts.cursor, opts.all, [&](const std::string& cursor) {
-    return client->Search("", "database", page_size, cursor);
-  });
+  auto databases = CollectList(s, opts.cursor, opts.all, opts.limit,
+                               [&](const std::string& cursor, std::int64_t page_size) {
+                                 return client->Search("", "database", page_size, cursor);
+                               });
   if (!databases) return std::unexpected(databases.error());
   if (!*databases) return {};
 
@@ -39,6 +39,7 @@ std::unique_ptr<cli::Command> NewDbListCmd(RunFn<DbListOptions> run) {
       "  quillet db list --format json";
   cmd->args = cli::ArgRule::Any();
   cmd->flags.Int("limit", 'l', 10, "Maximum results", &DbListOptions::limit)
+      .AtLeast(1)
       .String("cursor", 0, "", "Pagination cursor", &DbListOptions::cursor)
       .Bool("all", 0, false, "Fetch all pages of results", &DbListOptions::all);
   SetRun<DbListOptions>(*cmd, std::move(run));

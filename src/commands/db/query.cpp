@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <boost/json.hpp>
 
 #include "client/paginate.h"
+#include "commands/auth/me_fields.h"
 #include "commands/db/query_page.h"
 #include "commands/db/rows.h"
 #include "commands/db/verbs.h"
@@ -17,7 +19,7 @@ namespace json = boost::json;
 
 // The query body's filter and sorts from the flags; the schema resolves the expressions.
 Result<void> AddFilterAndSorts(const DbQueryOptions& opts, const json::object* schema,
-                               json::object& body) {
+                               client::Client& client, json::object& body) {
   if (const std::string& raw = opts.filter_json; !raw.empty()) {
     // Any JSON is passed on: the service is the judge of raw filters.
     boost::system::error_code ec;
@@ -31,8 +33,18 @@ Result<void> AddFilterAndSorts(const DbQueryOptions& opts, const json::object* s
     body["filter"] = std::move(filter);
   } else if (const auto& exprs = opts.filter; !exprs.empty()) {
     json::array conditions;
+    properties::FilterLookups lookups;
+    std::optional<std::string> own_id;
+    lookups.own_user_id = [&]() -> Result<std::string> {
+      if (!own_id) {
+        auto me = client.GetMe();
+        if (!me) return std::unexpected(me.error());
+        own_id = ReadBotInfo(*me).id;
+      }
+      return *own_id;
+    };
     for (const auto& expr : exprs) {
-      auto cond = properties::parseFilter(expr, schema);
+      auto cond = properties::parseFilter(expr, schema, lookups);
       if (!cond) return Wrap("invalid filter " + util::Quote(expr), cond.error());
       conditions.emplace_back(std::move(*cond));
     }
@@ -43,10 +55,15 @@ Result<void> AddFilterAndSorts(const DbQueryOptions& opts, const json::object* s
   }
   if (const auto& sorts = opts.sort; !sorts.empty()) {
     json::array list;
-    for (const auto& s : sorts) list.emplace_back(properties::parseSort(s));
+    for (const auto& s : sorts) {
+      auto sort = properties::parseSort(s);
+      if (!sort) return Wrap("invalid sort " + util::Quote(s), sort.error());
+      list.emplace_back(std::move(*sort));
+    }
     body["sorts"] = std::move(list);
   }
-  if (std::int64_t limit = opts.limit; limit > 0) body["page_size"] = limit;
+  if (std::int64_t limit = opts.limit; limit > 0)
+    body["page_size"] = std::min(limit, client::kMaxPageSize);
   return {};
 }
 
@@ -67,7 +84,9 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  const std::string db_id = util::ResolveID(opts.database);
+  auto db_id_arg = util::ResolveIDArg(opts.database);
+  if (!db_id_arg) return std::unexpected(db_id_arg.error());
+  const std::string db_id = std::move(*db_id_arg);
   const bool all = opts.all;
   const bool json_mode = s.JsonMode();
 
@@ -81,7 +100,7 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
     all_columns = std::move(*picked);
   }
   json::object body;
-  if (auto r = AddFilterAndSorts(opts, schema, body); !r) return r;
+  if (auto r = AddFilterAndSorts(opts, schema, *client, body); !r) return r;
 
   // Each page is reduced as it arrives: to its cells for the table, to its result
   // elements for JSON --all; the rest of the reply is dropped.
@@ -92,6 +111,8 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
   std::size_t count = 0;
   json::object single_reply;
 
+  // A limit above the service's page size is reached in several pages (without --all).
+  const bool limited = !all && opts.limit > client::kMaxPageSize;
   PageArena arena;
   auto fetch = [&](const std::string& cursor) -> Result<json::object> {
     if (!cursor.empty()) body["start_cursor"] = cursor;
@@ -105,7 +126,7 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
       count += page->get_array().size();
       for (auto& el : page->get_array()) {
         if (json_mode) {
-          if (all) results.push_back(std::move(el));
+          if (all || limited) results.push_back(std::move(el));
         } else if (auto row = reducer.Reduce(el)) {
           rows.push_back(std::move(*row));
         }
@@ -114,9 +135,18 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
     if (json_mode && !all) single_reply = std::move(reply);
     return {};
   };
-  if (auto r = client::RunCursorLoop(opts.cursor, all, fetch, sink); !r) return r;
+  auto r = limited ? client::RunLimitedLoop(opts.cursor, opts.limit,
+                                            [&](const std::string& cursor, std::int64_t size) {
+                                              body["page_size"] = size;
+                                              return fetch(cursor);
+                                            },
+                                            sink)
+                   : client::RunCursorLoop(opts.cursor, all, fetch, sink);
+  if (!r) return r;
 
   if (json_mode) {
+    // The last page's cursor is where a limited run goes on.
+    if (limited) single_reply["results"] = std::move(results);
     if (!all) return render::JSON(s.ctx(), single_reply);
     json::object out;
     out["count"] = static_cast<std::int64_t>(count);
@@ -168,6 +198,7 @@ std::unique_ptr<cli::Command> NewDbQueryCmd(RunFn<DbQueryOptions> run) {
               &DbQueryOptions::filter_json)
       .StringList("sort", 's', "Sort expression (e.g. 'Date:desc')", &DbQueryOptions::sort)
       .Int("limit", 'l', 0, "Maximum results per page", &DbQueryOptions::limit)
+      .AtLeast(1)
       .String("cursor", 0, "", "Pagination cursor", &DbQueryOptions::cursor)
       .Bool("all", 0, false, "Fetch all pages of results", &DbQueryOptions::all)
       .String("columns", 0, "", "Columns to show, in order (e.g. 'Name,Status,Due')",

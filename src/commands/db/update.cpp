@@ -19,7 +19,9 @@ Result<void> RunDbUpdate(const DbUpdateOptions& opts, Session& s) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client& client = **session_client;
-  const std::string db_id = util::ResolveID(opts.database);
+  auto db_id_arg = util::ResolveIDArg(opts.database);
+  if (!db_id_arg) return std::unexpected(db_id_arg.error());
+  const std::string db_id = std::move(*db_id_arg);
 
   json::object body;
   if (std::string title = opts.title; !title.empty()) body["title"] = util::PlainRichText(title);

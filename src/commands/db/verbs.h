@@ -70,6 +70,7 @@ std::unique_ptr<cli::Command> NewDbQueryCmd(RunFn<DbQueryOptions> run = RunDbQue
 
 struct DbOpenOptions {
   std::string database;
+  bool print = false;
 };
 Result<void> RunDbOpen(const DbOpenOptions& opts, Session& s);
 std::unique_ptr<cli::Command> NewDbOpenCmd(RunFn<DbOpenOptions> run = RunDbOpen);

@@ -19,7 +19,9 @@ Result<void> RunDbView(const DbViewOptions& opts, Session& s) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  auto db = client->GetDatabase(util::ResolveID(opts.database));
+  auto db_id = util::ResolveIDArg(opts.database);
+  if (!db_id) return std::unexpected(db_id.error());
+  auto db = client->GetDatabase(*db_id);
   if (!db) return Wrap("get database", db.error());
   if (s.JsonMode()) return render::JSON(s.ctx(), *db);
 

@@ -90,6 +90,12 @@ Result<void> attachUpload(client::Client& client, const std::string& page_id,
 }  // namespace
 
 Result<void> RunFileUpload(const FileUploadOptions& opts, Session& s) {
+  std::string page_id;
+  if (!opts.to.empty()) {
+    auto checked = util::ResolveIDArg(opts.to);
+    if (!checked) return std::unexpected(checked.error());
+    page_id = std::move(*checked);
+  }
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
@@ -133,8 +139,6 @@ Result<void> RunFileUpload(const FileUploadOptions& opts, Session& s) {
                     : SendSinglePart(*client, upload_id, source, *size);
   if (!sent) return std::unexpected(sent.error());
 
-  const std::string target = opts.to;
-  const std::string page_id = target.empty() ? std::string() : util::ResolveID(target);
   if (s.JsonMode()) {
     if (auto printed = render::JSONFromSource(s.ctx(), *upload, *raw); !printed) return printed;
   } else {

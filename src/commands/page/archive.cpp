@@ -12,7 +12,9 @@ Result<void> setArchived(Session& s, const std::string& page, bool archived) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  std::string page_id = util::ResolveID(page);
+  auto page_id_arg = util::ResolveIDArg(page);
+  if (!page_id_arg) return std::unexpected(page_id_arg.error());
+  const std::string page_id = std::move(*page_id_arg);
   boost::json::object body{{"archived", archived}};
   auto reply = client->Patch("/v1/pages/" + util::PathEscape(page_id), body);
   if (!reply) return Wrap(archived ? "delete page" : "restore page", reply.error());

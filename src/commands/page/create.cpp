@@ -61,7 +61,9 @@ Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  std::string parent_id = util::ResolveID(opts.parent);
+  auto parent_id_arg = util::ResolveIDArg(opts.parent);
+  if (!parent_id_arg) return std::unexpected(parent_id_arg.error());
+  const std::string parent_id = std::move(*parent_id_arg);
   std::string title = opts.title;
   std::string body_text = opts.body;
   if (!opts.file.empty() && !body_text.empty()) {

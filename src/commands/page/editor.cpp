@@ -5,7 +5,6 @@
 #include <csignal>
 #include <cstring>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -18,12 +17,10 @@ namespace quillet::commands {
 
 namespace {
 
-// The program file for `name`, searched on the run's PATH (not the process's) when the name
-// has no slash.
-Result<std::string> LookPath(const Context& ctx, const std::string& name) {
-  if (name.find('/') != std::string::npos) return name;
-  if (std::string found = util::FindOnPath(ctx.Env("PATH"), name); !found.empty()) return found;
-  return Fail("exec: " + util::Quote(name) + ": executable file not found in $PATH");
+// Whether the setting needs a shell: arguments ("code --wait"), quotes, variables ... The
+// characters are git's, so a setting that works for git works here.
+bool NeedsShell(std::string_view editor) {
+  return editor.find_first_of("|&;<>()$`\\\"' \t\n*?[#~=%") != std::string_view::npos;
 }
 
 }  // namespace
@@ -36,13 +33,32 @@ std::string ChooseEditor(const Context& ctx, const std::string& flag) {
 }
 
 Result<void> RunEditor(const Context& ctx, const std::string& editor, const std::string& file) {
-  auto program = LookPath(ctx, editor);
-  if (!program) return std::unexpected(program.error());
+  const std::string search = ctx.Env("PATH");
+  std::string program;
+  std::vector<std::string> args;
+  const bool shell = NeedsShell(editor);
+  if (shell) {
+    // As git runs it: the setting is shell text, the file its one argument ("$@"); the
+    // shell sees only the absolute PATH entries, so it follows the same rule as below.
+    program = "/bin/sh";
+    args = {"sh", "-c", editor + " \"$@\"", editor, file};
+  } else {
+    program = editor.find('/') != std::string::npos ? editor : util::FindOnPath(search, editor);
+    if (program.empty())
+      return Fail("exec: " + util::Quote(editor) + ": executable file not found in $PATH");
+    args = {editor, file};
+  }
 
-  util::ChildEnvironment env(ctx.env);
-  std::string arg0 = editor;
-  std::string arg1 = file;
-  char* argv[] = {arg0.data(), arg1.data(), nullptr};
+  // The shell searches PATH itself: it gets the absolute entries only.
+  auto env_map = ctx.env;
+  if (shell) {
+    if (auto path = env_map.find("PATH"); path != env_map.end())
+      path->second = util::AbsolutePathEntries(path->second);
+  }
+  util::ChildEnvironment env(env_map);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
 
   // While the editor owns the terminal, Ctrl-C and Ctrl-\ are its business: this process
   // ignores them (as system() does) so that it lives on to remove the edit file. The editor
@@ -62,7 +78,7 @@ Result<void> RunEditor(const Context& ctx, const std::string& editor, const std:
   ::sigaction(SIGQUIT, &ignore, &old_quit);
 
   pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, program->c_str(), nullptr, &attr, argv, env.envp());
+  const int rc = ::posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), env.envp());
   posix_spawnattr_destroy(&attr);
   int status = 0;
   int wait_error = 0;
@@ -76,7 +92,7 @@ Result<void> RunEditor(const Context& ctx, const std::string& editor, const std:
   }
   ::sigaction(SIGINT, &old_int, nullptr);
   ::sigaction(SIGQUIT, &old_quit, nullptr);
-  if (rc != 0) return Fail("fork/exec " + *program + ": " + util::ErrnoText(rc));
+  if (rc != 0) return Fail("fork/exec " + program + ": " + util::ErrnoText(rc));
   if (wait_error != 0) return Fail("wait: " + util::ErrnoText(wait_error));
   if (WIFEXITED(status)) {
     if (WEXITSTATUS(status) == 0) return {};

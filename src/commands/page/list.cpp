@@ -11,10 +11,10 @@ Result<void> RunPageList(const PageListOptions& opts, Session& s) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  const std::int64_t page_size = opts.limit;
-  auto pages = CollectList(s, opts.cursor, opts.all, [&](const std::string& cursor) {
-    return client->Search("", "page", page_size, cursor);
-  });
+  auto pages = CollectList(s, opts.cursor, opts.all, opts.limit,
+                           [&](const std::string& cursor, std::int64_t page_size) {
+                             return client->Search("", "page", page_size, cursor);
+                           });
   if (!pages) return std::unexpected(pages.error());
   if (!*pages) return {};
 
@@ -41,6 +41,7 @@ std::unique_ptr<cli::Command> NewPageListCmd(RunFn<PageListOptions> run) {
       "  quillet page list --limit 20";
   cmd->args = cli::ArgRule::Any();
   cmd->flags.Int("limit", 'l', 10, "Maximum results", &PageListOptions::limit)
+      .AtLeast(1)
       .String("cursor", 0, "", "Pagination cursor", &PageListOptions::cursor)
       .Bool("all", 0, false, "Fetch all pages of results", &PageListOptions::all);
   SetRun<PageListOptions>(*cmd, std::move(run));

@@ -11,10 +11,14 @@ Result<void> RunPageMove(const PageMoveOptions& opts, Session& s) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  std::string page_id = util::ResolveID(opts.page);
+  auto page_id_arg = util::ResolveIDArg(opts.page);
+  if (!page_id_arg) return std::unexpected(page_id_arg.error());
+  const std::string page_id = std::move(*page_id_arg);
   std::string to = opts.to;
   if (to.empty()) return Fail("--to flag is required");
-  std::string target_id = util::ResolveID(to);
+  auto target_id_arg = util::ResolveIDArg(to);
+  if (!target_id_arg) return std::unexpected(target_id_arg.error());
+  const std::string target_id = std::move(*target_id_arg);
 
   // The target always goes as a page parent.
   boost::json::object body{{"parent", boost::json::object{{"page_id", target_id}}}};

@@ -2,15 +2,12 @@
 #include "commands/page/verbs.h"
 
 namespace quillet::commands {
-namespace {
-
-Result<void> openBrowser(const Context& ctx, std::string_view url) { return openURL(ctx, url); }
-
-}  // namespace
 
 // Needs no token and sends no request: the browser does the rest.
 Result<void> RunPageOpen(const PageOpenOptions& opts, Session& s) {
-  return openBrowser(s.ctx(), BrowserURL(s.ctx(), opts.page));
+  auto url = BrowserURL(s.ctx(), opts.page);
+  if (!url) return std::unexpected(url.error());
+  return OpenOrPrint(s.ctx(), *url, opts.print);
 }
 
 std::unique_ptr<cli::Command> NewPageOpenCmd(RunFn<PageOpenOptions> run) {
@@ -21,9 +18,11 @@ std::unique_ptr<cli::Command> NewPageOpenCmd(RunFn<PageOpenOptions> run) {
       "Open a Notion page in your default browser.\n"
       "\n"
       "Examples:\n"
-      "  quillet page open abc123\n"
+      "  quillet page open 1429989fe8ac4effbc8f57f56486db54\n"
+      "  quillet page open -n 1429989fe8ac4effbc8f57f56486db54   # print the link\n"
       "  quillet page open https://www.notion.so/My-Page-abc123def456abc123def456abc123de";
   cmd->args = cli::ArgRule::Exactly(1);
+  cmd->flags.Bool("print", 'n', false, "Print the link instead of opening it", &PageOpenOptions::print);
   SetRun<PageOpenOptions>(*cmd, std::move(run), {{&PageOpenOptions::page}});
   return cmd;
 }

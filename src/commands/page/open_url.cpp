@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +18,8 @@
 
 namespace quillet::commands {
 namespace {
+
+constexpr std::string_view kNoOpener = "exec: \"xdg-open\": executable file not found in $PATH";
 
 bool IsServiceHost(std::string_view host) {
   std::string lower = util::ToLower(host);
@@ -53,11 +54,14 @@ bool IsServiceLink(std::string_view arg) {
 
 }  // namespace
 
-std::string BrowserURL(const Context& ctx, std::string_view arg) {
+Result<std::string> BrowserURL(const Context& ctx, std::string_view arg) {
+  // Checked first, so that a link the opener would take as typed still names something.
+  auto id_arg = util::ResolveIDArg(arg);
+  if (!id_arg) return std::unexpected(id_arg.error());
+  const std::string id = std::move(*id_arg);
   bool mentions_domain = arg.find(kWebDomain) != std::string_view::npos ||
                          arg.find(kPublicSiteDomain) != std::string_view::npos;
   if (mentions_domain && IsServiceLink(arg)) return std::string(arg);
-  std::string id = util::ResolveID(arg);
   std::string url = ctx.web_base_url;
   url += '/';
   for (char c : id) {
@@ -66,11 +70,24 @@ std::string BrowserURL(const Context& ctx, std::string_view arg) {
   return url;
 }
 
+Result<void> OpenOrPrint(const Context& ctx, std::string_view url, bool print_only) {
+  if (!print_only) {
+    auto opened = openURL(ctx, url);
+    if (opened) return {};
+    if (!opened.error().message().ends_with(kNoOpener)) return opened;
+  }
+  // Without an opener the link is still what the user came for.
+  ctx.Out() << url << "\n";
+  ctx.Out().flush();
+  if (print_only) return {};
+  return Fail(std::string(kNoOpener) + "\n  → The link is printed above; use --print (-n) to print it without opening");
+}
+
 Result<void> openURL(const Context& ctx, std::string_view url) {
   constexpr std::string_view kOpener = "xdg-open";
   std::string program = util::FindOnPath(ctx.Env("PATH"), kOpener);
   if (program.empty()) {
-    return Fail("exec: \"xdg-open\": executable file not found in $PATH");
+    return Fail(std::string(kNoOpener));
   }
 
   util::ChildEnvironment env(ctx.env);

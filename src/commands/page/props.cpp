@@ -51,7 +51,9 @@ Result<void> RunPageProps(const PagePropsOptions& opts, Session& s) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  std::string page_id = util::ResolveID(opts.page);
+  auto page_id_arg = util::ResolveIDArg(opts.page);
+  if (!page_id_arg) return std::unexpected(page_id_arg.error());
+  const std::string page_id = std::move(*page_id_arg);
   // One property item is always shown as JSON: it has no text form of its own.
   if (opts.property) return showPropertyItem(*client, s.ctx(), page_id, *opts.property);
 

@@ -14,12 +14,16 @@ Result<void> editRelation(Session& s, const RelationArgs& args, const RelationEd
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  std::string page_id = util::ResolveID(args.page);
+  auto page_id_arg = util::ResolveIDArg(args.page);
+  if (!page_id_arg) return std::unexpected(page_id_arg.error());
+  const std::string page_id = std::move(*page_id_arg);
   std::string prop(args.prop);
   std::string target(args.target);
   if (prop.empty()) return Fail("--prop is required");
   if (target.empty()) return Fail("--" + std::string(edit.target_flag) + " is required");
-  std::string target_id = util::ResolveID(target);
+  auto target_id_arg = util::ResolveIDArg(target);
+  if (!target_id_arg) return std::unexpected(target_id_arg.error());
+  const std::string target_id = std::move(*target_id_arg);
 
   auto page = client->GetPage(page_id);
   if (!page) return Wrap("get page", page.error());

@@ -57,6 +57,7 @@ std::unique_ptr<cli::Command> NewPageMoveCmd(RunFn<PageMoveOptions> run = RunPag
 
 struct PageOpenOptions {
   std::string page;
+  bool print = false;
 };
 Result<void> RunPageOpen(const PageOpenOptions& opts, Session& s);
 std::unique_ptr<cli::Command> NewPageOpenCmd(RunFn<PageOpenOptions> run = RunPageOpen);

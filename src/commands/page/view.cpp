@@ -17,7 +17,9 @@ Result<void> RunPageView(const PageViewOptions& opts, Session& s) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  const std::string page_id = util::ResolveID(opts.page);
+  auto page_id_arg = util::ResolveIDArg(opts.page);
+  if (!page_id_arg) return std::unexpected(page_id_arg.error());
+  const std::string page_id = std::move(*page_id_arg);
   auto page = client->GetPage(page_id);
   if (!page) return Wrap("get page", page.error());
 

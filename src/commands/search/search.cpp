@@ -29,10 +29,10 @@ Result<void> RunSearch(const SearchOptions& opts, Session& s) {
   client::Client* client = *session_client;
   const std::string query = joinQuery(opts.words);
   const std::string type_filter = opts.type;
-  const std::int64_t page_size = opts.limit;
-  auto results = CollectList(s, opts.cursor, opts.all, [&](const std::string& cursor) {
-    return client->Search(query, type_filter, page_size, cursor);
-  });
+  auto results = CollectList(s, opts.cursor, opts.all, opts.limit,
+                             [&](const std::string& cursor, std::int64_t page_size) {
+                               return client->Search(query, type_filter, page_size, cursor);
+                             });
   if (!results) return std::unexpected(results.error());
   if (!*results) return {};
   if ((*results)->empty()) {
@@ -66,6 +66,7 @@ std::unique_ptr<cli::Command> NewSearchCmd(RunFn<SearchOptions> run) {
   cmd->args = cli::ArgRule::Any();
   cmd->flags.String("type", 't', "", "Filter by type: page, database", &SearchOptions::type)
       .Int("limit", 'l', 10, "Maximum results to return", &SearchOptions::limit)
+      .AtLeast(1)
       .String("cursor", 0, "", "Pagination cursor from previous results", &SearchOptions::cursor)
       .Bool("all", 0, false, "Fetch all pages of results", &SearchOptions::all);
   SetRun<SearchOptions>(*cmd, std::move(run), {.each = {}, .rest = &SearchOptions::words});

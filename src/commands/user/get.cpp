@@ -1,3 +1,4 @@
+#include "util/resolve_id.h"
 #include "util/json_members.h"
 #include "commands/user/verbs.h"
 #include "render/json.h"
@@ -6,11 +7,12 @@
 namespace quillet::commands {
 
 Result<void> RunUserGet(const UserGetOptions& opts, Session& s) {
+  auto user_id = util::PlainIDArg(opts.user);
+  if (!user_id) return std::unexpected(user_id.error());
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  // User IDs never come from page links, so the argument is sent as typed.
-  auto user = client->GetUser(opts.user);
+  auto user = client->GetUser(*user_id);
   if (!user) return Wrap("get user", user.error());
   if (s.JsonMode()) return render::JSON(s.ctx(), *user);
 

@@ -85,15 +85,19 @@ TEST(ApiCommand, ErrorsAndTokenFirst) {
   CliOptions no_token;
   no_token.env["NOTION_TOKEN"] = "<unset>";
   auto n = RunCli(fake, {"api", "GET", "/v1/pages/x", "--body", "{bad"}, no_token);
-  EXPECT_EQ(n.err, "Error: not authenticated. Run 'quillet auth login --with-token' or set NOTION_TOKEN\n");
+  EXPECT_EQ(n.err, "Error: not authenticated. Run 'quillet auth login' or set NOTION_TOKEN\n");
   EXPECT_EQ(fake.Requests().size(), 1u);
 }
 
-TEST(ApiCommand, DebugTraceComesBeforeTheJson) {
+// Standard output holds the reply alone, so it can be piped into a JSON reader.
+TEST(ApiCommand, DebugTraceGoesToStderr) {
   FakeNotion fake;
   fake.On("GET", "/v1/users/me", 200, R"({"a":1})");
   auto r = RunCli(fake, {"api", "GET", "/v1/users/me", "--debug"});
-  EXPECT_EQ(r.out, "→ GET " + fake.BaseUrl() + "/v1/users/me\n← 200 200 OK (7 bytes)\n{\n  \"a\": 1\n}\n");
+  EXPECT_EQ(r.out, "{\n  \"a\": 1\n}\n");
+  EXPECT_TRUE(r.err.starts_with("→ GET " + fake.BaseUrl() + "/v1/users/me\n")) << r.err;
+  EXPECT_NE(r.err.find("\n← 200 OK (7 bytes, "), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("secret_test_token"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -20,9 +20,12 @@ class AuthTest : public ::testing::Test {
   std::string ConfigText() const { return ReadFile(ConfigFile()); }
   void WriteConfig(const std::string& text) const { dir_.Write("quillet/config.json", text, 0600); }
 
-  CliResult Run(const std::vector<std::string>& args, const std::string& stdin_text = "") {
+  // The profiles alone, unless a test sets NOTION_TOKEN (which wins over them).
+  CliResult Run(const std::vector<std::string>& args, const std::string& stdin_text = "",
+                const std::string& env_token = "<unset>") {
     CliOptions options;
     options.env["XDG_CONFIG_HOME"] = dir_.path();
+    options.env["NOTION_TOKEN"] = env_token;
     options.stdin_text = stdin_text;
     return RunCli(fake_, args, options);
   }

@@ -19,12 +19,12 @@ TEST_F(DoctorTest, NoTokenFound) {
                            R"({"profiles":{"a":{"token":"x"}}})"}) {
     if (file != nullptr) WriteConfig(file);
     auto r = Run({"auth", "doctor"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out,
               "Quillet Health Check\n\n"
               "  ✗ Config: no token found\n"
-              "    Run: quillet auth login --with-token\n");
-    EXPECT_EQ(r.err, "");
+              "    Run: quillet auth login, or set NOTION_TOKEN\n");
+    EXPECT_EQ(r.err, "Error: the Config check failed\n");
   }
   EXPECT_TRUE(fake_.Requests().empty());
 }
@@ -33,7 +33,8 @@ TEST_F(DoctorTest, InvalidTokenEndsTheReport) {
   RejectToken();
   WriteConfig(kTwoProfiles);
   auto r = Run({"auth", "doctor"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Error: the Auth check failed\n");
   EXPECT_TRUE(r.out.starts_with("Quillet Health Check\n\n  ✓ Config: token found\n"
                                 "  ✗ Auth: token is invalid (unauthorized: API token is invalid."))
       << r.out;
@@ -46,7 +47,8 @@ TEST_F(DoctorTest, SearchFailureEndsTheReport) {
   fake_.OnJson("POST", "/v1/search", FixtureJson("errors.json").at("internal_server_error"), 500);
   WriteConfig(kTwoProfiles);
   auto r = Run({"auth", "doctor"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Error: the API check failed\n");
   EXPECT_TRUE(r.out.starts_with(std::string(kHealthyStart) + "  ✗ API: search failed (")) << r.out;
   EXPECT_TRUE(r.out.ends_with(")\n")) << r.out;
 }
@@ -74,6 +76,19 @@ TEST_F(DoctorTest, AllChecksPassedWithNoItem) {
   EXPECT_EQ(requests[1].method, "POST");
   EXPECT_EQ(requests[1].path, "/v1/search");
   EXPECT_EQ(requests[1].Json(), (boost::json::value{{"page_size", 1}}));
+}
+
+// NOTION_TOKEN counts as the token it is for every other command, and wins over profiles.
+TEST_F(DoctorTest, TokenFromTheEnvironment) {
+  ServeHealthyService(fake_, 0);
+  WriteConfig(kTwoProfiles);
+  auto r = Run({"auth", "doctor"}, "", "secret_from_env");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("Quillet Health Check\n\n"
+                                "  ✓ Config: token found in NOTION_TOKEN (used instead of the saved profiles)\n"
+                                "  ✓ Auth: Workspace Helper\n"))
+      << r.out;
+  EXPECT_EQ(fake_.Requests()[0].Header("authorization"), "Bearer secret_from_env");
 }
 
 TEST_F(DoctorTest, AllChecksPassedWithOneItem) {

@@ -89,15 +89,18 @@ TEST_F(LoginTest, OlderLayoutMovesToDefaultProfile) {
 }
 
 TEST_F(LoginTest, HiddenInputAtATerminalIsFollowedByANewline) {
-  // Typed at a terminal, the user's Enter is not echoed; with --with-token nothing is hidden.
+  // Typed at a terminal, the user's Enter is not echoed; with --with-token the prompt that
+  // says the input is read (and hidden) goes to stderr.
   struct Case {
     std::vector<std::string> args;
     const char* out;
+    const char* err;
   };
   const Case cases[] = {
       {{"auth", "login"},
-       "Paste your integration token: \n✓ Logged in to Northwind Studio\n"},
-      {{"auth", "login", "--with-token"}, "✓ Logged in to Northwind Studio\n"},
+       "Paste your integration token: \n✓ Logged in to Northwind Studio\n", ""},
+      {{"auth", "login", "--with-token"}, "✓ Logged in to Northwind Studio\n",
+       "Reading the token from standard input (it is not shown as you type): \n"},
   };
   for (const Case& c : cases) {
     ServeMe();
@@ -109,6 +112,7 @@ TEST_F(LoginTest, HiddenInputAtATerminalIsFollowedByANewline) {
     auto r = RunCli(fake_, c.args, options);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
   }
 }
 

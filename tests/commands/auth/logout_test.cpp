@@ -78,5 +78,44 @@ TEST_F(LogoutTest, LogoutWithoutNameClearsEverythingEvenAnUnreadableFile) {
   }
 }
 
+// At a terminal, several profiles go only after a yes; --yes, a single profile and a run
+// without a terminal (above) are not asked.
+TEST_F(LogoutTest, AtATerminalRemovingSeveralProfilesIsAskedFirst) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* file;
+    std::string answer;
+    bool asked, removed;
+  } cases[] = {
+      {{"auth", "logout"}, kTwoProfiles, "y\n", true, true},
+      {{"auth", "logout"}, kTwoProfiles, "YES\n", true, true},
+      {{"auth", "logout"}, kTwoProfiles, "n\n", true, false},
+      {{"auth", "logout"}, kTwoProfiles, "", true, false},  // end of input
+      {{"auth", "logout", "--yes"}, kTwoProfiles, "", false, true},
+      {{"auth", "logout", "-y"}, kTwoProfiles, "", false, true},
+      {{"auth", "logout"}, R"({"profiles":{"a":{"token":"x"}}})", "", false, true},
+  };
+  for (const auto& c : cases) {
+    WriteConfig(c.file);
+    CliOptions options;
+    options.env["XDG_CONFIG_HOME"] = dir_.path();
+    options.stdin_text = c.answer;
+    options.stdin_is_terminal = true;
+    options.stdin_is_char_device = true;
+    auto r = RunCli(fake_, c.args, options);
+    const std::string what = ::testing::PrintToString(c.args) + " " + c.answer;
+    const std::string question = "Remove all 2 profiles (default, work)? [y/N] ";
+    EXPECT_EQ(r.out.starts_with(question), c.asked) << what << r.out;
+    if (c.removed) {
+      EXPECT_EQ(r.status, 0) << what << r.err;
+      EXPECT_EQ(ConfigText(), "{}") << what;
+    } else {
+      EXPECT_EQ(r.status, 1) << what;
+      EXPECT_EQ(r.err, "Error: logout cancelled: no profile was removed\n") << what;
+      EXPECT_EQ(ConfigText(), c.file) << what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillet::testing

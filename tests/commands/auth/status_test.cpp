@@ -7,19 +7,53 @@ namespace {
 
 using StatusTest = AuthTest;
 
-TEST_F(StatusTest, NotAuthenticatedIsAnAnswerNotAnError) {
+// The answer, and exit status 1 with the way to a token, as scripts expect.
+TEST_F(StatusTest, NotAuthenticatedExitsOne) {
   // No file; a current profile with an empty token (the older token does not stand in);
-  // a file that is not JSON. NOTION_TOKEN is set throughout and never consulted.
+  // a file that is not JSON.
   for (const char* file : {static_cast<const char*>(nullptr),
                            R"({"current_profile":"a","profiles":{"a":{"token":""}},"token":"old"})",
                            "[1,"}) {
     if (file != nullptr) WriteConfig(file);
     auto r = Run({"auth", "status"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "✗ Not authenticated\n");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "Error: not authenticated. Run 'quillet auth login' or set NOTION_TOKEN\n");
   }
   EXPECT_TRUE(fake_.Requests().empty());
+}
+
+// NOTION_TOKEN is what every other command uses, so status reports it, and that it wins over
+// the saved profiles.
+TEST_F(StatusTest, TokenFromTheEnvironment) {
+  for (bool profiles : {false, true}) {
+    if (profiles) WriteConfig(kTwoProfiles);
+    ServeMe();
+    auto r = Run({"auth", "status"}, "", "secret_from_env");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string("✓ Authenticated\n") +
+                         (profiles ? "Token:          from NOTION_TOKEN (used instead of the saved profiles)\n"
+                                   : "Token:          from NOTION_TOKEN\n") +
+                         "Workspace:      Northwind Studio\nBot:            Workspace Helper\n");
+  }
+  for (const auto& r : fake_.Requests()) EXPECT_EQ(r.Header("authorization"), "Bearer secret_from_env");
+}
+
+// Without a reply the token is not judged: the service could not be reached.
+TEST_F(StatusTest, ServiceOutOfReach) {
+  WriteConfig(kTwoProfiles);
+  CliOptions options;  // no fake: an unreachable port
+  options.env["XDG_CONFIG_HOME"] = dir_.path();
+  options.env["NOTION_TOKEN"] = "<unset>";
+  options.timeout_ms = 2000;
+  auto r = RunCli({"auth", "status"}, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.starts_with("Error: could not reach the service: request failed: ")) << r.err;
+  auto d = RunCli({"auth", "doctor"}, options);
+  EXPECT_EQ(d.status, 1);
+  EXPECT_NE(d.out.find("\n  ✗ Auth: could not reach the service (request failed: "), std::string::npos)
+      << d.out;
+  EXPECT_EQ(d.err, "Error: the Auth check failed\n");
 }
 
 TEST_F(StatusTest, SingleProfileShowsWorkspaceAndBotOnly) {

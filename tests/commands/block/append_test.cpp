@@ -43,8 +43,8 @@ TEST(BlockAppend, OneBlockFromTheText) {
   };
   for (const Case& c : cases) {
     FakeNotion fake;
-    fake.On("PATCH", "/v1/blocks/p/children", 200, kReply);
-    std::vector<std::string> args{"block", "append", "p"};
+    fake.On("PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", 200, kReply);
+    std::vector<std::string> args{"block", "append", "ba5e0000000000000000000000000001"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     auto r = RunCli(fake, args);
     EXPECT_EQ(r.status, 0) << r.err;
@@ -57,10 +57,10 @@ TEST(BlockAppend, OneBlockFromTheText) {
 
 TEST(BlockAppend, LongTextIsSplitIntoRichTextItems) {
   FakeNotion fake;
-  fake.On("PATCH", "/v1/blocks/p/children", 200, kReply);
+  fake.On("PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", 200, kReply);
   std::string text(2000, 'a');
   text += "é";  // one more character, two bytes
-  auto r = RunCli(fake, {"block", "append", "p", text});
+  auto r = RunCli(fake, {"block", "append", "ba5e0000000000000000000000000001", text});
   ASSERT_EQ(r.status, 0) << r.err;
   const json::array children = Children(fake);
   const json::array& rich = children[0].at("paragraph").at("rich_text").as_array();
@@ -72,9 +72,9 @@ TEST(BlockAppend, LongTextIsSplitIntoRichTextItems) {
 TEST(BlockAppend, FromAMarkdownFileInBatchesOfAHundred) {
   TempDir dir;
   FakeNotion fake;
-  fake.On("PATCH", "/v1/blocks/p/children", 200, kReply);
+  fake.On("PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", 200, kReply);
   const std::string notes = dir.Write("notes.txt", "# Plan\n\n- one\n-   two  \n");
-  auto r = RunCli(fake, {"block", "append", "p", "ignored text", "--type", "h2", "--file", notes});
+  auto r = RunCli(fake, {"block", "append", "ba5e0000000000000000000000000001", "ignored text", "--type", "h2", "--file", notes});
   EXPECT_EQ(r.out, "✓ 3 block(s) appended\n");
   ASSERT_EQ(fake.Requests().size(), 1u);
   EXPECT_EQ(Children(fake).size(), 3u);
@@ -84,8 +84,8 @@ TEST(BlockAppend, FromAMarkdownFileInBatchesOfAHundred) {
   std::string many;
   for (int i = 0; i < 250; ++i) many += "line " + std::to_string(i) + "\n\n";
   fake.Clear();
-  for (int batch = 0; batch < 3; ++batch) fake.On("PATCH", "/v1/blocks/p/children", 200, kReply);
-  auto big = RunCli(fake, {"block", "append", "p", "--file", dir.Write("many.md", many)});
+  for (int batch = 0; batch < 3; ++batch) fake.On("PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", 200, kReply);
+  auto big = RunCli(fake, {"block", "append", "ba5e0000000000000000000000000001", "--file", dir.Write("many.md", many)});
   EXPECT_EQ(big.out, "✓ 250 block(s) appended\n");
   ASSERT_EQ(fake.Requests().size(), 3u);
   EXPECT_EQ(Children(fake, 0).size(), 100u);
@@ -113,10 +113,10 @@ TEST(BlockAppend, DeepNestingGoesInFollowUpAppends) {
   };
   for (const Case& c : cases) {
     FakeNotion fake;
-    fake.On("PATCH", "/v1/blocks/p/children", 200, kCreated);
+    fake.On("PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", 200, kCreated);
     fake.On("PATCH", "/v1/blocks/A/children", c.follow_up_status,
             c.follow_up_status == 200 ? kReply : R"({"object":"error","status":500,"code":"internal_server_error","message":"boom"})");
-    auto r = RunCli(fake, {"block", "append", "p", "--file", notes});
+    auto r = RunCli(fake, {"block", "append", "ba5e0000000000000000000000000001", "--file", notes});
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.out, c.out);
     EXPECT_TRUE(r.err.ends_with(c.err_tail)) << r.err;
@@ -154,7 +154,7 @@ TEST(BlockAppend, LimitsAreCheckedBeforeTheFirstRequest) {
   };
   for (const Case& c : cases) {
     FakeNotion fake;
-    auto r = RunCli(fake, {"block", "append", "p", "--file", dir.Write("big.md", c.markdown)});
+    auto r = RunCli(fake, {"block", "append", "ba5e0000000000000000000000000001", "--file", dir.Write("big.md", c.markdown)});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.error);
     EXPECT_TRUE(fake.Requests().empty());
@@ -163,10 +163,10 @@ TEST(BlockAppend, LimitsAreCheckedBeforeTheFirstRequest) {
 
 TEST(BlockAppend, FileFromStandardInput) {
   FakeNotion fake;
-  fake.On("PATCH", "/v1/blocks/p/children", 200, kReply);
+  fake.On("PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", 200, kReply);
   testing::CliOptions options;
   options.stdin_text = "# From a pipe\n\nwith **bold**\n";
-  auto r = RunCli(fake, {"block", "append", "p", "--file", "-"}, options);
+  auto r = RunCli(fake, {"block", "append", "ba5e0000000000000000000000000001", "--file", "-"}, options);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "✓ 2 block(s) appended\n");
   EXPECT_EQ(Children(fake)[1].at("paragraph").at("rich_text").at(1).at("annotations"),
@@ -187,7 +187,7 @@ TEST(BlockAppend, RefusalsBeforeAndFromTheService) {
   };
   for (const Case& c : cases) {
     FakeNotion fake;
-    std::vector<std::string> args{"block", "append", "p"};
+    std::vector<std::string> args{"block", "append", "ba5e0000000000000000000000000001"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     auto r = RunCli(fake, args);
     EXPECT_EQ(r.status, 1);
@@ -196,22 +196,22 @@ TEST(BlockAppend, RefusalsBeforeAndFromTheService) {
   }
 
   FakeNotion fake;
-  fake.On("PATCH", "/v1/blocks/p/children", 400,
+  fake.On("PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", 400,
           json::serialize(testing::FixtureJson("errors.json").at("validation_error_unknown_member")));
-  auto r = RunCli(fake, {"block", "append", "p", "x", "--type", "h4"});
+  auto r = RunCli(fake, {"block", "append", "ba5e0000000000000000000000000001", "x", "--type", "h4"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("Error: append block: validation_error: ", 0), 0u) << r.err;
 }
 
 TEST(BlockAppend, JsonModePrintsTheReply) {
   FakeNotion fake;
-  fake.On("PATCH", "/v1/blocks/p/children", 200, kReply);
-  auto r = RunCli(fake, {"block", "append", "p", "x", "--format", "json"});
+  fake.On("PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", 200, kReply);
+  auto r = RunCli(fake, {"block", "append", "ba5e0000000000000000000000000001", "x", "--format", "json"});
   EXPECT_EQ(json::parse(r.out), json::parse(kReply));
 
   FakeNotion broken;
-  broken.On("PATCH", "/v1/blocks/p/children", 200, "<html>");
-  auto bad = RunCli(broken, {"block", "append", "p", "x", "--format", "json"});
+  broken.On("PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", 200, "<html>");
+  auto bad = RunCli(broken, {"block", "append", "ba5e0000000000000000000000000001", "x", "--format", "json"});
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.err.rfind("Error: parse response: ", 0), 0u) << bad.err;
 }

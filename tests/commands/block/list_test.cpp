@@ -24,28 +24,28 @@ std::string Lines(int first, int n) {
 
 TEST(BlockList, OnePageOrAllPagesFromTheCursor) {
   FakeNotion fake;
-  fake.On("GET", "/v1/blocks/p/children?page_size=100", 200,
+  fake.On("GET", "/v1/blocks/ba5e0000000000000000000000000001/children?page_size=100", 200,
           ListReply(Paragraphs(1, 100), true, "c2"));
 
-  auto one = RunCli(fake, {"block", "list", "p"});
+  auto one = RunCli(fake, {"block", "list", "ba5e0000000000000000000000000001"});
   EXPECT_EQ(one.status, 0) << one.err;
   EXPECT_EQ(one.out, Lines(1, 100));
   EXPECT_EQ(fake.Requests().size(), 1u);
 
   fake.Clear();
-  fake.On("GET", "/v1/blocks/p/children?page_size=100", 200,
+  fake.On("GET", "/v1/blocks/ba5e0000000000000000000000000001/children?page_size=100", 200,
           ListReply(Paragraphs(1, 100), true, "c2"));
-  fake.On("GET", "/v1/blocks/p/children?page_size=100&start_cursor=c2", 200,
+  fake.On("GET", "/v1/blocks/ba5e0000000000000000000000000001/children?page_size=100&start_cursor=c2", 200,
           ListReply(Paragraphs(101, 50)));
-  auto all = RunCli(fake, {"block", "list", "p", "--all"});
+  auto all = RunCli(fake, {"block", "list", "ba5e0000000000000000000000000001", "--all"});
   EXPECT_EQ(all.out, Lines(1, 150));
   ASSERT_EQ(fake.Requests().size(), 2u);
   EXPECT_EQ(fake.Requests()[1].query, "page_size=100&start_cursor=c2");
 
   fake.Clear();
-  fake.On("GET", "/v1/blocks/p/children?page_size=100&start_cursor=c2", 200,
+  fake.On("GET", "/v1/blocks/ba5e0000000000000000000000000001/children?page_size=100&start_cursor=c2", 200,
           ListReply(Paragraphs(101, 50)));
-  auto from = RunCli(fake, {"block", "list", "p", "--cursor", "c2", "--all"});
+  auto from = RunCli(fake, {"block", "list", "ba5e0000000000000000000000000001", "--cursor", "c2", "--all"});
   EXPECT_EQ(from.out, Lines(101, 50));
   EXPECT_EQ(fake.Requests().size(), 1u);
 }
@@ -54,7 +54,7 @@ TEST(BlockList, OnePageOrAllPagesFromTheCursor) {
 // only the children lists of PATHS are served, the ones a run is expected to read.
 void ScriptTree(FakeNotion& fake, const std::vector<std::string>& paths) {
   for (const auto& path : paths) {
-    if (path == "/v1/blocks/p/children")
+    if (path == "/v1/blocks/ba5e0000000000000000000000000001/children")
       fake.On("GET", path, 200,
               ListReply({WithId("t", "toggle", "Top", true), WithId("x", "to_do", "Hidden", true),
                          WithId("s", "paragraph", "Sibling")}));
@@ -78,35 +78,35 @@ TEST(BlockList, DepthInTextAndMarkdown) {
     const char* out;
     std::vector<std::string> paths;
   } cases[] = {
-      {{"--depth", "0"}, "▸ Top\n☐ Hidden\nSibling\n", {"/v1/blocks/p/children"}},
-      {{"--depth", "1"}, "▸ Top\n☐ Hidden\nSibling\n", {"/v1/blocks/p/children"}},
+      {{"--depth", "0"}, "▸ Top\n☐ Hidden\nSibling\n", {"/v1/blocks/ba5e0000000000000000000000000001/children"}},
+      {{"--depth", "1"}, "▸ Top\n☐ Hidden\nSibling\n", {"/v1/blocks/ba5e0000000000000000000000000001/children"}},
       {{"--depth", "2"},
        "▸ Top\n  ▸ Child\n☐ Hidden\nSibling\n",
-       {"/v1/blocks/p/children", "/v1/blocks/t/children", "/v1/blocks/x/children"}},
+       {"/v1/blocks/ba5e0000000000000000000000000001/children", "/v1/blocks/t/children", "/v1/blocks/x/children"}},
       {{"--depth", "3"},
        "▸ Top\n  ▸ Child\n    Grand\n☐ Hidden\nSibling\n",
-       {"/v1/blocks/p/children", "/v1/blocks/t/children", "/v1/blocks/t1/children",
+       {"/v1/blocks/ba5e0000000000000000000000000001/children", "/v1/blocks/t/children", "/v1/blocks/t1/children",
         "/v1/blocks/x/children"}},
       {{"--depth", "3", "--md"},
        "<details>\n<summary>Top</summary>\n\n<details>\n<summary>Child</summary>\n\nGrand\n\n"
        "</details>\n\n</details>\n\n- [ ] Hidden\n\nSibling\n\n",
-       {"/v1/blocks/p/children", "/v1/blocks/t/children", "/v1/blocks/t1/children",
+       {"/v1/blocks/ba5e0000000000000000000000000001/children", "/v1/blocks/t/children", "/v1/blocks/t1/children",
         "/v1/blocks/x/children"}},
       {{"--depth", "2", "--format", "markdown"},
        "<details>\n<summary>Top</summary>\n\n<details>\n<summary>Child</summary>\n\n"
        "</details>\n\n</details>\n\n- [ ] Hidden\n\nSibling\n\n",
-       {"/v1/blocks/p/children", "/v1/blocks/t/children", "/v1/blocks/x/children"}},
+       {"/v1/blocks/ba5e0000000000000000000000000001/children", "/v1/blocks/t/children", "/v1/blocks/x/children"}},
       // Markdown fetches the whole tree unless --depth is given.
       {{"--md", "--all"},
        "<details>\n<summary>Top</summary>\n\n<details>\n<summary>Child</summary>\n\nGrand\n\n"
        "</details>\n\n</details>\n\n- [ ] Hidden\n\nSibling\n\n",
-       {"/v1/blocks/p/children", "/v1/blocks/t/children", "/v1/blocks/t1/children",
+       {"/v1/blocks/ba5e0000000000000000000000000001/children", "/v1/blocks/t/children", "/v1/blocks/t1/children",
         "/v1/blocks/x/children"}},
   };
   for (const Case& c : cases) {
     FakeNotion fake;
     ScriptTree(fake, c.paths);
-    std::vector<std::string> args{"block", "list", "p"};
+    std::vector<std::string> args{"block", "list", "ba5e0000000000000000000000000001"};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
     auto r = RunCli(fake, args);
     EXPECT_EQ(r.status, 0) << r.err;
@@ -118,8 +118,8 @@ TEST(BlockList, DepthInTextAndMarkdown) {
 
 TEST(BlockList, JsonCarriesChildrenAndNullForNothing) {
   FakeNotion fake;
-  ScriptTree(fake, {"/v1/blocks/p/children", "/v1/blocks/t/children", "/v1/blocks/x/children"});
-  auto r = RunCli(fake, {"block", "list", "p", "--depth", "2", "--md", "--format", "json"});
+  ScriptTree(fake, {"/v1/blocks/ba5e0000000000000000000000000001/children", "/v1/blocks/t/children", "/v1/blocks/x/children"});
+  auto r = RunCli(fake, {"block", "list", "ba5e0000000000000000000000000001", "--depth", "2", "--md", "--format", "json"});
   ASSERT_EQ(r.status, 0) << r.err;
   json::value v = json::parse(r.out);
   ASSERT_EQ(v.as_object().size(), 1u);
@@ -130,31 +130,31 @@ TEST(BlockList, JsonCarriesChildrenAndNullForNothing) {
   EXPECT_EQ(r.out.back(), '\n');
 
   FakeNotion empty;
-  empty.On("GET", "/v1/blocks/p/children", 200, ListReply({})).Repeatedly();
-  auto none = RunCli(empty, {"block", "list", "p", "--format", "json"});
+  empty.On("GET", "/v1/blocks/ba5e0000000000000000000000000001/children", 200, ListReply({})).Repeatedly();
+  auto none = RunCli(empty, {"block", "list", "ba5e0000000000000000000000000001", "--format", "json"});
   EXPECT_EQ(none.out, "{\n  \"results\": null\n}\n");
-  auto text = RunCli(empty, {"block", "list", "p"});
+  auto text = RunCli(empty, {"block", "list", "ba5e0000000000000000000000000001"});
   EXPECT_EQ(text.status, 0);
   EXPECT_EQ(text.out, "");
 }
 
 TEST(BlockList, FixtureOfEveryTypeAndAnUnwrappedError) {
   FakeNotion fake;
-  fake.OnFixture("GET", "/v1/blocks/p/children", "blocks.json").Repeatedly();
-  auto r = RunCli(fake, {"block", "list", "p"});
+  fake.OnFixture("GET", "/v1/blocks/ba5e0000000000000000000000000001/children", "blocks.json").Repeatedly();
+  auto r = RunCli(fake, {"block", "list", "ba5e0000000000000000000000000001"});
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* line : {"# Goals\n", "☑ Agree on price points\n", "☐ Update the FAQ\n", "───\n", "🖼  [image]\n",
                            "🔗 https://example.org/articles/saas-pricing\n"}) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line;
   }
-  auto md = RunCli(fake, {"block", "list", "p", "--md", "--depth", "1"});
+  auto md = RunCli(fake, {"block", "list", "ba5e0000000000000000000000000001", "--md", "--depth", "1"});
   EXPECT_NE(md.out.find("[Competitor page, March snapshot]("), std::string::npos);
   EXPECT_NE(md.out.find("[video](https://www.youtube.com/watch?v=aBcD3fGh1Jk)\n\n"), std::string::npos);
 
   FakeNotion failing;
-  failing.On("GET", "/v1/blocks/p/children", 404,
+  failing.On("GET", "/v1/blocks/ba5e0000000000000000000000000001/children", 404,
              json::serialize(testing::FixtureJson("errors.json").at("object_not_found")));
-  auto err = RunCli(failing, {"block", "list", "p"});
+  auto err = RunCli(failing, {"block", "list", "ba5e0000000000000000000000000001"});
   EXPECT_EQ(err.status, 1);
   EXPECT_EQ(err.err.rfind("Error: object_not_found: ", 0), 0u) << err.err;
 }

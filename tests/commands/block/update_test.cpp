@@ -15,9 +15,9 @@ using testing::RunCli;
 
 TEST(BlockUpdate, TypeReadFromTheBlockOrMapped) {
   FakeNotion fake;
-  fake.OnJson("GET", "/v1/blocks/b1", content::samples::WithId("b1", "quote", "old"));
-  fake.On("PATCH", "/v1/blocks/b1", 200, R"({"object":"block","id":"b1"})");
-  auto r = RunCli(fake, {"block", "update", "b1", "--text", " new "});
+  fake.OnJson("GET", "/v1/blocks/edbab45572c72a5d9440b40bcc0500c0", content::samples::WithId("edbab45572c72a5d9440b40bcc0500c0", "quote", "old"));
+  fake.On("PATCH", "/v1/blocks/edbab45572c72a5d9440b40bcc0500c0", 200, R"({"object":"block","id":"edbab45572c72a5d9440b40bcc0500c0"})");
+  auto r = RunCli(fake, {"block", "update", "edbab45572c72a5d9440b40bcc0500c0", "--text", " new "});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "✓ Block updated\n");
   auto requests = fake.Requests();
@@ -26,9 +26,9 @@ TEST(BlockUpdate, TypeReadFromTheBlockOrMapped) {
   EXPECT_EQ(requests[1].Json(), json::parse(R"({"quote":{"rich_text":[{"text":{"content":" new "}}]}})"));
 
   fake.Clear();
-  fake.On("PATCH", "/v1/blocks/b1", 200, R"({"object":"block","id":"b1"})");
-  auto typed = RunCli(fake, {"block", "update", "b1", "--type", "todo", "--text", "x", "-f", "json"});
-  EXPECT_EQ(json::parse(typed.out), json::parse(R"({"object":"block","id":"b1"})"));
+  fake.On("PATCH", "/v1/blocks/edbab45572c72a5d9440b40bcc0500c0", 200, R"({"object":"block","id":"edbab45572c72a5d9440b40bcc0500c0"})");
+  auto typed = RunCli(fake, {"block", "update", "edbab45572c72a5d9440b40bcc0500c0", "--type", "todo", "--text", "x", "-f", "json"});
+  EXPECT_EQ(json::parse(typed.out), json::parse(R"({"object":"block","id":"edbab45572c72a5d9440b40bcc0500c0"})"));
   requests = fake.Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].Json(), json::parse(R"({"to_do":{"rich_text":[{"text":{"content":"x"}}]}})"));
@@ -36,24 +36,24 @@ TEST(BlockUpdate, TypeReadFromTheBlockOrMapped) {
 
 TEST(BlockUpdate, MissingTextComesAfterTheTypeLookup) {
   FakeNotion fake;
-  fake.OnJson("GET", "/v1/blocks/b1", content::samples::WithId("b1", "quote", "old"));
-  auto r = RunCli(fake, {"block", "update", "b1"});
+  fake.OnJson("GET", "/v1/blocks/edbab45572c72a5d9440b40bcc0500c0", content::samples::WithId("edbab45572c72a5d9440b40bcc0500c0", "quote", "old"));
+  auto r = RunCli(fake, {"block", "update", "edbab45572c72a5d9440b40bcc0500c0"});
   EXPECT_EQ(r.err, "Error: --text is required\n");
   EXPECT_EQ(fake.Requests().size(), 1u);
 
   fake.Clear();
-  auto typed = RunCli(fake, {"block", "update", "b1", "--type", "p"});
+  auto typed = RunCli(fake, {"block", "update", "edbab45572c72a5d9440b40bcc0500c0", "--type", "p"});
   EXPECT_EQ(typed.err, "Error: --text is required\n");
   EXPECT_TRUE(fake.Requests().empty());
 
   FakeNotion failing;
-  failing.On("GET", "/v1/blocks/b1", 404,
+  failing.On("GET", "/v1/blocks/edbab45572c72a5d9440b40bcc0500c0", 404,
              json::serialize(testing::FixtureJson("errors.json").at("object_not_found")));
-  auto lookup = RunCli(failing, {"block", "update", "b1", "--text", "x"});
+  auto lookup = RunCli(failing, {"block", "update", "edbab45572c72a5d9440b40bcc0500c0", "--text", "x"});
   EXPECT_EQ(lookup.err.rfind("Error: get block: object_not_found: ", 0), 0u) << lookup.err;
-  failing.On("PATCH", "/v1/blocks/b1", 404,
+  failing.On("PATCH", "/v1/blocks/edbab45572c72a5d9440b40bcc0500c0", 404,
              json::serialize(testing::FixtureJson("errors.json").at("object_not_found")));
-  auto update = RunCli(failing, {"block", "update", "b1", "--text", "x", "-t", "p"});
+  auto update = RunCli(failing, {"block", "update", "edbab45572c72a5d9440b40bcc0500c0", "--text", "x", "-t", "p"});
   EXPECT_EQ(update.err.rfind("Error: update block: object_not_found: ", 0), 0u) << update.err;
 }
 

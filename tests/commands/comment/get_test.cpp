@@ -27,24 +27,29 @@ TEST(CommentGet, ShowsTextIdAndWholeCreatedTime) {
   EXPECT_EQ(fake.Requests()[0].target, "/v1/comments/6549c577aae548c2bc28f20c1bd08d09");
 }
 
-TEST(CommentGet, JsonModeAndAnIdThatCannotLeaveItsSegment) {
+// JSON mode prints the comment whole; an argument that would leave its path segment is no
+// ID and is refused before any request.
+TEST(CommentGet, JsonModeAndAnArgumentThatIsNoId) {
   FakeNotion fake;
-  fake.OnFixture("GET", "/v1/comments/a%2F..%3Fx", "comment.json");
-  auto r = RunCli(fake, {"comment", "get", "a/..?x", "--format", "json"});
+  fake.OnFixture("GET", "/v1/comments/6549c577aae548c2bc28f20c1bd08d09", "comment.json");
+  auto r = RunCli(fake, {"comment", "get", "6549c577aae548c2bc28f20c1bd08d09", "--format", "json"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, *render::Indented(FixtureJson("comment.json")) + "\n");
+  auto bad = RunCli(fake, {"comment", "get", "a/..?x", "--format", "json"});
+  EXPECT_EQ(bad.err, "Error: not a Notion ID: \"a/..?x\"\n");
+  EXPECT_EQ(fake.Requests().size(), 1u);
 }
 
 TEST(CommentGet, Failures) {
   FakeNotion fake;
-  fake.On("GET", "/v1/comments/missing", 404,
+  fake.On("GET", "/v1/comments/ea21841da70e6405af19fabc4ff8bdd9", 404,
           boost::json::serialize(FixtureJson("errors.json").at("object_not_found")));
-  fake.On("GET", "/v1/comments/array", 200, "[]");
-  auto missing = RunCli(fake, {"comment", "get", "missing"});
+  fake.On("GET", "/v1/comments/f1f713c9e000f5d3f280adbd124df4f5", 200, "[]");
+  auto missing = RunCli(fake, {"comment", "get", "ea21841da70e6405af19fabc4ff8bdd9"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err.rfind("Error: get comment: object_not_found: ", 0), 0u) << missing.err;
   // An undecodable comment is reported without a prefix of this command's own.
-  auto array = RunCli(fake, {"comment", "get", "array"});
+  auto array = RunCli(fake, {"comment", "get", "f1f713c9e000f5d3f280adbd124df4f5"});
   EXPECT_EQ(array.status, 1);
   EXPECT_EQ(array.err.rfind("Error: get comment", 0), std::string::npos) << array.err;
   EXPECT_EQ(array.out, "");

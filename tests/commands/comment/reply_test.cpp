@@ -52,10 +52,10 @@ TEST(CommentReply, NoThreadNoPost) {
       comment["discussion_id"] = boost::json::parse(thread);
     }
     FakeNotion fake;
-    fake.OnJson("GET", "/v1/comments/abc123", comment);
-    auto r = RunCli(fake, {"comment", "reply", "abc123", "hi"});
+    fake.OnJson("GET", "/v1/comments/e99a18c428cb38d5f260853678922e03", comment);
+    auto r = RunCli(fake, {"comment", "reply", "e99a18c428cb38d5f260853678922e03", "hi"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Error: could not find discussion_id on comment abc123\n");
+    EXPECT_EQ(r.err, "Error: could not find discussion_id on comment e99a18c428cb38d5f260853678922e03\n");
     EXPECT_EQ(fake.Requests().size(), 1u) << thread;
   }
 }
@@ -78,9 +78,9 @@ TEST(CommentReply, Failures) {
   };
   for (const auto& c : cases) {
     FakeNotion fake;
-    fake.On("GET", "/v1/comments/abc123", c.get_status, c.get_body);
+    fake.On("GET", "/v1/comments/e99a18c428cb38d5f260853678922e03", c.get_status, c.get_body);
     if (c.post_status != 0) fake.On("POST", "/v1/comments", c.post_status, c.post_body);
-    auto r = RunCli(fake, {"comment", "reply", "abc123", "hi"});
+    auto r = RunCli(fake, {"comment", "reply", "e99a18c428cb38d5f260853678922e03", "hi"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind(c.error_prefix, 0), 0u) << r.err;

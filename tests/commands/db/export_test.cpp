@@ -93,15 +93,12 @@ TEST_F(DbExportTest, FormatsToStdout) {
     EXPECT_EQ(r.out, c.want);
     EXPECT_EQ(r.err, "");  // nothing besides the export, so it can be piped
   }
-  // Unknown words, and the wrong case, give CSV.
-  for (const char* other : {"xml", "MD", ""}) {
-    ServeSample();
-    EXPECT_TRUE(RunCli(fake, {"db", "export", kTasksId, "--format", other})
-                    .out.starts_with("Task,Done,\"Due, end\",Pipe|Name\n"))
-        << other;
-  }
-  // The global shorthand is not this command's flag.
-  EXPECT_EQ(RunCli(fake, {"db", "export", kTasksId, "-f", "json"}).status, 1);
+  // Any letter case, and -f as well as --format; unknown words are refused before any request.
+  ServeSample();
+  ServeSample();
+  EXPECT_EQ(RunCli(fake, {"db", "export", kTasksId, "-f", "MD"}).out,
+            RunCli(fake, {"db", "export", kTasksId, "--format", "md"}).out);
+  EXPECT_EQ(RunCli(fake, {"db", "export", kTasksId, "--format", "xml"}).status, 1);
 }
 
 TEST_F(DbExportTest, ManyRowsToAFileInThreeRequests) {

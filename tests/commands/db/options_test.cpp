@@ -9,7 +9,7 @@ namespace {
 
 using commands::DbExportOptions;
 
-TEST(DbOptions, ExportHasItsOwnFormatAndNoShorthandForIt) {
+TEST(DbOptions, ExportHasItsOwnFormatWithItsShorthand) {
   struct Case {
     std::vector<std::string> args;
     std::string format, output;
@@ -25,9 +25,9 @@ TEST(DbOptions, ExportHasItsOwnFormatAndNoShorthandForIt) {
     EXPECT_EQ(p.opts.output, c.output);
     EXPECT_EQ(p.globals.outputFormat, "") << "the global --format does not apply to export";
   }
-  auto p = ParseOptions(commands::NewDbExportCmd, {"abc", "-f", "json"});
-  EXPECT_FALSE(p.ran);
-  EXPECT_EQ(p.error, R"(unknown shorthand flag: "f" in -f)");
+  auto p = MustParse(commands::NewDbExportCmd, {"abc", "-f", "JSON"});
+  EXPECT_EQ(p.opts.format, "json");
+  EXPECT_EQ(p.globals.outputFormat, "");
 }
 
 TEST(DbOptions, QueryKeepsEachFilterAndSortWhole) {

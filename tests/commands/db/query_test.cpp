@@ -106,7 +106,6 @@ TEST_F(DbQueryTest, RequestBodies) {
        R"({"filter":{"or":[{"property":"Done","checkbox":{"equals":true}}]}})"},
       {{"--filter-json", R"("just text")"}, R"({"filter":"just text"})"},
       {{"--limit", "5", "--cursor", "abc"}, R"({"page_size":5,"start_cursor":"abc"})"},
-      {{"--limit", "0"}, R"({})"},
   };
   for (const auto& c : cases) {
     fake.Clear();

@@ -135,11 +135,11 @@ TEST(DbCreateTest, BodyAndOutput) {
                    "Note": {"": {}}}})"))
       << reqs[0].body;
 
-  r = RunCli(fake, {"db", "create", "p", "--title", "T", "--format", "json"});
+  r = RunCli(fake, {"db", "create", "54420374595b43639818b5b58448aeeb", "--title", "T", "--format", "json"});
   EXPECT_EQ(r.out, *render::Indented(FixtureJson("database.json")) + "\n");
   EXPECT_EQ(fake.Requests()[1].Json().at("properties"), json::parse(R"({"Name":{"title":{}}})"));
 
-  r = RunCli(fake, {"db", "create", "p"});
+  r = RunCli(fake, {"db", "create", "54420374595b43639818b5b58448aeeb"});
   EXPECT_EQ(r.err, "Error: --title is required\n");
   EXPECT_EQ(fake.Requests().size(), 2u);
 }

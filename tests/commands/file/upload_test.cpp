@@ -186,12 +186,12 @@ TEST(FileUpload, DebugTracesEveryRequest) {
   ASSERT_EQ(r.status, 0) << r.err;
   auto reqs = fake.Requests();
   ASSERT_EQ(reqs.size(), 2u);
-  const std::string expected_start =
-      "→ POST " + fake.BaseUrl() + "/v1/file_uploads\n← 200 200 OK (";
-  EXPECT_EQ(r.out.rfind(expected_start, 0), 0u) << r.out;
-  const std::string send_line = "→ POST " + fake.BaseUrl() + kSend + " (multipart, " +
-                                reqs[1].Header("content-length") + " bytes)\n✓ Uploaded: a.pdf\n";
-  EXPECT_NE(r.out.find(send_line), std::string::npos) << r.out;
+  EXPECT_TRUE(r.err.starts_with("→ POST " + fake.BaseUrl() + "/v1/file_uploads\n")) << r.err;
+  EXPECT_NE(r.err.find("→ POST " + fake.BaseUrl() + kSend + "\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("(multipart body, " + reqs[1].Header("content-length") + " bytes)\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(r.out.starts_with("✓ Uploaded: a.pdf\n")) << r.out;
 }
 
 TEST(FileUpload, AttachesToThePageByKindOfFile) {

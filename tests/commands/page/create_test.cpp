@@ -210,7 +210,7 @@ TEST(PageCreateTest, NoTokenNoRequest) {
   auto r = RunCli(fake, {"page", "create", kParent, "--title", "x"}, options);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
-            "Error: not authenticated. Run 'quillet auth login --with-token' or set NOTION_TOKEN\n");
+            "Error: not authenticated. Run 'quillet auth login' or set NOTION_TOKEN\n");
   EXPECT_TRUE(fake.Requests().empty());
 }
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include <boost/json.hpp>
 
@@ -30,20 +33,23 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-// A fake editor: records the file's path, mode and content, then replaces the content with
-// new.md or appends append.md when those exist, interrupts its parent (as a Ctrl-C at the
-// terminal would) when $EDIT_INTERRUPT is set, and exits with $EDIT_EXIT.
+// A fake editor: records its arguments and the file's (its last argument's) path, mode and
+// content, then replaces the content with new.md or appends append.md when those exist,
+// interrupts its parent (as a Ctrl-C at the terminal would) when $EDIT_INTERRUPT is set, and
+// exits with $EDIT_EXIT.
 class EditTest : public ::testing::Test {
  protected:
   EditTest() {
     editor_ = dir_.Write("bin/fake-edit",
                          "#!/bin/sh\n"
                          "d='" + dir_.path() + "'\n"
-                         "printf %s \"$1\" > \"$d/path\"\n"
-                         "stat -c %a \"$1\" > \"$d/mode\"\n"
-                         "cp \"$1\" \"$d/seen.md\"\n"
-                         "[ -f \"$d/new.md\" ] && cat \"$d/new.md\" > \"$1\"\n"
-                         "[ -f \"$d/append.md\" ] && cat \"$d/append.md\" >> \"$1\"\n"
+                         "printf '%s\\n' \"$#\" \"$@\" > \"$d/args\"\n"
+                         "for f; do :; done\n"
+                         "printf %s \"$f\" > \"$d/path\"\n"
+                         "stat -c %a \"$f\" > \"$d/mode\"\n"
+                         "cp \"$f\" \"$d/seen.md\"\n"
+                         "[ -f \"$d/new.md\" ] && cat \"$d/new.md\" > \"$f\"\n"
+                         "[ -f \"$d/append.md\" ] && cat \"$d/append.md\" >> \"$f\"\n"
                          "[ -n \"$EDIT_INTERRUPT\" ] && kill -INT $PPID\n"
                          "exit ${EDIT_EXIT:-0}\n",
                          0755);
@@ -159,19 +165,71 @@ TEST_F(EditTest, NothingOnEitherSide) {
 }
 
 TEST_F(EditTest, EditorFailuresRemoveTheFile) {
-  for (int run = 0; run < 3; ++run) Blocks({WithId("p1", "paragraph", "x")});
+  for (int run = 0; run < 2; ++run) Blocks({WithId("p1", "paragraph", "x")});
   auto failed = Edit({{"EDIT_EXIT", "3"}});
   EXPECT_EQ(failed.err, "Error: editor failed: exit status 3\n");
   EXPECT_FALSE(Exists(ReadFile(dir_.File("path"))));
 
-  // The editor value is one program name, never split into arguments.
-  auto with_args = RunCli(fake_, {"page", "edit", kPage, "--editor", "fake-edit --wait"},
-                          content::samples::WithEnv({{"PATH", dir_.File("bin") + ":/usr/bin:/bin"}}));
-  EXPECT_EQ(with_args.err,
-            "Error: editor failed: exec: \"fake-edit --wait\": executable file not found in $PATH\n");
-  auto with_path = RunCli(fake_, {"page", "edit", kPage, "--editor", editor_ + " --wait"});
-  EXPECT_EQ(with_path.err.rfind("Error: editor failed: fork/exec ", 0), 0u) << with_path.err;
-  EXPECT_EQ(fake_.Requests().size(), 6u);
+  auto missing = RunCli(fake_, {"page", "edit", kPage, "--editor", "missing-editor"},
+                        content::samples::WithEnv({{"PATH", dir_.File("bin") + ":/usr/bin:/bin"}}));
+  EXPECT_EQ(missing.err,
+            "Error: editor failed: exec: \"missing-editor\": executable file not found in $PATH\n");
+  EXPECT_EQ(fake_.Requests().size(), 4u);
+}
+
+// A setting may carry arguments, as git allows ("code --wait"): it runs through the shell
+// with the file as the last argument, a path with blanks staying one argument.
+TEST_F(EditTest, EditorSettingWithArguments) {
+  const std::string spaced = dir_.Write("my tools/ed", ReadFile(editor_), 0755);
+  struct Case {
+    std::string flag;
+    std::map<std::string, std::string> env;
+    std::string args;  // the count, then one line per argument before the file
+  } cases[] = {
+      {"--editor=fake-edit --wait", {}, "2\n--wait\n"},
+      {"", {{"EDITOR", "fake-edit -n --line '1 2'"}}, "4\n-n\n--line\n1 2\n"},
+      {"", {{"VISUAL", "'" + spaced + "' -f"}}, "2\n-f\n"},
+      {"--editor=" + editor_, {}, "1\n"},
+  };
+  for (Case& c : cases) {
+    c.env["PATH"] = dir_.File("bin") + ":/usr/bin:/bin";
+    Blocks({WithId("p1", "paragraph", "x")});
+    std::vector<std::string> args{"page", "edit", kPage};
+    if (!c.flag.empty()) args.push_back(c.flag);
+    auto r = RunCli(fake_, args, content::samples::WithEnv(c.env));
+    EXPECT_EQ(r.status, 0) << c.flag << r.err;
+    const std::string file = ReadFile(dir_.File("path"));
+    EXPECT_EQ(ReadFile(dir_.File("args")), c.args + file + "\n") << c.flag;
+    EXPECT_NE(file.find("/quillet-edit-"), std::string::npos) << file;
+  }
+}
+
+// Neither an empty PATH entry (the working directory, to a shell) nor a relative one finds
+// an editor, with or without arguments: a file of that name in the working directory must
+// not run.
+TEST_F(EditTest, EditorLookupSkipsEmptyAndRelativePathEntries) {
+  const std::string name = "quillet-test-editor-" + std::to_string(::getpid());
+  const std::string in_cwd = std::filesystem::current_path() / name;
+  {
+    std::ofstream f(in_cwd);
+    f << ReadFile(editor_);
+  }
+  std::filesystem::permissions(in_cwd, std::filesystem::perms::owner_all);
+  const std::string relative_bin =
+      std::filesystem::relative(dir_.File("bin"), std::filesystem::current_path());
+  for (const std::string& editor : {name, name + " --wait", std::string("fake-edit"),
+                                    std::string("fake-edit --wait")}) {
+    for (const std::string& path :
+         {std::string(":/usr/bin:/bin"), std::string("/usr/bin::/bin"), relative_bin + ":/usr/bin:/bin"}) {
+      std::remove(dir_.File("path").c_str());
+      Blocks({WithId("p1", "paragraph", "x")});
+      auto r = RunCli(fake_, {"page", "edit", kPage, "--editor", editor},
+                      content::samples::WithEnv({{"PATH", path}}));
+      EXPECT_EQ(r.status, 1) << editor << " with PATH " << path;
+      EXPECT_FALSE(Exists(dir_.File("path"))) << editor << " with PATH " << path;
+    }
+  }
+  std::filesystem::remove(in_cwd);
 }
 
 TEST_F(EditTest, CtrlCInTheEditorLeavesTheRunToCleanUp) {

@@ -42,16 +42,16 @@ TEST(PageLinkTest, EntriesGoBackWholeAndADuplicateIsAppendedAgain) {
                       {"properties",
                        {{"Tasks",
                          {{"type", "relation"},
-                          {"relation", {json::object{{"id", "a"}, {"extra", 1}}, "junk",
-                                        json::object{{"id", "b"}}}}}}}}};
+                          {"relation", {json::object{{"id", "0cc175b9c0f1b6a831c399e269772661"}, {"extra", 1}}, "junk",
+                                        json::object{{"id", "92eb5ffee6ae2fec3ad71c777531578f"}}}}}}}}};
   fake.OnJson("GET", kPagePath, page);
   fake.OnFixture("PATCH", kPagePath, "page.json");
-  auto r = RunCli(fake, {"page", "link", kPage, "--prop", "Tasks", "--to", "a", "-f", "json"});
+  auto r = RunCli(fake, {"page", "link", kPage, "--prop", "Tasks", "--to", "0cc175b9c0f1b6a831c399e269772661", "-f", "json"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(json::parse(r.out), FixtureJson("page.json"));
   EXPECT_EQ(fake.Requests()[1].Json(),
-            RelationBody("Tasks", {json::object{{"id", "a"}, {"extra", 1}},
-                                   json::object{{"id", "b"}}, json::object{{"id", "a"}}}));
+            RelationBody("Tasks", {json::object{{"id", "0cc175b9c0f1b6a831c399e269772661"}, {"extra", 1}},
+                                   json::object{{"id", "92eb5ffee6ae2fec3ad71c777531578f"}}, json::object{{"id", "0cc175b9c0f1b6a831c399e269772661"}}}));
 }
 
 TEST(PageLinkTest, RequiredFlagsAndUnknownProperty) {

@@ -63,7 +63,6 @@ TEST(PageList, LimitAndCursorShapeTheRequest) {
   const Case cases[] = {
       {{"page", "list", "--limit", "20"},
        R"({"filter":{"property":"object","value":"page"},"page_size":20})"},
-      {{"page", "list", "-l", "0"}, R"({"filter":{"property":"object","value":"page"}})"},
       {{"page", "list", "--cursor", "c2"},
        R"({"filter":{"property":"object","value":"page"},"page_size":10,"start_cursor":"c2"})"},
   };

@@ -30,8 +30,6 @@ TEST(PageOpenTest, OpensTheWebAddressWithoutTokenOrRequest) {
       // visit another site or open a local file.
       {"https://evil.example/notion.so/953f8bdd3f6040008de565ba24a56ee9",
        "https://www.notion.so/953f8bdd3f6040008de565ba24a56ee9"},
-      {"/tmp/notion.so.desktop", "https://www.notion.so//tmp/notion.so.desktop"},
-      {"--help", "https://www.notion.so/help"},
   };
   FakeNotion fake;
   FakeOpener opener;
@@ -41,16 +39,37 @@ TEST(PageOpenTest, OpensTheWebAddressWithoutTokenOrRequest) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(opener.WaitForCall(), "1\n" + c.opened + "\n") << c.arg;
   }
+  // Neither an ID nor a link: nothing is opened.
+  for (const char* arg : {"/tmp/notion.so.desktop", "--help", "abc"}) {
+    auto r = RunCli(fake, {"page", "open", "--", arg}, opener.Options());
+    EXPECT_EQ(r.status, 1) << arg;
+    EXPECT_EQ(r.err, "Error: not a Notion ID or link: \"" + std::string(arg) + "\"\n");
+  }
   EXPECT_TRUE(fake.Requests().empty());
 }
 
-TEST(PageOpenTest, MissingOpenerIsAnError) {
+// --print (-n) prints the link and opens nothing; without an opener the link is printed
+// too, and the run fails with a hint to --print.
+TEST(PageOpenTest, PrintedLinkAndMissingOpener) {
+  const std::string id = "953f8bdd3f6040008de565ba24a56ee9";
+  const std::string url = "https://www.notion.so/" + id;
   FakeOpener opener;
+  for (const char* flag : {"--print", "-n"}) {
+    for (const char* group : {"page", "db"}) {
+      auto r = RunCli({group, "open", id, flag}, opener.Options());
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out, url + "\n");
+      EXPECT_EQ(r.err, "");
+    }
+  }
   CliOptions options = opener.Options();
   options.env["PATH"] = "/nonexistent";
-  auto r = RunCli({"page", "open", "abc"}, options);
+  auto r = RunCli({"page", "open", id}, options);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Error: exec: \"xdg-open\": executable file not found in $PATH\n");
+  EXPECT_EQ(r.out, url + "\n");
+  EXPECT_EQ(r.err,
+            "Error: exec: \"xdg-open\": executable file not found in $PATH\n"
+            "  → The link is printed above; use --print (-n) to print it without opening\n");
 }
 
 // The built program in a pipe, as a script runs it: it ends at once, the pipe closes with it

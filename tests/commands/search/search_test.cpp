@@ -63,9 +63,8 @@ TEST(Search, RequestBodies) {
       {{"search", "-t", "wiki", "x"},
        R"({"query":"x","filter":{"property":"object","value":"wiki"},"page_size":10})"},
       {{"search", "--limit", "5"}, R"({"page_size":5})"},
-      {{"search", "-l", "0"}, "{}"},
-      {{"search", "--limit", "-2", "q"}, R"({"query":"q"})"},
-      {{"search", "--limit", "500"}, R"({"page_size":500})"},
+      // Above the service's page size: pages of 100 until the limit (here the list ends).
+      {{"search", "--limit", "500"}, R"({"page_size":100})"},
       {{"search", "--cursor", "c2"}, R"({"page_size":10,"start_cursor":"c2"})"},
   };
   for (const auto& c : cases) {
@@ -146,6 +145,31 @@ TEST(Search, ServiceErrorPassesThroughWithItsHint) {
             "Error: validation_error: body failed validation: body.filter.value should be "
             "\"page\" or \"database\".\n"
             "  → Check your input format. Use --debug for request details\n");
+}
+
+}  // namespace
+}  // namespace quillet::testing
+
+namespace quillet::testing {
+namespace {
+
+// `quillet search -f json --debug | jq .`: standard output is the JSON alone, the trace is
+// on stderr and never holds the token.
+TEST(Search, DebugTraceLeavesTheJsonAlone) {
+  FakeNotion fake;
+  fake.OnFixture("POST", "/v1/search", "search_results.json");
+  CliOptions options;
+  options.env["NOTION_TOKEN"] = "secret_debug_token_0123456789";
+  auto r = RunCli(fake, {"search", "roadmap", "-f", "json", "--debug"}, options);
+  ASSERT_EQ(r.status, 0) << r.err;
+  boost::system::error_code ec;
+  boost::json::parse(r.out, ec);
+  EXPECT_FALSE(ec) << r.out.substr(0, 200);
+  EXPECT_TRUE(r.err.starts_with("→ POST " + fake.BaseUrl() + "/v1/search\n")) << r.err.substr(0, 300);
+  EXPECT_NE(r.err.find("\n  Authorization: Bearer ***\n"), std::string::npos);
+  EXPECT_NE(r.err.find("\n  {\"page_size\":10,\"query\":\"roadmap\"}\n"), std::string::npos);
+  EXPECT_NE(r.err.find("\n← 200 OK ("), std::string::npos);
+  EXPECT_EQ(r.err.find("secret_debug_token"), std::string::npos);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST(UserMe, NoTokenFailsBeforeAnyRequest) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
-            "Error: not authenticated. Run 'quillet auth login --with-token' or set "
+            "Error: not authenticated. Run 'quillet auth login' or set "
             "NOTION_TOKEN\n");
   EXPECT_TRUE(fake.Requests().empty());
 }
