@@ -1,14 +1,21 @@
 """`block list --depth 3 --all` over the 1,000-block tree of tree_data.py (153 requests),
-served from files by the common fake."""
+served from files by the common fake; and the one-word `page edit` of page_edit_data.py."""
 import importlib.util, os
 
-TREE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tree_data.py")
+HERE = os.path.dirname(os.path.abspath(__file__))
+TREE = os.path.join(HERE, "tree_data.py")
+PAGE_EDIT = os.path.join(HERE, "page_edit_data.py")
+
+
+def load(name, path):
+    spec = importlib.util.spec_from_file_location(name, path)
+    mod = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(mod)
+    return mod
 
 
 def jobs(data_dir):
-    spec = importlib.util.spec_from_file_location("tree_data", TREE)
-    tree = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(tree)
+    tree = load("tree_data", TREE)
     routes, requests = [], []
 
     def listing(parent, depth):
@@ -30,4 +37,5 @@ def jobs(data_dir):
 
     listing(tree.ROOT, 3)
     return [dict(name="block list --depth 3 --all", quillet=["block", "list", tree.ROOT, "--depth", "3", "--all"],
-                 curl=requests, routes=routes, budget=1.5, expect_requests=len(requests))]
+                 curl=requests, routes=routes, budget=1.5, expect_requests=len(requests))] + \
+        load("page_edit_data", PAGE_EDIT).page_edit_jobs(data_dir)

@@ -94,6 +94,8 @@ def main():
     data_dir = sys.argv[2]
     runs = int(os.environ.get("QUILLET_BENCH_RUNS", "30"))
     jobs = base_jobs(data_dir) + plugin_jobs(data_dir)
+    only = os.environ.get("QUILLET_BENCH_ONLY", "")  # run the jobs whose name holds this text
+    jobs = [job for job in jobs if only in job["name"]]
     routes = os.path.join(data_dir, "routes")
     with open(routes, "w") as f:
         for job in jobs:

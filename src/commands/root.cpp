@@ -20,6 +20,7 @@
 #include "commands/file/verbs.h"
 #include "commands/completion_values.h"
 #include "commands/help_topics.h"
+#include "commands/markdown_topic.h"
 #include "commands/output_setup.h"
 #include "commands/version.h"
 #include "util/os_error.h"

@@ -28,7 +28,7 @@ bool Checked(const json::object& block) {
 
 }  // namespace
 
-void renderBlock(std::string& out, const json::object& block, int indent) {
+void renderBlock(std::string& out, const json::object& block, int indent, int number) {
   const std::string_view type = BlockType(block);
   if (type == "paragraph") {
     const std::size_t start = out.size();
@@ -47,7 +47,7 @@ void renderBlock(std::string& out, const json::object& block, int indent) {
   } else if (type == "bulleted_list_item") {
     Line(out, indent, "• ", block, type);
   } else if (type == "numbered_list_item") {
-    Line(out, indent, "  ", block, type);
+    Line(out, indent, std::to_string(number) + ". ", block, type);
   } else if (type == "to_do") {
     Line(out, indent, Checked(block) ? "☑ " : "☐ ", block, type);
   } else if (type == "toggle") {
@@ -90,12 +90,25 @@ void renderBlock(std::string& out, const json::object& block, int indent) {
   }
 }
 
-void renderBlockRecursive(std::string& out, const json::object& block, int indent) {
-  renderBlock(out, block, indent);
+void renderBlockRecursive(std::string& out, const json::object& block, int indent, int number) {
+  renderBlock(out, block, indent, number);
   const json::value* children = block.if_contains("_children");
-  if (children == nullptr || !children->is_array()) return;
-  for (const json::value& child : children->get_array()) {
-    if (const json::object* obj = child.if_object()) renderBlockRecursive(out, *obj, indent + 1);
+  if (children != nullptr && children->is_array()) {
+    renderBlockList(out, children->get_array(), indent + 1, true);
+  }
+}
+
+void renderBlockList(std::string& out, const json::array& blocks, int indent, bool recursive) {
+  int number = 0;
+  for (const json::value& element : blocks) {
+    const json::object* block = element.if_object();
+    if (block == nullptr) continue;
+    number = BlockType(*block) == "numbered_list_item" ? number + 1 : 0;
+    if (recursive) {
+      renderBlockRecursive(out, *block, indent, number);
+    } else {
+      renderBlock(out, *block, indent, number);
+    }
   }
 }
 

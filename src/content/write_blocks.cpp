@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "content/code_language.h"
 #include "util/rich_text.h"
 #include "util/text.h"
 
@@ -47,8 +48,9 @@ json::object makeTextBlock(std::string_view blockType, std::string_view text,
 json::object makeCommandLineBlock(std::string_view blockType, std::string_view text,
                                   std::string_view language) {
   json::object member;
-  member["rich_text"] = RichTextFor(text, member.storage());
-  if (blockType == "code") member["language"] = language.empty() ? "plain text" : language;
+  // A divider holds nothing; the service refuses one with text.
+  if (blockType != "divider") member["rich_text"] = RichTextFor(text, member.storage());
+  if (blockType == "code") member["language"] = NormalizeCodeLanguage(language);
   return Block(blockType, std::move(member));
 }
 

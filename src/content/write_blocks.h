@@ -15,7 +15,8 @@ boost::json::object makeTextBlock(std::string_view blockType, std::string_view t
 boost::json::array RichTextFor(std::string_view text, const boost::json::storage_ptr& sp);
 
 // A block from a command-line text: the text is sent as typed (not trimmed); a code block
-// also carries its language ("plain text" when `language` is empty).
+// also carries its language as the service names it ("sh" → "shell"; "plain text" when empty
+// or unknown); a divider carries neither.
 boost::json::object makeCommandLineBlock(std::string_view blockType, std::string_view text,
                                          std::string_view language);
 

@@ -30,7 +30,7 @@ TEST(RenderBlock, EveryTypeAtDepthZeroAndOne) {
       {Text("heading_2", {"H"}), "## H\n", "  ## H\n"},
       {Text("heading_3", {"H"}), "### H\n", "  ### H\n"},
       {Text("bulleted_list_item", {"b"}), "• b\n", "  • b\n"},
-      {Text("numbered_list_item", {"n"}), "  n\n", "    n\n"},
+      {Text("numbered_list_item", {"n"}), "1. n\n", "  1. n\n"},
       {Text("to_do", {"t"}, R"("checked":true)"), "☑ t\n", "  ☑ t\n"},
       {Text("to_do", {"t"}, R"("checked":false)"), "☐ t\n", "  ☐ t\n"},
       {Text("to_do", {"t"}, R"("checked":"yes")"), "☐ t\n", "  ☐ t\n"},
@@ -84,6 +84,22 @@ TEST(RenderBlockRecursive, ChildrenOneLevelDeeperAndJunkIgnored) {
   out.clear();
   renderBlockRecursive(out, odd, 1);
   EXPECT_EQ(out, "  │ q\n");
+}
+
+// Each run of numbered items counts from 1, at every level; anything else ends a run.
+TEST(RenderBlockList, NumbersConsecutiveNumberedItems) {
+  json::object second = Text("numbered_list_item", {"two"});
+  second["_children"] = json::array{Text("numbered_list_item", {"inner a"}),
+                                    Text("numbered_list_item", {"inner b"})};
+  const json::array blocks{Text("numbered_list_item", {"one"}), second,
+                           Text("numbered_list_item", {"three"}), Text("paragraph", {"break"}),
+                           Text("numbered_list_item", {"again"}), 7};
+  std::string out;
+  renderBlockList(out, blocks, 0, true);
+  EXPECT_EQ(out, "1. one\n2. two\n  1. inner a\n  2. inner b\n3. three\nbreak\n1. again\n");
+  out.clear();
+  renderBlockList(out, blocks, 1, false);
+  EXPECT_EQ(out, "  1. one\n  2. two\n  3. three\n  break\n  1. again\n");
 }
 
 }  // namespace

@@ -49,10 +49,7 @@ Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
   if (markdown) {
     content::RenderMarkdown(text, *blocks);
   } else {
-    for (const json::value& element : *blocks) {
-      if (const json::object* block = element.if_object())
-        content::renderBlockRecursive(text, *block, 0);
-    }
+    content::renderBlockList(text, *blocks, 0, true);
   }
   s.Write(text);
   return {};

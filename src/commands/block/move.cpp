@@ -1,10 +1,13 @@
+#include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 #include <optional>
 #include <string>
 
 #include "commands/block/verbs.h"
+#include "content/block_copy.h"
 #include "content/block_text.h"
 #include "content/block_tree.h"
+#include "render/json.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
 
@@ -13,6 +16,9 @@ namespace quillet::commands {
 namespace json = boost::json;
 
 namespace {
+
+// Nested blocks deeper than this are not copied: the move is refused instead.
+constexpr int kMoveDepth = 32;
 
 // The block's parent page, else its parent block; empty when it has neither (a database row).
 std::string ParentOf(const json::object& block) {
@@ -26,25 +32,54 @@ std::string ParentOf(const json::object& block) {
   return {};
 }
 
-// The id of the sibling before `before_id` among the parent's children, if any.
-Result<std::optional<std::string>> PositionBefore(client::Client& c, const std::string& parent,
-                                                  const std::string& before_id) {
+// The id of the sibling before `before_id` among the parent's children. The service inserts
+// only after a block, so a place before the first child cannot be reached.
+// The moved block itself does not count: it leaves its place.
+Result<std::string> PositionBefore(client::Client& c, const std::string& parent,
+                                   const std::string& before_id, const std::string& moved_id) {
   auto children = content::fetchBlockChildren(c, parent, "", true);
   if (!children) return Wrap("get parent children", children.error());
-  const json::value* previous = nullptr;
+  std::string previous;
   for (const json::value& child : *children) {
     const json::object* obj = child.if_object();
-    const json::value* id = obj != nullptr ? obj->if_contains("id") : nullptr;
-    if (id != nullptr && id->is_string() && id->get_string() == before_id) {
-      const json::object* prev = previous != nullptr ? previous->if_object() : nullptr;
-      if (prev == nullptr) return std::nullopt;  // first child, or a predecessor without id
-      const json::value* prev_id = prev->if_contains("id");
-      if (prev_id == nullptr || !prev_id->is_string()) return std::nullopt;
-      return std::optional<std::string>(std::string(prev_id->get_string()));
+    const std::string_view id = obj != nullptr ? content::StringMember(*obj, "id") : "";
+    if (id == before_id) {
+      if (previous.empty()) {
+        return Fail("cannot place a block before " + before_id +
+                    ", the first block of its parent: blocks can only be inserted after another "
+                    "block (use --after, or --parent alone to put it at the end)");
+      }
+      return previous;
     }
-    previous = &child;
+    if (id != moved_id) previous = id;
   }
-  return std::nullopt;
+  return Fail("block " + before_id + " is not a child of " + parent);
+}
+
+bool Holds(const json::object& block, std::string_view id) {
+  if (content::StringMember(block, "id") == id) return true;
+  const json::value* children = block.if_contains("_children");
+  if (children == nullptr || !children->is_array()) return false;
+  for (const json::value& child : children->get_array()) {
+    if (child.is_object() && Holds(child.get_object(), id)) return true;
+  }
+  return false;
+}
+
+// A page is moved as a page: same id, placed at the end of its new parent.
+Result<void> MovePage(const BlockMoveOptions& opts, Session& s, client::Client& c,
+                      const std::string& page_id, const std::string& parent) {
+  if (!opts.after.empty() || !opts.before.empty()) {
+    return Fail(
+        "a child page moves as a page, which its new parent shows at the end: --after and "
+        "--before cannot place it (use --parent alone)");
+  }
+  json::object body{{"parent", json::object{{"page_id", parent}}}};
+  auto reply = c.Post("/v1/pages/" + util::PathEscape(page_id) + "/move", body);
+  if (!reply) return Wrap("move page", reply.error());
+  if (s.JsonMode()) return s.PrintReply(*reply);
+  s.Write("✓ Block moved to " + parent + "\n");
+  return {};
 }
 
 }  // namespace
@@ -80,36 +115,55 @@ Result<void> RunBlockMove(const BlockMoveOptions& opts, Session& s) {
   if (!block) return Wrap("get block", block.error());
   const std::string parent = parent_flag.empty() ? ParentOf(*block) : parent_arg;
   if (parent.empty()) return Fail("could not determine parent block/page");
+  if (content::BlockType(*block) == "child_page") {
+    return MovePage(opts, s, *client, block_id, parent);
+  }
 
-  std::optional<std::string> position;
+  // The service moves no block: it is copied to its new place, then the original goes. So
+  // everything in it must be something that can be written again, before anything is.
+  json::array tree;
+  tree.emplace_back(std::move(*block));
+  if (auto fetched = content::FetchSubtrees(*client, tree, kMoveDepth); !fetched) {
+    return Wrap("get block children", fetched.error());
+  }
+  const json::object& original = tree[0].as_object();
+  if (auto why = content::WhyNotRecreatable(original)) {
+    return Fail("cannot move the block: " + *why + "; nothing was changed");
+  }
+  if (Holds(original, parent)) return Fail("cannot move a block into itself");
+
+  std::string after;
   if (!before_flag.empty()) {
-    auto found = PositionBefore(*client, parent, before_id);
+    auto found = PositionBefore(*client, parent, before_id, block_id);
     if (!found) return std::unexpected(found.error());
-    position = std::move(*found);
+    after = std::move(*found);
   } else if (!after_flag.empty()) {
-    position = after_id;
+    after = after_id;
+  }
+  if (after == block_id) {
+    return Fail("cannot place a block after itself");
   }
 
-  // A page (or anything that cannot be read as a block) is addressed as page_id.
-  std::string parent_key = "page_id";
-  if (auto target = client->GetBlock(parent)) {
-    const std::string_view type = content::BlockType(*target);
-    if (!type.empty() && type != "child_page") parent_key = "block_id";
+  json::array copy;
+  copy.emplace_back(content::WritableCopy(original));
+  auto created = content::WriteBlockTree(*client, parent, after, copy);
+  if (!created) return Wrap("copy block (nothing was changed)", created.error());
+  const std::string new_id = created->front();
+  if (auto deleted = client->Delete("/v1/blocks/" + util::PathEscape(block_id)); !deleted) {
+    std::string message = "delete the original block: " + deleted.error().message();
+    if (client->Delete("/v1/blocks/" + util::PathEscape(new_id))) {
+      message += " (the copy was removed again: nothing was changed)";
+    } else {
+      message += " (the block now stands twice: the copy is " + new_id + ")";
+    }
+    return Fail(std::move(message));
   }
-
-  json::object body;
-  body["parent"].emplace_object()[parent_key] = parent;
-  if (position) body["after"] = *position;
-  auto reply = client->Patch("/v1/blocks/" + util::PathEscape(block_id), body);
-  if (!reply) return Wrap("move block", reply.error());
-  if (s.JsonMode()) return s.PrintReply(*reply);
-  if (position) {
-    s.Write("✓ Block moved after " + *position + "\n");
-  } else if (!before_flag.empty()) {
-    s.Write("✓ Block moved before " + before_id + "\n");
-  } else {
-    s.Write("✓ Block moved to " + parent + "\n");
+  if (s.JsonMode()) {
+    auto moved = client->GetBlock(new_id);
+    if (!moved) return Wrap("get block", moved.error());
+    return render::JSON(s.ctx(), *moved);
   }
+  s.Write("✓ Block moved (new ID: " + new_id + ")\n");
   return {};
 }
 
@@ -122,6 +176,11 @@ std::unique_ptr<cli::Command> NewBlockMoveCmd(RunFn<BlockMoveOptions> run) {
       "Use --after to position after a specific block.\n"
       "Use --before to position before a specific block.\n"
       "Use --parent to move to a different parent block/page.\n\n"
+      "Notion moves no block but a page. A child page moves as a page (same ID, at the end\n"
+      "of its new parent). Any other block is copied to its new place with everything in\n"
+      "it, then the original is deleted: the moved block has a new ID. Blocks that cannot be\n"
+      "written again (child pages or databases inside it, synced blocks, link previews,\n"
+      "files stored by Notion, columns) are reported and nothing is moved.\n\n"
       "Examples:\n"
       "  quillet block move <block-id> --after <target-block-id>\n"
       "  quillet block move <block-id> --before <target-block-id>\n"

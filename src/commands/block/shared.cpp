@@ -35,10 +35,14 @@ Result<boost::json::array> BlocksFromArguments(const Context& ctx, const BlockCo
   const std::string file(content.file);
   if (!file.empty()) return MarkdownFileBlocks(ctx, file);
   const std::string text(content.text);
-  if (text.empty()) return Fail("text content or --file is required");
   std::string type(content.type);
   if (type.empty()) type = "paragraph";
   type = content::mapBlockType(type);
+  if (type == "divider") {
+    if (!text.empty()) return Fail("a divider holds no text: leave out the text argument");
+  } else if (text.empty()) {
+    return Fail("text content or --file is required");
+  }
   const std::string language = type == "code" ? std::string(content.lang) : std::string();
   boost::json::array blocks;
   blocks.emplace_back(content::makeCommandLineBlock(type, text, language));

@@ -3,6 +3,7 @@
 
 #include "commands/block/verbs.h"
 #include "content/block_text.h"
+#include "content/code_language.h"
 #include "content/write_blocks.h"
 #include "util/resolve_id.h"
 #include "util/rich_text.h"
@@ -29,10 +30,16 @@ Result<void> RunBlockUpdate(const BlockUpdateOptions& opts, Session& s) {
   } else {
     type = content::mapBlockType(type);
   }
-  if (text.empty()) return Fail("--text is required");
+  const std::string language = opts.lang;
+  if (text.empty() && language.empty()) return Fail("--text is required");
+  if (!language.empty() && type != "code") {
+    return Fail("--lang applies to code blocks only (this block is " + type + ")");
+  }
 
   json::object body;
-  body[type].emplace_object()["rich_text"] = util::PlainRichText(text);
+  json::object& member = body[type].emplace_object();
+  if (!text.empty()) member["rich_text"] = util::PlainRichText(text);
+  if (!language.empty()) member["language"] = content::NormalizeCodeLanguage(language);
   auto reply = client->Patch("/v1/blocks/" + util::PathEscape(block_id), body);
   if (!reply) return Wrap("update block", reply.error());
   if (s.JsonMode()) return s.PrintReply(*reply);
@@ -48,11 +55,14 @@ std::unique_ptr<cli::Command> NewBlockUpdateCmd(RunFn<BlockUpdateOptions> run) {
       "Update a block's content.\n\n"
       "Examples:\n"
       "  quillet block update abc123 --text \"Updated content\"\n"
-      "  quillet block update abc123 --type paragraph --text \"New text\"";
+      "  quillet block update abc123 --type paragraph --text \"New text\"\n"
+      "  quillet block update abc123 --lang py";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.String("text", 0, "", "New text content (required)", &BlockUpdateOptions::text)
       .String("type", 't', "", "Block type (auto-detected if not specified)",
-              &BlockUpdateOptions::type);
+              &BlockUpdateOptions::type)
+      .String("lang", 0, "", "Language of a code block (e.g. go, py, sh)",
+              &BlockUpdateOptions::lang);
   SetRun<BlockUpdateOptions>(*cmd, std::move(run), {{&BlockUpdateOptions::block}});
   return cmd;
 }

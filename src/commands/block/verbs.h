@@ -53,6 +53,7 @@ struct BlockUpdateOptions {
   std::string block;
   std::string text;
   std::string type;
+  std::string lang;
 };
 Result<void> RunBlockUpdate(const BlockUpdateOptions& opts, Session& s);
 std::unique_ptr<cli::Command> NewBlockUpdateCmd(RunFn<BlockUpdateOptions> run = RunBlockUpdate);

@@ -3,13 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "util/read_file.h"
+#include "commands/page/edit_apply.h"
 #include "commands/page/edit_file.h"
 #include "commands/page/editor.h"
 #include "commands/page/verbs.h"
 #include "content/append_children.h"
+#include "content/block_copy.h"
+#include "content/block_diff.h"
+#include "content/block_text.h"
 #include "content/block_tree.h"
+#include "content/edit_document.h"
 #include "render/output.h"
-#include "util/read_file.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
 
@@ -19,26 +24,35 @@ namespace json = boost::json;
 
 namespace {
 
-// The ids of the old top-level blocks the edit replaces, and how many it leaves alone.
-struct OldBlocks {
-  std::vector<std::string> shown;
-  std::size_t kept = 0;
-};
+// Nested blocks deeper than this stay on the page as part of a kept block.
+constexpr int kEditDepth = 10;
 
-OldBlocks SortOldBlocks(const json::array& blocks) {
-  OldBlocks old;
-  for (const json::value& element : blocks) {
-    const json::object* block = element.if_object();
-    if (block == nullptr) continue;
-    const json::value* id = block->if_contains("id");
-    if (id == nullptr || !id->is_string() || id->get_string().empty()) continue;
-    if (EditFileShows(*block)) {
-      old.shown.emplace_back(id->get_string());
-    } else {
-      ++old.kept;
+std::string LastEdited(const json::object& page) {
+  return std::string(content::StringMember(page, "last_edited_time"));
+}
+
+// Everything the plan writes, against the service's limits, so that a refusal cannot stop
+// the edit halfway.
+Result<void> CheckPlanLimits(const content::EditPlan& plan) {
+  for (const content::EditChange& change : plan.changes) {
+    json::array blocks = change.blocks;
+    if (change.kind == content::EditChange::Kind::kUpdate) {
+      for (const auto& [type, member] : change.body) {
+        json::object block{{"object", "block"}, {"type", type}};
+        block[type] = member;
+        blocks.emplace_back(std::move(block));
+      }
     }
+    if (auto fits = content::CheckBlockLimits(blocks); !fits) return fits;
   }
-  return old;
+  return {};
+}
+
+// Where the edit stays when it was not (all) written, and how to send it again.
+void KeepEdit(const Session& s, const std::string& kept, const std::string& page_id) {
+  s.ctx().Err() << "Your edited file is kept: " << kept << "\n"
+                << "To write it again: quillet page edit " << page_id << " --file " << kept
+                << "\n";
 }
 
 }  // namespace
@@ -50,58 +64,99 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
   auto page_id_arg = util::ResolveIDArg(opts.page);
   if (!page_id_arg) return std::unexpected(page_id_arg.error());
   const std::string page_id = std::move(*page_id_arg);
-  const std::string editor_flag = opts.editor;
+  const std::string& from_file = opts.file;
+  const bool force = opts.force;
 
   auto page = client->GetPage(page_id);
   if (!page) return Wrap("get page", page.error());
-  const std::string title = render::ExtractTitle(*page);
   auto blocks = content::fetchBlockChildren(*client, page_id, "", true);
   if (!blocks) return Wrap("get blocks", blocks.error());
-
-  const std::string initial = BuildEditContent(title, *blocks);
-  EditFile file;
-  if (auto created = file.Create(s.ctx(), initial); !created) return created;
-
-  s.ctx().Out().flush();
-  if (auto ran = RunEditor(s.ctx(), ChooseEditor(s.ctx(), editor_flag), file.path()); !ran) {
-    return Wrap("editor failed", ran.error());
+  if (auto nested = content::FetchSubtrees(*client, *blocks, kEditDepth); !nested) {
+    return Wrap("get blocks", nested.error());
   }
-  auto edited = util::ReadWholeFile(file.path());
+  std::string version = LastEdited(*page);
+  const content::EditDocument doc =
+      content::BuildEditDocument(page_id, version, render::ExtractTitle(*page), *blocks);
+
+  // The file to read back: the user's own (kept whatever happens), or a temporary one
+  // opened in the editor.
+  EditFile file;
+  std::string path = from_file;
+  if (from_file.empty()) {
+    if (auto created = file.Create(s.ctx(), doc.text); !created) return created;
+    path = file.path();
+    s.ctx().Out().flush();
+    if (auto ran = RunEditor(s.ctx(), ChooseEditor(s.ctx(), opts.editor), path); !ran) {
+      return Wrap("editor failed", ran.error());
+    }
+  }
+  auto edited = util::ReadWholeFile(path);
   if (!edited) return Wrap("read edited file", edited.error());
-  if (*edited == initial) {
+  if (content::IsBlankText(*edited)) {
+    return Fail(ErrorKind::kCancelled, "the edited file is empty: nothing was changed");
+  }
+  if (*edited == doc.text) {
     s.Write("No changes made.\n");
     return {};
   }
+  if (!from_file.empty()) {
+    const content::EditFileOrigin origin = content::ReadEditFileOrigin(*edited);
+    if (!origin.page_id.empty() && origin.page_id != page_id) {
+      return Fail("the file was made for page " + origin.page_id + ", not " + page_id);
+    }
+    if (!origin.version.empty()) version = origin.version;
+  }
 
-  const json::array new_blocks = ParseEditedContent(*edited);
-  if (new_blocks.empty() && blocks->empty()) {
-    s.Write("No changes to apply.\n");
+  auto keep = [&]() { return from_file.empty() ? file.Keep() : from_file; };
+  auto entries = content::ReadEditDocument(*edited, doc.entries);
+  if (!entries) {
+    KeepEdit(s, keep(), page_id);
+    return Wrap("read edited file", entries.error());
+  }
+  auto plan = content::PlanEdit(page_id, doc.entries, *entries);
+  if (!plan) {
+    KeepEdit(s, keep(), page_id);
+    return std::unexpected(plan.error());
+  }
+  if (plan->changes.empty()) {
+    s.Write("No changes made.\n");
     return {};
   }
+  if (auto fits = CheckPlanLimits(*plan); !fits) {
+    KeepEdit(s, keep(), page_id);
+    return Wrap("nothing was written", fits.error());
+  }
 
-  // New content first: if the service refuses it, the page still holds everything it had.
-  if (!new_blocks.empty()) {
-    auto appended = content::AppendChildren(*client, page_id, new_blocks, nullptr);
-    if (!appended) return Wrap("append blocks", appended.error());
-  }
-  const OldBlocks old = SortOldBlocks(*blocks);
-  std::size_t deleted = 0;
-  for (const std::string& id : old.shown) {
-    auto reply = client->Delete("/v1/blocks/" + util::PathEscape(id));
-    if (!reply) {
-      s.ctx().Err() << "Warning: failed to delete block " << id << ": " << reply.error().message()
-                    << "\n";
-      continue;
+  // Someone else's edit since the file was made would be overwritten without a word.
+  if (!force) {
+    auto now = client->GetPage(page_id);
+    if (!now) {
+      KeepEdit(s, keep(), page_id);
+      return Wrap("get page", now.error());
     }
-    ++deleted;
+    if (const std::string current = LastEdited(*now); current != version) {
+      const std::string kept = keep();
+      s.ctx().Err() << "Your edited file is kept: " << kept << "\n"
+                    << "To write it over the newer version: quillet page edit " << page_id
+                    << " --file " << kept << " --force\n";
+      return Fail("the page was edited since the file was made (" + version + ", now " +
+                  current + "); nothing was written");
+    }
   }
-  if (old.kept > 0) {
-    s.ctx().Err() << "Kept " << old.kept
-                  << " block(s) the edit file cannot show (child pages, databases, embeds, "
-                     "tables, blocks with nested content and the like)\n";
+
+  const EditOutcome outcome = ApplyEditPlan(*client, *plan);
+  const std::size_t total = plan->changes.size();
+  if (outcome.failure || outcome.interrupted) {
+    const std::string& what = plan->changes[outcome.applied].what;
+    s.ctx().Err() << (outcome.interrupted ? "Interrupted: applied " : "Applied ")
+                  << outcome.applied << " of " << total << " changes ("
+                  << content::DescribeChanges(*plan, outcome.applied) << "); "
+                  << (outcome.interrupted ? "next, not sent: " : "failed: ") << what << "\n";
+    KeepEdit(s, keep(), page_id);
+    if (outcome.interrupted) return Fail(ErrorKind::kCancelled, "interrupted");
+    return Wrap(what, *outcome.failure);
   }
-  s.Write("✓ Page updated (deleted " + std::to_string(deleted) + " blocks, added " +
-          std::to_string(new_blocks.size()) + " blocks)\n");
+  s.Write("✓ Page updated (" + content::DescribeChanges(*plan, total) + ")\n");
   return {};
 }
 
@@ -111,17 +166,31 @@ std::unique_ptr<cli::Command> NewPageEditCmd(RunFn<PageEditOptions> run) {
   cmd->short_help = "Edit a page in your text editor";
   cmd->long_help =
       "Open a page's content as Markdown in your text editor.\n\n"
-      "After editing, changes will be synced back to Notion by:\n"
-      "  1. Appending the new blocks from your edited Markdown\n"
-      "  2. Deleting the old blocks the file showed (blocks it cannot show are kept)\n\n"
+      "After editing, only what you changed is written back to Notion:\n"
+      "  1. Blocks you left as they were are not touched\n"
+      "  2. A changed block is updated in place (it keeps its ID, colour and the parts of its\n"
+      "     text you did not change: mentions, colours, equations, links)\n"
+      "  3. New blocks are inserted where they stand; blocks you removed are deleted\n\n"
+      "Blocks the file cannot show (child pages, databases, synced blocks, columns ...) stand\n"
+      "as one \"<!-- keep: ... -->\" line each: leave the line to keep the block, delete it to\n"
+      "delete the block. Nested blocks are shown up to 10 levels deep. What each block\n"
+      "looks like in the file: 'quillet help markdown'.\n\n"
+      "Nothing is written when the file is saved empty, or when the page was edited by\n"
+      "someone else in the meantime (--force writes over it). When a write fails, the\n"
+      "edited file is kept and --file sends it again.\n\n"
       "The editor is chosen in this order: --editor flag, $VISUAL, $EDITOR, vi.\n\n"
       "Examples:\n"
       "  quillet page edit abc123\n"
       "  quillet page edit abc123 --editor nano\n"
       "  quillet page edit https://www.notion.so/My-Page-abc123";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->flags.String("editor", 0, "", "Editor to use (default: $VISUAL, $EDITOR, or vi)",
-                    &PageEditOptions::editor);
+  cmd->flags
+      .String("editor", 0, "", "Editor to use (default: $VISUAL, $EDITOR, or vi)",
+              &PageEditOptions::editor)
+      .String("file", 0, "", "Write this edited file to the page instead of opening an editor",
+              &PageEditOptions::file)
+      .Bool("force", 0, false, "Write even if the page was edited since the file was made",
+            &PageEditOptions::force);
   SetRun<PageEditOptions>(*cmd, std::move(run), {{&PageEditOptions::page}});
   return cmd;
 }

@@ -95,6 +95,8 @@ std::unique_ptr<cli::Command> NewPageUnlinkCmd(RunFn<PageUnlinkOptions> run = Ru
 struct PageEditOptions {
   std::string page;
   std::string editor;
+  std::string file;   // an edited file to write instead of opening the editor
+  bool force = false;  // write even when the page changed since the file was made
 };
 Result<void> RunPageEdit(const PageEditOptions& opts, Session& s);
 std::unique_ptr<cli::Command> NewPageEditCmd(RunFn<PageEditOptions> run = RunPageEdit);

@@ -53,9 +53,7 @@ Result<void> RunPageView(const PageViewOptions& opts, Session& s) {
                                                      ? std::string_view(edited->get_string())
                                                      : std::string_view()));
   text = "\n";
-  for (const json::value& element : *blocks) {
-    if (const json::object* block = element.if_object()) content::renderBlock(text, *block, 0);
-  }
+  content::renderBlockList(text, *blocks, 0, false);
   s.Write(text);
   return {};
 }

@@ -40,6 +40,14 @@ TEST(BlockAppend, OneBlockFromTheText) {
        R"J({"object":"block","type":"code","code":{"rich_text":[{"text":{"content":"fmt.Println()"}}],"language":"go"}})J"},
       {{"x", "ignored", "--lang", "go"},
        R"J({"object":"block","type":"paragraph","paragraph":{"rich_text":[{"text":{"content":"x"}}]}})J"},
+      // The service's own language names: aliases mapped, the unknown as plain text.
+      {{"ls", "--type", "code", "--lang", "sh"},
+       R"J({"object":"block","type":"code","code":{"rich_text":[{"text":{"content":"ls"}}],"language":"shell"}})J"},
+      {{"x", "--type", "code", "--lang", "Py"},
+       R"J({"object":"block","type":"code","code":{"rich_text":[{"text":{"content":"x"}}],"language":"python"}})J"},
+      {{"x", "--type", "code", "--lang", "klingon"},
+       R"J({"object":"block","type":"code","code":{"rich_text":[{"text":{"content":"x"}}],"language":"plain text"}})J"},
+      {{"--type", "divider"}, R"J({"object":"block","type":"divider","divider":{}})J"},
   };
   for (const Case& c : cases) {
     FakeNotion fake;
@@ -181,6 +189,7 @@ TEST(BlockAppend, RefusalsBeforeAndFromTheService) {
   } cases[] = {
       {{}, "Error: text content or --file is required\n"},
       {{""}, "Error: text content or --file is required\n"},
+      {{"text", "--type", "divider"}, "Error: a divider holds no text: leave out the text argument\n"},
       {{"--file", dir.Write("empty.md", "\n  \n")}, "Error: no content to append\n"},
       {{"--file", dir.File("missing.md")},
        "Error: read file: open " + dir.File("missing.md") + ": no such file or directory\n"},

@@ -41,5 +41,12 @@ TEST(BlockOptions, MovePositionFlagsLandApart) {
   EXPECT_EQ(p.opts.parent, "z");
 }
 
+TEST(BlockOptions, UpdateTakesTheLanguage) {
+  auto p = MustParse(commands::NewBlockUpdateCmd, {"c1", "--lang", "sh", "--text", "ls"});
+  EXPECT_EQ(p.opts.block, "c1");
+  EXPECT_EQ(p.opts.lang, "sh");
+  EXPECT_EQ(p.opts.text, "ls");
+}
+
 }  // namespace
 }  // namespace quillet::testing

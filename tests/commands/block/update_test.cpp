@@ -57,5 +57,23 @@ TEST(BlockUpdate, MissingTextComesAfterTheTypeLookup) {
   EXPECT_EQ(update.err.rfind("Error: update block: object_not_found: ", 0), 0u) << update.err;
 }
 
+TEST(BlockUpdate, LanguageOfACodeBlockInTheServicesNames) {
+  FakeNotion fake;
+  fake.On("PATCH", "/v1/blocks/c1000000000000000000000000000001", 200, R"({"object":"block","id":"c1"})");
+  auto r = RunCli(fake, {"block", "update", "c1000000000000000000000000000001", "-t", "code", "--lang", "ts", "--text", "let x"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(fake.Requests().at(0).Json(),
+            json::parse(R"({"code":{"rich_text":[{"text":{"content":"let x"}}],"language":"typescript"}})"));
+  fake.On("PATCH", "/v1/blocks/c1000000000000000000000000000001", 200, R"({"object":"block","id":"c1"})");
+  auto only = RunCli(fake, {"block", "update", "c1000000000000000000000000000001", "-t", "code", "--lang", "yml"});
+  EXPECT_EQ(only.status, 0) << only.err;
+  EXPECT_EQ(fake.Requests().at(1).Json(), json::parse(R"({"code":{"language":"yaml"}})"));
+
+  fake.OnJson("GET", "/v1/blocks/a1000000000000000000000000000001", content::samples::WithId("q1", "quote", "old"));
+  auto wrong = RunCli(fake, {"block", "update", "a1000000000000000000000000000001", "--lang", "go", "--text", "x"});
+  EXPECT_EQ(wrong.err, "Error: --lang applies to code blocks only (this block is quote)\n");
+  EXPECT_EQ(fake.Requests().size(), 3u);
+}
+
 }  // namespace
 }  // namespace quillet::commands

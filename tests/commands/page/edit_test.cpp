@@ -3,9 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
+#include <filesystem>
 
 #include <boost/json.hpp>
 
@@ -20,23 +21,65 @@ namespace {
 namespace json = boost::json;
 using content::samples::ListReply;
 using content::samples::Raw;
-using content::samples::WithId;
 using testing::FakeNotion;
 using testing::ReadFile;
 using testing::RunCli;
 using testing::TempDir;
 
 constexpr const char* kPage = "54420374-595b-4363-9818-b5b58448aeeb";
+const std::string kChildren = std::string("/v1/blocks/") + kPage + "/children";
 
 bool Exists(const std::string& path) {
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0;
 }
 
+// A plain rich-text item in the service's shape; `extra` is merged into its annotations.
+json::object Item(const std::string& text, const std::string& annotations = "") {
+  return Raw(R"({"type":"text","text":{"content":")" + text +
+             R"(","link":null},"annotations":{"bold":false,"italic":false,"strikethrough":false,)"
+             R"("underline":false,"code":false,"color":")" +
+             (annotations.empty() ? "default" : annotations) + R"("},"plain_text":")" + text +
+             R"(","href":null})");
+}
+
+// A fetched block with plain text; `runs` overrides the rich text.
+json::object Block(const std::string& id, const std::string& type, const std::string& text,
+                   json::array runs = {}) {
+  if (runs.empty()) runs.push_back(Item(text));
+  json::object member;
+  member["rich_text"] = std::move(runs);
+  member["color"] = "default";
+  if (type == "to_do") member["checked"] = false;
+  json::object block;
+  block["object"] = "block";
+  block["id"] = id;
+  block["type"] = type;
+  block["has_children"] = false;
+  block["parent"] = {{"type", "page_id"}, {"page_id", kPage}};
+  block[type] = std::move(member);
+  return block;
+}
+
+json::object ChildPage(const std::string& id, const std::string& title) {
+  return Raw(R"({"object":"block","id":")" + id +
+             R"(","type":"child_page","has_children":true,"child_page":{"title":")" + title +
+             R"("}})");
+}
+
+// The page as the service sends it, edited at `when`.
+std::string PageAt(const std::string& when) {
+  json::value page = testing::FixtureJson("page_in_page.json");
+  page.as_object()["last_edited_time"] = when;
+  return json::serialize(page);
+}
+
+const std::string kHeader = std::string("<!-- quillet page edit · page ") + kPage +
+                            " · version 2024-03-04T17:31:00.000Z\n";
+
 // A fake editor: records its arguments and the file's (its last argument's) path, mode and
-// content, then replaces the content with new.md or appends append.md when those exist,
-// interrupts its parent (as a Ctrl-C at the terminal would) when $EDIT_INTERRUPT is set, and
-// exits with $EDIT_EXIT.
+// content, then replaces the content with new.md, appends append.md or runs `sed -e $EDIT_SED`
+// on it, and exits with $EDIT_EXIT.
 class EditTest : public ::testing::Test {
  protected:
   EditTest() {
@@ -50,125 +93,440 @@ class EditTest : public ::testing::Test {
                          "cp \"$f\" \"$d/seen.md\"\n"
                          "[ -f \"$d/new.md\" ] && cat \"$d/new.md\" > \"$f\"\n"
                          "[ -f \"$d/append.md\" ] && cat \"$d/append.md\" >> \"$f\"\n"
+                         "[ -n \"$EDIT_SED\" ] && sed -i -e \"$EDIT_SED\" \"$f\"\n"
                          "[ -n \"$EDIT_INTERRUPT\" ] && kill -INT $PPID\n"
                          "exit ${EDIT_EXIT:-0}\n",
                          0755);
   }
-  // What one run reads: the page, then its blocks.
-  void Blocks(const json::array& blocks) {
-    fake_.OnFixture("GET", std::string("/v1/pages/") + kPage, "page_in_page.json");
-    fake_.On("GET", std::string("/v1/blocks/") + kPage + "/children", 200, ListReply(blocks));
+  // The two reads every run starts with: the page (as given, else the fixture) and its blocks.
+  void Blocks(const json::array& blocks, const std::string& page = "") {
+    if (page.empty()) {
+      fake_.OnFixture("GET", std::string("/v1/pages/") + kPage, "page_in_page.json");
+    } else {
+      fake_.On("GET", std::string("/v1/pages/") + kPage, 200, page);
+    }
+    fake_.On("GET", kChildren, 200, ListReply(blocks));
   }
-  testing::CliResult Edit(std::map<std::string, std::string> env = {}) {
-    return RunCli(fake_, {"page", "edit", kPage, "--editor", editor_}, content::samples::WithEnv(std::move(env)));
+  // The second look at the page, just before writing.
+  void Recheck(const std::string& when = "2024-03-04T17:31:00.000Z") {
+    fake_.On("GET", std::string("/v1/pages/") + kPage, 200, PageAt(when));
   }
-  std::vector<std::string> Requests() const {
+  testing::CliResult Edit(std::map<std::string, std::string> env = {},
+                          std::vector<std::string> extra = {}) {
+    std::vector<std::string> args{"page", "edit", kPage, "--editor", editor_};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunCli(fake_, args, content::samples::WithEnv(std::move(env)));
+  }
+  testing::CliResult Sed(const std::string& script) { return Edit({{"EDIT_SED", script}}); }
+  // The requests after the two reads every run starts with.
+  std::vector<std::string> Writes() const {
     std::vector<std::string> out;
-    for (const auto& r : fake_.Requests()) out.push_back(r.method + " " + r.path);
+    const auto all = fake_.Requests();
+    for (std::size_t i = 2; i < all.size(); ++i) out.push_back(all[i].method + " " + all[i].path);
     return out;
   }
+  json::value Body(std::size_t n) const { return fake_.Requests().at(n).Json(); }
+  std::string EditPath() const { return ReadFile(dir_.File("path")); }
 
   TempDir dir_;
   std::string editor_;
   FakeNotion fake_;
 };
 
-const std::string kChildren = std::string("/v1/blocks/") + kPage + "/children";
+const std::string kGetPage = std::string("GET /v1/pages/") + kPage;
 
-TEST_F(EditTest, UnchangedFileMakesNoRequestAndIsRemoved) {
-  Blocks({WithId("p1", "paragraph", "Old text"), WithId("h1", "heading_2", "Part")});
+TEST_F(EditTest, FileShowsEveryBlockInOrderWithKeepLinesAndUnchangedWritesNothing) {
+  Blocks({Block("p1", "paragraph", "Old text"), ChildPage("c1", "Roadmap"),
+          Block("h1", "heading_2", "Part")});
   auto r = Edit();
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "No changes made.\n");
-  EXPECT_EQ(ReadFile(dir_.File("seen.md")), "# Pricing research\n\nOld text\n\n## Part\n\n");
+  EXPECT_EQ(ReadFile(dir_.File("seen.md")),
+            kHeader +
+                "     Save the file to write your changes: blocks you leave as they are stay "
+                "untouched.\n"
+                "     A line that starts with \"<!-- keep:\" stands for a block this file cannot "
+                "show\n"
+                "     (a child page, a database, a synced block, columns ...): leave the line to "
+                "keep\n"
+                "     the block where it is, delete the line to delete the block. Changing the "
+                "title\n"
+                "     line does not rename the page; an empty file changes nothing. -->\n"
+                "# Pricing research\n\n"
+                "Old text\n\n"
+                "<!-- keep: child_page \"Roadmap\" · id c1 -->\n\n"
+                "## Part\n\n");
   EXPECT_EQ(ReadFile(dir_.File("mode")), "600\n");
-  const std::string path = ReadFile(dir_.File("path"));
-  EXPECT_NE(path.find("/quillet-edit-"), std::string::npos) << path;
-  EXPECT_EQ(path.substr(path.size() - 3), ".md");
-  EXPECT_FALSE(Exists(path));
-  EXPECT_EQ(Requests(), (std::vector<std::string>{"GET /v1/pages/" + std::string(kPage),
-                                                  "GET " + kChildren}));
+  EXPECT_EQ(EditPath().find(dir_.path()), std::string::npos);
+  EXPECT_NE(EditPath().find("/quillet-edit-"), std::string::npos);
+  EXPECT_FALSE(Exists(EditPath()));
+  EXPECT_EQ(Writes(), std::vector<std::string>{});
 }
 
-TEST_F(EditTest, ChangedFileAppendsFirstThenDeletesWhatItShowed) {
-  Blocks({WithId("p1", "paragraph", "Old text"),
-          Raw(R"({"object":"block","id":"sub","type":"child_page","has_children":true,
-                 "child_page":{"title":"Sub"}})"),
-          WithId("p2", "quote", "Old quote")});
-  fake_.On("PATCH", kChildren, 200, ListReply({}));
-  fake_.On("DELETE", "/v1/blocks/p1", 200, "{}");
-  fake_.On("DELETE", "/v1/blocks/p2", 200, "{}");
-  dir_.Write("new.md", "# Renamed title is ignored\n\n\nNew first\n- two\n");
+// A title cannot end the keep line's comment early, nor break it over lines.
+TEST_F(EditTest, KeepLinesHoldAnyTitleAndStillTieBack) {
+  Blocks({ChildPage("c1", "Plans --> \\\"2025\\\"\\nnext"), Block("p1", "paragraph", "Text")});
   auto r = Edit();
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "✓ Page updated (deleted 2 blocks, added 2 blocks)\n");
-  EXPECT_NE(r.err.find("Kept 1 block(s)"), std::string::npos) << r.err;
-  EXPECT_EQ(Requests(), (std::vector<std::string>{"GET /v1/pages/" + std::string(kPage),
-                                                  "GET " + kChildren, "PATCH " + kChildren,
-                                                  "DELETE /v1/blocks/p1", "DELETE /v1/blocks/p2"}));
-  EXPECT_EQ(fake_.Requests()[2].Json(), json::parse(R"({"children":[
-      {"object":"block","type":"paragraph","paragraph":{"rich_text":[{"text":{"content":"New first"}}]}},
-      {"object":"block","type":"bulleted_list_item","bulleted_list_item":{"rich_text":[{"text":{"content":"two"}}]}}]})"));
-  EXPECT_FALSE(Exists(ReadFile(dir_.File("path"))));
+  EXPECT_EQ(r.out, "No changes made.\n");
+  const std::string seen = ReadFile(dir_.File("seen.md"));
+  EXPECT_NE(seen.find("\n<!-- keep: child_page \"Plans - -> \\\"2025\\\"\\nnext\" · id c1 -->\n"),
+            std::string::npos)
+      << seen;
+
+  Blocks({ChildPage("c1", "Plans --> \\\"2025\\\"\\nnext"), Block("p1", "paragraph", "Text")});
+  Recheck();
+  fake_.On("DELETE", "/v1/blocks/c1", 200, "{}");
+  auto removed = Sed("/keep: child_page/d");
+  EXPECT_EQ(removed.out, "✓ Page updated (0 changed, 0 added, 1 removed)\n") << removed.err;
 }
 
-TEST_F(EditTest, BlocksWithChildrenStayOutOfTheFileAndOnThePage) {
-  Blocks({WithId("p1", "paragraph", "Plain"),
-          Raw(R"({"object":"block","id":"t1","type":"toggle","has_children":true,
-                 "toggle":{"rich_text":[{"plain_text":"Details"}]}})")});
-  fake_.On("PATCH", kChildren, 200, ListReply({}));
-  fake_.On("DELETE", "/v1/blocks/p1", 200, "{}");
-  dir_.Write("new.md", "# Pricing research\n\nRewritten\n");
-  auto r = Edit();
+TEST_F(EditTest, WhitespaceAtLineEndsAndBlankLinesAreNoChange) {
+  Blocks({Block("p1", "paragraph", "Old text"), Block("b1", "bulleted_list_item", "item")});
+  auto r = Sed("s/$/   /; s/^Old text/\\n\\nOld text\\t/");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(ReadFile(dir_.File("seen.md")), "# Pricing research\n\nPlain\n\n");
-  EXPECT_EQ(r.out, "✓ Page updated (deleted 1 blocks, added 1 blocks)\n");
-  EXPECT_NE(r.err.find("Kept 1 block(s)"), std::string::npos) << r.err;
-  for (const auto& q : fake_.Requests()) EXPECT_NE(q.path, "/v1/blocks/t1");
+  EXPECT_EQ(r.out, "No changes made.\n");
+  EXPECT_EQ(Writes(), std::vector<std::string>{});
+  EXPECT_FALSE(Exists(EditPath()));
 }
 
-TEST_F(EditTest, FileReducedToTheTitleDeletesEveryShownBlock) {
+TEST_F(EditTest, OneWordFixedIsOnePatchOfThatBlock) {
+  Blocks({Block("p1", "paragraph", "Intro"), Block("p2", "paragraph", "Teh plan is ready"),
+          Block("h1", "heading_2", "Next")});
+  Recheck();
+  fake_.On("PATCH", "/v1/blocks/p2", 200, "{}");
+  auto r = Sed("s/Teh plan/The plan/");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "✓ Page updated (1 changed, 0 added, 0 removed)\n");
+  EXPECT_EQ(Writes(), (std::vector<std::string>{kGetPage, "PATCH /v1/blocks/p2"}));
+  EXPECT_EQ(Body(3), json::parse(R"({"paragraph":{"rich_text":[{"type":"text",
+      "text":{"content":"The plan is ready","link":null},"annotations":{"bold":false,
+      "italic":false,"strikethrough":false,"underline":false,"code":false,"color":"default"}}]}})"));
+  EXPECT_FALSE(Exists(EditPath()));
+}
+
+TEST_F(EditTest, FixingAWordKeepsTheMentionAndTheRedTextBesideIt) {
+  json::object mention = Raw(R"({"type":"mention","mention":{"type":"user","user":{"object":"user",
+      "id":"u-ada","name":"Ada Lovelace","avatar_url":null,"type":"person","person":{}}},
+      "annotations":{"bold":false,"italic":false,"strikethrough":false,"underline":false,
+      "code":false,"color":"default"},"plain_text":"@Ada Lovelace","href":null})");
+  Blocks({Block("p1", "paragraph", "",
+                {Item("Ask "), mention, Item(" about the "), Item("red words", "red"),
+                 Item(" and teh fix")})});
+  Recheck();
+  fake_.On("PATCH", "/v1/blocks/p1", 200, "{}");
+  auto r = Sed("s/teh fix/the fix/");
+  EXPECT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(Writes(), (std::vector<std::string>{kGetPage, "PATCH /v1/blocks/p1"}));
+  const json::value body = Body(3);
+  const json::array& sent = body.at("paragraph").at("rich_text").as_array();
+  ASSERT_EQ(sent.size(), 5u) << json::serialize(sent);
+  EXPECT_EQ(sent[0].at("text").at("content"), "Ask ");
+  EXPECT_EQ(sent[1], json::parse(R"({"type":"mention","mention":{"type":"user","user":{"id":"u-ada"}},
+      "annotations":{"bold":false,"italic":false,"strikethrough":false,"underline":false,
+      "code":false,"color":"default"}})"));
+  EXPECT_EQ(sent[3].at("text").at("content"), "red words");
+  EXPECT_EQ(sent[3].at("annotations").at("color"), "red");
+  EXPECT_EQ(sent[4].at("text").at("content"), " and the fix");
+  EXPECT_FALSE(body.at("paragraph").as_object().contains("color"));
+}
+
+TEST_F(EditTest, InsertDeleteAndMoveWriteOnlyTheDifference) {
+  struct Case {
+    const char* name;
+    const char* sed;
+    std::vector<std::string> writes;
+    const char* first_body;  // of the first write after the recheck; empty: none
+    const char* summary;
+  } cases[] = {
+      {"inserted between two", "s/^Beta$/New one\\n\\nBeta/",
+       {kGetPage, "PATCH " + kChildren},
+       R"({"children":[{"object":"block","type":"paragraph","paragraph":{"rich_text":[
+          {"text":{"content":"New one"}}]}}],"after":"a"})",
+       "0 changed, 1 added, 0 removed"},
+      {"deleted", "/^Beta$/d", {kGetPage, "DELETE /v1/blocks/b"}, "",
+       "0 changed, 0 added, 1 removed"},
+      {"keep line deleted", "/keep: child_page/d", {kGetPage, "DELETE /v1/blocks/c1"}, "",
+       "0 changed, 0 added, 1 removed"},
+      // A block cannot change its type: the new one is written in its place, then it goes.
+      {"made a heading", "s/^Beta$/## Beta/", {kGetPage, "PATCH " + kChildren, "DELETE /v1/blocks/b"},
+       R"({"children":[{"object":"block","type":"heading_2","heading_2":{"rich_text":[
+          {"text":{"content":"Beta"}}]}}],"after":"a"})",
+       "0 changed, 1 added, 1 removed"},
+      // Moved to the end: re-created after the last block from what the page holds (its
+      // colour comes along), then the original goes.
+      {"moved", "/^Alpha$/d; $a Alpha", {kGetPage, "PATCH " + kChildren, "DELETE /v1/blocks/a"},
+       R"({"children":[{"object":"block","type":"paragraph","paragraph":{"rich_text":[
+          {"type":"text","text":{"content":"Alpha","link":null},"annotations":{"bold":false,
+          "italic":false,"strikethrough":false,"underline":false,"code":false,"color":"default"}}],
+          "color":"blue"}}],"after":"g"})",
+       "0 changed, 1 added, 1 removed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake_.Clear();
+    json::object alpha = Block("a", "paragraph", "Alpha");
+    alpha["paragraph"].as_object()["color"] = "blue";
+    Blocks({alpha, Block("b", "paragraph", "Beta"), ChildPage("c1", "Roadmap"),
+            Block("g", "paragraph", "Gamma")});
+    Recheck();
+    for (const std::string& write : c.writes) {
+      if (write == "PATCH " + kChildren) {
+        fake_.On("PATCH", kChildren, 200, ListReply({Block("n1", "paragraph", "x")}));
+      } else if (write.rfind("DELETE ", 0) == 0) {
+        fake_.On("DELETE", write.substr(7), 200, "{}");
+      }
+    }
+    auto r = Sed(c.sed);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string("✓ Page updated (") + c.summary + ")\n");
+    EXPECT_EQ(Writes(), c.writes);
+    if (*c.first_body != '\0') {
+      EXPECT_EQ(Body(3), json::parse(c.first_body));
+    }
+  }
+}
+
+TEST_F(EditTest, NestedBlocksAreShownAndAFixInsideOneIsOnePatchOfIt) {
+  json::object toggle = Block("t1", "toggle", "Details");
+  toggle["has_children"] = true;
+  json::object item = Block("l1", "bulleted_list_item", "Outer");
+  item["has_children"] = true;
+  Blocks({toggle, item});
+  fake_.On("GET", "/v1/blocks/t1/children", 200,
+           ListReply({Block("c1", "paragraph", "Inside txet"), Block("c2", "to_do", "Check")}));
+  fake_.On("GET", "/v1/blocks/l1/children", 200,
+           ListReply({Block("c3", "bulleted_list_item", "Inner")}));
+  Recheck();
+  fake_.On("PATCH", "/v1/blocks/c1", 200, "{}");
+  auto r = Sed("s/Inside txet/Inside text/");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string seen = ReadFile(dir_.File("seen.md"));
+  EXPECT_EQ(seen.substr(seen.find("# Pricing")),
+            "# Pricing research\n\n<details>\n<summary>Details</summary>\n\nInside txet\n\n"
+            "- [ ] Check\n\n</details>\n\n- Outer\n  - Inner\n\n");
+  std::vector<std::string> writes = Writes();
+  EXPECT_EQ(writes, (std::vector<std::string>{"GET /v1/blocks/t1/children",
+                                              "GET /v1/blocks/l1/children", kGetPage,
+                                              "PATCH /v1/blocks/c1"}));
+  EXPECT_EQ(r.out, "✓ Page updated (1 changed, 0 added, 0 removed)\n");
+}
+
+// Rows show only inside their table: a fixed cell is one PATCH of its row, cells and all.
+TEST_F(EditTest, AFixInATableCellIsOnePatchOfItsRow) {
+  auto row = [](const std::string& id, const std::string& a, const std::string& b) {
+    json::object r;
+    r["object"] = "block";
+    r["id"] = id;
+    r["type"] = "table_row";
+    r["has_children"] = false;
+    r["table_row"] = {{"cells", json::array{json::array{Item(a)}, json::array{Item(b)}}}};
+    return r;
+  };
+  Blocks({Raw(R"({"object":"block","id":"tb","type":"table","has_children":true,
+      "table":{"table_width":2,"has_column_header":true,"has_row_header":false}})")});
+  fake_.On("GET", "/v1/blocks/tb/children", 200,
+           ListReply({row("r1", "Command", "Use"), row("r2", "view", "shows a paeg")}));
+  Recheck();
+  fake_.On("PATCH", "/v1/blocks/r2", 200, "{}");
+  auto r = Sed("s/a paeg/a page/");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Writes(), (std::vector<std::string>{"GET /v1/blocks/tb/children", kGetPage,
+                                                "PATCH /v1/blocks/r2"}));
+  const json::value body = Body(4);
+  EXPECT_EQ(body.at("table_row").at("cells").at(0).at(0).at("text").at("content"), "view");
+  EXPECT_EQ(body.at("table_row").at("cells").at(1).at(0).at("text").at("content"), "shows a page");
+}
+
+TEST_F(EditTest, NewFirstBlockGoesAfterTheOldFirstFollowedByItsCopy) {
+  Blocks({Block("a", "paragraph", "Alpha"), Block("b", "paragraph", "Beta")});
+  Recheck();
+  fake_.On("PATCH", kChildren, 200,
+           ListReply({Block("n1", "paragraph", "Top"), Block("n2", "paragraph", "Alpha")}));
+  fake_.On("DELETE", "/v1/blocks/a", 200, "{}");
+  auto r = Sed("s/^Alpha$/Top\\n\\nAlpha/");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "✓ Page updated (0 changed, 1 added, 0 removed)\n");
+  EXPECT_EQ(Writes(), (std::vector<std::string>{kGetPage, "PATCH " + kChildren,
+                                                "DELETE /v1/blocks/a"}));
+  const json::value body = Body(3);
+  EXPECT_EQ(body.at("after"), "a");
+  ASSERT_EQ(body.at("children").as_array().size(), 2u);
+  EXPECT_EQ(body.at("children").at(0).at("paragraph").at("rich_text").at(0).at("text").at("content"),
+            "Top");
+  EXPECT_EQ(body.at("children").at(1).at("paragraph").at("rich_text").at(0).at("text").at("content"),
+            "Alpha");
+}
+
+TEST_F(EditTest, PageEditedMeanwhileWritesNothingAndKeepsTheFile) {
+  Blocks({Block("p1", "paragraph", "Old text")});
+  Recheck("2024-03-04T17:45:00.000Z");
+  auto r = Sed("s/Old/New/");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Writes(), std::vector<std::string>{kGetPage});
+  const std::string kept = EditPath();
+  EXPECT_EQ(r.err, "Your edited file is kept: " + kept +
+                       "\nTo write it over the newer version: quillet page edit " + kPage +
+                       " --file " + kept + " --force\n"
+                       "Error: the page was edited since the file was made "
+                       "(2024-03-04T17:31:00.000Z, now 2024-03-04T17:45:00.000Z); nothing was "
+                       "written\n");
+  ASSERT_TRUE(Exists(kept));
+  EXPECT_NE(ReadFile(kept).find("New text"), std::string::npos);
+
+  // The retry the message gives writes the kept file, and leaves it where it is.
+  fake_.Clear();
+  Blocks({Block("p1", "paragraph", "Old text")}, PageAt("2024-03-04T17:45:00.000Z"));
+  fake_.On("PATCH", "/v1/blocks/p1", 200, "{}");
+  auto retry = RunCli(fake_, {"page", "edit", kPage, "--file", kept, "--force"});
+  EXPECT_EQ(retry.status, 0) << retry.err;
+  EXPECT_EQ(retry.out, "✓ Page updated (1 changed, 0 added, 0 removed)\n");
+  EXPECT_EQ(Writes(), std::vector<std::string>{"PATCH /v1/blocks/p1"});
+  EXPECT_TRUE(Exists(kept));
+  ::unlink(kept.c_str());
+}
+
+TEST_F(EditTest, FileReducedToTheTitleDeletesEveryBlockAndAnEmptyPageStaysEmpty) {
   json::array five;
-  for (int i = 1; i <= 5; ++i) five.push_back(WithId("b" + std::to_string(i), "to_do", "task"));
+  for (int i = 1; i <= 5; ++i) five.push_back(Block("b" + std::to_string(i), "to_do", "task"));
   Blocks(five);
-  for (int i : {1, 2, 4, 5}) fake_.On("DELETE", "/v1/blocks/b" + std::to_string(i), 200, "{}");
-  fake_.On("DELETE", "/v1/blocks/b3", 409,
-           json::serialize(testing::FixtureJson("errors.json").at("conflict_error")));
+  Recheck();
+  for (int i = 1; i <= 5; ++i) fake_.On("DELETE", "/v1/blocks/b" + std::to_string(i), 200, "{}");
   dir_.Write("new.md", "# Pricing research\n");
   auto r = Edit();
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "✓ Page updated (deleted 4 blocks, added 0 blocks)\n");
-  EXPECT_EQ(r.err.rfind("Warning: failed to delete block b3: conflict_error: ", 0), 0u) << r.err;
-  EXPECT_EQ(fake_.Requests().size(), 7u);  // no append
-}
+  EXPECT_EQ(r.out, "✓ Page updated (0 changed, 0 added, 5 removed)\n");
+  EXPECT_EQ(Writes().size(), 6u);
 
-TEST_F(EditTest, RefusedAppendDeletesNothing) {
-  Blocks({WithId("p1", "paragraph", "Keep me")});
-  fake_.On("PATCH", kChildren, 400,
-           json::serialize(testing::FixtureJson("errors.json").at("validation_error_unknown_member")));
-  dir_.Write("append.md", "one more line\n");
-  auto r = Edit();
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err.rfind("Error: append blocks: validation_error: ", 0), 0u) << r.err;
-  EXPECT_EQ(r.out, "");
-  for (const auto& q : fake_.Requests()) EXPECT_NE(q.method, "DELETE");
-  EXPECT_FALSE(Exists(ReadFile(dir_.File("path"))));
-}
-
-TEST_F(EditTest, NothingOnEitherSide) {
+  fake_.Clear();
   Blocks({});
+  std::remove(dir_.File("new.md").c_str());
   dir_.Write("append.md", "\n   \n");
-  auto r = Edit();
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "No changes to apply.\n");
+  auto empty = Edit();
+  EXPECT_EQ(empty.status, 0) << empty.err;
+  EXPECT_EQ(empty.out, "No changes made.\n");
   EXPECT_EQ(fake_.Requests().size(), 2u);
 }
 
+TEST_F(EditTest, EmptyFileAbortsWithNothingSent) {
+  Blocks({Block("p1", "paragraph", "Old text")});
+  dir_.Write("new.md", " \n\n\t\n");
+  auto r = Edit();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Error: the edited file is empty: nothing was changed\n");
+  EXPECT_EQ(Writes(), std::vector<std::string>{});
+  EXPECT_FALSE(Exists(EditPath()));
+}
+
+// Three writes (an update, an insert, a delete); each fails in turn.
+TEST_F(EditTest, AFailedWriteStopsKeepsTheFileAndCountsWhatWasDone) {
+  const std::string conflict =
+      json::serialize(testing::FixtureJson("errors.json").at("conflict_error"));
+  struct Case {
+    int failing;
+    const char* applied;
+    const char* failed;
+  } cases[] = {
+      {0, "Applied 0 of 3 changes (0 changed, 0 added, 0 removed); failed: update of paragraph "
+          "\"One\" (id p1)",
+       "Error: update of paragraph \"One\" (id p1): conflict_error: "},
+      {1, "Applied 1 of 3 changes (1 changed, 0 added, 0 removed); failed: insert of paragraph "
+          "\"Added\" after block p2",
+       "Error: insert of paragraph \"Added\" after block p2: conflict_error: "},
+      {2, "Applied 2 of 3 changes (1 changed, 1 added, 0 removed); failed: delete of paragraph "
+          "\"Three\" (id p3)",
+       "Error: delete of paragraph \"Three\" (id p3): conflict_error: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing);
+    fake_.Clear();
+    Blocks({Block("p1", "paragraph", "One"), Block("p2", "paragraph", "Two"),
+            Block("p3", "paragraph", "Three")});
+    Recheck();
+    const bool ok[] = {c.failing != 0, c.failing != 1, c.failing != 2};
+    fake_.On("PATCH", "/v1/blocks/p1", ok[0] ? 200 : 409, ok[0] ? "{}" : conflict);
+    if (c.failing >= 1) {
+      fake_.On("PATCH", kChildren, ok[1] ? 200 : 409,
+               ok[1] ? ListReply({Block("n1", "paragraph", "Added")}) : conflict);
+    }
+    if (c.failing >= 2) fake_.On("DELETE", "/v1/blocks/p3", 409, conflict);
+    auto r = Sed("s/^One$/One fixed/; s/^Two$/Two\\n\\nAdded/; /^Three$/d");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Writes().size(), static_cast<std::size_t>(2 + c.failing));
+    const std::string kept = EditPath();
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.applied);
+    EXPECT_NE(r.err.find("Your edited file is kept: " + kept + "\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.failed), std::string::npos) << r.err;
+    EXPECT_NE(ReadFile(kept).find("One fixed"), std::string::npos);
+    ::unlink(kept.c_str());
+  }
+}
+
+TEST_F(EditTest, CtrlCDuringTheWritesFinishesTheRequestAndStops) {
+  Blocks({Block("p1", "paragraph", "One"), Block("p2", "paragraph", "Two")});
+  Recheck();
+  fake_.OnCall("PATCH", "/v1/blocks/p1", [](const testing::RecordedRequest&) {
+    ::kill(::getpid(), SIGINT);
+    return testing::Reply{200, "{}", {}, 0};
+  });
+  auto r = Sed("s/^One$/One fixed/; s/^Two$/Two fixed/");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Writes(), (std::vector<std::string>{kGetPage, "PATCH /v1/blocks/p1"}));
+  const std::string kept = EditPath();
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+            "Interrupted: applied 1 of 2 changes (1 changed, 0 added, 0 removed); next, not sent: "
+            "update of paragraph \"Two\" (id p2)");
+  EXPECT_NE(r.err.find("Error: interrupted\n"), std::string::npos);
+  EXPECT_TRUE(Exists(kept));
+  ::unlink(kept.c_str());
+}
+
+TEST_F(EditTest, KeepLinesThatDoNotTieBackAreRefusedBeforeAnyWrite) {
+  struct Case {
+    const char* sed;
+    const char* error;
+  } cases[] = {
+      {"s/id c1/id 0bad/", "Error: read edited file: line 11: the keep line names no block this "
+                            "file stood for (id 0bad); put the line back as it was, or delete it\n"},
+      {"/keep: child_page/p", "Error: read edited file: line 12: a second keep line for block c1; "
+                              "a block stands in one place only\n"},
+      {"s/ · id c1 -->/ -->/", "Error: read edited file: line 11: a keep line must end with \" · id "
+                               "ID -->\"; put the line back as it was, or delete it\n"},
+      {"/keep: child_page/d; $a <!-- keep: child_page \"Roadmap\" · id c1 -->",
+       "Error: the keep line of child_page \"Roadmap\" (id c1) was moved, but the block cannot be "
+       "re-created in its new place (a page moves only as a page, not inside another block); put "
+       "the line back where it was\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sed);
+    Blocks({Block("p1", "paragraph", "Old"), ChildPage("c1", "Roadmap"),
+            Block("p2", "paragraph", "Last")});
+    auto r = Sed(c.sed);
+    EXPECT_EQ(r.status, 1);
+    const std::string kept = EditPath();
+    EXPECT_EQ(r.err.substr(r.err.find("Error: ")), c.error);
+    EXPECT_TRUE(Exists(kept));
+    ::unlink(kept.c_str());
+  }
+  for (const auto& q : fake_.Requests()) EXPECT_EQ(q.method, "GET");
+}
+
+TEST_F(EditTest, WhatTheServiceWouldRefuseStopsTheEditBeforeAnyWrite) {
+  Blocks({Block("p1", "paragraph", "One"), Block("p2", "paragraph", "Two")});
+  dir_.Write("append.md", "[long](https://e.x/" + std::string(2100, 'a') + ")\n");
+  auto r = Sed("s/^One$/One fixed/");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Error: nothing was written: "), std::string::npos) << r.err;
+  EXPECT_EQ(Writes(), std::vector<std::string>{});
+  const std::string kept = EditPath();
+  EXPECT_TRUE(Exists(kept));
+  ::unlink(kept.c_str());
+}
+
 TEST_F(EditTest, EditorFailuresRemoveTheFile) {
-  for (int run = 0; run < 2; ++run) Blocks({WithId("p1", "paragraph", "x")});
+  for (int run = 0; run < 2; ++run) Blocks({Block("p1", "paragraph", "x")});
   auto failed = Edit({{"EDIT_EXIT", "3"}});
   EXPECT_EQ(failed.err, "Error: editor failed: exit status 3\n");
-  EXPECT_FALSE(Exists(ReadFile(dir_.File("path"))));
+  EXPECT_FALSE(Exists(EditPath()));
 
   auto missing = RunCli(fake_, {"page", "edit", kPage, "--editor", "missing-editor"},
                         content::samples::WithEnv({{"PATH", dir_.File("bin") + ":/usr/bin:/bin"}}));
@@ -193,7 +551,7 @@ TEST_F(EditTest, EditorSettingWithArguments) {
   };
   for (Case& c : cases) {
     c.env["PATH"] = dir_.File("bin") + ":/usr/bin:/bin";
-    Blocks({WithId("p1", "paragraph", "x")});
+    Blocks({Block("p1", "paragraph", "x")});
     std::vector<std::string> args{"page", "edit", kPage};
     if (!c.flag.empty()) args.push_back(c.flag);
     auto r = RunCli(fake_, args, content::samples::WithEnv(c.env));
@@ -222,7 +580,7 @@ TEST_F(EditTest, EditorLookupSkipsEmptyAndRelativePathEntries) {
     for (const std::string& path :
          {std::string(":/usr/bin:/bin"), std::string("/usr/bin::/bin"), relative_bin + ":/usr/bin:/bin"}) {
       std::remove(dir_.File("path").c_str());
-      Blocks({WithId("p1", "paragraph", "x")});
+      Blocks({Block("p1", "paragraph", "x")});
       auto r = RunCli(fake_, {"page", "edit", kPage, "--editor", editor},
                       content::samples::WithEnv({{"PATH", path}}));
       EXPECT_EQ(r.status, 1) << editor << " with PATH " << path;
@@ -233,10 +591,10 @@ TEST_F(EditTest, EditorLookupSkipsEmptyAndRelativePathEntries) {
 }
 
 TEST_F(EditTest, CtrlCInTheEditorLeavesTheRunToCleanUp) {
-  Blocks({WithId("p1", "paragraph", "x")});
+  Blocks({Block("p1", "paragraph", "x")});
   auto r = Edit({{"EDIT_INTERRUPT", "1"}, {"EDIT_EXIT", "130"}});
   EXPECT_EQ(r.err, "Error: editor failed: exit status 130\n");
-  EXPECT_FALSE(Exists(ReadFile(dir_.File("path"))));
+  EXPECT_FALSE(Exists(EditPath()));
 }
 
 TEST_F(EditTest, EditorChosenFromFlagVisualEditorOnTheRunsPath) {
@@ -252,80 +610,55 @@ TEST_F(EditTest, EditorChosenFromFlagVisualEditorOnTheRunsPath) {
       {{"--editor", "fake-edit"}, {{"VISUAL", "missing-editor"}}, true},
   };
   for (Case& c : cases) {
+    Blocks({Block("p1", "paragraph", "x")});
     c.env["PATH"] = path;
     std::vector<std::string> args{"page", "edit", kPage};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
     std::remove(dir_.File("path").c_str());
-    Blocks({WithId("p1", "paragraph", "x")});
     auto r = RunCli(fake_, args, content::samples::WithEnv(c.env));
     EXPECT_EQ(Exists(dir_.File("path")), c.ran) << r.err;
     EXPECT_EQ(r.status, c.ran ? 0 : 1) << r.err;
   }
 }
 
-// One block of every type the edit file shows, and what comes back from it.
-TEST_F(EditTest, RoundTripOfEveryShownType) {
-  json::object done = WithId("td", "to_do", "Done task");
+// One block of every type the file shows: each comes back as itself, so saving the file
+// unchanged writes nothing, and a line added at the end is one insert after the last block.
+TEST_F(EditTest, EveryShownTypeComesBackAsItself) {
+  json::object done = Block("td", "to_do", "Done task");
   done["to_do"].as_object()["checked"] = true;
-  json::object code = content::samples::Text("code", {"x := 1\\ny := 2"}, R"("language":"go")");
-  json::object plain = content::samples::Text("code", {"raw"}, R"("language":"plain text")");
-  json::object callout =
-      content::samples::Text("callout", {"Careful"}, R"("icon":{"type":"emoji","emoji":"⚠️"})");
-  callout["id"] = "co";
-  code["id"] = "cg";
-  plain["id"] = "cp";
-  const json::array blocks = {
-      WithId("a", "paragraph", "Para"), WithId("b", "heading_1", "One"),
-      WithId("c", "heading_2", "Two"), WithId("d", "heading_3", "Three"),
-      WithId("e", "bulleted_list_item", "Bullet"), WithId("f", "numbered_list_item", "Num"),
-      done, WithId("pa", "paragraph", "After the list"), WithId("g", "toggle", "Toggle"),
-      WithId("h", "quote", "Quote"), callout, code,
-      plain, Raw(R"({"id":"dv","type":"divider","divider":{}})"),
-      Raw(R"({"id":"bm","type":"bookmark","bookmark":{"url":"https://e.x","caption":[]}})"),
-      Raw(R"({"id":"im","type":"image","image":{"type":"external","external":{"url":"https://i.x/a.png"}}})"),
-      WithId("ep", "paragraph", ""), WithId("ml", "paragraph", "first\\nsecond")};
-  Blocks(blocks);
+  json::object code = Block("cg", "code", "x := 1\\ny := 2");
+  code["code"].as_object()["language"] = "go";
+  json::object callout = Block("co", "callout", "Careful");
+  callout["callout"].as_object()["icon"] = {{"type", "emoji"}, {"emoji", "⚠️"}};
+  const json::array page{Block("a", "paragraph", "Para"), Block("b", "heading_1", "One"),
+          Block("c", "heading_2", "Two"), Block("d", "heading_3", "Three"),
+          Block("e", "bulleted_list_item", "Bullet"), Block("f", "numbered_list_item", "Num"),
+          done, Block("g", "toggle", "Toggle"), Block("h", "quote", "Quote"), callout, code,
+          Raw(R"({"object":"block","id":"dv","type":"divider","divider":{}})"),
+          Raw(R"({"object":"block","id":"bm","type":"bookmark","bookmark":{"url":"https://e.x","caption":[]}})"),
+          Raw(R"({"object":"block","id":"im","type":"image","image":{"type":"external","external":{"url":"https://i.x/a.png"},"caption":[]}})"),
+          Raw(R"({"object":"block","id":"eq","type":"equation","equation":{"expression":"e=mc^2"}})"),
+          Block("ml", "paragraph", "first\\nsecond")};
+  Blocks(page);
   auto unchanged = Edit();
   EXPECT_EQ(unchanged.out, "No changes made.\n");
-
-  Blocks(blocks);
-
-  fake_.On("PATCH", kChildren, 200, ListReply({}));
-  for (const char* id : {"a", "b", "c", "d", "e", "f", "td", "pa", "g", "h", "co", "cg", "cp", "dv",
-                         "bm",
-                         "im", "ep", "ml"}) {
-    fake_.On("DELETE", std::string("/v1/blocks/") + id, 200, "{}");
+  const std::string seen = ReadFile(dir_.File("seen.md"));
+  for (const char* shown : {"\n- [x] Done task\n", "\n```go\nx := 1\ny := 2\n```\n", "\n1. Num\n"}) {
+    EXPECT_NE(seen.find(shown), std::string::npos) << shown;
   }
+
+  Blocks(page);
+  Recheck();
+  fake_.On("PATCH", kChildren, 200, ListReply({Block("n1", "paragraph", "extra line")}));
   dir_.Write("append.md", "extra line\n");
   auto r = Edit();
   EXPECT_EQ(r.status, 0) << r.err;
-  // The empty paragraph is the one block that does not come back.
-  EXPECT_EQ(r.out, "✓ Page updated (deleted 18 blocks, added 18 blocks)\n");
-  EXPECT_EQ(r.err, "");
-  json::value body;
-  for (const auto& q : fake_.Requests()) {
-    if (q.method == "PATCH") body = q.Json();
-  }
-  ASSERT_TRUE(body.is_object());
-  std::string got;
-  for (const json::value& block : body.at("children").as_array()) {
-    const std::string type(block.at("type").as_string());
-    got += type;
-    const json::object& member = block.at(type).as_object();
-    if (member.contains("rich_text") && !member.at("rich_text").as_array().empty()) {
-      got += "=" + std::string(member.at("rich_text").at(0).at("text").at("content").as_string());
-    }
-    if (type == "to_do") got += block.at(type).at("checked").as_bool() ? "[x]" : "[ ]";
-    if (type == "code") got += "(" + std::string(block.at(type).at("language").as_string()) + ")";
-    got += "\n";
-  }
-  EXPECT_EQ(got,
-            "paragraph=Para\nheading_1=One\nheading_2=Two\nheading_3=Three\n"
-            "bulleted_list_item=Bullet\nnumbered_list_item=Num\nto_do=Done task[x]\n"
-            "paragraph=After the list\ntoggle=Toggle\nquote=Quote\ncallout=Careful\ncode=x := 1\ny := 2(go)\n"
-            "code=raw(plain text)\ndivider\nparagraph=https://e.x\nimage\n"
-            "paragraph=first\nsecond\nparagraph=extra line\n");
+  EXPECT_EQ(r.out, "✓ Page updated (0 changed, 1 added, 0 removed)\n");
+  EXPECT_EQ(Writes(), (std::vector<std::string>{kGetPage, "GET " + kChildren, kGetPage,
+                                                "PATCH " + kChildren}));
+  EXPECT_EQ(fake_.Requests().back().Json(), json::parse(R"({"children":[{"object":"block",
+      "type":"paragraph","paragraph":{"rich_text":[{"text":{"content":"extra line"}}]}}],
+      "after":"ml"})"));
 }
-
 }  // namespace
 }  // namespace quillet::commands

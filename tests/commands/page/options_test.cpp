@@ -47,5 +47,13 @@ TEST(PageOptions, PropsTellsAnEmptyPropertyArgumentFromNone) {
   }
 }
 
+TEST(PageOptions, EditTakesAnEditedFileAndForce) {
+  auto p = MustParse(commands::NewPageEditCmd, {"pg", "--file", "kept.md", "--force"});
+  EXPECT_EQ(p.opts.page, "pg");
+  EXPECT_EQ(p.opts.file, "kept.md");
+  EXPECT_TRUE(p.opts.force);
+  EXPECT_FALSE(MustParse(commands::NewPageEditCmd, {"pg"}).opts.force);
+}
+
 }  // namespace
 }  // namespace quillet::testing

@@ -1,0 +1,76 @@
+#include "commands/page/edit_apply.h"
+
+#include <csignal>
+
+#include "content/block_copy.h"
+#include "util/text.h"
+
+namespace quillet::commands {
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void NoteInterrupt(int) { g_interrupted = 1; }
+
+// While alive, Ctrl-C only raises a flag that the write loop reads between requests.
+class InterruptGuard {
+ public:
+  InterruptGuard() {
+    g_interrupted = 0;
+    struct sigaction note{};
+    note.sa_handler = NoteInterrupt;
+    sigemptyset(&note.sa_mask);
+    note.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &note, &previous_);
+  }
+  ~InterruptGuard() { ::sigaction(SIGINT, &previous_, nullptr); }
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+  bool Interrupted() const { return g_interrupted != 0; }
+
+ private:
+  struct sigaction previous_{};
+};
+
+Result<void> Apply(client::Client& c, const content::EditChange& change) {
+  using Kind = content::EditChange::Kind;
+  const std::string path = "/v1/blocks/" + util::PathEscape(change.block_id);
+  switch (change.kind) {
+    case Kind::kUpdate:
+      if (auto reply = c.Patch(path, change.body); !reply) return std::unexpected(reply.error());
+      return {};
+    case Kind::kDelete:
+      if (auto reply = c.Delete(path); !reply) return std::unexpected(reply.error());
+      return {};
+    case Kind::kInsert:
+      if (auto created = content::WriteBlockTree(c, change.block_id, change.after, change.blocks);
+          !created) {
+        return std::unexpected(created.error());
+      }
+      return {};
+  }
+  return {};
+}
+
+}  // namespace
+
+EditOutcome ApplyEditPlan(client::Client& c, const content::EditPlan& plan) {
+  EditOutcome outcome;
+  InterruptGuard guard;
+  for (const content::EditChange& change : plan.changes) {
+    if (guard.Interrupted()) {
+      outcome.interrupted = true;
+      return outcome;
+    }
+    if (auto done = Apply(c, change); !done) {
+      outcome.failure = done.error();
+      return outcome;
+    }
+    ++outcome.applied;
+  }
+  // Ctrl-C during the last write: everything was written all the same.
+  return outcome;
+}
+
+}  // namespace quillet::commands

@@ -1,0 +1,59 @@
+#pragma once
+// The page edit file: what it shows of a page, and what comes back from it.
+//
+// The file starts with a comment that explains it and records the page and the version it
+// was made from, then "# title", then every top-level block in page order. A block the
+// Markdown can carry back (its text, look and nested blocks survive a round trip through the
+// file) is shown as Markdown; any other block stands as one marker line,
+//   <!-- keep: child_page "Roadmap" · id 1f2e… -->
+// which keeps the block where it is while the line stays and deletes it when the line goes.
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+
+namespace quillet::content {
+
+// One top-level item of the file, on either side of an edit.
+struct EditEntry {
+  std::string key;           // its Markdown (see EditMarkdown); for a marker, "keep " + id
+  bool marker = false;
+  std::string id;            // the block's id (old blocks and markers)
+  boost::json::object fetched;  // old: the block as fetched; new: the parsed block, fetched form
+  boost::json::object written;  // new blocks only: the parsed block as the program writes it
+};
+
+struct EditDocument {
+  std::string text;
+  std::vector<EditEntry> entries;
+};
+
+// `blocks`: the page's top-level blocks as fetched, nested blocks under `_children`.
+EditDocument BuildEditDocument(std::string_view page_id, std::string_view version,
+                               std::string_view title, const boost::json::array& blocks);
+
+// What the header of an edit file records; empty when the file has no header.
+struct EditFileOrigin {
+  std::string page_id;
+  std::string version;
+};
+EditFileOrigin ReadEditFileOrigin(std::string_view text);
+
+// The entries of an edited file. Marker lines must name a block of `old` that the file showed
+// as a marker, each at most once; anything else is an error that names the line.
+Result<std::vector<EditEntry>> ReadEditDocument(std::string_view text,
+                                                const std::vector<EditEntry>& old);
+
+// Whether the text is empty or white space only.
+bool IsBlankText(std::string_view text);
+
+// The entry of a block as it stands on the page (key, marker decision).
+EditEntry OldEntry(const boost::json::object& fetched);
+
+// The entry of a parsed block.
+EditEntry NewEntry(boost::json::object written);
+
+}  // namespace quillet::content
