@@ -1,5 +1,8 @@
 """`block list --depth 3 --all` over the 1,000-block tree of tree_data.py (153 requests),
-served from files by the common fake; and the one-word `page edit` of page_edit_data.py."""
+served from files by the common fake; and the one-word `page edit` of page_edit_data.py.
+Children of different blocks are read three at a time (three HTTP/1.1 connections to the
+fake): at most 0.5x the one-connection curl floor at 20 ms latency
+(QUILLET_BENCH_LATENCY_MS=20), within 1.2x of it at none."""
 import importlib.util, os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -37,5 +40,6 @@ def jobs(data_dir):
 
     listing(tree.ROOT, 3)
     return [dict(name="block list --depth 3 --all", quillet=["block", "list", tree.ROOT, "--depth", "3", "--all"],
-                 curl=requests, routes=routes, budget=1.5, expect_requests=len(requests))] + \
+                 curl=requests, routes=routes, expect_requests=len(requests), max_conns=3,
+                 budget=0.5 if int(os.environ.get("QUILLET_BENCH_LATENCY_MS", "0")) >= 20 else 1.2)] + \
         load("page_edit_data", PAGE_EDIT).page_edit_jobs(data_dir)

@@ -6,7 +6,10 @@
 // ROUTES lines: "METHOD TARGET FILE". A TARGET with "?" must match path and query; one
 // without matches the path whatever the query. "TARGET#CURSOR" matches a request whose body
 // carries "start_cursor":"CURSOR" (the query endpoint pages through its body). Special targets: GET /__stats gives
-// {"requests":N,"connections":M,"handling_us":T}; POST /__reset zeroes them.
+// {"requests":N,"connections":M,"handling_us":T,"refused":R}; POST /__reset zeroes them (and
+// refills the rate limit's bucket); POST /__limit?rate=R&burst=B&retry_after=S limits requests
+// as the real service does: a token bucket of B requests refilled at R a second, 429 beyond it,
+// with "Retry-After: S" (no header when S is "none"); rate=0 lifts the limit.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -15,12 +18,14 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,6 +35,42 @@ namespace {
 std::map<std::string, std::string> routes;  // "METHOD target" → body
 std::atomic<long> requests{0}, connections{0}, handling_us{0};
 int latency_ms = 0;
+
+// The rate limit: a token bucket, off while rate is 0.
+struct Limit {
+  std::mutex mu;
+  double rate = 0, burst = 0, tokens = 0;
+  std::string retry_after;  // empty: no header
+  std::chrono::steady_clock::time_point last;
+  std::atomic<long> refused{0};
+
+  bool Take() {
+    std::lock_guard<std::mutex> lock(mu);
+    if (rate <= 0) return true;
+    auto now = std::chrono::steady_clock::now();
+    tokens = std::min(burst, tokens + rate * std::chrono::duration<double>(now - last).count());
+    last = now;
+    if (tokens < 1) return false;
+    tokens -= 1;
+    return true;
+  }
+  void Refill() {
+    std::lock_guard<std::mutex> lock(mu);
+    tokens = burst;
+    last = std::chrono::steady_clock::now();
+  }
+} limit;
+
+// The value of NAME=... in a query string, empty when absent.
+std::string QueryValue(const std::string& target, const std::string& name) {
+  auto q = target.find('?');
+  if (q == std::string::npos) return "";
+  std::string query = "&" + target.substr(q + 1);
+  auto at = query.find("&" + name + "=");
+  if (at == std::string::npos) return "";
+  at += name.size() + 2;
+  return query.substr(at, query.find('&', at) - at);
+}
 
 bool SendAll(int fd, const std::string& data) {
   size_t sent = 0;
@@ -41,9 +82,10 @@ bool SendAll(int fd, const std::string& data) {
   return true;
 }
 
-std::string Reply(int status, const std::string& body) {
-  std::string head = "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Not Found") +
-                     "\r\nContent-Type: application/json\r\nContent-Length: " +
+std::string Reply(int status, const std::string& body, const std::string& extra_headers = "") {
+  const char* reason = status == 200 ? " OK" : status == 429 ? " Too Many Requests" : " Not Found";
+  std::string head = "HTTP/1.1 " + std::to_string(status) + reason +
+                     "\r\nContent-Type: application/json\r\n" + extra_headers + "Content-Length: " +
                      std::to_string(body.size()) + "\r\n\r\n";
   return head + body;
 }
@@ -61,15 +103,34 @@ std::string Answer(const std::string& method, const std::string& target, const s
   if (target == "/__stats") {
     return Reply(200, "{\"requests\":" + std::to_string(requests.load()) + ",\"connections\":" +
                           std::to_string(connections.load()) + ",\"handling_us\":" +
-                          std::to_string(handling_us.load()) + "}");
+                          std::to_string(handling_us.load()) + ",\"refused\":" +
+                          std::to_string(limit.refused.load()) + "}");
   }
   if (target == "/__reset") {
     requests = 0;
     connections = 0;
     handling_us = 0;
+    limit.refused = 0;
+    limit.Refill();
+    return Reply(200, "{}");
+  }
+  if (target.rfind("/__limit", 0) == 0) {
+    {
+      std::lock_guard<std::mutex> lock(limit.mu);
+      limit.rate = std::atof(QueryValue(target, "rate").c_str());
+      limit.burst = std::atof(QueryValue(target, "burst").c_str());
+      limit.retry_after = QueryValue(target, "retry_after");
+      if (limit.retry_after == "none") limit.retry_after.clear();
+    }
+    limit.Refill();
     return Reply(200, "{}");
   }
   ++requests;
+  if (!limit.Take()) {
+    ++limit.refused;
+    return Reply(429, R"({"object":"error","status":429,"code":"rate_limited","message":"You have been rate limited. Please try again in a few minutes."})",
+                 limit.retry_after.empty() ? "" : "Retry-After: " + limit.retry_after + "\r\n");
+  }
   auto it = routes.end();
   if (auto cursor = BodyCursor(body); !cursor.empty()) it = routes.find(method + " " + target + "#" + cursor);
   if (it == routes.end()) it = routes.find(method + " " + target);

@@ -10,7 +10,12 @@ bench/<group>/jobs.py, which defines jobs(data_dir) -> list of job dicts:
   curl_args a plain curl argument list (start-up)
   routes    list of (method, target, file) the fake must answer
   budget    allowed ratio of medians; mem_mb: optional peak-memory budget
-  runs      optional number of timed runs; expect_requests: optional request count
+  runs      optional number of timed runs; expect_requests: optional request count;
+            max_conns: connections allowed (default 1)
+  limit     optional dict(rate, burst, retry_after): the fake refuses with 429 beyond a token
+            bucket, and the job runs once against it, timed beside its ideal time
+            (accepted requests - burst) / rate; max_refused caps the 429s it may meet, and
+            budget (None: only completing counts) the ratio to the ideal
 """
 import json, os, subprocess, sys, tempfile, time, urllib.request, importlib.util, glob
 
@@ -80,6 +85,21 @@ def run_once(argv, env):
             proc.stderr.decode(errors="replace").strip())
 
 
+def limited_run(job, argv, env):
+    """The job once against the rate-limited fake: (ms, ideal ms, requests, refused, status, err)."""
+    lim = job["limit"]
+    fake(f"/__limit?rate={lim['rate']}&burst={lim['burst']}&retry_after={lim['retry_after']}")
+    try:
+        started = time.monotonic()
+        status, _, reqs, _, err = run_once(argv, env)
+        elapsed = (time.monotonic() - started) * 1000
+        refused = fake("/__stats")["refused"]
+    finally:
+        fake("/__limit?rate=0")
+    ideal = (reqs - refused - lim["burst"]) / lim["rate"] * 1000
+    return elapsed, ideal, reqs, refused, status, err
+
+
 def median_ms(cmds, runs, env):
     out = tempfile.NamedTemporaryFile(suffix=".json", delete=False).name
     subprocess.run(["hyperfine", "-N", "--warmup", "5", "--runs", str(runs), "--export-json", out] + cmds,
@@ -114,6 +134,15 @@ def main():
     try:
         for job in jobs:
             qargv = [quillet] + job["quillet"]
+            if "limit" in job:
+                ms, ideal, reqs, refused, status, err = limited_run(job, qargv, env)
+                ok = status == 0 and refused <= job.get("max_refused", refused) and (
+                    job["budget"] is None or ms <= job["budget"] * ideal)
+                note = f"ideal {ideal / 1000:.1f} s; 429s: {refused} (at most {job.get('max_refused', '-')})"
+                if status != 0:
+                    note += "; failed: " + (err.splitlines()[-1] if err else f"exit {status}")
+                rows.append((job["name"], ms, ideal, ms / ideal, 0.0, reqs, 0, dict(job, limited_ok=ok), note))
+                continue
             if "curl_args" in job:
                 cargv = [curl] + job["curl_args"]
             else:
@@ -136,7 +165,13 @@ def main():
         if q is None:
             print(f"{name:<28} {'-':>10} {'-':>8} {'-':>6} {job['budget']:>6} {mem:>8.1f} {reqs:>5} {conns:>5}  not run: {note}")
             continue
-        ok = ratio <= job["budget"] and (conns <= 1) and ("mem_mb" not in job or mem <= job["mem_mb"])
+        if "limited_ok" in job:
+            failed |= not job["limited_ok"]
+            budget = "-" if job["budget"] is None else f"{job['budget']}"
+            print(f"{name:<28} {q:>10.0f} {c:>8.0f} {ratio:>6.2f} {budget:>6} {'-':>8} {reqs:>5} {'-':>5}  "
+                  f"{'ok' if job['limited_ok'] else 'OVER'}; {note}")
+            continue
+        ok = ratio <= job["budget"] and (conns <= job.get("max_conns", 1)) and ("mem_mb" not in job or mem <= job["mem_mb"])
         if "expect_requests" in job and reqs != job["expect_requests"]:
             ok = False
             note = f"expected {job['expect_requests']} requests; " + note

@@ -1,7 +1,10 @@
 """`db export` of 10,000 rows: the schema, then 100 query pages of 100 realistic page objects
 (bench/db/gen_data.py, fourteen property types), written to a file in each format. Budgets:
-3x the floor and 30 MB of peak memory. And 50 pages of 2 MB (rows of 40 text properties) to
-a CSV file: 3x, 64 MB, however many pages there are."""
+3x the floor and 30 MB of peak memory. The CSV export again against the service's rate limit
+(3 requests a second, bursts of 10), once with "Retry-After: 1" and once without the header:
+within 1.15x of the ideal time and at most 5 429s after the first; without the header it must
+complete. QUILLET_BENCH_LIMITED=0 leaves the two limited runs (about 30 s each) out. And 50
+pages of 2 MB (rows of 40 text properties) to a CSV file: 3x, 64 MB, however many pages."""
 import os, subprocess, sys
 
 GEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gen_data.py")
@@ -21,18 +24,25 @@ def pages(out, db, count):
 
 
 def jobs(data_dir):
-    if not os.path.exists(GEN):
-        return []
     sys.path.insert(0, os.path.dirname(GEN))
     import gen_data as gen  # the data's names and sizes
     out = os.path.join(data_dir, "db")
     subprocess.run([sys.executable, GEN, out], check=True, stdout=subprocess.DEVNULL)
-    routes, requests = pages(out, gen.DB_ID, gen.PAGES)
+    db = gen.DB_ID
+    routes, requests = pages(out, db, gen.PAGES)
     found = [dict(name=f"db export 10,000 rows ({fmt})",
-                  quillet=["db", "export", gen.DB_ID, "--format", fmt, "-o", os.path.join(data_dir, "out." + fmt)],
+                  quillet=["db", "export", db, "--format", fmt, "-o", os.path.join(data_dir, "out." + fmt)],
                   curl=requests, routes=routes if fmt == "csv" else [], budget=3.0, mem_mb=30,
                   runs=10 if fmt == "csv" else 5, expect_requests=len(requests))
              for fmt in ("csv", "json", "md")]
+    if os.environ.get("QUILLET_BENCH_LIMITED", "1") != "0":
+        export = found[0]["quillet"]
+        found += [
+            dict(name="db export, 3/s, Retry-After", quillet=export, routes=[], budget=1.15, max_refused=6,
+                 limit=dict(rate=3, burst=10, retry_after="1")),
+            dict(name="db export, 3/s, no header", quillet=export, routes=[], budget=None,
+                 limit=dict(rate=3, burst=10, retry_after="none")),
+        ]
     wide = os.path.join(data_dir, "db-wide")
     subprocess.run([sys.executable, GEN, wide, "--wide"], check=True, stdout=subprocess.DEVNULL)
     wide_routes, wide_requests = pages(wide, gen.WIDE_DB_ID, gen.WIDE_PAGES)

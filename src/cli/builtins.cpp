@@ -29,14 +29,15 @@ std::unique_ptr<Command> NewHelpCmd(const std::string& program) {
     inv.ctx.Out() << HelpText(*found->command);
     return {};
   };
-  // `help <TAB>`: the root's commands, then the help topics.
+  // `help <TAB>`: the root's commands (and topics kept as commands), then the help topics.
   cmd->args_completer = [self = cmd.get()](const CompletionQuery& q) {
     Completions out;
     if (!q.args.empty()) return out;
     Command& root = self->root();
     std::vector<const Command*> listed;
     for (const auto& c : root.children())
-      if (detail::IsAvailable(*c)) listed.push_back(c.get());
+      if (detail::IsAvailable(*c) || IsTopicCommand(*c))
+        listed.push_back(c.get());
     std::sort(listed.begin(), listed.end(),
               [](const Command* a, const Command* b) { return a->Name() < b->Name(); });
     for (const Command* c : listed) out.candidates.push_back({c->Name(), c->short_help});

@@ -39,14 +39,18 @@ const FlagSpec* AwaitingValue(const Command& cmd, const std::vector<std::string>
 }
 
 // The completer of a flag's values: the one registered by the command that declares the
-// flag the command line means (its own flags shadow the persistent flags above it).
-const Completer* FlagCompleter(const Command& cmd, std::string_view name) {
+// flag the command line means (its own flags shadow the persistent flags above it), else the
+// values the flag accepts when it lists them; null when neither.
+Completer FlagCompleter(const Command& cmd, std::string_view name) {
   for (const Command* c = &cmd; c != nullptr; c = c->parent()) {
-    const bool declares = (c == &cmd && c->flags.Find(name) != nullptr) ||
-                          c->persistent_flags.Find(name) != nullptr;
-    if (!declares) continue;
-    auto it = c->flag_completers.find(name);
-    return it == c->flag_completers.end() ? nullptr : &it->second;
+    const FlagSpec* spec = c == &cmd ? c->flags.Find(name) : nullptr;
+    if (spec == nullptr) spec = c->persistent_flags.Find(name);
+    if (spec == nullptr) continue;
+    if (auto it = c->flag_completers.find(name); it != c->flag_completers.end()) return it->second;
+    if (spec->choices.empty()) return nullptr;
+    std::vector<Candidate> values;
+    for (const auto& v : spec->choices) values.push_back({v, ""});
+    return FixedValues(std::move(values));
   }
   return nullptr;
 }
@@ -88,9 +92,9 @@ std::string CompletionReply(Command& root, const Context& ctx, std::vector<std::
   const std::vector<std::string> positionals = detail::PositionalWords(cmd, args);
   if (!after_dashes) {
     if (const FlagSpec* flag = AwaitingValue(cmd, args)) {
-      const Completer* complete = FlagCompleter(cmd, flag->name);
-      if (complete == nullptr) return Directive(0);  // a file name, as far as we know
-      return ValuesReply(*complete, {ctx, positionals, to_complete}, "", descriptions);
+      const Completer complete = FlagCompleter(cmd, flag->name);
+      if (!complete) return Directive(0);  // a file name, as far as we know
+      return ValuesReply(complete, {ctx, positionals, to_complete}, "", descriptions);
     }
   }
 
@@ -101,9 +105,9 @@ std::string CompletionReply(Command& root, const Context& ctx, std::vector<std::
       if (!to_complete.starts_with("--")) return Directive(0);
       const std::string name = to_complete.substr(2, eq - 2);
       const FlagSpec* flag = detail::LookupLong(cmd, name).spec;
-      const Completer* complete = flag != nullptr ? FlagCompleter(cmd, name) : nullptr;
-      if (complete == nullptr) return Directive(0);
-      return ValuesReply(*complete, {ctx, positionals, std::string_view(to_complete).substr(eq + 1)},
+      const Completer complete = flag != nullptr ? FlagCompleter(cmd, name) : nullptr;
+      if (!complete) return Directive(0);
+      return ValuesReply(complete, {ctx, positionals, std::string_view(to_complete).substr(eq + 1)},
                          to_complete.substr(0, eq + 1), descriptions);
     }
     auto flags = detail::LocalFlagsForDisplay(cmd);

@@ -12,10 +12,20 @@ const HelpTopic* FindHelpTopic(const Command& root, std::string_view name) {
   return nullptr;
 }
 
+bool IsTopicCommand(const Command& cmd) {
+  return !cmd.run && cmd.children().empty() && !cmd.hidden;
+}
+
 std::string HelpTopicsSection(const Command& cmd) {
-  if (cmd.parent() != nullptr || cmd.help_topics.empty()) return {};
+  if (cmd.parent() != nullptr) return {};
+  std::vector<HelpTopic> topic_commands;
+  for (const auto& c : cmd.children())
+    if (IsTopicCommand(*c))
+      topic_commands.push_back({c->Name(), c->short_help, ""});
   std::vector<const HelpTopic*> listed;
   for (const auto& t : cmd.help_topics) listed.push_back(&t);
+  for (const auto& t : topic_commands) listed.push_back(&t);
+  if (listed.empty()) return {};
   std::sort(listed.begin(), listed.end(),
             [](const HelpTopic* a, const HelpTopic* b) { return a->name < b->name; });
   // Aligned like the command list above it.

@@ -14,7 +14,12 @@ namespace quillet::cli {
 void AddHelpTopic(Command& root, HelpTopic topic);
 const HelpTopic* FindHelpTopic(const Command& root, std::string_view name);
 
-// The "Help Topics:" block of the root's help; empty below the root or without topics.
+// A command with nothing to run and no children: a topic kept as a command (`help <name>`
+// finds it through the tree).
+bool IsTopicCommand(const Command& cmd);
+
+// The "Help Topics:" block of the root's help: the registered topics and the root's children
+// that have nothing to run and no children of their own; empty below the root or without any.
 std::string HelpTopicsSection(const Command& cmd);
 
 }  // namespace quillet::cli

@@ -7,10 +7,10 @@
 #include <optional>
 #include <random>
 #include <ostream>
-#include <thread>
 
 #include "client/curl_handle.h"
 #include "client/error_decode.h"
+#include "client/retry_policy.h"
 #include "client/status_text.h"
 #include "client/trace.h"
 #include "core/constants.h"
@@ -150,17 +150,6 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-// Seconds of a Retry-After header given as a number; -1 when absent or not a number.
-long RetryAfterSeconds(const std::string& value) {
-  if (value.empty() || value.size() > 6) return -1;
-  long seconds = 0;
-  for (char c : value) {
-    if (c < '0' || c > '9') return -1;
-    seconds = seconds * 10 + (c - '0');
-  }
-  return seconds;
-}
-
 // Redirects are never followed (the token would go with them), and a 3xx did not do what
 // was asked: it is an error that names where the service pointed.
 std::optional<Error> RedirectError(const HttpReply& reply) {
@@ -180,12 +169,24 @@ struct Client::Handle {
   std::string buffer;
   size_t max_reply_bytes = 0;
   TraceCapture* trace = nullptr;  // set for the exchanges of a --debug run
+  // The connection cache of the client's handles: the first handle's own, used by the ones
+  // the multi transport adds, so their requests reuse its connection.
+  CURLSH* share = nullptr;
+  bool owns_share = false;
+  curl_slist* own_headers = nullptr;  // headers of a transfer set up by StartGet
 
-  Handle() {
+  explicit Handle(CURLSH* shared = nullptr) : share(shared) {
     if (EnsureCurlGlobalInit()) curl = curl_easy_init();
+    if (share == nullptr) {
+      share = curl_share_init();
+      owns_share = share != nullptr;
+      if (share != nullptr) curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    }
   }
   ~Handle() {
     if (curl != nullptr) curl_easy_cleanup(curl);
+    curl_slist_free_all(own_headers);
+    if (owns_share) curl_share_cleanup(share);
   }
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
@@ -198,9 +199,30 @@ struct Client::Handle {
                          const std::string* body, std::chrono::milliseconds timeout,
                          boost::json::stream_parser* parser = nullptr,
                          const boost::json::storage_ptr& storage = {}) {
+    if (auto started = Start(method, url, headers, body, timeout, parser, storage); !started)
+      return std::unexpected(started.error());
+    return Finish(curl_easy_perform(curl));
+  }
+
+  // What one exchange keeps between Start and Finish (the callbacks write into it).
+  HttpReply reply;
+  BodySink body_sink;
+  HeaderSink sink{&reply, &buffer};
+  std::string method_text;
+  std::string url_text;
+  boost::json::stream_parser* parser = nullptr;
+
+  // Sets the handle up for one exchange, to be performed by the caller (alone, or in a multi
+  // handle beside others), then handed to Finish.
+  Result<void> Start(std::string_view method, const std::string& url, curl_slist* headers,
+                     const std::string* body, std::chrono::milliseconds timeout,
+                     boost::json::stream_parser* parser_in, const boost::json::storage_ptr& storage) {
     if (curl == nullptr) return Fail("create request: cannot initialise HTTP client");
-    HttpReply reply;
+    reply = HttpReply{};
+    parser = parser_in;
+    url_text = url;
     curl_easy_reset(curl);
+    if (share != nullptr) curl_easy_setopt(curl, CURLOPT_SHARE, share);
     error_buffer[0] = '\0';
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -212,14 +234,14 @@ struct Client::Handle {
     // Kept replies land in one buffer reused across the run's requests, then are copied out
     // once at their exact size.
     buffer.clear();
-    BodySink body_sink;
+    body_sink = BodySink{};
     body_sink.curl = curl;
     body_sink.buffer = &buffer;
     body_sink.parser = parser;
     body_sink.max_bytes = max_reply_bytes;
     body_sink.trace = trace;
     if (parser != nullptr) parser->reset(storage);
-    HeaderSink sink{&reply, &buffer, trace};
+    sink = HeaderSink{&reply, &buffer, trace};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body_sink);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, ReadHeader);
@@ -227,7 +249,7 @@ struct Client::Handle {
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "quillet");
     // Large reads: a page of query results is a few hundred kilobytes.
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
-    std::string method_text(method);
+    method_text = std::string(method);
     if (body != nullptr) {
       curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
       curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
@@ -243,7 +265,13 @@ struct Client::Handle {
     } else {
       curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method_text.c_str());
     }
-    CURLcode rc = curl_easy_perform(curl);
+    return {};
+  }
+
+  // The reply of the exchange Start set up, once libcurl has ended it with `rc`.
+  Result<HttpReply> Finish(CURLcode rc) {
+    const std::string& method = method_text;
+    const std::string& url = url_text;
     if (rc != CURLE_OK) {
       if (!body_sink.failure.empty())
         return Fail(std::string(method) + " \"" + url + "\": " + body_sink.failure);
@@ -269,7 +297,7 @@ struct Client::Handle {
         reply.value.emplace(parser->release());
       }
     }
-    return reply;
+    return std::move(reply);
   }
 };
 
@@ -280,6 +308,67 @@ Client::Client(const Context& ctx, std::string token)
 Client::~Client() = default;
 Client::Client(Client&&) noexcept = default;
 Client& Client::operator=(Client&&) noexcept = default;
+
+std::uint32_t Client::NextSeed() {
+  if (seed_ == 0) seed_ = std::random_device{}() | 1u;
+  seed_ = seed_ * 1103515245u + 12345u;
+  return seed_;
+}
+
+void Client::Pace() {
+  const auto wait = pacer_.Reserve(ctx_->Time().Now());
+  if (wait > wait.zero()) Wait(wait, true);
+}
+
+void Client::Wait(std::chrono::steady_clock::duration wait, bool rate_limited) {
+  if (wait <= wait.zero()) return;
+  ctx_->Out().flush();
+  if (progress_ == nullptr) {
+    ctx_->Time().Sleep(wait);
+    return;
+  }
+  // On the progress line the wait counts down.
+  for (auto left = wait; left > left.zero();) {
+    const auto slice = std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(100));
+    progress_->SetWaiting(std::chrono::ceil<std::chrono::milliseconds>(left), rate_limited);
+    ctx_->Time().Sleep(slice);
+    left -= slice;
+  }
+  progress_->SetWaiting(std::chrono::milliseconds(0), false);
+}
+
+void Client::CountRequest() {
+  ++requests_made_;
+  if (progress_ != nullptr) progress_->SetRequests(requests_made_);
+}
+
+RetryDecision Client::Judge(RetryBudget& budget, long status, const std::string& retry_after) {
+  const auto now = ctx_->Time().Now();
+  auto decision = budget.Next(status, retry_after, ctx_->Time().WallNow());
+  if (status == 429) {
+    // Even a request that gives up tells the pacer, so that the run's next one waits too.
+    auto wait = decision.retry ? decision.wait
+                               : std::min(ParseRetryAfter(retry_after, ctx_->Time().WallNow())
+                                              .value_or(kFirstBackoff),
+                                          kMaxSingleWait);
+    const double before = pacer_.rate();
+    pacer_.Refused(now, wait);
+    if (debug_ && pacer_.rate() != before) {
+      char rate[32];
+      std::snprintf(rate, sizeof rate, "%.2f", pacer_.rate());
+      Trace(ctx_->Err(), token_).Note(std::string("… pacing requests at ") + rate + " a second");
+    }
+  } else {
+    pacer_.Accepted(now);
+  }
+  if (debug_ && decision.retry) {
+    std::string note = "… " + (status == 429 ? std::string("rate limited") : StatusText(status)) +
+                       ", retrying in " + SecondsText(decision.wait);
+    if (decision.capped) note += " (the service asked for " + SecondsText(decision.asked) + "; capped)";
+    Trace(ctx_->Err(), token_).Note(note);
+  }
+  return decision;
+}
 
 namespace {
 
@@ -354,6 +443,34 @@ static Result<void> CheckToken(const std::string& token) {
   return {};
 }
 
+void Client::HandleDelete::operator()(Handle* h) const { delete h; }
+
+Client::HandlePtr Client::NewSharedHandle() {
+  HandlePtr handle(new Handle(handle_->share));
+  handle->max_reply_bytes = handle_->max_reply_bytes;
+  return handle;
+}
+
+void* Client::EasyOf(Handle& h) { return h.curl; }
+
+Result<void> Client::StartGet(Handle& h, const std::string& url) {
+  if (auto ok = CheckToken(token_); !ok) return std::unexpected(ok.error());
+  curl_slist_free_all(h.own_headers);
+  h.own_headers = nullptr;
+  for (const std::string& line : {"Authorization: Bearer " + token_,
+                                  "Notion-Version: " + std::string(kNotionVersion),
+                                  std::string("Content-Type:"), std::string("Expect:")})
+    h.own_headers = curl_slist_append(h.own_headers, line.c_str());
+  auto started = h.Start("GET", url, h.own_headers, nullptr, ctx_->request_timeout, nullptr, {});
+  // Over HTTP/2 the transfers wait to share one connection rather than open more.
+  if (started) curl_easy_setopt(h.curl, CURLOPT_PIPEWAIT, 1L);
+  return started;
+}
+
+Result<HttpReply> Client::FinishTransfer(Handle& h, int rc) {
+  return h.Finish(static_cast<CURLcode>(rc));
+}
+
 Result<HttpReply> Client::Exchange(std::string_view method, std::string_view path,
                                    const boost::json::value* body, bool parse,
                                    const boost::json::storage_ptr& storage) {
@@ -384,14 +501,14 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
   std::optional<boost::json::stream_parser> parser;
   if (parse) parser.emplace(boost::json::storage_ptr(), ReplyParseOptions());
 
-  // A 429 with Retry-After was not executed by the service: wait it out and send again.
-  constexpr int kMaxRetries = 3;
-  std::chrono::milliseconds waited{0};
-  for (int attempt = 0;; ++attempt) {
+  RetryBudget budget(IsIdempotent(method, path), ctx_->max_retry_wait, NextSeed());
+  for (;;) {
     // Output that can no longer be written (a closed pipe, a full disk) ends the run before
     // another request: its reply would go nowhere.
     if (ctx_->out != nullptr && ctx_->Out().fail())
       return Fail(ErrorKind::kOutput, "write output: standard output is closed");
+    Pace();
+    CountRequest();
     TraceCapture capture;
     if (debug_) trace.Request(method, url, header_lines, body ? &encoded : nullptr);
     handle_->trace = debug_ ? &capture : nullptr;
@@ -407,19 +524,14 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
                   capture);
     }
     if (auto redirect = RedirectError(*reply)) return std::unexpected(*redirect);
-    if (reply->status < 400) return reply;
-    if (reply->status == 429 && attempt < kMaxRetries) {
-      long seconds = RetryAfterSeconds(reply->retry_after);
-      std::chrono::milliseconds wait{seconds * 1000};
-      if (seconds >= 0 && waited + wait <= ctx_->max_retry_wait) {
-        if (debug_) trace.Note("… rate limited, retrying in " + std::to_string(seconds) + "s");
-        ctx_->Out().flush();
-        std::this_thread::sleep_for(wait);
-        waited += wait;
-        continue;
-      }
+    if (reply->status < 400) {
+      pacer_.Accepted(ctx_->Time().Now());
+      return reply;
     }
-    return std::unexpected(DecodeServiceError(reply->status, reply->body));
+    auto decision = Judge(budget, reply->status, reply->retry_after);
+    if (!decision.retry) return std::unexpected(DecodeServiceError(reply->status, reply->body));
+    // A 429's wait is the pacer's, which holds back every request, not only this one.
+    if (reply->status != 429) Wait(decision.wait, false);
   }
 }
 
@@ -485,29 +597,41 @@ Result<void> Client::UploadFileContent(
   for (const auto& line : header_lines) headers.Add(line);
   if (auto ok = headers.Check(); !ok) return std::unexpected(ok.error());
   Trace trace(ctx_->Err(), token_);
-  TraceCapture capture;
-  if (debug_) {
-    // The file's bytes are not shown, only how many there are.
-    trace.Request("POST", url, header_lines, nullptr);
-    trace.Note("  (multipart body, " + std::to_string(form.size()) + " bytes)");
+  // A part refused with 429 was not taken: it is sent again like any request.
+  RetryBudget budget(false, ctx_->max_retry_wait, NextSeed());
+  for (;;) {
+    Pace();
+    CountRequest();
+    TraceCapture capture;
+    if (debug_) {
+      // The file's bytes are not shown, only how many there are.
+      trace.Request("POST", url, header_lines, nullptr);
+      trace.Note("  (multipart body, " + std::to_string(form.size()) + " bytes)");
+    }
+    handle_->trace = debug_ ? &capture : nullptr;
+    const auto started = std::chrono::steady_clock::now();
+    auto reply = handle_->Send("POST", url, headers.list, &form, ctx_->request_timeout);
+    handle_->trace = nullptr;
+    if (!reply) return Wrap("upload request failed", reply.error());
+    if (debug_) {
+      trace.Reply(reply->status, reply->body_bytes,
+                  std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - started),
+                  capture);
+    }
+    if (auto redirect = RedirectError(*reply)) return std::unexpected(*redirect);
+    if (reply->status < 400) {
+      pacer_.Accepted(ctx_->Time().Now());
+      return {};
+    }
+    if (!Judge(budget, reply->status, reply->retry_after).retry) {
+      if (auto service = ServiceErrorOf(reply->status, reply->body))
+        return Wrap("upload failed", *service);
+      return std::unexpected(
+          Error("upload failed (" + std::to_string(reply->status) + "): " + BodyExcerpt(reply->body),
+                ErrorKind::kService, ServiceFacts{reply->status, {}, {}}));
+    }
   }
-  handle_->trace = debug_ ? &capture : nullptr;
-  const auto started = std::chrono::steady_clock::now();
-  auto reply = handle_->Send("POST", url, headers.list, &form, ctx_->request_timeout);
-  handle_->trace = nullptr;
-  if (!reply) return Wrap("upload request failed", reply.error());
-  if (debug_) {
-    trace.Reply(reply->status, reply->body_bytes,
-                std::chrono::duration_cast<std::chrono::milliseconds>(
-                    std::chrono::steady_clock::now() - started),
-                capture);
-  }
-  if (auto redirect = RedirectError(*reply)) return std::unexpected(*redirect);
-  if (reply->status < 400) return {};
-  if (auto service = ServiceErrorOf(reply->status, reply->body)) return Wrap("upload failed", *service);
-  return std::unexpected(
-      Error("upload failed (" + std::to_string(reply->status) + "): " + BodyExcerpt(reply->body),
-            ErrorKind::kService, ServiceFacts{reply->status, {}, {}}));
 }
 
 }  // namespace quillet::client

@@ -3,6 +3,7 @@
 // hence one connection. <curl/curl.h> stays out of this header.
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +14,9 @@
 #include "client/error_decode.h"  // DecodeObject, which the callers of the client use with it
 #include "core/context.h"
 #include "core/error.h"
+#include "client/rate_pacer.h"
+#include "client/retry_policy.h"
+#include "render/progress.h"
 
 namespace quillet::client {
 
@@ -31,6 +35,7 @@ class Client {
   void SetDebug(bool debug) { debug_ = debug; }
   // Paths go out as given, empty segments included (the `api` command's raw requests).
   void SetRawPaths(bool raw) { raw_paths_ = raw; }
+  bool debug() const { return debug_; }
 
   // do: method "GET", "POST", "PATCH", "DELETE" (or any other the `api` command sends);
   // `path` starts with "/" and carries its query. A null `body` pointer sends no body.
@@ -84,15 +89,47 @@ class Client {
 
   const Context& context() const { return *ctx_; }
 
+  // Requests sent so far, resends included.
+  std::int64_t requests_made() const { return requests_made_; }
+  // The progress line told of every request and wait (null: none). Not owned.
+  void SetProgress(render::Progress* progress) { progress_ = progress; }
+  // The line to count finished items on; null when there is none.
+  render::Progress* progress() const { return progress_; }
+
  private:
   struct Handle;
   Result<struct HttpReply> Exchange(std::string_view method, std::string_view path,
                                     const boost::json::value* body, bool parse,
                                     const boost::json::storage_ptr& storage);
+  // The multi transport (multi_fetch.cpp) runs several GETs at once on handles of its own,
+  // which share this client's connections, pacing and trace.
+  friend class MultiFetch;
+  struct HandleDelete {
+    void operator()(Handle* h) const;
+  };
+  using HandlePtr = std::unique_ptr<Handle, HandleDelete>;
+  HandlePtr NewSharedHandle();
+  static void* EasyOf(Handle& h);  // its CURL*
+  // Sets `h` up for a GET of `url` with this client's headers, to be run by a multi handle.
+  Result<void> StartGet(Handle& h, const std::string& url);
+  Result<struct HttpReply> FinishTransfer(Handle& h, int curl_code);
+
+  // Waits as long as the pacer asks before a request starts.
+  void Pace();
+  void Wait(std::chrono::steady_clock::duration wait, bool rate_limited);
+  // After a reply of 400 or more: the pacer's bookkeeping, the trace, and whether to resend.
+  RetryDecision Judge(RetryBudget& budget, long status, const std::string& retry_after);
+  std::uint32_t NextSeed();
+  void CountRequest();
+
   const Context* ctx_;
   std::string token_;
   bool debug_ = false;
   bool raw_paths_ = false;
+  RatePacer pacer_;
+  std::int64_t requests_made_ = 0;
+  std::uint32_t seed_ = 0;
+  render::Progress* progress_ = nullptr;
   std::unique_ptr<Handle> handle_;
 };
 

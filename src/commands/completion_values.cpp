@@ -11,6 +11,7 @@
 #include "client/client.h"
 #include "commands/root.h"
 #include "config/config.h"
+#include "content/code_language.h"
 #include "render/output.h"
 #include "util/resolve_id.h"
 
@@ -149,6 +150,15 @@ Completer Values(std::initializer_list<const char*> values) {
   return cli::FixedValues(std::move(list));
 }
 
+// The service's code languages; the few names of two words ("plain text") are left out, as
+// a shell would split them (the default is plain text anyway).
+Completer CodeLanguages() {
+  std::vector<Candidate> names;
+  for (std::string_view name : content::ServiceCodeLanguages())
+    if (name.find(' ') == std::string_view::npos) names.push_back({std::string(name), ""});
+  return cli::FixedValues(std::move(names));
+}
+
 cli::Command& At(cli::Command& root, std::initializer_list<const char*> path) {
   cli::Command* cmd = &root;
   for (const char* name : path) {
@@ -168,13 +178,15 @@ void OnFlag(cli::Command& cmd, const char* flag, Completer complete) {
 }  // namespace
 
 void AddCompletions(cli::Command& root) {
-  OnFlag(root, "format", Values({"json", "md", "table", "text"}));
+  // Flags that list the values they accept (--format, db export --format, --color) complete
+  // to those by themselves.
   OnFlag(At(root, {"search"}), "type", Values({"page", "database"}));
-  OnFlag(At(root, {"db", "export"}), "format", Values({"csv", "json", "md"}));
   const auto block_types = Values({"paragraph", "h1", "h2", "h3", "todo", "bullet", "numbered",
                                    "quote", "code", "callout", "divider"});
   for (const char* verb : {"append", "insert", "update"})
     OnFlag(At(root, {"block", verb}), "type", block_types);
+  for (const char* verb : {"append", "insert"})
+    OnFlag(At(root, {"block", verb}), "lang", CodeLanguages());
 
   for (const char* verb : {"switch", "logout"}) {
     At(root, {"auth", verb}).args_completer = [](const CompletionQuery& q) {

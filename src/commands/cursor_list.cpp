@@ -17,7 +17,9 @@ Result<std::optional<boost::json::array>> CollectList(const Session& session, st
   boost::json::object first_reply;
   bool have_first = false;
 
+  client::CursorFields last;
   auto sink = [&](boost::json::object& reply) -> Result<void> {
+    last = client::CursorFieldsOf(reply);
     if (json && !all) {
       first_reply = std::move(reply);
       have_first = true;
@@ -32,7 +34,10 @@ Result<std::optional<boost::json::array>> CollectList(const Session& session, st
     return std::unexpected(done.error());
   }
 
-  if (!json) return collected;
+  if (!json) {
+    if (!all) MoreExistHint(session.ctx(), collected.size(), last);
+    return collected;
+  }
   if (!all) {
     boost::json::value whole = have_first ? boost::json::value(std::move(first_reply))
                                           : boost::json::value(boost::json::object());
@@ -81,6 +86,12 @@ Result<std::optional<boost::json::array>> CollectList(const Session& session, st
     return std::unexpected(printed.error());
   }
   return std::nullopt;
+}
+
+void MoreExistHint(const Context& ctx, std::size_t shown, const client::CursorFields& last) {
+  if (!ctx.stderr_is_terminal || !last.has_more || last.next_cursor.empty()) return;
+  ctx.Err() << "Showing " << shown << " results; more exist: use --all or --cursor "
+            << last.next_cursor << "\n";
 }
 
 std::string DatePart(std::string_view timestamp) {

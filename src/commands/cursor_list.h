@@ -25,6 +25,9 @@ Result<std::optional<boost::json::array>> CollectList(const Session& session, st
                                                       bool all, std::int64_t limit,
                                                       const client::SizedPageFetcher& fetch);
 
+// On a terminal, under a list cut short ("has_more"): how to see the rest.
+void MoreExistHint(const Context& ctx, std::size_t shown, const client::CursorFields& last);
+
 // Timestamps in tables show their date: the first 10 bytes (never part of a character), or
 // the whole shorter text.
 std::string DatePart(std::string_view timestamp);

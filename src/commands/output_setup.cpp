@@ -3,10 +3,8 @@
 #include <optional>
 #include <ostream>
 
-#include "cli/completion.h"
 #include "commands/pager.h"
 #include "commands/run_options.h"
-#include "util/text.h"
 
 namespace quillet::commands {
 namespace {
@@ -25,24 +23,17 @@ bool TalksWithTheUser(const cli::Command& cmd) {
 void AddOutputFlags(cli::Command& root) {
   root.persistent_flags
       .String("color", 0, "auto", "Use colour: auto, always, never", &GlobalOptions::color)
+      .OneOf({"auto", "always", "never"})
       .Bool("no-pager", 0, false, "Do not page long output", &GlobalOptions::no_pager)
       .Bool("wide", 0, false, "Show table cells whole, however wide", &GlobalOptions::wide);
-  root.flag_completers["color"] =
-      cli::FixedValues({{"auto", "on a terminal"}, {"always", ""}, {"never", ""}});
 }
 
 Result<void> RunWithOutputSettings(cli::Invocation& inv, const cli::Handler& handler) {
   Context ctx = inv.ctx;
   const GlobalOptions globals = ParseGlobals(inv.flags);
-  const std::string& color = globals.color;
-  if (color == "always") {
-    ctx.color = true;
-  } else if (color == "never") {
-    ctx.color = false;
-  } else if (!color.empty() && color != "auto") {
-    return Fail("invalid argument " + util::Quote(color) +
-                " for \"--color\" flag: must be auto, always or never");
-  }
+  // The parser has refused any other value; "auto" keeps the decision made at start-up.
+  if (globals.color == "always") ctx.color = true;
+  if (globals.color == "never") ctx.color = false;
   ctx.wide = globals.wide;
 
   std::optional<PagedOutput> paged;

@@ -1,9 +1,12 @@
 #include "content/block_tree.h"
 
 #include <boost/json/object.hpp>
+#include <memory>
 #include <utility>
 
+#include "client/multi_fetch.h"
 #include "client/paginate.h"
+#include "util/text.h"
 
 namespace quillet::content {
 
@@ -20,6 +23,7 @@ Result<json::array> fetchBlockChildren(client::Client& c, std::string_view paren
         json::value* results = reply.if_contains("results");
         if (results == nullptr || !results->is_array()) return {};
         json::array& page = results->get_array();
+        if (auto* progress = c.progress()) progress->Add(static_cast<std::int64_t>(page.size()));
         if (blocks.empty()) {
           blocks = std::move(page);
         } else {
@@ -32,20 +36,84 @@ Result<json::array> fetchBlockChildren(client::Client& c, std::string_view paren
   return blocks;
 }
 
-json::array& fetchNestedBlocks(client::Client& c, json::array& blocks, int remainingDepth) {
-  if (remainingDepth <= 0) return blocks;
-  for (json::value& element : blocks) {
-    json::object* block = element.if_object();
-    if (block == nullptr) continue;
-    const json::value* has_children = block->if_contains("has_children");
-    if (has_children == nullptr || !has_children->is_bool() || !has_children->get_bool()) continue;
-    const json::value* id = block->if_contains("id");
-    if (id == nullptr || !id->is_string() || id->get_string().empty()) continue;
-    auto children = fetchBlockChildren(c, id->get_string(), "", true);
-    if (!children) continue;
-    if (remainingDepth > 1) fetchNestedBlocks(c, *children, remainingDepth - 1);
-    (*block)["_children"] = ListOrNull(std::move(*children));
+namespace {
+
+// The children of one block, page by page, on their way under its `_children`.
+struct ChildrenFetch {
+  json::object* block;
+  std::string id;
+  int remaining_depth;
+  json::array collected;
+  std::string cursor;
+};
+
+std::string ChildrenPath(const std::string& id, const std::string& cursor) {
+  std::string path = "/v1/blocks/" + util::PathEscape(id) + "/children?page_size=100";
+  if (!cursor.empty()) path += "&start_cursor=" + util::PathEscape(cursor);
+  return path;
+}
+
+class TreeFetch {
+ public:
+  explicit TreeFetch(client::Client& c) : multi_(c) {}
+
+  // Queues the children of every block in `blocks` that has some.
+  void Below(json::array& blocks, int remaining_depth) {
+    if (remaining_depth <= 0) return;
+    for (json::value& element : blocks) {
+      json::object* block = element.if_object();
+      if (block == nullptr) continue;
+      const json::value* has_children = block->if_contains("has_children");
+      if (has_children == nullptr || !has_children->is_bool() || !has_children->get_bool()) continue;
+      const json::value* id = block->if_contains("id");
+      if (id == nullptr || !id->is_string() || id->get_string().empty()) continue;
+      auto fetch = std::make_shared<ChildrenFetch>(
+          ChildrenFetch{block, std::string(id->get_string()), remaining_depth, {}, ""});
+      Next(std::move(fetch));
+    }
   }
+  void Run() { multi_.Run(); }
+
+ private:
+  void Next(std::shared_ptr<ChildrenFetch> fetch) {
+    std::string path = ChildrenPath(fetch->id, fetch->cursor);
+    multi_.Get(std::move(path), [this, fetch](Result<json::object> reply) { Page(fetch, std::move(reply)); });
+  }
+
+  // One page of a block's children: the next page is asked for, or the list is complete
+  // and hung under the block, and its own children are asked for. An error anywhere in the
+  // list leaves the block without `_children`, as the sequential walk does.
+  void Page(const std::shared_ptr<ChildrenFetch>& fetch, Result<json::object> reply) {
+    if (!reply) return;
+    const client::CursorFields fields = client::CursorFieldsOf(*reply);
+    if (json::value* results = reply->if_contains("results"); results != nullptr && results->is_array()) {
+      json::array& page = results->get_array();
+      if (auto* progress = multi_.client().progress()) progress->Add(static_cast<std::int64_t>(page.size()));
+      if (fetch->collected.empty()) {
+        fetch->collected = std::move(page);
+      } else {
+        for (json::value& block : page) fetch->collected.emplace_back(std::move(block));
+      }
+    }
+    if (fields.has_more && !fields.next_cursor.empty() && fields.next_cursor != fetch->cursor) {
+      fetch->cursor = fields.next_cursor;
+      Next(fetch);
+      return;
+    }
+    json::value& children = (*fetch->block)["_children"] = ListOrNull(std::move(fetch->collected));
+    // The array now sits where it stays: blocks below can be filled in place.
+    if (children.is_array()) Below(children.get_array(), fetch->remaining_depth - 1);
+  }
+
+  client::MultiFetch multi_;
+};
+
+}  // namespace
+
+json::array& fetchNestedBlocks(client::Client& c, json::array& blocks, int remainingDepth) {
+  TreeFetch tree(c);
+  tree.Below(blocks, remainingDepth);
+  tree.Run();
   return blocks;
 }
 

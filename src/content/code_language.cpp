@@ -74,6 +74,8 @@ std::string_view Trim(std::string_view s) {
 
 }  // namespace
 
+std::span<const std::string_view> ServiceCodeLanguages() { return kServiceNames; }
+
 std::span<const std::pair<std::string_view, std::string_view>> CodeLanguageAliases() {
   return kAliases;
 }

@@ -17,6 +17,9 @@ std::string NormalizeCodeLanguage(std::string_view language);
 // Whether `language` is exactly one of the service's names.
 bool IsServiceCodeLanguage(std::string_view language);
 
+// The service's language names, in its own order (what --lang completes to).
+std::span<const std::string_view> ServiceCodeLanguages();
+
 // The alias table: (what people type, the service's name).
 std::span<const std::pair<std::string_view, std::string_view>> CodeLanguageAliases();
 

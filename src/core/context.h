@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/clock.h"
+
 namespace quillet {
 
 struct Context {
@@ -51,8 +53,10 @@ struct Context {
   std::chrono::milliseconds request_timeout{30000};
   // Largest reply taken in, counted after decompression; tests lower it.
   std::size_t max_reply_bytes = std::size_t{256} << 20;
-  // Upper bound for all Retry-After waits of one request together.
-  std::chrono::milliseconds max_retry_wait{60000};
+  // Upper bound for all waits of one request together (429 and 5xx back-off).
+  std::chrono::milliseconds max_retry_wait{120000};
+  // Null: the real clocks. Tests give one that only moves when slept on.
+  const Clock* clock = nullptr;
 
   // Value of an environment variable, empty when unset.
   std::string Env(std::string_view name) const {
@@ -64,6 +68,7 @@ struct Context {
   std::ostream& Out() const { return *out; }
   std::ostream& Err() const { return *err; }
   std::istream& In() const { return *in; }
+  const Clock& Time() const { return clock != nullptr ? *clock : SystemClock(); }
 };
 
 // Colour is on when CLICOLOR_FORCE is set and not "0"; otherwise off when NO_COLOR is

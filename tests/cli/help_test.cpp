@@ -163,8 +163,13 @@ TEST(Help, TopicsArePrintedByHelpAndListedAtTheRootOnly) {
   TreeFixture t;
   AddHelpTopic(t.root(), {"zeta", "Last topic", "Zeta text.\n"});
   AddHelpTopic(t.root(), {"alpha", "First topic", "Alpha text."});
+  auto topic_command = std::make_unique<Command>();  // a child with nothing to run: a topic too
+  topic_command->use = "mid";
+  topic_command->short_help = "Middle topic";
+  t.root().Add(std::move(topic_command));
   EXPECT_NE(HelpText(t.root()).find("\n\nHelp Topics:\n  alpha       First topic\n"
-                                    "  zeta        Last topic\n\nUse \"tool [command] --help\""),
+                                    "  mid         Middle topic\n  zeta        Last topic\n\n"
+                                    "Use \"tool [command] --help\""),
             std::string::npos)
       << HelpText(t.root());
   EXPECT_EQ(HelpText(*t.root().Child("page")).find("Help Topics"), std::string::npos);

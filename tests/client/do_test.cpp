@@ -1,4 +1,4 @@
-// The request operation: headers, trace lines, error texts with hints, the 429 wait.
+// The request operation: headers, trace lines, error texts with hints.
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
@@ -7,6 +7,7 @@
 
 #include "client/client.h"
 #include "client/status_text.h"
+#include "support/fake_clock.h"
 #include "support/fake_notion.h"
 
 namespace quillet::client {
@@ -19,7 +20,9 @@ struct Fixture {
   std::ostringstream out, err;
   std::istringstream in;
   Context ctx;
+  testing::FakeClock clock;
   explicit Fixture(const FakeNotion& fake) {
+    ctx.clock = &clock;
     ctx.out = &out;
     ctx.err = &err;
     ctx.in = &in;
@@ -136,7 +139,7 @@ TEST(ClientDo, ErrorTextsAndHints) {
   Client client(f.ctx, "t");
   for (const auto& c : cases) {
     fake.Clear();
-    fake.On("GET", "/v1/x", c.status, c.body);
+    fake.On("GET", "/v1/x", c.status, c.body).Repeatedly();  // 429 and 5xx are sent again
     auto reply = client.Get("/v1/x");
     ASSERT_FALSE(reply) << c.body;
     EXPECT_EQ(reply.error().message(), c.want) << c.status << " " << c.body;
@@ -210,55 +213,12 @@ TEST(ClientDo, ReplyInflatingPastTheCapFails) {
 // as the status it came with.
 TEST(ClientDo, HugeErrorBodyIsNotKept) {
   FakeNotion fake;
-  fake.On("GET", "/v1/x", 502, "<html>" + std::string(3u << 20, 'x') + "</html>");
+  fake.On("GET", "/v1/x", 403, "<html>" + std::string(3u << 20, 'x') + "</html>");
   Fixture f(fake);
   Client client(f.ctx, "t");
   auto reply = client.Get("/v1/x");
   ASSERT_FALSE(reply);
-  EXPECT_EQ(reply.error().message(), "API error: 502 Bad Gateway");
-}
-
-TEST(ClientDo, RateLimitWithRetryAfterIsWaitedOutAndResent) {
-  FakeNotion fake;
-  Reply limited{429, R"({"code":"rate_limited","message":"Slow down"})", {{"Retry-After", "0"}}};
-  fake.On("GET", "/v1/x", limited);
-  fake.On("GET", "/v1/x", limited);
-  fake.On("GET", "/v1/x", 200, R"({"done":1})");
-  Fixture f(fake);
-  Client client(f.ctx, "t");
-  client.SetDebug(true);
-  auto reply = client.Get("/v1/x");
-  ASSERT_TRUE(reply) << reply.error().message();
-  EXPECT_EQ(*reply, R"({"done":1})");
-  EXPECT_EQ(fake.Requests().size(), 3u);
-  EXPECT_NE(f.err.str().find("rate limited, retrying in 0s"), std::string::npos);
-}
-
-TEST(ClientDo, RateLimitGivesUpAfterThreeRetriesOrWithoutHeader) {
-  FakeNotion fake;
-  fake.On("GET", "/v1/x", Reply{429, R"({"code":"rate_limited","message":"Slow down"})", {{"Retry-After", "0"}}})
-      .Repeatedly();
-  fake.On("GET", "/v1/none", 429, R"({"code":"rate_limited","message":"Slow down"})");
-  Fixture f(fake);
-  Client client(f.ctx, "t");
-  auto reply = client.Get("/v1/x");
-  ASSERT_FALSE(reply);
-  EXPECT_EQ(reply.error().message(), "rate_limited: Slow down\n  → Too many requests. Wait a moment and try again");
-  EXPECT_EQ(fake.Requests().size(), 4u);  // the first try and three more
-
-  auto once = client.Get("/v1/none");
-  ASSERT_FALSE(once);
-  EXPECT_EQ(fake.Requests().size(), 5u);
-}
-
-TEST(ClientDo, RetryWaitsNeverExceedTheCap) {
-  FakeNotion fake;
-  fake.On("GET", "/v1/x", Reply{429, R"({"code":"rate_limited","message":"Slow down"})", {{"Retry-After", "120"}}});
-  Fixture f(fake);
-  Client client(f.ctx, "t");
-  auto reply = client.Get("/v1/x");
-  ASSERT_FALSE(reply);
-  EXPECT_EQ(fake.Requests().size(), 1u);
+  EXPECT_EQ(reply.error().message(), "API error: 403 Forbidden");
 }
 
 TEST(ClientDo, TransportFailuresAndTimeOut) {

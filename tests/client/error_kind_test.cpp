@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "client/client.h"
+#include "support/fake_clock.h"
 #include "support/fake_notion.h"
 
 namespace quillet::client {
@@ -18,7 +19,8 @@ Context ContextFor(std::string base_url, std::ostream& out) {
   ctx.err = &out;
   ctx.api_base_url = std::move(base_url);
   ctx.request_timeout = std::chrono::milliseconds(5000);
-  ctx.max_retry_wait = std::chrono::milliseconds(5000);
+  static const testing::FakeClock clock;  // retries wait on it, not in real time
+  ctx.clock = &clock;
   return ctx;
 }
 
@@ -36,12 +38,12 @@ TEST(ClientErrorKind, ServiceErrorsCarryStatusCodeAndRequestId) {
            {400, R"({"code":"validation_error","message":"bad"})", ErrorKind::kService,
             "validation_error", ""},
            {502, "<html>gateway</html>", ErrorKind::kService, "", ""},
-           // Without Retry-After a 429 is not retried: it is the last answer.
+           // Without Retry-After a 429 is retried after a back-off, and the last one is the answer.
            {429, R"({"code":"rate_limited","message":"Slow down","request_id":"r9"})",
             ErrorKind::kRateLimited, "rate_limited", "r9"},
        }) {
     FakeNotion fake;
-    fake.On("GET", "/v1/pages/x", c.status, c.body);
+    fake.On("GET", "/v1/pages/x", c.status, c.body).Repeatedly();  // 429 and 5xx are sent again
     std::ostringstream out;
     Context ctx = ContextFor(fake.BaseUrl(), out);
     Client client(ctx, "t");
@@ -58,7 +60,7 @@ TEST(ClientErrorKind, RateLimitedAfterTheRetries) {
   FakeNotion fake;
   const Reply limited{429, R"({"code":"rate_limited","message":"Slow down"})",
                       {{"Retry-After", "0"}}};
-  for (int i = 0; i < 4; ++i) fake.On("GET", "/v1/users/me", limited);
+  for (int i = 0; i < 5; ++i) fake.On("GET", "/v1/users/me", limited);
   std::ostringstream out;
   Context ctx = ContextFor(fake.BaseUrl(), out);
   Client client(ctx, "t");
@@ -66,7 +68,7 @@ TEST(ClientErrorKind, RateLimitedAfterTheRetries) {
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error().kind(), ErrorKind::kRateLimited);
   EXPECT_EQ(reply.error().service().status, 429);
-  EXPECT_EQ(fake.Requests().size(), 4u) << "the first try and three retries";
+  EXPECT_EQ(fake.Requests().size(), 5u) << "five tries of one request";
 }
 
 TEST(ClientErrorKind, NoListenerIsANetworkError) {

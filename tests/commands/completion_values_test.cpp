@@ -36,7 +36,10 @@ TEST(CompletionValues, FixedSetsNeedNoService) {
       {{"db", "export", "x", "--format", ""}, "csv\njson\nmd\n:4\n"},
       {{"block", "append", "x", "-t", "h"}, "h1\nh2\nh3\n:4\n"},
       {{"db", "query", "x", "-s", "Due:"}, "Due:asc\tascending\nDue:desc\tdescending\n:4\n"},
-      {{"search", "--color", ""}, "auto\ton a terminal\nalways\nnever\n:4\n"},
+      // Values a flag accepts complete by themselves.
+      {{"search", "--color", ""}, "auto\nalways\nnever\n:4\n"},
+      {{"block", "append", "x", "--lang", "py"}, "python\n:4\n"},
+      {{"block", "insert", "x", "--lang", "pl"}, ":4\n"},  // "plain text" is two words
   };
   for (const auto& c : cases) {
     auto r = RunCli(Request(c.words));  // no service at all

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <sstream>
+#include <thread>
 
 #include "content/block_samples.h"
+#include "support/fake_clock.h"
 #include "support/fake_notion.h"
+#include "support/stream_context.h"
 
 namespace quillet::content {
 namespace {
@@ -14,6 +19,7 @@ namespace json = boost::json;
 using samples::ListReply;
 using samples::WithId;
 using testing::FakeNotion;
+using testing::Reply;
 
 class BlockTreeTest : public ::testing::Test {
  protected:
@@ -23,6 +29,7 @@ class BlockTreeTest : public ::testing::Test {
     ctx_.in = &in_;
     ctx_.api_base_url = fake_.BaseUrl();
     ctx_.request_timeout = std::chrono::milliseconds(5000);
+    ctx_.clock = &clock_;
   }
   std::vector<std::string> Targets() const {
     std::vector<std::string> targets;
@@ -31,6 +38,7 @@ class BlockTreeTest : public ::testing::Test {
   }
 
   FakeNotion fake_;
+  testing::FakeClock clock_;
   std::ostringstream out_, err_;
   std::istringstream in_;
   Context ctx_;
@@ -64,7 +72,8 @@ TEST_F(BlockTreeTest, AllFollowsTheCursorAndAFailureDropsEverything) {
   fake_.Clear();
   fake_.On("GET", "/v1/blocks/p/children?page_size=100", 200,
            ListReply(samples::Paragraphs(1, 2), true, "c2"));
-  fake_.OnFixture("GET", "/v1/blocks/p/children?page_size=100&start_cursor=c2", "errors.json", 500);
+  fake_.OnFixture("GET", "/v1/blocks/p/children?page_size=100&start_cursor=c2", "errors.json", 500)
+      .Repeatedly();  // a read is sent again after a server error
   EXPECT_FALSE(fetchBlockChildren(c, "p", "", true));
 }
 
@@ -84,7 +93,7 @@ TEST_F(BlockTreeTest, OddRepliesCountAsEmptyOrLastPages) {
   EXPECT_EQ(fake_.Requests().size(), 2u);
 }
 
-TEST_F(BlockTreeTest, NestedFetchIsDepthFirstAndSwallowsFailures) {
+TEST_F(BlockTreeTest, NestedFetchReadsEachBranchOnceAndSwallowsFailures) {
   json::object no_id = WithId("", "toggle", "no id", true);
   no_id.erase("id");
   fake_.On("GET", "/v1/blocks/root/children", 200,
@@ -101,14 +110,16 @@ TEST_F(BlockTreeTest, NestedFetchIsDepthFirstAndSwallowsFailures) {
   auto blocks = fetchBlockChildren(c, "root", "", false);
   ASSERT_TRUE(blocks);
   fetchNestedBlocks(c, *blocks, 2);
-  EXPECT_EQ(Targets(), (std::vector<std::string>{
-                           "GET /v1/blocks/root/children?page_size=100",
-                           "GET /v1/blocks/a/children?page_size=100",
-                           "GET /v1/blocks/a1/children?page_size=100",
-                           "GET /v1/blocks/empty/children?page_size=100",
-                           "GET /v1/blocks/c/children?page_size=100",
-                           "GET /v1/blocks/d/children?page_size=100",
-                       }));
+  auto targets = Targets();
+  std::sort(targets.begin(), targets.end());
+  EXPECT_EQ(targets, (std::vector<std::string>{
+                         "GET /v1/blocks/a/children?page_size=100",
+                         "GET /v1/blocks/a1/children?page_size=100",
+                         "GET /v1/blocks/c/children?page_size=100",
+                         "GET /v1/blocks/d/children?page_size=100",
+                         "GET /v1/blocks/empty/children?page_size=100",
+                         "GET /v1/blocks/root/children?page_size=100",
+                     }));
   const json::array& top = *blocks;
   EXPECT_EQ(top[0].at("_children").at(0).at("_children").at(0).at("id"), "a11");
   EXPECT_FALSE(top[0].at("_children").at(0).at("_children").at(0).as_object().contains("_children"));
@@ -122,6 +133,144 @@ TEST_F(BlockTreeTest, NestedFetchIsDepthFirstAndSwallowsFailures) {
   json::array again = *blocks;
   fetchNestedBlocks(c, again, 0);
   EXPECT_TRUE(fake_.Requests().empty());
+}
+
+// Below: the tree read several requests at a time gives the same tree as one request after
+// another, whatever order the replies arrive in, with never more than three in flight.
+
+// The walk one request at a time, depth first: what the concurrent one must match.
+void SequentialTree(client::Client& c, json::array& blocks, int depth) {
+  if (depth <= 0) return;
+  for (json::value& element : blocks) {
+    json::object& block = element.as_object();
+    if (!block.at("has_children").as_bool()) continue;
+    auto children = fetchBlockChildren(c, block.at("id").as_string(), "", true);
+    if (!children) continue;
+    SequentialTree(c, *children, depth - 1);
+    block["_children"] = ListOrNull(std::move(*children));
+  }
+}
+
+// A tree three levels deep under "root": toggles "n<i>" with children, one block of 230
+// children (three pages), one whose list fails at once, one that fails on its second page,
+// one that fails with a server error every time, and one with an empty list. Replies take
+// 0-9 ms at random, so they come back out of order.
+void ScriptTree(FakeNotion& fake, std::atomic<int>* in_flight = nullptr, std::atomic<int>* peak = nullptr) {
+  auto serve = [&fake, in_flight, peak](const std::string& target, std::string body, int status = 200) {
+    fake.OnCall("GET", target, [=](const testing::RecordedRequest&) {
+      if (in_flight != nullptr) {
+        const int now = ++*in_flight;
+        int seen = peak->load();
+        while (now > seen && !peak->compare_exchange_weak(seen, now)) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        --*in_flight;
+      }
+      return Reply{status, body, {}, static_cast<int>(std::hash<std::string>{}(target) % 10)};
+    }).Repeatedly();  // the tree is read more than once
+  };
+  auto level = [](const std::string& prefix, int n, bool children) {
+    json::array blocks;
+    for (int i = 0; i < n; ++i)
+      blocks.push_back(WithId(prefix + std::to_string(i), children ? "toggle" : "paragraph",
+                              (prefix + std::to_string(i)).c_str(), children));
+    return blocks;
+  };
+  serve("/v1/blocks/root/children?page_size=100", ListReply(level("n", 8, true)));
+  for (int i = 0; i < 8; ++i) {
+    const std::string id = "n" + std::to_string(i);
+    const std::string path = "/v1/blocks/" + id + "/children?page_size=100";
+    if (i == 2) {
+      serve(path, testing::Fixture("errors.json"), 404);
+    } else if (i == 3) {
+      serve(path, ListReply(level(id + "-", 100, false), true, "p2"));
+      serve(path + "&start_cursor=p2", R"({"object":"error","status":403,"code":"restricted_resource","message":"No."})", 403);
+    } else if (i == 4) {
+      serve(path, R"({"object":"error","status":503,"code":"service_unavailable","message":"Down"})", 503);
+    } else if (i == 5) {
+      serve(path, ListReply({}));
+    } else if (i == 6) {
+      json::array all = level(id + "-", 230, false);
+      all[150] = WithId(id + "-deep", "toggle", "deep", true);
+      auto slice = [&](int from, int to) { return json::array(all.begin() + from, all.begin() + to); };
+      serve(path, ListReply(slice(0, 100), true, "c2"));
+      serve(path + "&start_cursor=c2", ListReply(slice(100, 200), true, "c3"));
+      serve(path + "&start_cursor=c3", ListReply(slice(200, 230)));
+      serve("/v1/blocks/" + id + "-deep/children?page_size=100", ListReply(level("deepest-", 3, false)));
+    } else {
+      json::array kids = level(id + "-", 4, true);
+      serve(path, ListReply(kids));
+      for (int k = 0; k < 4; ++k) {
+        const std::string kid = id + "-" + std::to_string(k);
+        serve("/v1/blocks/" + kid + "/children?page_size=100", ListReply(level(kid + "-", 2, false)));
+      }
+    }
+  }
+}
+
+struct TreeRun : testing::ServiceContext {
+  explicit TreeRun(const FakeNotion& fake) : ServiceContext(fake.BaseUrl()) {}
+};
+
+TEST(ConcurrentTree, SameTreeAsOneRequestAtATime) {
+  FakeNotion fake;
+  ScriptTree(fake);
+  for (int depth : {1, 2, 3}) {
+    TreeRun run(fake);
+    client::Client c(run.ctx, "t");
+    auto top = fetchBlockChildren(c, "root", "", true);
+    ASSERT_TRUE(top);
+    json::array sequential = *top, concurrent = *top;
+    SequentialTree(c, sequential, depth);
+    fetchNestedBlocks(c, concurrent, depth);
+    // Compared as text: member order counts too.
+    EXPECT_EQ(json::serialize(concurrent), json::serialize(sequential)) << depth;
+  }
+  TreeRun run(fake);
+  client::Client c(run.ctx, "t");
+  json::array tree = *fetchBlockChildren(c, "root", "", true);
+  fetchNestedBlocks(c, tree, 3);
+  EXPECT_EQ(tree[6].at("_children").as_array().size(), 230u);
+  EXPECT_EQ(tree[6].at("_children").at(150).at("_children").as_array().size(), 3u);
+  for (int failed : {2, 3, 4}) EXPECT_FALSE(tree[failed].as_object().contains("_children")) << failed;
+  EXPECT_TRUE(tree[5].at("_children").is_null());
+}
+
+TEST(ConcurrentTree, AtMostThreeRequestsInFlight) {
+  FakeNotion fake;
+  std::atomic<int> in_flight{0}, peak{0};
+  ScriptTree(fake, &in_flight, &peak);
+  TreeRun run(fake);
+  client::Client c(run.ctx, "t");
+  json::array tree = *fetchBlockChildren(c, "root", "", true);
+  fetchNestedBlocks(c, tree, 3);
+  EXPECT_EQ(peak.load(), 3);
+  EXPECT_LE(fake.Connections(), 3);  // the first listing's connection is one of them
+}
+
+TEST(ConcurrentTree, DebugLinesStayWhole) {
+  FakeNotion fake;
+  ScriptTree(fake);
+  TreeRun run(fake);
+  client::Client c(run.ctx, "t");
+  c.SetDebug(true);
+  json::array tree = *fetchBlockChildren(c, "root", "", true);
+  fetchNestedBlocks(c, tree, 2);
+  // The trace goes to standard error; the first listing's exchange shows its headers too.
+  std::istringstream lines(run.err.str());
+  int sent = 0, received = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("→ GET " + fake.BaseUrl() + "/v1/blocks/", 0) == 0 &&
+        line.find("/children?page_size=100") != std::string::npos) {
+      ++sent;
+    } else if (line.rfind("← ", 0) == 0) {
+      ++received;
+    } else if (line.rfind("→ ", 0) == 0) {
+      ADD_FAILURE() << "a request line cut or merged: " << line;
+    }
+  }
+  EXPECT_EQ(sent, static_cast<int>(fake.Requests().size()));
+  EXPECT_EQ(received, sent);
 }
 
 }  // namespace

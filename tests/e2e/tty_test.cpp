@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "content/block_samples.h"
 #include "support/fake_notion.h"
 #include "support/lines.h"
 #include "support/temp_dir.h"
@@ -131,6 +132,8 @@ class ExclusiveLoopbackService {
       setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+      if (auto delay = delays_.find(req.method + " " + req.path); delay != delays_.end())
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay->second));
       auto it = replies_.find(req.method + " " + req.path);
       res.status = it == replies_.end() ? 404 : 200;
       res.set_content(it == replies_.end() ? std::string("{}") : it->second, "application/json");
@@ -152,13 +155,15 @@ class ExclusiveLoopbackService {
   }
   bool bound() const { return bound_; }
   // Set before the program runs; the server thread only reads it.
-  void On(const std::string& method_and_path, std::string body) {
+  void On(const std::string& method_and_path, std::string body, int delay_ms = 0) {
     replies_[method_and_path] = std::move(body);
+    if (delay_ms > 0) delays_[method_and_path] = delay_ms;
   }
 
  private:
   httplib::Server server_;
   std::map<std::string, std::string> replies_;
+  std::map<std::string, int> delays_;
   std::thread thread_;
   bool bound_ = false;
 };
@@ -368,6 +373,41 @@ TEST(Pager, LongOutputOnATerminalGoesThroughThePagerTheRuleChooses) {
   env["QUILLET_PAGER"] = fake;
   EXPECT_EQ(ThroughPipe({"help"}, env, QUILLET_BINARY).out, help);
   EXPECT_FALSE(std::filesystem::exists(dir.File("fake.in")));
+}
+
+// A command slower than half a second shows its progress line on the terminal: it appears,
+// updates, and is erased before the output. Through a pipe none of it is written.
+TEST(LoopbackProgress, OnATerminalOnly) {
+  using content::samples::ListReply;
+  using content::samples::WithId;
+  ExclusiveLoopbackService service;
+  ASSERT_TRUE(service.bound());
+  service.On("GET /v1/blocks/aa000000000000000000000000000001/children",
+             ListReply({WithId("a", "toggle", "A", true), WithId("b", "toggle", "B", true)}), 300);
+  service.On("GET /v1/blocks/a/children", ListReply({WithId("a1", "paragraph", "A1")}), 300);
+  service.On("GET /v1/blocks/b/children",
+             ListReply({WithId("b1", "paragraph", "B1"), WithId("b2", "paragraph", "B2")}), 600);
+  TempDir dir;
+  auto env = LoopbackEnv(dir);
+  env["NO_COLOR"] = "1";
+  const std::vector<std::string> args{"block", "list", "aa000000000000000000000000000001", "--depth", "2"};
+
+  auto piped = ThroughPipe(args, env, QUILLET_LOOPBACK_BINARY);
+  EXPECT_EQ(piped.status, 0) << piped.out;
+  EXPECT_EQ(piped.out, "▸ A\n  A1\n▸ B\n  B1\n  B2\n");
+
+  auto tty = OnTerminal(args, env, QUILLET_LOOPBACK_BINARY);
+  EXPECT_EQ(tty.status, 0) << tty.out;
+  std::size_t lines = 0;
+  for (auto at = tty.out.find("\rReading blocks: "); at != std::string::npos;
+       at = tty.out.find("\rReading blocks: ", at + 1))
+    ++lines;
+  EXPECT_GE(lines, 2u) << tty.out;
+  EXPECT_NE(tty.out.find("\rReading blocks: 5 blocks, 3 requests, "), std::string::npos) << tty.out;
+  const auto erased = tty.out.rfind('\r');
+  ASSERT_NE(erased, std::string::npos);
+  EXPECT_EQ(tty.out.substr(erased + 1), piped.out) << tty.out;
+  EXPECT_EQ(tty.out.find_first_not_of(' ', tty.out.rfind('\r', erased - 1) + 1), erased) << tty.out;
 }
 
 }  // namespace

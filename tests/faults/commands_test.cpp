@@ -55,7 +55,8 @@ TEST(CommandFaults, BadReplies) {
       reply.body = c.body;
       reply.delay_ms = c.delay_ms;
       const auto [method, path] = FirstRequest(args);
-      fake.On(method, path, reply);
+      auto scripted = fake.On(method, path, reply);
+      if (c.status >= 500) scripted.Repeatedly();  // a read is sent again after a server error
       CliOptions options;
       options.timeout_ms = 200;
       auto r = RunCli(fake, args, options);

@@ -51,7 +51,8 @@ TEST(ExportFaults, FailedPageLeavesNoFile) {
       fake.OnFixture("GET", std::string("/v1/databases/") + kDb, "database.json");
       const std::string query = std::string("/v1/databases/") + kDb + "/query";
       fake.On("POST", query, 200, first);
-      fake.On("POST", query, Reply{c.status, c.body, {}, c.delay_ms});
+      auto scripted = fake.On("POST", query, Reply{c.status, c.body, {}, c.delay_ms});
+      if (c.status >= 500) scripted.Repeatedly();  // a query is sent again after a server error
       TempDir dir;
       std::string path = dir.File("out.csv");
       if (existing) dir.Write("out.csv", "old contents\n");

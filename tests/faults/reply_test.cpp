@@ -44,7 +44,8 @@ TEST(ReplyFaults, ErrorStatusWithoutServiceErrorBody) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
     FakeNotion fake;
-    fake.On("GET", "/v1/users/me", c.status, c.body);
+    auto scripted = fake.On("GET", "/v1/users/me", c.status, c.body);
+    if (c.status >= 500) scripted.Repeatedly();  // a read is sent again after a server error
     auto r = RunCli(fake, {"api", "GET", "/v1/users/me"});
     ExpectOneErrorLine(r, c.error);
     EXPECT_EQ(r.err, "Error: " + c.error + "\n");

@@ -6,6 +6,7 @@
 
 #include "commands/root.h"
 #include "core/context.h"
+#include "support/fake_clock.h"
 #include "support/temp_dir.h"
 
 namespace quillet::testing {
@@ -27,6 +28,8 @@ CliResult RunAt(const std::string& base_url, const std::vector<std::string>& arg
   ctx.web_base_url = "https://www.notion.so";
   ctx.request_timeout = std::chrono::milliseconds(timeout_ms);
   ctx.max_retry_wait = std::chrono::milliseconds(0);
+  FakeClock clock;
+  ctx.clock = &clock;
   CliResult r;
   r.status = RunAndReport(args, ctx);
   r.out = out.str();

@@ -7,6 +7,7 @@
 
 #include "commands/root.h"
 #include "core/context.h"
+#include "support/fake_clock.h"
 #include "support/fake_notion.h"
 
 namespace quillet::testing {
@@ -55,7 +56,8 @@ CliResult RunCli(const std::vector<std::string>& args, const CliOptions& options
   ctx.web_base_url = "https://www.notion.so";
   ctx.color = options.color;
   ctx.request_timeout = std::chrono::milliseconds(options.timeout_ms);
-  ctx.max_retry_wait = std::chrono::milliseconds(5000);
+  FakeClock own_clock;
+  ctx.clock = options.clock != nullptr ? options.clock : &own_clock;
 
   result.status = RunAndReport(args, ctx);
   result.out = out.str();

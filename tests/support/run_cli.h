@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/clock.h"
 #include "support/temp_dir.h"
 
 namespace quillet::testing {
@@ -24,6 +25,8 @@ struct CliOptions {
   int timeout_ms = 30000;
   const FakeNotion* fake = nullptr;   // base URL of the service; none: an unreachable port
   std::string home;                   // use this HOME instead of a fresh one
+  // Null: a FakeClock of the run's own, so waits for the service cost no time.
+  const Clock* clock = nullptr;
 };
 
 struct CliResult {

@@ -1,7 +1,9 @@
+#include <optional>
 #include <string>
 
 #include "commands/block/shared.h"
 #include "commands/block/verbs.h"
+#include "commands/progress_scope.h"
 #include "content/append_children.h"
 #include "util/resolve_id.h"
 
@@ -18,7 +20,10 @@ Result<void> RunBlockAppend(const BlockAppendOptions& opts, Session& s) {
   if (!blocks) return std::unexpected(blocks.error());
   if (blocks->empty()) return Fail("no content to append");
 
+  std::optional<ProgressScope> progress;
+  progress.emplace(*client, "Appending " + std::to_string(blocks->size()) + " blocks", "");
   auto reply = content::AppendBlockTree(*client, parent_id, *blocks, nullptr);
+  progress.reset();
   if (!reply) return Wrap("append block", reply.error());
   if (s.JsonMode()) return s.PrintReply(*reply);
   s.Write("✓ " + std::to_string(content::CountBlocks(*blocks)) + " block(s) appended\n");

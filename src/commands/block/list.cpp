@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands/block/verbs.h"
+#include "commands/progress_scope.h"
 #include "content/block_tree.h"
 #include "content/render_markdown.h"
 #include "content/render_text.h"
@@ -36,9 +37,11 @@ Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
                         ? (markdown ? content::kMarkdownDepth : 1)
                         : static_cast<int>(std::clamp<std::int64_t>(*opts.depth, 0, kMaxDepth));
 
+  ProgressScope progress(*client, "Reading blocks", "blocks");
   auto blocks = content::fetchBlockChildren(*client, parent_id, cursor, all);
   if (!blocks) return std::unexpected(blocks.error());
   if (depth > 1) content::fetchNestedBlocks(*client, *blocks, depth - 1);
+  progress->Done();
 
   if (s.JsonMode()) {
     json::object out;

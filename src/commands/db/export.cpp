@@ -14,8 +14,10 @@
 #include "commands/db/export_file.h"
 #include "commands/db/export_format.h"
 #include "commands/db/query_page.h"
+#include "commands/db/query_windows.h"
 #include "commands/db/rows.h"
 #include "commands/db/verbs.h"
+#include "commands/progress_scope.h"
 #include "util/atomic_file.h"
 #include "util/background_worker.h"
 #include "util/os_error.h"
@@ -44,14 +46,19 @@ struct PageBatch {
   PageBatch(ExportFormat format, const std::vector<std::string>& columns, bool safe_csv)
       : text(format, columns, safe_csv) {}
   ExportText text;
-  std::size_t results = 0;  // elements of `results`, rows or not
+  std::size_t results = 0;  // elements of `results`, rows or not, not seen in a pass before
   Result<void> decoded;
+  bool incomplete = false;  // the service ended the query early with this page
+  // Each element's id (empty for one seen in a pass before) and creation time, in order.
+  std::vector<std::pair<std::string, std::string>> stamps;
 };
 
 // Worker threads that decode and reduce pages, each with its own arena and row reducer.
 // Pages are dealt out in turn, so a lane never holds more than the page it works on.
 class Lanes {
  public:
+  explicit Lanes(const QueryWindows& windows) : windows_(windows) {}
+
   // Decoding and reducing a page takes two to three times as long as receiving and
   // skimming it: three lanes keep up with one connection. One processor stays with the
   // main thread. A thread the system refuses (a process limit) leaves the lanes made so
@@ -74,7 +81,7 @@ class Lanes {
     lane.worker.Hand([this, &lane, &batch, reply = std::move(reply)] {
       // Nothing thrown leaves the lane: it becomes this page's error.
       try {
-        batch.decoded = ReducePage(lane, batch, reply);
+        batch.decoded = ReducePage(lane, batch, reply, windows_);
       } catch (const std::exception& e) {
         batch.decoded = Fail(e.what());
       }
@@ -98,16 +105,26 @@ class Lanes {
     util::BackgroundWorker worker;  // last: its thread ends before what it uses goes
   };
 
-  static Result<void> ReducePage(Lane& lane, PageBatch& batch, const std::string& reply) {
+  // Rows seen in an earlier pass are left out; the ones kept are stamped for the next.
+  static Result<void> ReducePage(Lane& lane, PageBatch& batch, const std::string& reply,
+                                 const QueryWindows& windows) {
     auto page = client::DecodeObject(reply, lane.arena.Fresh());
     if (!page) return std::unexpected(page.error());
+    batch.incomplete = IsIncomplete(*page);
     const json::value* results = page->if_contains("results");
     if (results == nullptr || !results->is_array()) return {};
-    batch.results = results->get_array().size();
-    for (const auto& el : results->get_array())
+    batch.stamps.reserve(results->get_array().size());
+    for (const auto& el : results->get_array()) {
+      const RowStamp stamp = StampOf(el);
+      const bool seen = !stamp.id.empty() && windows.SeenBefore(stamp.id);
+      batch.stamps.emplace_back(seen ? std::string() : std::string(stamp.id), stamp.created_time);
+      if (seen) continue;
+      ++batch.results;
       if (auto row = lane.reducer.Reduce(el)) batch.text.Add(*row);
+    }
     return {};
   }
+  const QueryWindows& windows_;
   std::atomic<bool> failed_{false};  // before the lanes, whose tasks set it
   std::vector<std::unique_ptr<Lane>> lanes_;
   std::size_t next_ = 0;
@@ -149,19 +166,21 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
   // page at once, while workers decode pages (which checks them) and reduce them to export
   // text. Memory follows the export's size plus a few pages in flight, never the whole of
   // the service's much larger JSON.
+  // A query the service ends early goes on in passes by creation time; between passes the
+  // lanes are idle, so the rows seen so far can be told to them.
   std::deque<PageBatch> batches;
-  json::object body;
-  body["page_size"] = 100;
+  QueryWindows windows(json::object{{"page_size", 100}});
   std::string path = "/v1/databases/" + util::PathEscape(db_id) + "/query";
-  Lanes lanes;
+  Lanes lanes(windows);
   if (auto started = lanes.Start(columns); !started) return started;
-  std::size_t fetched = 0;
+  // Rows are counted on the worker lanes; the line counts the pages fetched.
+  std::optional<ProgressScope> progress;
+  progress.emplace(*client, "Exporting rows", "pages");
   // Writes the finished batches before `end` to the file and frees their text.
   auto write_done = [&](std::size_t end) -> Result<void> {
     for (; written < end; ++written) {
       PageBatch& batch = batches[written];
       if (!batch.decoded) return Wrap("query database", batch.decoded.error());
-      fetched += batch.results;
       if (auto r = file_writer->Batch(batch.text); !r) return Wrap("write output", r.error());
       batch.text.Release();
     }
@@ -169,11 +188,13 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
   };
   auto step = [&](const std::string& cursor) -> Result<client::CursorFields> {
     if (lanes.failed()) return client::CursorFields{};  // the batch says why
+    json::object& body = windows.body();
     if (!cursor.empty()) body["start_cursor"] = cursor;
     auto reply = client->Post(path, body);
     if (!reply) return Wrap("query database", reply.error());
     auto fields = client::ReadCursorFields(*reply);
     if (!fields) return Wrap("query database", fields.error());
+    (*progress)->Add(1);
     PageBatch& batch = batches.emplace_back(format, columns, opts.safe_csv);
     lanes.Reduce(batch, std::move(*reply));
     if (file_writer && batches.size() > lanes.size()) {
@@ -181,9 +202,26 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
     }
     return fields;
   };
-  auto looped = client::RunCursorSteps("", true, step);
-  lanes.Finish();
-  if (!looped) return looped;
+  std::size_t fetched = 0;
+  std::vector<const ExportText*> texts;
+  for (;;) {
+    const std::size_t pass_start = batches.size();
+    auto looped = client::RunCursorSteps("", true, step);
+    lanes.Finish();
+    if (!looped) return looped;
+    for (std::size_t i = pass_start; i < batches.size(); ++i) {
+      PageBatch& batch = batches[i];
+      if (!batch.decoded) return Wrap("query database", batch.decoded.error());
+      fetched += batch.results;
+      texts.push_back(&batch.text);
+      for (auto& [id, created] : batch.stamps) windows.Record(std::move(id), std::move(created));
+      batch.stamps = {};
+    }
+    auto more = windows.Next(batches.size() > pass_start && batches.back().incomplete);
+    if (!more) return Wrap("query database", more.error());
+    if (!*more) break;
+  }
+  progress.reset();
 
   if (file_writer) {
     if (auto r = write_done(batches.size()); !r) return r;
@@ -193,14 +231,6 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
     s.ctx().Err() << "✓ Exported " << fetched << " rows to " << output << "\n";
     return {};
   }
-
-  std::vector<const ExportText*> texts;
-  for (const auto& batch : batches) {
-    if (!batch.decoded) return Wrap("query database", batch.decoded.error());
-    fetched += batch.results;
-    texts.push_back(&batch.text);
-  }
-
   if (s.ctx().stdout_is_terminal) {
     // Shown, not saved: the service's text made safe for the terminal, as everywhere else.
     std::string shown;

@@ -1,11 +1,15 @@
 #include <algorithm>
 #include <boost/json.hpp>
+#include <optional>
 
 #include "client/paginate.h"
 #include "commands/auth/me_fields.h"
+#include "commands/cursor_list.h"
 #include "commands/db/query_page.h"
+#include "commands/db/query_windows.h"
 #include "commands/db/rows.h"
 #include "commands/db/verbs.h"
+#include "commands/progress_scope.h"
 #include "properties/filter.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -114,17 +118,32 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
   // A limit above the service's page size is reached in several pages (without --all).
   const bool limited = !all && opts.limit > client::kMaxPageSize;
   PageArena arena;
+  // With --all, a query the service ends early goes on in passes by creation time.
+  QueryWindows windows(std::move(body));
+  std::optional<ProgressScope> progress;
+  progress.emplace(*client, "Querying database", "rows");
+  bool incomplete = false;
   auto fetch = [&](const std::string& cursor) -> Result<json::object> {
-    if (!cursor.empty()) body["start_cursor"] = cursor;
-    auto reply = QueryPage(*client, db_id, body, arena);
+    if (!cursor.empty()) windows.body()["start_cursor"] = cursor;
+    auto reply = QueryPage(*client, db_id, windows.body(), arena);
     if (!reply) return Wrap("query database", reply.error());
     return reply;
   };
+  client::CursorFields last;
   auto sink = [&](json::object& reply) -> Result<void> {
+    incomplete = IsIncomplete(reply);
+    last = client::CursorFieldsOf(reply);
     json::value* page = reply.if_contains("results");
     if (page != nullptr && page->is_array()) {
-      count += page->get_array().size();
       for (auto& el : page->get_array()) {
+        if (all) {
+          const RowStamp stamp = StampOf(el);
+          const bool seen = !stamp.id.empty() && windows.SeenBefore(stamp.id);
+          windows.Record(seen ? std::string() : std::string(stamp.id), std::string(stamp.created_time));
+          if (seen) continue;
+        }
+        ++count;
+        (*progress)->Add(1);
         if (json_mode) {
           if (all || limited) results.push_back(std::move(el));
         } else if (auto row = reducer.Reduce(el)) {
@@ -135,14 +154,24 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
     if (json_mode && !all) single_reply = std::move(reply);
     return {};
   };
-  auto r = limited ? client::RunLimitedLoop(opts.cursor, opts.limit,
-                                            [&](const std::string& cursor, std::int64_t size) {
-                                              body["page_size"] = size;
-                                              return fetch(cursor);
-                                            },
-                                            sink)
-                   : client::RunCursorLoop(opts.cursor, all, fetch, sink);
-  if (!r) return r;
+  if (limited) {
+    auto r = client::RunLimitedLoop(opts.cursor, opts.limit,
+                                    [&](const std::string& cursor, std::int64_t size) {
+                                      windows.body()["page_size"] = size;
+                                      return fetch(cursor);
+                                    },
+                                    sink);
+    if (!r) return r;
+  } else {
+    for (std::string cursor = opts.cursor;; cursor.clear()) {
+      if (auto r = client::RunCursorLoop(cursor, all, fetch, sink); !r) return r;
+      if (!all) break;
+      auto more = windows.Next(incomplete);
+      if (!more) return Wrap("query database", more.error());
+      if (!*more) break;
+    }
+  }
+  progress.reset();
 
   if (json_mode) {
     // The last page's cursor is where a limited run goes on.
@@ -168,6 +197,7 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
   }
   render::Table(s.ctx(), columns, cells, TitleColumn(schema, columns));
   s.ctx().Out() << "\n" << cells.size() << " row(s)\n";
+  if (!all) MoreExistHint(s.ctx(), cells.size(), last);
   return {};
 }
 

@@ -1,4 +1,5 @@
 #include <boost/json/object.hpp>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "commands/page/edit_file.h"
 #include "commands/page/editor.h"
 #include "commands/page/verbs.h"
+#include "commands/progress_scope.h"
 #include "content/append_children.h"
 #include "content/block_copy.h"
 #include "content/block_diff.h"
@@ -67,6 +69,8 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
   const std::string& from_file = opts.file;
   const bool force = opts.force;
 
+  std::optional<ProgressScope> progress;
+  progress.emplace(*client, "Reading page", "blocks");
   auto page = client->GetPage(page_id);
   if (!page) return Wrap("get page", page.error());
   auto blocks = content::fetchBlockChildren(*client, page_id, "", true);
@@ -74,6 +78,7 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
   if (auto nested = content::FetchSubtrees(*client, *blocks, kEditDepth); !nested) {
     return Wrap("get blocks", nested.error());
   }
+  progress.reset();  // before the editor takes the terminal
   std::string version = LastEdited(*page);
   const content::EditDocument doc =
       content::BuildEditDocument(page_id, version, render::ExtractTitle(*page), *blocks);
@@ -144,7 +149,9 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
     }
   }
 
+  progress.emplace(*client, "Updating page", "changes");
   const EditOutcome outcome = ApplyEditPlan(*client, *plan);
+  progress.reset();
   const std::size_t total = plan->changes.size();
   if (outcome.failure || outcome.interrupted) {
     const std::string& what = plan->changes[outcome.applied].what;

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "commands/page/verbs.h"
+#include "commands/progress_scope.h"
 #include "content/block_tree.h"
 #include "content/render_markdown.h"
 #include "content/render_text.h"
@@ -34,8 +35,10 @@ Result<void> RunPageView(const PageViewOptions& opts, Session& s) {
   }
 
   // A reader is shown the whole page, not its first hundred blocks.
+  ProgressScope progress(*client, "Reading page", "blocks");
   auto blocks = content::fetchBlockChildren(*client, page_id, "", true);
   if (!blocks) return Wrap("get blocks", blocks.error());
+  progress->Done();
   const std::string title = render::ExtractTitle(*page);
   std::string text;
   if (s.MarkdownMode()) {

@@ -1,4 +1,7 @@
+#include <optional>
+
 #include "commands/cursor_list.h"
+#include "commands/progress_scope.h"
 #include "util/json_members.h"
 #include "commands/search/verbs.h"
 #include "render/output.h"
@@ -29,10 +32,17 @@ Result<void> RunSearch(const SearchOptions& opts, Session& s) {
   client::Client* client = *session_client;
   const std::string query = joinQuery(opts.words);
   const std::string type_filter = opts.type;
+  std::optional<ProgressScope> progress;
+  progress.emplace(*client, "Searching", "results");
   auto results = CollectList(s, opts.cursor, opts.all, opts.limit,
                              [&](const std::string& cursor, std::int64_t page_size) {
-                               return client->Search(query, type_filter, page_size, cursor);
+                               auto reply = client->Search(query, type_filter, page_size, cursor);
+                               if (const auto* page = reply ? reply->if_contains("results") : nullptr;
+                                   page && page->is_array())
+                                 (*progress)->Add(static_cast<std::int64_t>(page->get_array().size()));
+                               return reply;
                              });
+  progress.reset();
   if (!results) return std::unexpected(results.error());
   if (!*results) return {};
   if ((*results)->empty()) {

@@ -44,7 +44,8 @@ TEST_F(DoctorTest, InvalidTokenEndsTheReport) {
 
 TEST_F(DoctorTest, SearchFailureEndsTheReport) {
   ServeMe();
-  fake_.OnJson("POST", "/v1/search", FixtureJson("errors.json").at("internal_server_error"), 500);
+  fake_.OnJson("POST", "/v1/search", FixtureJson("errors.json").at("internal_server_error"), 500)
+      .Repeatedly();  // a search is sent again after a server error
   WriteConfig(kTwoProfiles);
   auto r = Run({"auth", "doctor"});
   EXPECT_EQ(r.status, 1);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
@@ -112,7 +113,12 @@ TEST(BlockList, DepthInTextAndMarkdown) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, c.out) << c.flags.back();
-    EXPECT_EQ(Paths(fake), c.paths) << c.flags.back();
+    // Children of different blocks are read side by side: which request comes first varies.
+    auto paths = Paths(fake);
+    std::sort(paths.begin() + 1, paths.end());
+    auto want = c.paths;
+    std::sort(want.begin() + 1, want.end());
+    EXPECT_EQ(paths, want) << c.flags.back();
   }
 }
 

@@ -100,7 +100,8 @@ TEST(CommentList, FailureOnALaterPageDropsEverything) {
   FakeNotion fake;
   fake.OnJson("GET", "/v1/comments", first);
   fake.OnJson("GET", "/v1/comments", FixtureJson("errors.json").as_object()["internal_server_error"],
-              500);
+              500)
+      .Repeatedly();  // a read is sent again after a server error
   auto r = RunCli(fake, {"comment", "list", kBlock, "--all"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");

@@ -168,7 +168,8 @@ TEST_F(DbExportTest, FailuresLeaveNoFileAndNoSuccessLine) {
   fake.Clear();
   ServeSchema();
   fake.OnJson("POST", QueryPath(kTasksId), QueryPage(NumberedRows(1, 2), true, "c2"));
-  fake.OnJson("POST", QueryPath(kTasksId), ErrorBody("internal_server_error"), 500);
+  fake.OnJson("POST", QueryPath(kTasksId), ErrorBody("internal_server_error"), 500)
+      .Repeatedly();  // a query is sent again after a server error
   std::string path = dir.Write("keep.csv", "previous export\n");
   r = RunCli(fake, {"db", "export", kTasksId, "-o", path});
   EXPECT_EQ(r.status, 1);

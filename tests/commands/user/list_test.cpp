@@ -164,8 +164,10 @@ TEST(UserList, ErrorOnALaterPageLeavesOnlyTheError) {
   FakeNotion fake;
   for (const char* format : {"text", "json"}) {
     fake.OnJson("GET", "/v1/users?page_size=100", UsersPage({User(0)}, true, "c2"));
-    fake.OnJson("GET", "/v1/users?page_size=100&start_cursor=c2",
-                FixtureJson("errors.json").at("rate_limited"), 429);
+    // A refused request is tried five times in all.
+    for (int i = 0; i < 5; ++i)
+      fake.OnJson("GET", "/v1/users?page_size=100&start_cursor=c2",
+                  FixtureJson("errors.json").at("rate_limited"), 429);
     auto r = RunCli(fake, {"user", "list", "--all", "-f", format});
     EXPECT_EQ(r.status, 1) << format;
     EXPECT_EQ(r.out, "") << format;

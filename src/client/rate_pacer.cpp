@@ -1,0 +1,57 @@
+#include "client/rate_pacer.h"
+
+#include <algorithm>
+
+namespace quillet::client {
+namespace {
+
+constexpr double kMinRate = 0.1;
+constexpr double kMaxRate = 100;
+// While nothing is refused the pace quickens by this much a second: an estimate that came
+// out low must not slow the rest of a long job; the next refusal corrects one that grew high.
+constexpr double kQuickening = 0.02;
+
+double Seconds(RatePacer::Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+}  // namespace
+
+RatePacer::Clock::duration RatePacer::Reserve(Clock::time_point now) {
+  if (!started_) {
+    started_ = true;
+    first_ = now;
+  }
+  if (!active()) return Clock::duration::zero();
+  const Clock::time_point start = std::max(now, next_);
+  next_ = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / rate_));
+  return start - now;
+}
+
+void RatePacer::Accepted(Clock::time_point now) {
+  ++accepted_;
+  if (active() && now > last_change_) {
+    rate_ = std::min(ceiling_, rate_ * (1 + kQuickening * Seconds(now - last_change_)));
+    last_change_ = now;
+  }
+}
+
+void RatePacer::Refused(Clock::time_point now, Clock::duration wait) {
+  double rate;
+  if (!active()) {
+    // What the service let through so far, over the time until it takes requests again.
+    rate = std::max<long>(accepted_, 1) / std::max(Seconds(now - first_ + wait), 1.0);
+    ceiling_ = std::clamp(rate, kMinRate, kMaxRate);
+  } else {
+    // The service's allowance was used up at the last refusal and again now, so what it
+    // accepted in between is its rate over that time, give or take one request; the half
+    // leans high.
+    const double window = std::max(Seconds(now - last_refusal_), 0.001);
+    rate = std::min(rate_, (static_cast<double>(accepted_) + 0.5) / window);
+  }
+  rate_ = std::clamp(rate, kMinRate, kMaxRate);
+  last_change_ = now;
+  accepted_ = 0;
+  last_refusal_ = now;
+  next_ = std::max(next_, now + wait);
+}
+
+}  // namespace quillet::client

@@ -1,0 +1,70 @@
+#include "commands/db/query_windows.h"
+
+#include <boost/json/array.hpp>
+
+namespace quillet::commands {
+
+namespace json = boost::json;
+
+bool IsIncomplete(const json::object& reply) {
+  const json::value* status = reply.if_contains("request_status");
+  if (status == nullptr || !status->is_object()) return false;
+  const json::value* type = status->get_object().if_contains("type");
+  return type != nullptr && type->is_string() && type->get_string() == "incomplete";
+}
+
+json::object WindowBody(const json::object& body, std::string_view since) {
+  json::object next = body;
+  next.erase("start_cursor");
+  next["sorts"] = json::array{json::object{{"timestamp", "created_time"}, {"direction", "ascending"}}};
+  if (since.empty()) return next;
+  json::object bound{{"timestamp", "created_time"},
+                     {"created_time", json::object{{"on_or_after", since}}}};
+  json::value* filter = next.if_contains("filter");
+  if (filter == nullptr || filter->is_null()) {
+    next["filter"] = std::move(bound);
+    return next;
+  }
+  // An "and" of the caller's grows by one condition, so the nesting stays as deep as it was.
+  if (json::object* f = filter->if_object(); f != nullptr && f->size() == 1) {
+    if (json::value* all = f->if_contains("and"); all != nullptr && all->is_array()) {
+      all->get_array().emplace_back(std::move(bound));
+      return next;
+    }
+  }
+  next["filter"] = json::object{{"and", json::array{std::move(*filter), std::move(bound)}}};
+  return next;
+}
+
+void QueryWindows::Record(std::string id, std::string created_time) {
+  if (!id.empty()) pass_.push_back(std::move(id));
+  if (!created_time.empty()) last_time_ = std::move(created_time);
+}
+
+Result<bool> QueryWindows::Next(bool incomplete) {
+  if (!incomplete) return false;
+  if (pass_.empty()) {
+    return Fail("the service ends the query early and reading on from " +
+                (last_time_.empty() ? std::string("the start") : last_time_) + " gives no new rows");
+  }
+  for (auto& id : pass_) seen_.insert(std::move(id));
+  pass_.clear();
+  // The first pass followed the caller's order, so its last row bounds nothing: the passes
+  // by creation time start from the beginning.
+  body_ = WindowBody(caller_, windowed_ ? last_time_ : "");
+  windowed_ = true;
+  return true;
+}
+
+RowStamp StampOf(const json::value& element) {
+  RowStamp stamp;
+  const json::object* row = element.if_object();
+  if (row == nullptr) return stamp;
+  if (const json::value* id = row->if_contains("id"); id != nullptr && id->is_string())
+    stamp.id = id->get_string();
+  if (const json::value* t = row->if_contains("created_time"); t != nullptr && t->is_string())
+    stamp.created_time = t->get_string();
+  return stamp;
+}
+
+}  // namespace quillet::commands

@@ -1,0 +1,20 @@
+#pragma once
+// Time as the program sees it: the monotonic clock for waits and elapsed times, the wall clock
+// for dates the service sends, and sleeping. Reached through Context, so tests substitute a
+// clock that only moves when it is told to sleep.
+#include <chrono>
+
+namespace quillet {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual std::chrono::steady_clock::time_point Now() const = 0;
+  virtual std::chrono::system_clock::time_point WallNow() const = 0;
+  virtual void Sleep(std::chrono::steady_clock::duration d) const = 0;
+};
+
+// The process's real clocks.
+const Clock& SystemClock();
+
+}  // namespace quillet
