@@ -102,7 +102,51 @@ def schema():
             "is_inline": False, "request_id": uid(0, 0)}
 
 
+WIDE_DB_ID = "7e4b9d2f-1a3c-4e5b-8d6f-0a1b2c3d4e5f"
+WIDE_PAGES = 50
+WIDE_TEXTS = 40  # text properties a row, of about a hundred characters each
+
+
+def wide_main(out):
+    """50 pages of 100 rows, each row with 40 text properties: about 2 MB a page of many
+    small values, the shape that once grew the page arena without bound."""
+    os.makedirs(out, exist_ok=True)
+    db = schema()
+    db["id"] = WIDE_DB_ID
+    db["properties"] = {"Name": db["properties"]["Name"]}
+    for k in range(WIDE_TEXTS):
+        db["properties"]["Text %d" % k] = {"id": "t%d" % k, "name": "Text %d" % k,
+                                           "type": "rich_text", "description": None,
+                                           "rich_text": {}}
+    with open(os.path.join(out, "database.json"), "w") as f:
+        json.dump(db, f, ensure_ascii=False)
+    total = 0
+    for p in range(WIDE_PAGES):
+        last = p == WIDE_PAGES - 1
+        rows = []
+        for i in range(PER_PAGE):
+            base = row(p * PER_PAGE + i)
+            props = {"Name": base["properties"]["Name"]}
+            for k in range(WIDE_TEXTS):
+                props["Text %d" % k] = {"id": "t%d" % k, "type": "rich_text",
+                                        "rich_text": [text(words(14))]}
+            base["properties"] = props
+            rows.append(base)
+        page = {"object": "list", "results": rows,
+                "next_cursor": None if last else "cursor-%d" % (p + 1),
+                "has_more": not last, "type": "page_or_database", "page_or_database": {},
+                "request_id": uid(p, 78)}
+        text_ = json.dumps(page, ensure_ascii=False)
+        total += len(text_.encode())
+        with open(os.path.join(out, "page-%d.json" % p), "w") as f:
+            f.write(text_)
+    print("database %s: %d pages, %.1f MB" % (WIDE_DB_ID, WIDE_PAGES, total / 1e6))
+
+
 def main():
+    if len(sys.argv) > 2 and sys.argv[2] == "--wide":
+        wide_main(sys.argv[1])
+        return
     out = sys.argv[1] if len(sys.argv) > 1 else "data"
     os.makedirs(out, exist_ok=True)
     with open(os.path.join(out, "database.json"), "w") as f:

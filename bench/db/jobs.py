@@ -3,27 +3,33 @@
 3x the floor and 30 MB of peak memory. The CSV export again against the service's rate limit
 (3 requests a second, bursts of 10), once with "Retry-After: 1" and once without the header:
 within 1.15x of the ideal time and at most 5 429s after the first; without the header it must
-complete. QUILLET_BENCH_LIMITED=0 leaves the two limited runs (about 30 s each) out."""
-import importlib.util, os, subprocess, sys
+complete. QUILLET_BENCH_LIMITED=0 leaves the two limited runs (about 30 s each) out. And 50
+pages of 2 MB (rows of 40 text properties) to a CSV file: 3x, 64 MB, however many pages."""
+import os, subprocess, sys
 
 GEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gen_data.py")
 
 
-def jobs(data_dir):
-    spec = importlib.util.spec_from_file_location("gen_data", GEN)
-    gen = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(gen)
-    out = os.path.join(data_dir, "db")
-    subprocess.run([sys.executable, GEN, out], check=True, stdout=subprocess.DEVNULL)
-    db = gen.DB_ID
+def pages(out, db, count):
+    """Routes and reference requests of the schema and `count` query pages linked by cursors."""
     query = f"/v1/databases/{db}/query"
     routes = [("GET", f"/v1/databases/{db}", os.path.join(out, "database.json"))]
     requests = [("GET", f"/v1/databases/{db}", None)]
-    for p in range(gen.PAGES):
+    for p in range(count):
         cursor = f"cursor-{p}" if p else None
         routes.append(("POST", query + (f"#{cursor}" if cursor else ""), os.path.join(out, f"page-{p}.json")))
         body = '{"page_size":100' + (f',"start_cursor":"{cursor}"' if cursor else "") + "}"
         requests.append(("POST", query, body))
+    return routes, requests
+
+
+def jobs(data_dir):
+    sys.path.insert(0, os.path.dirname(GEN))
+    import gen_data as gen  # the data's names and sizes
+    out = os.path.join(data_dir, "db")
+    subprocess.run([sys.executable, GEN, out], check=True, stdout=subprocess.DEVNULL)
+    db = gen.DB_ID
+    routes, requests = pages(out, db, gen.PAGES)
     found = [dict(name=f"db export 10,000 rows ({fmt})",
                   quillet=["db", "export", db, "--format", fmt, "-o", os.path.join(data_dir, "out." + fmt)],
                   curl=requests, routes=routes if fmt == "csv" else [], budget=3.0, mem_mb=30,
@@ -43,4 +49,12 @@ def jobs(data_dir):
             dict(name="db export, 3/s, no header", quillet=export, routes=[], budget=None,
                  limit=dict(rate=3, burst=10, retry_after="none")),
         ]
+    wide = os.path.join(data_dir, "db-wide")
+    subprocess.run([sys.executable, GEN, wide, "--wide"], check=True, stdout=subprocess.DEVNULL)
+    wide_routes, wide_requests = pages(wide, gen.WIDE_DB_ID, gen.WIDE_PAGES)
+    # Pages of 2 MB: memory stays that of the pages in flight.
+    found.append(dict(name="db export 50 pages of 2 MB (csv)",
+                      quillet=["db", "export", gen.WIDE_DB_ID, "-o", os.path.join(data_dir, "wide.csv")],
+                      curl=wide_requests, routes=wide_routes, budget=3.0, mem_mb=64, runs=5,
+                      expect_requests=len(wide_requests)))
     return found

@@ -1,5 +1,6 @@
 #include "client/client.h"
 
+#include <algorithm>
 #include <charconv>
 #include <boost/json/stream_parser.hpp>
 #include <chrono>
@@ -18,12 +19,14 @@
 
 namespace quillet::client {
 
-void EnsureCurlGlobalInit() {
-  static const bool initialised = [] {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    return true;
-  }();
-  (void)initialised;
+bool EnsureCurlGlobalInit() {
+  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return initialised;
+}
+
+Result<void> InitTransport() {
+  if (!EnsureCurlGlobalInit()) return Fail("cannot initialise the HTTP library");
+  return {};
 }
 
 std::string LibcurlVersion() {
@@ -41,29 +44,55 @@ struct BodySink {
   boost::json::stream_parser* parser = nullptr;  // null: keep the bytes
   enum class Mode { kUndecided, kKeep, kParse } mode = Mode::kUndecided;
   size_t bytes = 0;
+  // Far above any real reply, and a bound on what a compressed reply may inflate to.
+  size_t max_bytes = 0;
   boost::system::error_code parse_error;
+  // Why the transfer was stopped from here; empty when it was not.
+  std::string failure;
+  bool error_status = false;  // the reply's status is 400 or above
   TraceCapture* trace = nullptr;  // --debug: keeps the head of the body
 };
+
+// Far more than any service error body.
+constexpr size_t kMaxErrorBody = size_t{1} << 20;
+
+// Stops the transfer (return 0) with the reason kept for the caller: libcurl's own text,
+// "Failure writing output to destination", would not say what went wrong.
+size_t StopBody(BodySink* sink, std::string reason) {
+  sink->failure = std::move(reason);
+  return 0;
+}
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<BodySink*>(user);
   const size_t n = size * count;
   sink->bytes += n;
+  if (sink->bytes > sink->max_bytes)
+    return StopBody(sink, "the reply is larger than " + std::to_string(sink->max_bytes >> 20) + " MiB");
   if (sink->trace != nullptr) sink->trace->AddBody(std::string_view(data, n));
   if (sink->mode == BodySink::Mode::kUndecided) {
     long status = 0;
-    curl_easy_getinfo(sink->curl, CURLINFO_RESPONSE_CODE, &status);
+    if (curl_easy_getinfo(sink->curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
+      return StopBody(sink, "cannot read the reply's status");
     sink->mode = sink->parser != nullptr && status > 0 && status < 400 ? BodySink::Mode::kParse
                                                                         : BodySink::Mode::kKeep;
+    sink->error_status = status >= 400;
   }
   try {
     if (sink->mode == BodySink::Mode::kKeep) {
-      sink->buffer->append(data, n);
+      // An error reply is read to its end but kept only as far as any service error goes:
+      // a page of HTML (or worse) is not the message.
+      size_t keep = n;
+      if (sink->error_status)
+        keep = std::min(n, kMaxErrorBody - std::min(kMaxErrorBody, sink->buffer->size()));
+      sink->buffer->append(data, keep);
     } else if (!sink->parse_error) {
       sink->parser->write(data, n, sink->parse_error);
     }
+  } catch (const std::bad_alloc&) {
+    return StopBody(sink, "the reply is too large to hold in memory");
   } catch (...) {
-    return 0;  // makes libcurl fail the transfer instead of letting an exception escape
+    return StopBody(sink, "cannot take in the reply");  // no exception may cross libcurl
   }
   return n;
 }
@@ -98,11 +127,14 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
   // A new status line (after a 100 Continue, or a redirect) starts a new header block.
   if (line.rfind("HTTP/", 0) == 0) {
     sink->reply->retry_after.clear();
+    sink->reply->location.clear();
     sink->reply->headers_complete = false;
   }
   if (line == "\r\n" || line == "\n") sink->reply->headers_complete = true;
   if (auto value = HeaderValue(line, "retry-after:")) {
     sink->reply->retry_after = std::string(*value);
+  } else if (auto location = HeaderValue(line, "location:")) {
+    sink->reply->location = std::string(location->substr(0, 2000));
   } else if (auto length = HeaderValue(line, "content-length:")) {
     size_t n = 0;
     auto [end, ec] = std::from_chars(length->data(), length->data() + length->size(), n);
@@ -118,12 +150,24 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
+// Redirects are never followed (the token would go with them), and a 3xx did not do what
+// was asked: it is an error that names where the service pointed.
+std::optional<Error> RedirectError(const HttpReply& reply) {
+  if (reply.status < 300 || reply.status >= 400) return std::nullopt;
+  std::string text = "the service answered " + StatusText(reply.status);
+  text += reply.location.empty() ? std::string(" without a Location")
+                                 : " redirecting to " + reply.location;
+  text += "; redirects are not followed";
+  return Error(std::move(text), ErrorKind::kService, ServiceFacts{reply.status, {}, {}});
+}
+
 }  // namespace
 
 struct Client::Handle {
   CURL* curl = nullptr;
   char error_buffer[CURL_ERROR_SIZE] = {};
   std::string buffer;
+  size_t max_reply_bytes = 0;
   TraceCapture* trace = nullptr;  // set for the exchanges of a --debug run
   // The connection cache of the client's handles: the first handle's own, used by the ones
   // the multi transport adds, so their requests reuse its connection.
@@ -132,8 +176,7 @@ struct Client::Handle {
   curl_slist* own_headers = nullptr;  // headers of a transfer set up by StartGet
 
   explicit Handle(CURLSH* shared = nullptr) : share(shared) {
-    EnsureCurlGlobalInit();
-    curl = curl_easy_init();
+    if (EnsureCurlGlobalInit()) curl = curl_easy_init();
     if (share == nullptr) {
       share = curl_share_init();
       owns_share = share != nullptr;
@@ -195,6 +238,7 @@ struct Client::Handle {
     body_sink.curl = curl;
     body_sink.buffer = &buffer;
     body_sink.parser = parser;
+    body_sink.max_bytes = max_reply_bytes;
     body_sink.trace = trace;
     if (parser != nullptr) parser->reset(storage);
     sink = HeaderSink{&reply, &buffer, trace};
@@ -229,6 +273,8 @@ struct Client::Handle {
     const std::string& method = method_text;
     const std::string& url = url_text;
     if (rc != CURLE_OK) {
+      if (!body_sink.failure.empty())
+        return Fail(std::string(method) + " \"" + url + "\": " + body_sink.failure);
       std::string detail = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(rc);
       return Fail(ErrorKind::kNetwork, std::string(method) + " \"" + url + "\": " + detail);
     }
@@ -236,7 +282,8 @@ struct Client::Handle {
     if (!reply.headers_complete)
       return Fail(ErrorKind::kNetwork, std::string(method) + " \"" + url +
                                            "\": connection closed inside the reply headers");
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+    if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status) != CURLE_OK || reply.status <= 0)
+      return Fail(ErrorKind::kNetwork, std::string(method) + " \"" + url + "\": cannot read the reply's status");
     reply.body_bytes = body_sink.bytes;
     if (body_sink.mode == BodySink::Mode::kKeep || parser == nullptr) {
       reply.body.assign(buffer);
@@ -255,7 +302,9 @@ struct Client::Handle {
 };
 
 Client::Client(const Context& ctx, std::string token)
-    : ctx_(&ctx), token_(std::move(token)), handle_(std::make_unique<Handle>()) {}
+    : ctx_(&ctx), token_(std::move(token)), handle_(std::make_unique<Handle>()) {
+  handle_->max_reply_bytes = ctx.max_reply_bytes;
+}
 Client::~Client() = default;
 Client::Client(Client&&) noexcept = default;
 Client& Client::operator=(Client&&) noexcept = default;
@@ -323,10 +372,23 @@ RetryDecision Client::Judge(RetryBudget& budget, long status, const std::string&
 
 namespace {
 
+// Request headers. A failed append (out of memory) returns null and leaves the list as it
+// was: the list is kept, and the request is not sent without the header.
 struct HeaderList {
   curl_slist* list = nullptr;
+  bool failed = false;
   ~HeaderList() { curl_slist_free_all(list); }
-  void Add(const std::string& line) { list = curl_slist_append(list, line.c_str()); }
+  void Add(const std::string& line) {
+    if (curl_slist* longer = curl_slist_append(list, line.c_str()); longer != nullptr) {
+      list = longer;
+    } else {
+      failed = true;
+    }
+  }
+  Result<void> Check() const {
+    if (failed) return Fail("create request: out of memory for the request headers");
+    return {};
+  }
 };
 
 std::string RandomBoundary() {
@@ -364,6 +426,15 @@ std::string EscapeQuoted(std::string_view s) {
 
 }  // namespace
 
+// An empty or blank ID leaves an empty segment in the path ("/v1/blocks/"), which names the
+// collection instead: DELETE or GET would reach another endpoint than the one meant.
+static Result<void> CheckIdSegments(std::string_view path) {
+  const std::string_view segments = path.substr(0, path.find('?'));
+  if (segments.size() > 1 && (segments.back() == '/' || segments.find("//") != std::string_view::npos))
+    return Fail(ErrorKind::kUsage, "empty or blank ID in the request path " + std::string(segments));
+  return {};
+}
+
 // A token with control characters would add header lines of its own to every request.
 static Result<void> CheckToken(const std::string& token) {
   for (unsigned char c : token) {
@@ -374,7 +445,11 @@ static Result<void> CheckToken(const std::string& token) {
 
 void Client::HandleDelete::operator()(Handle* h) const { delete h; }
 
-Client::HandlePtr Client::NewSharedHandle() { return HandlePtr(new Handle(handle_->share)); }
+Client::HandlePtr Client::NewSharedHandle() {
+  HandlePtr handle(new Handle(handle_->share));
+  handle->max_reply_bytes = handle_->max_reply_bytes;
+  return handle;
+}
 
 void* Client::EasyOf(Handle& h) { return h.curl; }
 
@@ -400,6 +475,9 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
                                    const boost::json::value* body, bool parse,
                                    const boost::json::storage_ptr& storage) {
   if (auto ok = CheckToken(token_); !ok) return std::unexpected(ok.error());
+  if (!raw_paths_) {
+    if (auto ok = CheckIdSegments(path); !ok) return std::unexpected(ok.error());
+  }
   std::string url = ctx_->api_base_url + std::string(path);
   std::string encoded;
   if (body != nullptr) {
@@ -417,6 +495,7 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
   };
   HeaderList headers;
   for (const auto& line : header_lines) headers.Add(line);
+  if (auto ok = headers.Check(); !ok) return std::unexpected(ok.error());
   Trace trace(ctx_->Err(), token_);
 
   std::optional<boost::json::stream_parser> parser;
@@ -444,6 +523,7 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
                       std::chrono::steady_clock::now() - started),
                   capture);
     }
+    if (auto redirect = RedirectError(*reply)) return std::unexpected(*redirect);
     if (reply->status < 400) {
       pacer_.Accepted(ctx_->Time().Now());
       return reply;
@@ -515,6 +595,7 @@ Result<void> Client::UploadFileContent(
   };
   HeaderList headers;
   for (const auto& line : header_lines) headers.Add(line);
+  if (auto ok = headers.Check(); !ok) return std::unexpected(ok.error());
   Trace trace(ctx_->Err(), token_);
   // A part refused with 429 was not taken: it is sent again like any request.
   RetryBudget budget(false, ctx_->max_retry_wait, NextSeed());
@@ -538,14 +619,18 @@ Result<void> Client::UploadFileContent(
                       std::chrono::steady_clock::now() - started),
                   capture);
     }
+    if (auto redirect = RedirectError(*reply)) return std::unexpected(*redirect);
     if (reply->status < 400) {
       pacer_.Accepted(ctx_->Time().Now());
       return {};
     }
-    if (!Judge(budget, reply->status, reply->retry_after).retry)
+    if (!Judge(budget, reply->status, reply->retry_after).retry) {
+      if (auto service = ServiceErrorOf(reply->status, reply->body))
+        return Wrap("upload failed", *service);
       return std::unexpected(
-          Error("upload failed (" + std::to_string(reply->status) + "): " + reply->body,
+          Error("upload failed (" + std::to_string(reply->status) + "): " + BodyExcerpt(reply->body),
                 ErrorKind::kService, ServiceFacts{reply->status, {}, {}}));
+    }
   }
 }
 

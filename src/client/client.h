@@ -33,6 +33,8 @@ class Client {
   Client& operator=(Client&&) noexcept;
 
   void SetDebug(bool debug) { debug_ = debug; }
+  // Paths go out as given, empty segments included (the `api` command's raw requests).
+  void SetRawPaths(bool raw) { raw_paths_ = raw; }
   bool debug() const { return debug_; }
 
   // do: method "GET", "POST", "PATCH", "DELETE" (or any other the `api` command sends);
@@ -123,11 +125,15 @@ class Client {
   const Context* ctx_;
   std::string token_;
   bool debug_ = false;
+  bool raw_paths_ = false;
   RatePacer pacer_;
   std::int64_t requests_made_ = 0;
   std::uint32_t seed_ = 0;
   render::Progress* progress_ = nullptr;
   std::unique_ptr<Handle> handle_;
 };
+
+// Initialises the HTTP library for the process: called once at start, before any thread.
+Result<void> InitTransport();
 
 }  // namespace quillet::client

@@ -1,10 +1,19 @@
 #include <boost/json/parse.hpp>
 
 #include "client/error_decode.h"
+#include "util/safe_text.h"
 
 #include "client/status_text.h"
 
 namespace quillet::client {
+
+namespace {
+// What an error line shows of a service's text at most: a whole page of HTML or a runaway
+// message must not become one enormous line.
+constexpr std::size_t kMaxShownChars = 1000;
+}  // namespace
+
+std::string BodyExcerpt(std::string_view body) { return util::ClipText(body, kMaxShownChars); }
 
 std::string errorHint(std::string_view code, std::string_view message) {
   if (code == "rate_limited") return "Too many requests. Wait a moment and try again";
@@ -37,30 +46,54 @@ std::string errorHint(std::string_view code, std::string_view message) {
   return "";
 }
 
-Error DecodeServiceError(long status, std::string_view body) {
+namespace {
+
+// The members of a service error body; `message` empty when it has none.
+struct ServiceBody {
+  ServiceFacts facts;
+  std::string message;
+};
+
+ServiceBody ReadServiceBody(long status, std::string_view body) {
+  ServiceBody out{ServiceFacts{status, {}, {}}, {}};
+  boost::system::error_code ec;
+  boost::json::value v;
+  try {
+    v = boost::json::parse(body, ec);
+  } catch (const std::bad_alloc&) {
+    return out;
+  }
+  if (ec || !v.is_object()) return out;
+  const auto& obj = v.get_object();
+  if (auto* c = obj.if_contains("code"); c && c->is_string())
+    out.facts.code = util::ClipText(c->get_string(), kMaxShownChars);
+  if (auto* m = obj.if_contains("message"); m && m->is_string())
+    out.message = util::ClipText(m->get_string(), kMaxShownChars);
+  if (auto* r = obj.if_contains("request_id"); r && r->is_string())
+    out.facts.request_id = util::ClipText(r->get_string(), kMaxShownChars);
+  return out;
+}
+
+}  // namespace
+
+std::optional<Error> ServiceErrorOf(long status, std::string_view body) {
   // A 429 reaches here only once the retries are spent.
   const ErrorKind kind = status == 429 ? ErrorKind::kRateLimited : ErrorKind::kService;
-  ServiceFacts facts{status, {}, {}};
-  boost::system::error_code ec;
-  boost::json::value v = boost::json::parse(body, ec);
-  if (!ec && v.is_object()) {
-    const auto& obj = v.get_object();
-    std::string message;
-    if (auto* c = obj.if_contains("code"); c && c->is_string()) facts.code = c->get_string();
-    if (auto* m = obj.if_contains("message"); m && m->is_string()) message = m->get_string();
-    if (auto* r = obj.if_contains("request_id"); r && r->is_string())
-      facts.request_id = r->get_string();
-    const std::string& code = facts.code;
-    if (!message.empty()) {
-      std::string hint = errorHint(code, message);
-      // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on chained operator+.
-      std::string text = code;
-      text.append(": ").append(message);
-      if (!hint.empty()) text.append("\n  → ").append(hint);
-      return Error(std::move(text), kind, std::move(facts));
-    }
-  }
-  return Error("API error: " + StatusText(status), kind, std::move(facts));
+  ServiceBody read = ReadServiceBody(status, body);
+  if (read.message.empty()) return std::nullopt;
+  const std::string& code = read.facts.code;
+  std::string hint = errorHint(code, read.message);
+  // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on chained operator+.
+  std::string text = code;
+  text.append(": ").append(read.message);
+  if (!hint.empty()) text.append("\n  → ").append(hint);
+  return Error(std::move(text), kind, std::move(read.facts));
+}
+
+Error DecodeServiceError(long status, std::string_view body) {
+  if (auto service = ServiceErrorOf(status, body)) return *service;
+  const ErrorKind kind = status == 429 ? ErrorKind::kRateLimited : ErrorKind::kService;
+  return Error("API error: " + StatusText(status), kind, ReadServiceBody(status, body).facts);
 }
 
 namespace {
@@ -85,7 +118,16 @@ boost::json::parse_options ReplyParseOptions() {
 
 Result<boost::json::object> DecodeObject(std::string_view body, boost::json::storage_ptr storage) {
   boost::system::error_code ec;
-  boost::json::value v = boost::json::parse(body, ec, storage, ReplyParseOptions());
+  // Constructed in place: a value assigned from one of another storage would be copied.
+  auto parsed = [&]() -> Result<boost::json::value> {
+    try {
+      return boost::json::parse(body, ec, storage, ReplyParseOptions());
+    } catch (const std::bad_alloc&) {
+      return Fail("the reply is too large to hold in memory");
+    }
+  }();
+  if (!parsed) return std::unexpected(parsed.error());
+  boost::json::value& v = *parsed;
   if (ec) return Fail("invalid JSON reply: " + ec.message());
   if (v.is_null()) return boost::json::object(storage);
   if (!v.is_object()) return ObjectExpected(v);

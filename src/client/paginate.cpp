@@ -1,16 +1,22 @@
 #include "client/paginate.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace quillet::client {
 
 Result<void> RunCursorSteps(std::string cursor, bool all, const PageStep& step) {
+  // Every cursor of the run: a service that hands one out again (A → B → A) would have the
+  // loop fetch the same pages forever.
+  std::unordered_set<std::string> seen;
+  if (!cursor.empty()) seen.insert(cursor);
   for (;;) {
     auto fields = step(cursor);
     if (!fields) return std::unexpected(fields.error());
-    // A cursor that repeats the one just sent would fetch the same page forever.
-    if (!all || !fields->has_more || fields->next_cursor.empty() || fields->next_cursor == cursor)
-      return {};
+    if (!all || !fields->has_more) return {};
+    // More pages but no way to ask for them: stopping here would pass for the whole list.
+    if (fields->next_cursor.empty() || !seen.insert(fields->next_cursor).second)
+      return Fail("the service repeated a cursor");
     cursor = std::move(fields->next_cursor);
   }
 }

@@ -17,8 +17,8 @@ using PageStep = std::function<Result<CursorFields>(const std::string& cursor)>;
 
 // Runs `step` on the page at `cursor` (empty: the first page); with `all`, goes on through
 // `next_cursor` while `has_more` is true. A reply that says has_more but carries no cursor
-// string, or the cursor it was asked with, ends the loop (asking again would fetch the same
-// page forever).
+// string, or any cursor the run has already used, fails with "the service repeated a
+// cursor": a partial list must not pass for the whole one.
 Result<void> RunCursorSteps(std::string cursor, bool all, const PageStep& step);
 
 // RunCursorSteps for decoded replies: each is fetched, then handed to `sink`.

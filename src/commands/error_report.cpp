@@ -6,6 +6,8 @@
 
 #include "render/json.h"
 
+#include "util/safe_text.h"
+
 namespace quillet::commands {
 
 namespace {
@@ -82,7 +84,8 @@ int ReportError(const Context& ctx, const Error& error, ErrorForm form) {
   if (form == ErrorForm::kJson) {
     ctx.Err() << JsonReport(error) << "\n";
   } else {
-    ctx.Err() << "Error: " << error.message() << "\n";
+    // Error lines carry the service's text too: made safe for the terminal.
+    ctx.Err() << "Error: " << util::SafeText(error.message(), util::LineBreaks::kKeep) << "\n";
   }
   ctx.Err().flush();
   return 1;

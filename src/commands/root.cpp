@@ -1,8 +1,10 @@
 #include "commands/root.h"
 
+#include <cerrno>
 #include <csignal>
 #include <exception>
 #include <iostream>
+#include <optional>
 
 #include "commands/error_report.h"
 #include "commands/session.h"
@@ -21,6 +23,7 @@
 #include "commands/markdown_topic.h"
 #include "commands/output_setup.h"
 #include "commands/version.h"
+#include "util/os_error.h"
 
 namespace quillet {
 
@@ -61,6 +64,23 @@ std::unique_ptr<cli::Command> NewRootCmd() {
   return root;
 }
 
+namespace {
+
+// Standard output after the final flush, as an error when it failed: a closed pipe means the
+// reader has what it wants (quiet); any other failed write means output was lost, and the
+// run must not read as a success.
+std::optional<Error> OutputFailure(const Context& ctx) {
+  ctx.Out().flush();
+  if (!ctx.Out().fail()) return std::nullopt;
+  const int err = ctx.out_error ? ctx.out_error() : 0;
+  if (err == EPIPE) return Error("standard output is closed", ErrorKind::kPipeClosed);
+  return Error("write output: " + (err != 0 ? util::ErrnoText(err)
+                                            : std::string("standard output could not be written")),
+               ErrorKind::kOutput);
+}
+
+}  // namespace
+
 int RunAndReport(cli::Command& root, const std::vector<std::string>& args, const Context& ctx) {
   Result<void> result;
   cli::RunFailure failure;
@@ -70,7 +90,13 @@ int RunAndReport(cli::Command& root, const std::vector<std::string>& args, const
     // The last resort: a library fault still ends the run with one error line.
     result = Fail(e.what());
   }
-  ctx.Out().flush();
+  if (auto output = OutputFailure(ctx)) {
+    // An error that followed from the failed write (no more requests once output fails)
+    // is quiet too when the pipe was closed.
+    const bool pipe_closed = output->kind() == ErrorKind::kPipeClosed;
+    if (result || (pipe_closed && result.error().kind() == ErrorKind::kOutput))
+      result = std::unexpected(*output);
+  }
   if (!result) {
     const commands::ErrorForm form = commands::ErrorFormFor(args);
     const int status = commands::ReportError(ctx, result.error(), form);
@@ -100,6 +126,10 @@ int Execute(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(false);
   Context ctx = MakeProcessContext();
+  if (auto ready = client::InitTransport(); !ready) {
+    ctx.Err() << "Error: " << ready.error().message() << "\n";
+    return 1;
+  }
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   return RunAndReport(args, ctx);
 }

@@ -4,6 +4,7 @@
 
 #include "commands/root.h"
 #include "render/json.h"
+#include "util/safe_text.h"
 
 namespace quillet::commands {
 
@@ -44,12 +45,21 @@ Result<client::Client*> Session::Client() {
 Result<void> Session::PrintReply(std::string_view raw) const {
   auto reply = client::DecodeObject(raw);
   if (!reply) return Wrap("parse response", reply.error());
-  return PrintJSON(*reply);
+  // From the reply's text, so that a number beyond the double range keeps its digits.
+  return PrintJSON(*reply, raw);
 }
 
 Result<void> Session::PrintJSON(const boost::json::value& value) const {
-  if (!filter_ && !NdjsonMode()) return render::JSON(ctx_, value);
-  return PrintLine(value);
+  return PrintJSON(value, {});
+}
+
+Result<void> Session::PrintJSON(const boost::json::value& value, std::string_view source) const {
+  if (!filter_ && !NdjsonMode()) return render::JSONFromSource(ctx_, value, source);
+  auto text = render::Compact(value);
+  // What has no JSON form of ours (a number beyond the double range) goes as received.
+  if (!text && !source.empty()) return PrintLineText(source);
+  if (!text) return std::unexpected(text.error());
+  return PrintLineText(*text);
 }
 
 Result<void> Session::PrintLine(const boost::json::value& value) const {
@@ -69,13 +79,21 @@ Result<void> Session::PrintLineText(std::string_view json_text) const {
   std::string out;
   // Results before a runtime error are still printed, as jq itself does.
   auto filtered = FilterInto(json_text, out);
-  Write(out);
+  // Our JSON text escapes every control already; a filter's raw strings are shown escaped on
+  // a terminal and passed whole to a pipe, where a script asked for exactly them.
+  if (filter_ && ctx_.stdout_is_terminal) {
+    Write(out);
+  } else {
+    ctx_.Out().write(out.data(), static_cast<std::streamsize>(out.size()));
+  }
   ctx_.Out().flush();
   return filtered;
 }
 
 void Session::Write(std::string_view text) const {
-  ctx_.Out().write(text.data(), static_cast<std::streamsize>(text.size()));
+  // Rendered blocks carry the service's text: made safe for the terminal, lines kept.
+  const std::string safe = util::SafeText(text, util::LineBreaks::kKeep);
+  ctx_.Out().write(safe.data(), static_cast<std::streamsize>(safe.size()));
 }
 
 }  // namespace quillet::commands

@@ -59,6 +59,8 @@ class Session {
   // JSON output: the printer's indented text, one compact line in NDJSON mode, or what the
   // --jq filter makes of it.
   Result<void> PrintJSON(const boost::json::value& value) const;
+  // As PrintJSON, with the reply's own text: a number beyond the double range keeps its digits.
+  Result<void> PrintJSON(const boost::json::value& value, std::string_view source) const;
   // One value of a streamed list: a compact line (through the filter with --jq), flushed so
   // that a reader sees it before the next page is fetched.
   Result<void> PrintLine(const boost::json::value& value) const;
@@ -69,7 +71,7 @@ class Session {
   // Appends what --jq makes of one JSON text to `out`, or the text and a newline without it.
   // Results before a runtime error stay in `out`.
   Result<void> FilterInto(std::string_view json_text, std::string& out) const;
-  // Text to standard output as it stands.
+  // Text to standard output, controls shown escaped (util::SafeText), lines kept.
   void Write(std::string_view text) const;
 
  private:

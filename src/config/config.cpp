@@ -1,8 +1,12 @@
 #include "config/config.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <ostream>
 
 #include "config/save_seam.h"
 #include "util/atomic_file.h"
@@ -103,10 +107,49 @@ std::string configDir(const Context& ctx) {
 
 std::string configPath(const Context& ctx) { return Join(configDir(ctx), "config.json"); }
 
+namespace {
+
+bool HoldsTokens(const Config& cfg) {
+  if (!cfg.Token.empty()) return true;
+  for (const auto& [name, profile] : cfg.Profiles)
+    if (!profile.Token.empty()) return true;
+  return false;
+}
+
+// Tokens are secrets: a file that others may read is kept as it is (its mode may be
+// deliberate) but the user is told, with the fix.
+void WarnIfReadableByOthers(const Context& ctx, const std::string& path, const Config& cfg) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || (st.st_mode & 044) == 0 || !HoldsTokens(cfg)) return;
+  ctx.Err() << "Warning: " << path << " holds tokens and can be read by other users; "
+            << "fix it with: chmod 600 " << path << "\n";
+}
+
+}  // namespace
+
+Result<ConfigLock> ConfigLock::Acquire(const Context& ctx) {
+  if (auto r = MakeDirs(configDir(ctx), 0700); !r) return std::unexpected(r.error());
+  const std::string path = configPath(ctx) + ".lock";
+  ConfigLock lock;
+  lock.fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lock.fd_ < 0) return std::unexpected(SysError("open", path, errno));
+  while (flock(lock.fd_, LOCK_EX) != 0) {
+    if (errno != EINTR) return std::unexpected(SysError("lock", path, errno));
+  }
+  return lock;
+}
+
+ConfigLock::~ConfigLock() {
+  if (fd_ >= 0) close(fd_);  // closing releases the lock
+}
+
 Result<Config> Load(const Context& ctx) {
-  auto text = util::ReadWholeFile(configPath(ctx));
+  const std::string path = configPath(ctx);
+  auto text = util::ReadWholeFile(path);
   if (!text) return std::unexpected(text.error());
-  return Decode(*text);
+  auto decoded = Decode(*text);
+  if (decoded) WarnIfReadableByOthers(ctx, path, *decoded);
+  return decoded;
 }
 
 Result<void> Save(const Context& ctx, const Config& cfg) {

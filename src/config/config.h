@@ -38,7 +38,23 @@ struct Config {
 std::string configDir(const Context& ctx);
 std::string configPath(const Context& ctx);
 
-// On error the caller goes on with an empty Config where its command says so.
+// Held around load, change and save, so that runs at the same time (twelve logins at once)
+// each add their change instead of overwriting each other's: an advisory lock on a file
+// beside the config, released when the lock goes.
+class ConfigLock {
+ public:
+  static Result<ConfigLock> Acquire(const Context& ctx);
+  ConfigLock(ConfigLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  ConfigLock& operator=(ConfigLock&&) = delete;
+  ~ConfigLock();
+
+ private:
+  ConfigLock() = default;
+  int fd_ = -1;
+};
+
+// On error the caller goes on with an empty Config where its command says so. A file that
+// holds tokens and is readable by group or others gets a warning on stderr.
 Result<Config> Load(const Context& ctx);
 Result<void> Save(const Context& ctx, const Config& cfg);
 

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "core/constants.h"
+#include "core/descriptor_buf.h"
 
 extern char** environ;
 
@@ -30,7 +31,15 @@ std::size_t TerminalDimension(std::string_view env_value, std::size_t asked) {
 
 Context MakeProcessContext() {
   Context ctx;
-  ctx.out = &std::cout;
+  // Never destroyed, like std::cout: the standard streams flush what they are tied to
+  // while the program exits, after function-local objects are gone.
+  static DescriptorBuf* const out_buf = new DescriptorBuf(STDOUT_FILENO);
+  static std::ostream* const out_stream = new std::ostream(out_buf);
+  // As std::cout was: flushed before input is read and before anything goes to stderr.
+  std::cin.tie(out_stream);
+  std::cerr.tie(out_stream);
+  ctx.out = out_stream;
+  ctx.out_error = [] { return out_buf->error(); };
   ctx.err = &std::cerr;
   ctx.in = &std::cin;
   ctx.stdout_is_terminal = isatty(STDOUT_FILENO) == 1;

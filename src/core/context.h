@@ -3,6 +3,7 @@
 // getenv or isatty directly, so every command runs in-process in tests with string streams.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <string>
@@ -14,6 +15,9 @@ namespace quillet {
 
 struct Context {
   std::ostream* out = nullptr;
+  // errno of the first failed write to `out` when it is the real standard output (a closed
+  // pipe is EPIPE); empty for other streams.
+  std::function<int()> out_error;
   std::ostream* err = nullptr;
   std::istream* in = nullptr;
 
@@ -47,6 +51,8 @@ struct Context {
 
   // Whole-exchange time-out of one HTTP request; tests shorten it.
   std::chrono::milliseconds request_timeout{30000};
+  // Largest reply taken in, counted after decompression; tests lower it.
+  std::size_t max_reply_bytes = std::size_t{256} << 20;
   // Upper bound for all waits of one request together (429 and 5xx back-off).
   std::chrono::milliseconds max_retry_wait{120000};
   // Null: the real clocks. Tests give one that only moves when slept on.

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <unordered_map>
 #include <ostream>
 #include <vector>
 
 #include <boost/json.hpp>
 
+#include "util/safe_text.h"
 #include "util/utf8.h"
 
 namespace quillet::render {
@@ -30,12 +33,16 @@ void AppendUnicodeEscape(std::string& out, unsigned code) {
 
 // True for bytes that go out as they are; everything else takes the slow path.
 constexpr bool IsPlain(unsigned char c) {
-  return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+  return c >= 0x20 && c < 0x7f && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
 }
+
+// Numbers of the source text beyond the double range, by the value they were read into.
+using RawNumbers = std::unordered_map<const json::value*, std::string_view>;
 
 class Printer {
  public:
-  Printer(std::string& out, bool indent) : out_(out), indent_(indent) {}
+  Printer(std::string& out, bool indent, const RawNumbers* raw = nullptr)
+      : out_(out), indent_(indent), raw_(raw) {}
 
   Result<void> Value(const json::value& v, int depth) {
     switch (v.kind()) {
@@ -50,6 +57,12 @@ class Printer {
       case json::kind::uint64:
         return Number(static_cast<double>(v.get_uint64()));
       case json::kind::double_:
+        if (raw_ != nullptr && std::isinf(v.get_double())) {
+          if (auto it = raw_->find(&v); it != raw_->end()) {
+            out_ += it->second;
+            return {};
+          }
+        }
         return Number(v.get_double());
       case json::kind::string:
         AppendQuoted(out_, v.get_string());
@@ -127,14 +140,46 @@ class Printer {
 
   std::string& out_;
   bool indent_;
+  const RawNumbers* raw_;
   std::vector<std::vector<const json::key_value_pair*>> scratch_;
 };
 
-Result<std::string> Encode(const json::value& value, bool indent) {
+Result<std::string> Encode(const json::value& value, bool indent, const RawNumbers* raw = nullptr) {
   std::string out;
-  Printer printer(out, indent);
+  Printer printer(out, indent, raw);
   if (auto r = printer.Value(value, 0); !r) return std::unexpected(r.error());
   return out;
+}
+
+// The number literals of JSON text, in order, that a double cannot hold (1e400, -1e999).
+std::vector<std::string_view> OverflowingNumbers(std::string_view text) {
+  std::vector<std::string_view> found;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '"') {  // skip the string, escapes included
+      for (++i; i < text.size() && text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+      ++i;
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      const std::size_t start = i;
+      while (i < text.size() && std::string_view("+-.eE0123456789").find(text[i]) != std::string_view::npos) ++i;
+      const std::string literal(text.substr(start, i - start));
+      if (std::isinf(std::strtod(literal.c_str(), nullptr))) found.push_back(text.substr(start, i - start));
+    } else {
+      ++i;
+    }
+  }
+  return found;
+}
+
+// The infinite doubles of `v` in document order (objects keep the order of their text).
+void Infinities(const json::value& v, std::vector<const json::value*>& out, int depth = 0) {
+  if (depth > kMaxDepth) return;
+  if (v.is_double() && std::isinf(v.get_double())) out.push_back(&v);
+  if (const auto* a = v.if_array())
+    for (const auto& item : *a) Infinities(item, out, depth + 1);
+  if (const auto* o = v.if_object())
+    for (const auto& kv : *o) Infinities(kv.value(), out, depth + 1);
 }
 
 }  // namespace
@@ -218,7 +263,7 @@ void AppendQuoted(std::string& out, std::string_view s) {
         case '\t': out += "\\t"; break;
         case '\b': out += "\\b"; break;
         case '\f': out += "\\f"; break;
-        default: AppendUnicodeEscape(out, c); break;  // other controls and < > &
+        default: AppendUnicodeEscape(out, c); break;  // other controls, DEL and < > &
       }
       ++i;
       continue;
@@ -226,7 +271,8 @@ void AppendQuoted(std::string& out, std::string_view s) {
     const util::Rune r = util::DecodeRune(s, i);
     if (!r.valid) {
       out += "\\ufffd";
-    } else if (r.code == 0x2028 || r.code == 0x2029) {
+    } else if (r.code == 0x2028 || r.code == 0x2029 || util::IsHiddenControl(r.code)) {
+      // C1 and bidirectional controls too: JSON shown on a terminal must not act on it.
       AppendUnicodeEscape(out, r.code);
     } else {
       out.append(s.data() + i, r.size);
@@ -249,7 +295,24 @@ Result<void> AppendCompact(std::string& out, const boost::json::value& value) {
 }
 
 Result<void> JSON(const Context& ctx, const boost::json::value& value) {
+  return JSONFromSource(ctx, value, {});
+}
+
+Result<void> JSONFromSource(const Context& ctx, const boost::json::value& value,
+                            std::string_view source) {
   auto text = Indented(value);
+  if (!text && !source.empty()) {
+    // Only a number beyond the double range has no JSON form: it is written as the source
+    // has it, so that no reply is lost for one such number.
+    std::vector<const json::value*> infinities;
+    Infinities(value, infinities);
+    const auto literals = OverflowingNumbers(source);
+    if (!infinities.empty() && infinities.size() == literals.size()) {
+      RawNumbers raw;
+      for (std::size_t i = 0; i < literals.size(); ++i) raw.emplace(infinities[i], literals[i]);
+      text = Encode(value, true, &raw);
+    }
+  }
   if (!text) return std::unexpected(text.error());
   text->push_back('\n');
   ctx.Out().write(text->data(), static_cast<std::streamsize>(text->size()));

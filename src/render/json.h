@@ -16,7 +16,8 @@ std::string FormatNumber(double value);
 void AppendNumber(std::string& out, double value);
 
 // Appends `s` as a JSON string literal (quotes included). "<", ">", "&" become \u003c,
-// \u003e, \u0026; U+2028/U+2029 are escaped; invalid UTF-8 becomes U+FFFD.
+// \u003e, \u0026; DEL, C1 controls, U+2028/U+2029 and the bidirectional controls are
+// escaped; invalid UTF-8 becomes U+FFFD.
 void AppendQuoted(std::string& out, std::string_view s);
 
 // Two-space indented text, keys in ascending byte order, no trailing newline.
@@ -31,5 +32,10 @@ Result<void> AppendCompact(std::string& out, const boost::json::value& value);
 
 // Prints Indented(value) and one newline to ctx.Out(); nothing on error.
 Result<void> JSON(const Context& ctx, const boost::json::value& value);
+
+// JSON for a value parsed from `source`: a number too large for a double (read as an
+// infinity) is printed with the digits of the source instead of failing.
+Result<void> JSONFromSource(const Context& ctx, const boost::json::value& value,
+                            std::string_view source);
 
 }  // namespace quillet::render

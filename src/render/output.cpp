@@ -7,6 +7,7 @@
 
 #include "render/table_layout.h"
 #include "util/rich_text.h"
+#include "util/safe_text.h"
 #include "util/text.h"
 
 namespace quillet::render {
@@ -36,7 +37,7 @@ void Title(const Context& ctx, std::string_view icon, std::string_view text) {
   if (ctx.color) line += kBold;
   line += icon;
   line += ' ';
-  line += text;
+  line += util::SafeText(text);
   line += '\n';
   if (ctx.color) line += kReset;  // the reset follows the newline
   Write(ctx, line);
@@ -45,7 +46,7 @@ void Title(const Context& ctx, std::string_view icon, std::string_view text) {
 void Subtitle(const Context& ctx, std::string_view text) {
   std::string line;
   if (ctx.color) line += kFaint;
-  line += text;
+  line += util::SafeText(text);
   if (ctx.color) line += kResetFaint;
   line += '\n';
   Write(ctx, line);
@@ -54,20 +55,31 @@ void Subtitle(const Context& ctx, std::string_view text) {
 void Separator(const Context& ctx) { Write(ctx, Repeat("━", 40) + "\n"); }
 
 void Field(const Context& ctx, std::string_view key, std::string_view value) {
-  std::string label(key);
+  std::string label = util::SafeText(key);
   label += ':';
   std::string line;
   if (ctx.color) line += kCyan;
   line += util::PadRight(label, 16);
   if (ctx.color) line += kReset;
-  line += value;
+  line += util::SafeText(value, util::LineBreaks::kKeep);
   line += '\n';
   Write(ctx, line);
 }
 
-void Table(const Context& ctx, const std::vector<std::string>& headers,
-           const std::vector<std::vector<std::string>>& rows,
+void Table(const Context& ctx, const std::vector<std::string>& raw_headers,
+           const std::vector<std::vector<std::string>>& raw_rows,
            std::optional<std::size_t> title_column) {
+  // Cells are made safe before they are measured and cut, so no cut can fall inside an
+  // escape sequence; line breaks stay for the layout to show.
+  std::vector<std::string> headers;
+  for (const auto& h : raw_headers) headers.push_back(util::SafeText(h));
+  std::vector<std::vector<std::string>> rows;
+  rows.reserve(raw_rows.size());
+  for (const auto& raw : raw_rows) {
+    auto& row = rows.emplace_back();
+    row.reserve(raw.size());
+    for (const auto& cell : raw) row.push_back(util::SafeText(cell, util::LineBreaks::kKeep));
+  }
   TableStyle style;
   style.color = ctx.color;
   style.terminal = ctx.stdout_is_terminal;

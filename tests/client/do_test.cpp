@@ -3,8 +3,10 @@
 
 #include <boost/json.hpp>
 #include <sstream>
+#include <zlib.h>
 
 #include "client/client.h"
+#include "client/status_text.h"
 #include "support/fake_clock.h"
 #include "support/fake_notion.h"
 
@@ -144,15 +146,79 @@ TEST(ClientDo, ErrorTextsAndHints) {
   }
 }
 
-TEST(ClientDo, RedirectIsReturnedAsSuccess) {
+// Not followed (the token would go along), and not a success either: nothing was done.
+TEST(ClientDo, RedirectIsAnErrorNamingStatusAndLocation) {
+  for (int status : {301, 302, 303, 307, 308}) {
+    FakeNotion fake;
+    fake.On("GET", "/v1/x", Reply{status, "moved", {{"Location", "https://elsewhere.example/x"}}})
+        .Repeatedly();
+    Fixture f(fake);
+    Client client(f.ctx, "t");
+    auto reply = client.Get("/v1/x");
+    ASSERT_FALSE(reply) << status;
+    EXPECT_EQ(reply.error().message(), "the service answered " + StatusText(status) +
+                                           " redirecting to https://elsewhere.example/x; "
+                                           "redirects are not followed");
+    auto parsed = client.DoObject("GET", "/v1/x", nullptr);
+    EXPECT_FALSE(parsed) << status;
+    EXPECT_EQ(fake.Requests().size(), 2u);
+  }
+}
+
+// `size` zero bytes, gzip-compressed: about a thousandth of their size.
+std::string GzipOfZeros(std::size_t size) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
+  const std::string zeros(1 << 20, '\0');
+  std::string out;
+  char chunk[1 << 16];
+  for (std::size_t fed = 0; fed < size;) {
+    const std::size_t n = std::min(zeros.size(), size - fed);
+    fed += n;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    z.avail_in = static_cast<uInt>(n);
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(chunk);
+      z.avail_out = sizeof chunk;
+      deflate(&z, fed == size ? Z_FINISH : Z_NO_FLUSH);
+      out.append(chunk, sizeof chunk - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return out;
+}
+
+// A small compressed reply that inflates far beyond any real one is cut off with a clear
+// error, whether it is a success (parsed as it arrives, or kept) or an error reply.
+TEST(ClientDo, ReplyInflatingPastTheCapFails) {
+  const std::string bomb = GzipOfZeros(std::size_t{8} << 20);
+  for (int status : {200, 500}) {
+    FakeNotion fake;
+    fake.On("GET", "/v1/x", Reply{status, bomb, {{"Content-Encoding", "gzip"}}}).Repeatedly();
+    Fixture f(fake);
+    f.ctx.max_reply_bytes = std::size_t{2} << 20;
+    Client client(f.ctx, "t");
+    auto kept = client.Get("/v1/x");
+    ASSERT_FALSE(kept) << status;
+    EXPECT_NE(kept.error().message().find("the reply is larger than 2 MiB"), std::string::npos)
+        << kept.error().message();
+    auto parsed = client.DoObject("GET", "/v1/x", nullptr);
+    ASSERT_FALSE(parsed) << status;
+    EXPECT_NE(parsed.error().message().find("the reply is larger than 2 MiB"), std::string::npos)
+        << parsed.error().message();
+  }
+}
+
+// An error reply of megabytes (a proxy's page) is read to its end, not kept whole, and reads
+// as the status it came with.
+TEST(ClientDo, HugeErrorBodyIsNotKept) {
   FakeNotion fake;
-  fake.On("GET", "/v1/x", Reply{302, "moved", {{"Location", "/elsewhere"}}});
+  fake.On("GET", "/v1/x", 403, "<html>" + std::string(3u << 20, 'x') + "</html>");
   Fixture f(fake);
   Client client(f.ctx, "t");
   auto reply = client.Get("/v1/x");
-  ASSERT_TRUE(reply);
-  EXPECT_EQ(*reply, "moved");
-  EXPECT_EQ(fake.Requests().size(), 1u);
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().message(), "API error: 403 Forbidden");
 }
 
 TEST(ClientDo, TransportFailuresAndTimeOut) {

@@ -67,16 +67,37 @@ TEST(RunCursorLoop, WithAllFollowsNextCursorFromTheStartCursor) {
   EXPECT_EQ(t.asked, (std::vector<std::string>{"c2", "c3"}));
 }
 
-// Asking again without a cursor would restart at page one and never end.
-TEST(RunCursorLoop, HasMoreWithoutCursorStringEndsTheLoop) {
-  for (const char* tail : {R"("next_cursor":null)", R"("next_cursor":7)", R"("x":1)",
-                           R"("next_cursor":"")"}) {
+// Asking again without a cursor would restart at page one, and a cursor handed out twice
+// would go round forever: either is an error, never a quiet partial list.
+TEST(RunCursorLoop, MissingOrRepeatedCursorFails) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> pages;
+    std::string start;
+    std::size_t asked;
+  };
+  const std::string more = R"({"results":["a"],"has_more":true,)";
+  const std::vector<Case> cases = {
+      {"null cursor", {{"", more + R"("next_cursor":null})"}}, "", 1},
+      {"number cursor", {{"", more + R"("next_cursor":7})"}}, "", 1},
+      {"no cursor", {{"", more + R"("x":1})"}}, "", 1},
+      {"empty cursor", {{"", more + R"("next_cursor":""})"}}, "", 1},
+      {"the cursor sent", {{"A", more + R"("next_cursor":"A"})"}}, "A", 1},
+      {"two-cursor cycle",
+       {{"", more + R"("next_cursor":"A"})"}, {"A", more + R"("next_cursor":"B"})"},
+        {"B", more + R"("next_cursor":"A"})"}},
+       "", 3},
+      {"back to the start cursor",
+       {{"S", more + R"("next_cursor":"A"})"}, {"A", more + R"("next_cursor":"S"})"}}, "S", 2},
+  };
+  for (const auto& c : cases) {
     PagedService s;
-    s.pages[""] = std::string(R"({"results":["a"],"has_more":true,)") + tail + "}";
+    s.pages = c.pages;
     Result<void> outcome;
-    EXPECT_EQ(CollectIds(s, "", true, &outcome), (std::vector<std::string>{"a"})) << tail;
-    EXPECT_TRUE(outcome.has_value()) << tail;
-    EXPECT_EQ(s.asked.size(), 1u) << tail;
+    CollectIds(s, c.start, true, &outcome);
+    ASSERT_FALSE(outcome.has_value()) << c.name;
+    EXPECT_EQ(outcome.error().message(), "the service repeated a cursor") << c.name;
+    EXPECT_EQ(s.asked.size(), c.asked) << c.name;
   }
 }
 

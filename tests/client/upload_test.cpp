@@ -131,16 +131,26 @@ TEST(UploadFileContent, DebugLineStatesTheEncodedLength) {
   EXPECT_EQ(err.find("zzz"), std::string::npos);  // the file's bytes are not shown
 }
 
-TEST(UploadFileContent, RejectionCarriesStatusAndBodyVerbatim) {
-  FakeNotion fake;
-  const std::string body =
-      boost::json::serialize(testing::FixtureJson("errors.json").at("validation_error_unknown_member"));
-  fake.On("POST", kSend, 400, body);
-  Streams s(fake.BaseUrl());
-  Client client(s.ctx, "t");
-  auto sent = client.UploadFileContent(kUploadId, "a", "text/plain", "x");
-  ASSERT_FALSE(sent);
-  EXPECT_EQ(sent.error().message(), "upload failed (400): " + body);
+// A service error reads as one; anything else (a proxy's HTML page) is cut to its start.
+TEST(UploadFileContent, RejectionIsDecodedOrCut) {
+  const std::string page = "<html>" + std::string(3u << 20, 'x') + "</html>";
+  const struct {
+    std::string body;
+    std::string want;
+  } cases[] = {
+      {R"({"object":"error","status":400,"code":"validation_error","message":"bad part"})",
+       "upload failed: validation_error: bad part"},
+      {page, "upload failed (400): " + page.substr(0, 1000) + "…"},
+  };
+  for (const auto& c : cases) {
+    FakeNotion fake;
+    fake.On("POST", kSend, 400, c.body);
+    Streams s(fake.BaseUrl());
+    Client client(s.ctx, "t");
+    auto sent = client.UploadFileContent(kUploadId, "a", "text/plain", "x");
+    ASSERT_FALSE(sent);
+    EXPECT_EQ(sent.error().message(), c.want);
+  }
 }
 
 TEST(UploadFileContent, TransportFailure) {

@@ -265,7 +265,10 @@ TEST(Formats, DbExport) {
 
   const std::string db = "81330e48-f097-419f-9c32-30ad309e521e";
   fake.OnFixture("GET", "/v1/databases/" + db, "database.json");
-  fake.OnFixture("POST", "/v1/databases/" + db + "/query", "query_results.json").Repeatedly();
+  boost::json::value rows = FixtureJson("query_results.json");  // the only page
+  rows.as_object()["has_more"] = false;
+  rows.as_object()["next_cursor"] = nullptr;
+  fake.OnJson("POST", "/v1/databases/" + db + "/query", rows);
   auto upper = RunCli(fake, {"db", "export", db, "-f", "JSON"});
   ASSERT_EQ(upper.status, 0) << upper.err;
   EXPECT_TRUE(boost::json::parse(upper.out).is_array()) << upper.out.substr(0, 200);

@@ -78,7 +78,7 @@ TEST_F(BlockTreeTest, AllFollowsTheCursorAndAFailureDropsEverything) {
 }
 
 TEST_F(BlockTreeTest, OddRepliesCountAsEmptyOrLastPages) {
-  // No results array: an empty page. has_more without a cursor: the end.
+  // No results array: an empty page. has_more without a cursor: an error, not the end.
   fake_.On("GET", "/v1/blocks/a/children", 200, R"({"object":"list","has_more":false})");
   fake_.On("GET", "/v1/blocks/b/children", 200,
            R"({"results":[{"id":"x"}],"has_more":true,"next_cursor":null})");
@@ -88,8 +88,8 @@ TEST_F(BlockTreeTest, OddRepliesCountAsEmptyOrLastPages) {
   EXPECT_TRUE(a->empty());
   EXPECT_TRUE(ListOrNull(std::move(*a)).is_null());
   auto b = fetchBlockChildren(c, "b", "", true);
-  ASSERT_TRUE(b);
-  EXPECT_EQ(b->size(), 1u);
+  ASSERT_FALSE(b);
+  EXPECT_EQ(b.error().message(), "the service repeated a cursor");
   EXPECT_EQ(fake_.Requests().size(), 2u);
 }
 

@@ -65,24 +65,46 @@ TEST(CommandFaults, BadReplies) {
   }
 }
 
-TEST(CommandFaults, ListsEndWhenTheCursorDoesNotMove) {
-  FakeNotion fake;
-  auto page = [](const std::string& tail) {
-    return R"({"object":"list","results":[{"object":"user","id":"u1","type":"person","name":"Ann","person":{"email":"a@x"}}],)" +
-           tail + "}";
-  };
-  fake.On("GET", "/v1/users", 200, page(R"("has_more":true,"next_cursor":null)"));
-  auto r = RunCli(fake, {"user", "list", "--all"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(fake.Requests().size(), 1u);
-  fake.Clear();
-  // The second page names the cursor it was asked with: the list ends there.
-  fake.On("GET", "/v1/users?page_size=100", 200, page(R"("has_more":true,"next_cursor":"same")"));
-  fake.On("GET", "/v1/users?page_size=100&start_cursor=same", 200,
-          page(R"("has_more":true,"next_cursor":"same")"));
-  r = RunCli(fake, {"user", "list", "--all"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(fake.Requests().size(), 2u);
+// Every cursor loop, against a service that hands out A, B, A, … or claims more pages
+// without a cursor: one error line, after a few requests, never an endless run or a
+// partial list with exit 0.
+TEST(CommandFaults, EveryCursorLoopStopsAtARepeatedOrMissingCursor) {
+  const std::string db = "59833787-2cf9-4fdf-8782-e53db20768a5";
+  const std::string block = "b55c9c91-384d-452b-81db-d1ef79372b75";
+  const std::vector<std::vector<std::string>> commands = {
+      {"user", "list", "--all"},      {"search", "--all"},
+      {"db", "query", db, "--all"},   {"db", "export", db},
+      {"block", "list", block, "--all"}, {"page", "view", block},
+      {"comment", "list", block, "--all"}, {"db", "list", "--all"},
+      {"page", "list", "--all"}};
+  for (bool cycle : {true, false}) {
+    for (const auto& args : commands) {
+      SCOPED_TRACE((cycle ? "cycle: " : "no cursor: ") + args[0] + " " + args[1]);
+      FakeNotion fake;
+      fake.SkipVerify();  // a sweep: each command asks for its own few of these
+      auto pages = [cycle](const RecordedRequest& r) {
+        std::string at;
+        if (auto k = r.query.find("start_cursor="); k != std::string::npos) at = r.query.substr(k + 13);
+        if (auto body = r.Json(); body.is_object() && body.as_object().contains("start_cursor"))
+          at = body.at("start_cursor").as_string();
+        const std::string next = !cycle ? "null" : at == "A" ? "\"B\"" : "\"A\"";
+        return Reply{200, R"({"object":"list","results":[],"has_more":true,"next_cursor":)" + next + "}"};
+      };
+      for (const char* method : {"GET", "POST"}) {
+        fake.OnCall(method, "/v1/users", pages).Repeatedly();
+        fake.OnCall(method, "/v1/search", pages).Repeatedly();
+        fake.OnCall(method, "/v1/databases/" + db + "/query", pages).Repeatedly();
+        fake.OnCall(method, "/v1/blocks/" + block + "/children", pages).Repeatedly();
+        fake.OnCall(method, "/v1/comments", pages).Repeatedly();
+      }
+      fake.OnFixture("GET", "/v1/databases/" + db, "database.json").Repeatedly();
+      fake.OnFixture("GET", "/v1/pages/" + block, "page.json").Repeatedly();
+      auto r = RunCli(fake, args);
+      ExpectOneErrorLine(r, "");
+      EXPECT_NE(r.err.find("the service repeated a cursor"), std::string::npos) << r.err;
+      EXPECT_LE(fake.Requests().size(), 4u);
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "faults/run_at.h"
 #include "support/fake_notion.h"
+#include "support/process.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 
@@ -73,6 +74,79 @@ TEST(ExportFaults, FailedPageLeavesNoFile) {
       EXPECT_EQ(files, existing ? 1u : 0u);
     }
   }
+}
+
+std::size_t FilesIn(const std::string& dir) {
+  std::size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    (void)e;
+    ++files;
+  }
+  return files;
+}
+
+// The first page of rows, then one that takes its time: the export is stopped between them.
+std::string FirstOfTwoPages() {
+  auto v = boost::json::parse(Fixture("query_results.json"));
+  v.as_object()["has_more"] = true;
+  v.as_object()["next_cursor"] = "c2";
+  return boost::json::serialize(v);
+}
+
+// Ctrl-C or a SIGTERM while the rows come: the hidden temporary file goes with the run, and
+// a file that was there stays as it was.
+TEST(ExportFaults, InterruptedExportLeavesNoTemporaryFile) {
+  FakeNotion fake(QUILLET_LOOPBACK_PORT);
+  const std::string first = FirstOfTwoPages();
+  for (int run = 0; run < 2; ++run) {  // SIGINT, then SIGTERM
+    fake.OnFixture("GET", std::string("/v1/databases/") + kDb, "database.json");
+    fake.On("POST", std::string("/v1/databases/") + kDb + "/query", 200, first);
+    fake.On("POST", std::string("/v1/databases/") + kDb + "/query", Reply{200, first, {}, 3000});
+  }
+  for (const char* signal : {"INT", "TERM"}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    dir.Write("out.csv", "old contents\n");
+    ProcessOptions options;
+    options.inherit_env = false;
+    options.env = {{"HOME", dir.path()}, {"XDG_CONFIG_HOME", dir.path() + "/config"},
+                   {"NOTION_TOKEN", "secret_sig"}, {"PATH", "/usr/bin:/bin"}};
+    // A script's background job starts with SIGINT ignored; `env` gives it back, so that the
+    // run gets SIGINT as a foreground one would.
+    const std::string script = std::string("env --default-signal=INT \"$0\" db export ") + kDb + " -o '" + dir.File("out.csv") +
+                               "' & sleep 0.7; kill -" + signal + " $!; wait $!; echo \"status $?\"";
+    auto r = RunProcess({"/bin/sh", "-c", script, QUILLET_LOOPBACK_BINARY}, options);
+    EXPECT_EQ(r.out, std::string("status ") + (std::string(signal) == "INT" ? "130" : "143") + "\n")
+        << r.err;
+    EXPECT_EQ(Slurp(dir.File("out.csv")), "old contents\n");
+    EXPECT_EQ(FilesIn(dir.path()), 1u);
+  }
+}
+
+// A file made read-only is not replaced unless --force says so.
+TEST(ExportFaults, ReadOnlyTargetNeedsForce) {
+  FakeNotion fake;
+  // Refused before any page is asked for; then the forced run.
+  fake.OnFixture("GET", std::string("/v1/databases/") + kDb, "database.json");
+  fake.OnFixture("GET", std::string("/v1/databases/") + kDb, "database.json");
+  std::string last = Fixture("query_results.json");
+  last.replace(last.find("\"has_more\": true"), 16, "\"has_more\": false");
+  fake.On("POST", std::string("/v1/databases/") + kDb + "/query", 200, last);
+  TempDir dir;
+  const std::string path = dir.Write("kept.csv", "keep me\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
+  auto refused = RunCli(fake, {"db", "export", kDb, "-o", path});
+  ExpectOneErrorLine(refused, "create output file: open " + path +
+                                  ": the file is read-only (use --force to replace it)");
+  EXPECT_EQ(Slurp(path), "keep me\n");
+  auto forced = RunCli(fake, {"db", "export", kDb, "-o", path, "--force"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_NE(Slurp(path), "keep me\n");
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                std::filesystem::perms::others_read);
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST(ReplyFaults, InvalidUtf8AndControlCharactersInStrings) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "{\n"
-            "  \"ctl\": \"a\\u0001b\\u001f\x7f\",\n"
+            "  \"ctl\": \"a\\u0001b\\u001f\\u007f\",\n"
             "  \"cut\": \"\\ufffd\\ufffd\",\n"
             "  \"name\": \"ok\\ufffd\\ufffd!\"\n"
             "}\n");
@@ -106,12 +106,21 @@ TEST(ReplyFaults, InvalidUtf8AndControlCharactersInStrings) {
 }
 
 TEST(ReplyFaults, NumberBeyondTheDoubleRange) {
-  // Read as infinity, which has no JSON form: refused with one line, nothing half printed.
+  // Read as an infinity, which has no JSON form of its own: written with the reply's digits.
   FakeNotion fake;
-  fake.On("GET", "/v1/users/me", 200, R"({"object":"user","n":1e400})");
-  auto r = RunCli(fake, {"api", "GET", "/v1/users/me"});
-  ExpectOneErrorLine(r, "");
-  EXPECT_NE(r.err.find("unsupported value: +Inf"), std::string::npos) << r.err;
+  fake.On("GET", "/v1/users/me", 200,
+          R"({"object":"user","n":1e400,"list":[-2E+999,"1e400",1.5,{"m":1e-400}],"a":1})")
+      .Repeatedly();
+  for (const char* format : {"", "json"}) {
+    std::vector<std::string> args = {"api", "GET", "/v1/users/me"};
+    if (*format != '\0') args = {"user", "me", "-f", format};
+    auto r = RunCli(fake, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "{\n  \"a\": 1,\n  \"list\": [\n    -2E+999,\n    \"1e400\",\n    1.5,\n    {\n"
+              "      \"m\": 0\n    }\n  ],\n  \"n\": 1e400,\n  \"object\": \"user\"\n}\n")
+        << args[0];
+  }
 }
 
 TEST(ReplyFaults, FiftyMegabyteReply) {
@@ -141,7 +150,7 @@ TEST(ReplyFaults, FiftyMegabyteReply) {
   EXPECT_EQ(list->at("results").as_array().size(), count);
 }
 
-TEST(ReplyFaults, CursorLoopEnds) {
+TEST(ReplyFaults, CursorLoopFailsWithoutANewCursor) {
   struct Case {
     const char* what;
     std::string tail;  // has_more and next_cursor members of every reply
@@ -166,7 +175,8 @@ TEST(ReplyFaults, CursorLoopEnds) {
           if (++pages > 10) return Fail("loop did not stop");
           return {};
         });
-    ASSERT_TRUE(done) << done.error().message();
+    ASSERT_FALSE(done);
+    EXPECT_EQ(done.error().message(), "the service repeated a cursor");
     EXPECT_EQ(pages, c.pages);
     EXPECT_EQ(fake.Requests().size(), static_cast<std::size_t>(c.pages));
   }

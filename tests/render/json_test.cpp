@@ -52,7 +52,9 @@ TEST(AppendQuoted, Escapes) {
       {"\n\r\t\b\f", R"("\n\r\t\b\f")"},
       {std::string("\x01\x1f\0", 3), R"("\u0001\u001f\u0000")"},
       {"<a & b>", R"("\u003ca \u0026 b\u003e")"},
-      {"\x7f", "\"\x7f\""},
+      {"\x7f", R"("\u007f")"},
+      {"\xc2\x80\xc2\x9b\xc2\x9f\xc2\xa0", "\"\\u0080\\u009b\\u009f\xc2\xa0\""},  // C1 controls; NBSP as is
+      {"\u202a\u202e\u2066\u2069\u2067", R"("\u202a\u202e\u2066\u2069\u2067")"},  // bidi
       {"\u2028\u2029", R"("\u2028\u2029")"},
       {"é漢😀", "\"é漢😀\""},
       {"a\xff" "b", R"("a\ufffdb")"},

@@ -5,6 +5,7 @@
 
 #include "commands/api/verbs.h"
 #include "render/json.h"
+#include "util/safe_text.h"
 #include "util/text.h"
 
 namespace quillet::commands {
@@ -33,6 +34,8 @@ Result<void> RunApi(const ApiOptions& opts, Session& s) {
     body_text = ReadAll(s.ctx().In());
   }
 
+  client.SetRawPaths(true);  // the one raw path: sent as typed
+
   boost::json::value body;
   bool has_body = false;
   if (!body_text.empty()) {
@@ -54,10 +57,13 @@ Result<void> RunApi(const ApiOptions& opts, Session& s) {
   if (ec) {
     // A filter cannot read it: jq says why.
     if (s.Filtering()) return s.PrintLineText(*reply);
-    s.ctx().Out() << *reply << "\n";
+    // Not JSON: the bytes as received into a file or pipe, made safe on a terminal.
+    s.ctx().Out() << (s.ctx().stdout_is_terminal ? util::SafeText(*reply, util::LineBreaks::kKeep)
+                                                 : *reply)
+                  << "\n";
     return {};
   }
-  return s.PrintJSON(value);
+  return s.PrintJSON(value, *reply);
 }
 
 std::unique_ptr<cli::Command> NewApiCmd(RunFn<ApiOptions> run) {

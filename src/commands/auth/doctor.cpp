@@ -3,6 +3,7 @@
 #include "commands/auth/verbs.h"
 #include "commands/root.h"
 #include "config/config.h"
+#include "util/safe_text.h"
 
 namespace quillet::commands {
 
@@ -32,16 +33,16 @@ Result<void> RunAuthDoctor(const AuthDoctorOptions& /*opts*/, Session& s) {
     // A lost connection says nothing about the token.
     out << (me.error().kind() == ErrorKind::kNetwork ? "  ✗ Auth: could not reach the service ("
                                                        : "  ✗ Auth: token is invalid (")
-        << me.error().message() << ")\n";
+        << util::SafeText(me.error().message()) << ")\n";
     return failed("Auth");
   }
   BotInfo bot = ReadBotInfo(*me);
-  out << "  ✓ Auth: " << bot.name << "\n"
-      << "  ✓ Workspace: " << bot.workspace_name << "\n";
+  out << "  ✓ Auth: " << util::SafeText(bot.name) << "\n"
+      << "  ✓ Workspace: " << util::SafeText(bot.workspace_name) << "\n";
 
   auto found = client.Search("", "", 1, "");
   if (!found) {
-    out << "  ✗ API: search failed (" << found.error().message() << ")\n";
+    out << "  ✗ API: search failed (" << util::SafeText(found.error().message()) << ")\n";
     return failed("API");
   }
   std::size_t count = 0;

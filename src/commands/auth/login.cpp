@@ -49,6 +49,8 @@ Result<void> RunAuthLogin(const AuthLoginOptions& opts, Session& s) {
   BotInfo bot = ReadBotInfo(*me);
 
   config::Config cfg;
+  auto lock = config::ConfigLock::Acquire(ctx);
+  if (!lock) return Wrap("lock config", lock.error());
   auto loaded = config::Load(ctx);
   if (loaded) {
     cfg = std::move(*loaded);

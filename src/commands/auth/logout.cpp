@@ -7,6 +7,8 @@ namespace quillet::commands {
 namespace {
 
 Result<void> logoutProfile(const Context& ctx, const std::string& name) {
+  auto lock = config::ConfigLock::Acquire(ctx);
+  if (!lock) return Wrap("lock config", lock.error());
   auto loaded = config::Load(ctx);
   if (!loaded) return Wrap("load config", loaded.error());
   config::Config cfg = std::move(*loaded);

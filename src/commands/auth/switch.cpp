@@ -5,6 +5,7 @@
 #include "commands/auth/verbs.h"
 #include "config/config.h"
 #include "render/output.h"
+#include "util/safe_text.h"
 #include "util/text.h"
 
 namespace quillet::commands {
@@ -61,8 +62,8 @@ Result<std::optional<std::string>> choose(const Context& ctx, const config::Conf
     auto it = cfg.Profiles.find(name);
     std::string workspace = it == cfg.Profiles.end() ? std::string() : it->second.WorkspaceName;
     if (workspace.empty()) workspace = "(unknown workspace)";
-    ctx.Out() << (name == cfg.CurrentProfile ? "→ " : "  ") << (i + 1) << ". " << name << " ("
-              << workspace << ")\n";
+    ctx.Out() << (name == cfg.CurrentProfile ? "→ " : "  ") << (i + 1) << ". " << util::SafeText(name) << " ("
+              << util::SafeText(workspace) << ")\n";
   }
   ctx.Out() << "\nSelect profile (number or name): ";
   ctx.Out().flush();
@@ -84,6 +85,8 @@ Result<std::optional<std::string>> choose(const Context& ctx, const config::Conf
 
 Result<void> RunAuthSwitch(const AuthSwitchOptions& opts, Session& s) {
   const Context& ctx = s.ctx();
+  auto lock = config::ConfigLock::Acquire(ctx);
+  if (!lock) return Wrap("lock config", lock.error());
   auto loaded = config::Load(ctx);
   if (!loaded) return Fail("not authenticated. Run 'quillet auth login' first");
   config::Config cfg = std::move(*loaded);

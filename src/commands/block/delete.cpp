@@ -3,6 +3,7 @@
 
 #include "commands/block/verbs.h"
 #include "util/resolve_id.h"
+#include "util/safe_text.h"
 #include "util/text.h"
 
 namespace quillet::commands {
@@ -22,7 +23,8 @@ Result<void> RunBlockDelete(const BlockDeleteOptions& opts, Session& s) {
   for (const std::string& block_id : ids) {
     auto reply = client->Delete("/v1/blocks/" + util::PathEscape(block_id));
     if (!reply) {
-      s.ctx().Err() << "✗ Failed to delete " << block_id << ": " << reply.error().message() << "\n";
+      s.ctx().Err() << "✗ Failed to delete " << util::SafeText(block_id) << ": "
+                    << util::SafeText(reply.error().message(), util::LineBreaks::kKeep) << "\n";
       continue;
     }
     ++deleted;

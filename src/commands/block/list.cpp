@@ -17,7 +17,14 @@ namespace quillet::commands {
 
 namespace json = boost::json;
 
+// Deeper trees than any page holds; the bound keeps a tree that never ends from being
+// fetched without end.
+constexpr std::int64_t kMaxDepth = 64;
+
 Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
+  if (opts.depth && *opts.depth > kMaxDepth)
+    return Fail(ErrorKind::kUsage, "invalid --depth " + std::to_string(*opts.depth) + ": at most " +
+                                       std::to_string(kMaxDepth));
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
@@ -30,7 +37,7 @@ Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
   // Markdown shows nesting, so it fetches the tree unless told how deep to go.
   const int depth = !opts.depth
                         ? (markdown ? content::kMarkdownDepth : 1)
-                        : static_cast<int>(std::clamp<std::int64_t>(*opts.depth, 0, INT_MAX));
+                        : static_cast<int>(std::clamp<std::int64_t>(*opts.depth, 0, kMaxDepth));
 
   if (s.NdjsonMode()) {
     // Each page is written once its blocks (and their children, with --depth) are in.
@@ -69,6 +76,7 @@ std::unique_ptr<cli::Command> NewBlockListCmd(RunFn<BlockListOptions> run) {
   cmd->short_help = "List child blocks";
   cmd->long_help =
       "List all child blocks of a page or block.\n\n"
+      "With --depth, nested blocks are fetched too, at most 64 levels deep.\n\n"
       "Examples:\n"
       "  quillet block list <page-id>\n"
       "  quillet block list <page-id> --format json\n"

@@ -18,7 +18,7 @@ Result<void> RunCommentAdd(const CommentAddOptions& opts, Session& s) {
   auto comment = client::DecodeObject(*raw);
   if (!comment) return Wrap("parse response", comment.error());
 
-  if (s.JsonMode()) return s.PrintJSON(*comment);
+  if (s.JsonMode()) return s.PrintJSON(*comment, *raw);
   render::Title(s.ctx(), "✓", "Comment added");
   render::Field(s.ctx(), "ID", util::StringMember(*comment, "id"));
   return {};

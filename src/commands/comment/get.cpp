@@ -20,7 +20,7 @@ Result<void> RunCommentGet(const CommentGetOptions& opts, Session& s) {
   auto comment = client::DecodeObject(*raw);
   if (!comment) return std::unexpected(comment.error());
 
-  if (s.JsonMode()) return s.PrintJSON(*comment);
+  if (s.JsonMode()) return s.PrintJSON(*comment, *raw);
   render::Field(s.ctx(), "Comment", CommentText(*comment));
   render::Field(s.ctx(), "ID", util::StringMember(*comment, "id"));
   render::Field(s.ctx(), "Created", util::StringMember(*comment, "created_time"));

@@ -37,7 +37,7 @@ Result<void> RunCommentReply(const CommentReplyOptions& opts, Session& s) {
   auto reply = client::DecodeObject(*posted);
   if (!reply) return Wrap("parse response", reply.error());
 
-  if (s.JsonMode()) return s.PrintJSON(*reply);
+  if (s.JsonMode()) return s.PrintJSON(*reply, *posted);
   render::Title(s.ctx(), "✓", "Reply added");
   render::Field(s.ctx(), "ID", util::StringMember(*reply, "id"));
   render::Field(s.ctx(), "Discussion", discussion_id);

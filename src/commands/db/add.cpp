@@ -41,7 +41,7 @@ Result<void> RunDbAdd(const DbAddOptions& opts, Session& s) {
   if (!reply) return Wrap("add row", reply.error());
   auto page = client::DecodeObject(*reply);
   if (!page) return Wrap("parse response", page.error());
-  if (s.JsonMode()) return s.PrintJSON(*page);
+  if (s.JsonMode()) return s.PrintJSON(*page, *reply);
 
   render::Title(s.ctx(), "✓", "Row added");
   render::Field(s.ctx(), "ID", util::StringMember(*page, "id"));

@@ -8,6 +8,7 @@
 #include "render/json.h"
 #include "util/json_members.h"
 #include "util/read_file.h"
+#include "util/safe_text.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
 
@@ -89,7 +90,7 @@ Result<void> RunDbAddBulk(const DbAddBulkOptions& opts, Session& s) {
     if (auto r = s.PrintJSON(summary); !r) return r;
   } else {
     out << "\n✓ " << created << "/" << total << " rows created\n";
-    for (const auto& e : errors) out << "  ✗ " << e << "\n";
+    for (const auto& e : errors) out << "  ✗ " << util::SafeText(e, util::LineBreaks::kKeep) << "\n";
   }
   // Scripts rely on the status: rows that were not created make the run fail.
   if (created < total)

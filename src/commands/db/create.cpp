@@ -41,7 +41,7 @@ Result<void> RunDbCreate(const DbCreateOptions& opts, Session& s) {
   if (!reply) return Wrap("create database", reply.error());
   auto db = client::DecodeObject(*reply);
   if (!db) return Wrap("parse response", db.error());
-  if (s.JsonMode()) return s.PrintJSON(*db);
+  if (s.JsonMode()) return s.PrintJSON(*db, *reply);
 
   render::Title(s.ctx(), "✓", "Created database: " + title);
   render::Field(s.ctx(), "ID", util::StringMember(*db, "id"));

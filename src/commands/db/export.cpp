@@ -14,6 +14,7 @@
 
 #include "client/client.h"
 #include "client/paginate.h"
+#include "commands/db/export_file.h"
 #include "commands/db/export_format.h"
 #include "commands/db/query_page.h"
 #include "commands/db/query_windows.h"
@@ -24,6 +25,7 @@
 #include "util/background_worker.h"
 #include "util/os_error.h"
 #include "util/resolve_id.h"
+#include "util/safe_text.h"
 #include "util/text.h"
 
 namespace quillet::commands {
@@ -44,8 +46,9 @@ Result<void> WriteToStdout(std::ostream& out, std::string_view chunk) {
 
 // One page of results on its way to export text.
 struct PageBatch {
-  PageBatch(ExportFormat format, const std::vector<std::string>& columns, std::size_t index)
-      : text(format, columns), index(index) {}
+  PageBatch(ExportFormat format, const std::vector<std::string>& columns, std::size_t index,
+            bool safe_csv)
+      : text(format, columns, safe_csv), index(index) {}
   ExportText text;
   std::size_t index;        // place among the pages of every pass
   std::size_t results = 0;  // elements of `results`, rows or not, not seen in a pass before
@@ -124,6 +127,9 @@ class Lanes {
   }
   // Whether a page has turned out malformed: fetching more would be wasted.
   bool failed() const { return failed_; }
+  // Pages are dealt out in turn and a lane takes one at a time: once page k is handed over,
+  // every page up to k - size() is done.
+  std::size_t size() const { return lanes_.size(); }
 
  private:
   struct Lane {
@@ -203,27 +209,37 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
     if (auto creatable = util::AtomicFile::CheckCreatable(output); !creatable)
       return Wrap("create output file", creatable.error());
   }
+  // The output file is made before the first request: a path that cannot be written, or a
+  // read-only target without --force, costs no query. Ctrl-C removes its temporary file.
+  std::optional<util::AtomicFile> file;
+  std::optional<RemoveOnInterrupt> removal;
+  if (!output.empty()) {
+    auto created = CreateExportFile(output, opts.force);
+    if (!created) return Wrap("create output file", created.error());
+    file.emplace(std::move(*created));
+    removal.emplace(file->temp_path());
+  }
 
   auto db = client->GetDatabase(db_id);
   if (!db) return Wrap("get database", db.error());
   const std::vector<std::string> columns = SchemaColumns(PropertiesOf(*db));
 
-  std::optional<util::AtomicFile> file;
-  auto open_file = [&]() -> Result<void> {
-    auto created = util::AtomicFile::Create(output, 0666);  // as a plain create would make it
-    if (!created) return Wrap("create output file", created.error());
-    file.emplace(std::move(*created));
-    return {};
-  };
   auto emit = [&](std::string_view chunk) -> Result<void> {
     if (file) return file->Write(chunk);
     return WriteToStdout(s.ctx().Out(), chunk);
   };
-  // The streamed form is written by the lanes, page by page, into a file opened first.
+  // A file of the table forms is written while the pages come (its temporary file appears
+  // whole or not at all), so memory stays that of a few pages; standard output gets nothing
+  // before the last page, so that a failure leaves only the error.
+  std::optional<ExportWriter> file_writer;
+  if (file && !streamed && !s.Filtering()) {
+    file_writer.emplace(format, columns, [&](std::string_view chunk) { return file->Write(chunk); },
+                        opts.safe_csv);
+  }
+  std::size_t batches_written = 0;  // batches already in the file
+  // The streamed form is written by the lanes, page by page.
   BatchWriter writer;
   if (streamed) {
-    if (!output.empty())
-      if (auto opened = open_file(); !opened) return opened;
     writer = [&](const PageBatch& batch) -> Result<void> {
       std::string filtered;
       Result<void> ran;
@@ -255,6 +271,16 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
   // Rows are counted on the worker lanes; the line counts the pages fetched.
   std::optional<ProgressScope> progress;
   progress.emplace(*client, "Exporting rows", "pages");
+  // Writes the finished batches before `end` to the file and frees their text.
+  auto write_done = [&](std::size_t end) -> Result<void> {
+    for (; batches_written < end; ++batches_written) {
+      PageBatch& batch = batches[batches_written];
+      if (!batch.decoded) return Wrap("query database", batch.decoded.error());
+      if (auto r = file_writer->Batch(batch.text); !r) return Wrap("write output", r.error());
+      batch.text.Release();
+    }
+    return {};
+  };
   auto step = [&](const std::string& cursor) -> Result<client::CursorFields> {
     if (lanes.failed()) return client::CursorFields{};  // the batch says why
     json::object& body = windows.body();
@@ -264,8 +290,11 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
     auto fields = client::ReadCursorFields(*reply);
     if (!fields) return Wrap("query database", fields.error());
     (*progress)->Add(1);
-    PageBatch& batch = batches.emplace_back(format, columns, batches.size());
+    PageBatch& batch = batches.emplace_back(format, columns, batches.size(), opts.safe_csv);
     lanes.Reduce(batch, std::move(*reply));
+    if (file_writer && batches.size() > lanes.size()) {
+      if (auto r = write_done(batches.size() - lanes.size()); !r) return std::unexpected(r.error());
+    }
     return fields;
   };
   std::size_t fetched = 0;
@@ -290,26 +319,40 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
   }
   progress.reset();
 
-  Result<void> written;
+  if (file_writer) {
+    if (auto r = write_done(batches.size()); !r) return r;
+    auto finished = file_writer->Finish();
+    if (finished) finished = file->Commit();
+    if (!finished) return Wrap("write output", finished.error());
+    s.ctx().Err() << "✓ Exported " << fetched << " rows to " << output << "\n";
+    return {};
+  }
+  Result<void> sent;
   if (!streamed) {
-    if (!output.empty())
-      if (auto opened = open_file(); !opened) return opened;
     if (s.Filtering()) {
       std::string whole;
-      written = WriteExport(format, columns, texts, [&](std::string_view chunk) -> Result<void> {
+      sent = WriteExport(format, columns, texts, [&](std::string_view chunk) -> Result<void> {
         whole.append(chunk);
         return {};
       });
       std::string filtered;
       auto ran = s.FilterInto(whole, filtered);
-      if (written) written = emit(filtered);
-      if (written && !ran) return ran;  // a file is not kept with a failed filter's output
+      if (sent) sent = emit(filtered);
+      if (sent && !ran) return ran;  // a file is not kept with a failed filter's output
+    } else if (s.ctx().stdout_is_terminal) {
+      // Shown, not saved: the service's text made safe for the terminal, as everywhere else.
+      std::string shown;
+      sent = WriteExport(format, columns, texts, [&](std::string_view chunk) -> Result<void> {
+        shown.append(chunk);
+        return {};
+      }, opts.safe_csv);
+      if (sent) sent = WriteToStdout(s.ctx().Out(), util::SafeText(shown, util::LineBreaks::kKeep));
     } else {
-      written = WriteExport(format, columns, texts, emit);
+      sent = WriteExport(format, columns, texts, emit, opts.safe_csv);
     }
   }
-  if (written && file) written = file->Commit();
-  if (!written) return Wrap("write output", written.error());
+  if (sent && file) sent = file->Commit();
+  if (!sent) return Wrap("write output", sent.error());
   if (file) s.ctx().Err() << "✓ Exported " << fetched << " rows to " << output << "\n";
   return {};
 }
@@ -338,14 +381,19 @@ std::unique_ptr<cli::Command> NewDbExportCmd(RunFn<DbExportOptions> run) {
       "  quillet db export abc123 --format json\n"
       "  quillet db export abc123 --format md --output report.md\n"
       "  quillet db export abc123 --format ndjson --jq 'select(.Done) | .id'\n"
-      "  quillet db export abc123 -o data.csv";
+      "  quillet db export abc123 -o data.csv\n"
+      "  quillet db export abc123 --safe-csv -o for-a-spreadsheet.csv";
   cmd->args = cli::ArgRule::Exactly(1);
   // Its own --format (and -f) takes the place of the global one on this command.
   cmd->flags
       .String("format", 'f', "csv", "Output format: csv, json, md, ndjson",
               &DbExportOptions::format)
       .OneOf({"csv", "json", "md", "ndjson"}, {"markdown", "jsonl"})
-      .String("output", 'o', "", "Output file path (default: stdout)", &DbExportOptions::output);
+      .String("output", 'o', "", "Output file path (default: stdout)", &DbExportOptions::output)
+      .Bool("safe-csv", 0, false,
+            "Prefix CSV cells starting with = + - @ tab or CR with ' (no spreadsheet formulas)",
+            &DbExportOptions::safe_csv)
+      .Bool("force", 0, false, "Replace a read-only output file", &DbExportOptions::force);
   SetRun<DbExportOptions>(*cmd, std::move(run), {{&DbExportOptions::database}});
   return cmd;
 }

@@ -21,10 +21,31 @@ std::string_view CellText(const Row& row, std::size_t i) {
   return row.cells[i] ? std::string_view(*row.cells[i]) : std::string_view();
 }
 
+// A Markdown table cell: bars escaped, and line breaks written as <br>, since a raw one
+// would end the table's row.
 void AppendEscapedBars(std::string& out, std::string_view text) {
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out += "<br>";
+      continue;
+    }
     if (c == '|') out += '\\';
     out += c;
+  }
+}
+
+// What a spreadsheet would take for a formula in a CSV cell (=, +, -, @, tab, CR first).
+bool LooksLikeFormula(std::string_view text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+void AppendCsvCell(std::string& out, std::string_view text, bool safe_csv) {
+  if (safe_csv && LooksLikeFormula(text)) {
+    AppendCsvField(out, "'" + std::string(text));
+  } else {
+    AppendCsvField(out, text);
   }
 }
 
@@ -37,8 +58,9 @@ ExportFormat ParseExportFormat(std::string_view text) {
   return ExportFormat::kCsv;
 }
 
-ExportText::ExportText(ExportFormat format, const std::vector<std::string>& columns)
-    : format_(format), columns_(columns) {
+ExportText::ExportText(ExportFormat format, const std::vector<std::string>& columns,
+                       bool safe_csv)
+    : format_(format), safe_csv_(safe_csv), columns_(columns) {
   if (format_ == ExportFormat::kNdjson) {
     // As in the JSON form, a column named "id" or "url" keeps its place.
     std::vector<std::pair<std::string_view, std::size_t>> keys;
@@ -126,7 +148,7 @@ void ExportText::Release() { std::string().swap(text_); }
 void ExportText::AddCsv(const Row& row) {
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     if (i > 0) text_ += ',';
-    AppendCsvField(text_, CellText(row, i));
+    AppendCsvCell(text_, CellText(row, i), safe_csv_);
   }
   text_ += '\n';
 }
@@ -167,43 +189,57 @@ void ExportText::AddJson(const Row& row) {
   text_ += "\n  }";
 }
 
-Result<void> WriteExport(ExportFormat format, const std::vector<std::string>& columns,
-                         const std::vector<const ExportText*>& batches, const ChunkSink& sink) {
-  std::string head;
+ExportWriter::ExportWriter(ExportFormat format, const std::vector<std::string>& columns,
+                           ChunkSink sink, bool safe_csv)
+    : format_(format), sink_(std::move(sink)) {
   if (format == ExportFormat::kCsv) {
     for (std::size_t i = 0; i < columns.size(); ++i) {
-      if (i > 0) head += ',';
-      AppendCsvField(head, columns[i]);
+      if (i > 0) head_ += ',';
+      AppendCsvCell(head_, columns[i], safe_csv);
     }
-    head += '\n';
+    head_ += '\n';
   } else if (format == ExportFormat::kMarkdown) {
-    head += '|';
+    head_ += '|';
     for (const auto& c : columns) {
-      head += ' ';
-      AppendEscapedBars(head, c);
-      head += " |";
+      head_ += ' ';
+      AppendEscapedBars(head_, c);
+      head_ += " |";
     }
-    head += "\n|";
-    for (std::size_t i = 0; i < columns.size(); ++i) head += " --- |";
-    head += '\n';
+    head_ += "\n|";
+    for (std::size_t i = 0; i < columns.size(); ++i) head_ += " --- |";
+    head_ += '\n';
   }
-  auto write = [&](std::string_view text) -> Result<void> {
-    for (std::size_t at = 0; at < text.size(); at += kChunk)
-      if (auto r = sink(text.substr(at, kChunk)); !r) return r;
-    return {};
-  };
+}
 
-  bool any = false;
-  for (const ExportText* batch : batches) {
-    if (batch->rows() == 0) continue;
-    if (format == ExportFormat::kJson) head += any ? ",\n" : "[\n";
-    any = true;
-    if (auto r = write(head); !r) return r;
-    head.clear();
-    if (auto r = write(batch->text()); !r) return r;
-  }
-  if (format == ExportFormat::kJson) head += any ? "\n]\n" : "null\n";
-  return write(head);
+Result<void> ExportWriter::Write(std::string_view text) {
+  for (std::size_t at = 0; at < text.size(); at += kChunk)
+    if (auto r = sink_(text.substr(at, kChunk)); !r) return r;
+  return {};
+}
+
+Result<void> ExportWriter::Batch(const ExportText& batch) {
+  if (batch.rows() == 0) return {};
+  if (format_ == ExportFormat::kJson) head_ += any_ ? ",\n" : "[\n";
+  any_ = true;
+  if (auto r = Write(head_); !r) return r;
+  head_.clear();
+  return Write(batch.text());
+}
+
+Result<void> ExportWriter::Finish() {
+  if (format_ == ExportFormat::kJson) head_ += any_ ? "\n]\n" : "null\n";
+  auto r = Write(head_);
+  head_.clear();
+  return r;
+}
+
+Result<void> WriteExport(ExportFormat format, const std::vector<std::string>& columns,
+                         const std::vector<const ExportText*>& batches, const ChunkSink& sink,
+                         bool safe_csv) {
+  ExportWriter writer(format, columns, sink, safe_csv);
+  for (const ExportText* batch : batches)
+    if (auto r = writer.Batch(*batch); !r) return r;
+  return writer.Finish();
 }
 
 void AppendCsvField(std::string& out, std::string_view text) {

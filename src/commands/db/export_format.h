@@ -24,7 +24,8 @@ ExportFormat ParseExportFormat(std::string_view text);
 // possibly on other threads, and joined in order by WriteExport.
 class ExportText {
  public:
-  ExportText(ExportFormat format, const std::vector<std::string>& columns);
+  // `safe_csv`: CSV cells a spreadsheet would run as a formula start with "'".
+  ExportText(ExportFormat format, const std::vector<std::string>& columns, bool safe_csv = false);
   void Add(const Row& row);
   // NDJSON: one element of `results` as a line of typed values, with its "id" and "url".
   void AddTyped(const boost::json::value& page);
@@ -33,6 +34,8 @@ class ExportText {
   ExportFormat format() const { return format_; }
   std::size_t rows() const { return rows_; }
   const std::string& text() const { return text_; }
+  // Frees the text once it has been written; rows() stays.
+  void Release() { std::string().swap(text_); }
 
  private:
   void AddCsv(const Row& row);
@@ -40,6 +43,7 @@ class ExportText {
   void AddJson(const Row& row);
 
   ExportFormat format_;
+  bool safe_csv_;
   std::vector<std::string> columns_;
   std::vector<std::size_t> json_order_;  // member order of a JSON row: keys in byte order
   // NDJSON: each member's quoted key and colon, in byte order of the keys, with the column
@@ -56,10 +60,29 @@ class ExportText {
 
 using ChunkSink = std::function<Result<void>(std::string_view chunk)>;
 
+// The export written as its batches come, in order: the header with the first, the closing
+// text at the end. Handed to the sink in pieces of a size that suits pipes and files; the
+// first failing call ends it with its error.
+class ExportWriter {
+ public:
+  ExportWriter(ExportFormat format, const std::vector<std::string>& columns, ChunkSink sink,
+               bool safe_csv = false);
+  Result<void> Batch(const ExportText& batch);
+  Result<void> Finish();
+
+ private:
+  Result<void> Write(std::string_view text);
+  ExportFormat format_;
+  ChunkSink sink_;
+  std::string head_;  // what goes before the next batch's rows
+  bool any_ = false;
+};
+
 // The whole export: the header, every batch in order, the closing text. Handed to `sink` in
 // pieces of a size that suits pipes and files; the first failing call ends it with its error.
 Result<void> WriteExport(ExportFormat format, const std::vector<std::string>& columns,
-                         const std::vector<const ExportText*>& batches, const ChunkSink& sink);
+                         const std::vector<const ExportText*>& batches, const ChunkSink& sink,
+                         bool safe_csv = false);
 
 // CSV field rule: quoted when it holds a comma, a double quote or a line feed.
 void AppendCsvField(std::string& out, std::string_view text);

@@ -10,12 +10,11 @@ namespace json = boost::json;
 
 // Not zeroed: memory is touched only as pages use it. A page larger than the buffer
 // continues on the heap.
-PageArena::PageArena(std::size_t bytes)
-    : buffer_(new unsigned char[bytes]), resource_(buffer_.get(), bytes) {}
+PageArena::PageArena(std::size_t bytes) : bytes_(bytes), buffer_(new unsigned char[bytes]) {}
 
 json::storage_ptr PageArena::Fresh() {
-  resource_.release();
-  return json::storage_ptr(&resource_);
+  resource_.emplace(buffer_.get(), bytes_);
+  return json::storage_ptr(&*resource_);
 }
 
 Result<json::object> QueryPage(client::Client& client, std::string_view database_id,

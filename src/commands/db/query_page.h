@@ -6,6 +6,7 @@
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/storage_ptr.hpp>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "client/client.h"
@@ -19,13 +20,16 @@ namespace quillet::commands {
 class PageArena {
  public:
   explicit PageArena(std::size_t bytes = 4 << 20);
-  // Releases the previous page's memory. The pointer is not shared, so values on it are
-  // destroyed without walking them.
+  // Releases the previous page's memory and starts over as new. The pointer is not shared,
+  // so values on it are destroyed without walking them.
   boost::json::storage_ptr Fresh();
 
  private:
+  std::size_t bytes_;
   std::unique_ptr<unsigned char[]> buffer_;
-  boost::json::monotonic_resource resource_;
+  // Made anew for each page: release() alone keeps the grown size of the next overflow
+  // block, which doubles with every large page until one request asks for gigabytes.
+  std::optional<boost::json::monotonic_resource> resource_;
 };
 
 // POST /v1/databases/{id}/query; errors as the client gives them.

@@ -79,6 +79,8 @@ struct DbExportOptions {
   std::string database;
   std::string format;
   std::string output;
+  bool safe_csv = false;
+  bool force = false;
 };
 Result<void> RunDbExport(const DbExportOptions& opts, Session& s);
 std::unique_ptr<cli::Command> NewDbExportCmd(RunFn<DbExportOptions> run = RunDbExport);

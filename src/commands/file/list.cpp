@@ -27,7 +27,7 @@ Result<void> RunFileList(const FileListOptions& /*opts*/, Session& s) {
   if (!reply) return std::unexpected(reply.error());
 
   if (s.NdjsonMode()) return PrintResultLines(s, *reply);
-  if (s.JsonMode()) return s.PrintJSON(*reply);
+  if (s.JsonMode()) return s.PrintJSON(*reply, *raw);
   const auto* results = reply->if_contains("results");
   if (results == nullptr || !results->is_array() || results->as_array().empty()) {
     s.ctx().Out() << "No file uploads found.\n";

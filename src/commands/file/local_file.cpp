@@ -25,6 +25,11 @@ Result<std::uint64_t> FileSize(const std::string& path) {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 Result<InputFile> InputFile::Open(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(SysError("open", path, errno));
@@ -58,15 +63,5 @@ Result<std::string> InputFile::Read(std::size_t max_bytes) {
   return data;
 }
 
-Result<std::string> InputFile::ReadAll() {
-  std::string data;
-  constexpr std::size_t kChunk = 1 << 16;
-  for (;;) {
-    auto chunk = Read(kChunk);
-    if (!chunk) return std::unexpected(chunk.error());
-    data += *chunk;
-    if (chunk->size() < kChunk) return data;
-  }
-}
 
 }  // namespace quillet::commands

@@ -12,6 +12,9 @@ namespace quillet::commands {
 // Size in bytes of whatever the path names (directories included).
 Result<std::uint64_t> FileSize(const std::string& path);
 
+// Whether the path names a regular file (after symbolic links); false when it cannot be read.
+bool IsRegularFile(const std::string& path);
+
 // An open file for reading, closed when it goes.
 class InputFile {
  public:
@@ -25,8 +28,6 @@ class InputFile {
   // Puts bytes already read back in front of the rest, so that a pipe, which cannot be read
   // twice, still yields its whole content.
   void Unread(std::string head) { pending_ = std::move(head) + pending_; }
-  // Everything up to the end of the file.
-  Result<std::string> ReadAll();
 
  private:
   InputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}

@@ -7,10 +7,30 @@
 
 namespace quillet::commands {
 
+namespace {
+
+Error Changed(const UploadSource& source) {
+  return Error("read file: " + source.path + ": file changed while it was being uploaded",
+               ErrorKind::kLocalFile);
+}
+
+// After the bytes announced, the file must be at its end: one that grew would otherwise be
+// cut to its old size without a word.
+Result<void> ExpectEnd(const UploadSource& source) {
+  auto more = source.file.Read(1);
+  if (!more) return Wrap("read file", more.error());
+  if (!more->empty()) return std::unexpected(Changed(source));
+  return {};
+}
+
+}  // namespace
+
 Result<std::uint64_t> SendSinglePart(client::Client& client, const std::string& upload_id,
-                                     const UploadSource& source) {
-  auto bytes = source.file.ReadAll();
+                                     const UploadSource& source, std::uint64_t size) {
+  auto bytes = source.file.Read(static_cast<std::size_t>(size));
   if (!bytes) return Wrap("read file", bytes.error());
+  if (bytes->size() != size) return std::unexpected(Changed(source));
+  if (auto end = ExpectEnd(source); !end) return std::unexpected(end.error());
   auto sent = client.UploadFileContent(upload_id, source.file_name, source.content_type, *bytes);
   if (!sent) return Wrap("send file content", sent.error());
   return bytes->size();
@@ -35,8 +55,7 @@ Result<std::uint64_t> SendParts(client::Client& client, const Context& ctx,
     // A file that shrank since its size was taken cannot fill the parts announced.
     if (bytes->empty() || (number < parts && bytes->size() < kPartSize)) {
       end_progress();
-      return Fail(ErrorKind::kLocalFile,
-                  "read file: " + source.path + " changed while it was being uploaded");
+      return std::unexpected(Changed(source));
     }
     const std::string number_text = std::to_string(number);
     if (progress) {
@@ -53,6 +72,7 @@ Result<std::uint64_t> SendParts(client::Client& client, const Context& ctx,
     total += bytes->size();
   }
   end_progress();
+  if (auto end = ExpectEnd(source); !end) return std::unexpected(end.error());
 
   auto completed = client.Post("/v1/file_uploads/" + util::PathEscape(upload_id) + "/complete",
                                boost::json::object());

@@ -26,12 +26,13 @@ struct UploadSource {
 
 // Both return the number of bytes sent.
 
-// Reads the rest of the file and sends it as one part.
+// Reads the file's `size` bytes and sends them as one part; a file that turns out shorter
+// or longer fails with "file changed while it was being uploaded".
 Result<std::uint64_t> SendSinglePart(client::Client& client, const std::string& upload_id,
-                            const UploadSource& source);
+                                     const UploadSource& source, std::uint64_t size);
 
 // Reads and sends `parts` parts of kPartSize bytes in order (memory stays near one part),
-// then completes the upload. Progress goes to stderr when it is a terminal.
+// then completes the upload, unless the file goes on past them. Progress goes to stderr when it is a terminal.
 Result<std::uint64_t> SendParts(client::Client& client, const Context& ctx, const std::string& upload_id,
                        const UploadSource& source, std::uint64_t parts);
 

@@ -37,6 +37,24 @@ Result<std::string> chooseContentType(const std::string& path, const std::string
   return type;
 }
 
+// Reads a source that is not a regular file into `opened`'s put-back buffer, refusing one
+// that holds more than a single-part upload; gives its size.
+Result<std::uint64_t> ReadAhead(const std::string& path, std::optional<InputFile>& opened) {
+  if (!opened) {
+    auto file = InputFile::Open(path);
+    if (!file) return Wrap("open file", file.error());
+    opened.emplace(std::move(*file));
+  }
+  auto bytes = opened->Read(static_cast<std::size_t>(kSinglePartLimit) + 1);
+  if (!bytes) return Wrap("read file", bytes.error());
+  if (bytes->size() > kSinglePartLimit)
+    return Fail(ErrorKind::kLocalFile, "read file: " + path +
+                " is not a regular file and holds more than 20 MiB; save it to a file first");
+  const std::uint64_t size = bytes->size();
+  opened->Unread(std::move(*bytes));
+  return size;
+}
+
 // The block that shows an upload on a page follows the kind of file.
 std::string blockTypeFor(std::string_view content_type) {
   for (std::string_view kind : {"image", "video", "audio"}) {
@@ -89,6 +107,13 @@ Result<void> RunFileUpload(const FileUploadOptions& opts, Session& s) {
   std::optional<InputFile> opened;
   auto content_type = chooseContentType(path, file_name, opened);
   if (!content_type) return std::unexpected(content_type.error());
+  if (!IsRegularFile(path)) {
+    // A pipe or device has no size to announce: what it holds is read first, up to what one
+    // request may carry, so that an endless source (/dev/zero) cannot fill the memory.
+    auto streamed = ReadAhead(path, opened);
+    if (!streamed) return std::unexpected(streamed.error());
+    size = *streamed;
+  }
 
   // Above the single-part limit the service takes the file in numbered parts.
   const bool multi = *size > kSinglePartLimit;
@@ -111,11 +136,11 @@ Result<void> RunFileUpload(const FileUploadOptions& opts, Session& s) {
   }
   const UploadSource source{path, file_name, *content_type, *opened};
   auto sent = multi ? SendParts(*client, s.ctx(), upload_id, source, PartCount(*size))
-                    : SendSinglePart(*client, upload_id, source);
+                    : SendSinglePart(*client, upload_id, source, *size);
   if (!sent) return std::unexpected(sent.error());
 
   if (s.JsonMode()) {
-    if (auto printed = s.PrintJSON(*upload); !printed) return printed;
+    if (auto printed = s.PrintJSON(*upload, *raw); !printed) return printed;
   } else {
     render::Title(s.ctx(), "✓", "Uploaded: " + file_name);
     render::Field(s.ctx(), "ID", upload_id);

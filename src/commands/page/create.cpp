@@ -107,7 +107,7 @@ Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
     auto added = content::AppendBlockTree(*client, page_id, file_blocks, nullptr);
     if (!added) return Wrap("page " + page_id + " created; add its content", added.error());
   }
-  if (s.JsonMode()) return s.PrintJSON(*page);
+  if (s.JsonMode()) return s.PrintJSON(*page, *reply);
 
   render::Title(s.ctx(), "✓", "Created: " + (title.empty() ? std::string("New row") : title));
   render::Field(s.ctx(), "ID", page_id);

@@ -9,9 +9,14 @@ Result<void> RunUserMe(const UserMeOptions& /*opts*/, Session& s) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
+  if (s.JsonMode()) {
+    // Printed from the reply's text, so that no number in it is beyond printing.
+    auto raw = client->Get("/v1/users/me");
+    if (!raw) return std::unexpected(raw.error());
+    return s.PrintReply(*raw);
+  }
   auto me = client->GetMe();
   if (!me) return std::unexpected(me.error());
-  if (s.JsonMode()) return s.PrintJSON(*me);
 
   std::string workspace;
   if (const auto* bot = util::ObjectMember(*me, "bot")) workspace = util::StringMember(*bot, "workspace_name");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "commands/auth/auth_fixture.h"
 
@@ -146,6 +147,48 @@ TEST_F(LoginTest, UnreadableFileIsNotOverwritten) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.starts_with("Error: load config: ")) << r.err;
   EXPECT_EQ(ConfigText(), "{not json");
+}
+
+}  // namespace
+}  // namespace quillet::testing
+
+namespace quillet::testing {
+namespace {
+
+// Twelve logins at once, each with a profile of its own: every one of them is in the file
+// afterwards (the load, change and save of each run under one lock).
+TEST_F(AuthTest, ConcurrentLoginsKeepEveryProfile) {
+  fake_.OnFixture("GET", "/v1/users/me", "user_me.json").Repeatedly();
+  constexpr int kRuns = 12;
+  std::vector<std::thread> runs;
+  std::vector<int> status(kRuns, -1);
+  for (int i = 0; i < kRuns; ++i) {
+    runs.emplace_back([&, i] {
+      status[i] = Run({"auth", "login", "--with-token", "--profile", "p" + std::to_string(i)},
+                      "tok_" + std::to_string(i) + "\n").status;
+    });
+  }
+  for (auto& t : runs) t.join();
+  const std::string text = ConfigText();
+  for (int i = 0; i < kRuns; ++i) {
+    EXPECT_EQ(status[i], 0) << i;
+    EXPECT_NE(text.find("\"tok_" + std::to_string(i) + "\""), std::string::npos) << i;
+  }
+}
+
+// A token file others may read keeps its mode (it may be meant so) but says so, with the fix.
+TEST_F(AuthTest, ConfigReadableByOthersIsKeptWithAWarning) {
+  ServeMe();
+  dir_.Write("quillet/config.json", kTwoProfiles, 0644);
+  auto r = Run({"auth", "login", "--with-token", "--profile", "third"}, "tok_third\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "Warning: " + ConfigFile() + " holds tokens and can be read by other users; " +
+                       "fix it with: chmod 600 " + ConfigFile() + "\n");
+  EXPECT_EQ(std::filesystem::status(ConfigFile()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms(0644));
+  WriteConfig(kTwoProfiles);  // 0600: no warning
+  ServeMe();
+  EXPECT_EQ(Run({"auth", "status"}).err, "");
 }
 
 }  // namespace

@@ -16,11 +16,11 @@ namespace json = boost::json;
 // Rows formatted in batches of two, after an empty batch, as pages of results would come,
 // then joined.
 std::string Export(ExportFormat f, const std::vector<std::string>& cols,
-                   const std::vector<Row>& rows) {
+                   const std::vector<Row>& rows, bool safe_csv = false) {
   std::deque<ExportText> batches;
-  batches.emplace_back(f, cols);
+  batches.emplace_back(f, cols, safe_csv);
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i % 2 == 0) batches.emplace_back(f, cols);
+    if (i % 2 == 0) batches.emplace_back(f, cols, safe_csv);
     batches.back().Add(rows[i]);
   }
   std::vector<const ExportText*> texts;
@@ -29,7 +29,7 @@ std::string Export(ExportFormat f, const std::vector<std::string>& cols,
   auto r = WriteExport(f, cols, texts, [&](std::string_view chunk) -> Result<void> {
     out.append(chunk);
     return {};
-  });
+  }, safe_csv);
   EXPECT_TRUE(r.has_value());
   return out;
 }
@@ -87,12 +87,28 @@ TEST(ExportTextTest, CsvQuoting) {
   EXPECT_EQ(Export(ExportFormat::kCsv, {"Name", "Q\""}, {}), "Name,\"Q\"\"\"\n");
 }
 
-TEST(ExportTextTest, MarkdownEscapesBarsOnly) {
+// A cell a spreadsheet would run as a formula gets a leading quote with --safe-csv (header
+// included); without it the CSV stays byte for byte what the service holds.
+TEST(ExportTextTest, SafeCsvDisarmsFormulas) {
+  const std::vector<Row> rows = {
+      Row{"r1", {"=HYPERLINK(\"x\")", "+1", "-2"}},
+      Row{"r2", {"@SUM(A1)", "\tTab", "\rcr"}},
+      Row{"r3", {"plain", "a=b", ""}},
+  };
+  EXPECT_EQ(Export(ExportFormat::kCsv, {"=Name", "B", "C"}, rows, true),
+            "'=Name,B,C\n"
+            "\"'=HYPERLINK(\"\"x\"\")\",'+1,'-2\n"
+            "'@SUM(A1),'\tTab,'\rcr\n"
+            "plain,a=b,\n");
+  EXPECT_EQ(Export(ExportFormat::kCsv, {"=Name"}, {Row{"r", {"=1"}}}), "=Name\n=1\n");
+}
+
+TEST(ExportTextTest, MarkdownEscapesBarsAndLineBreaks) {
   EXPECT_EQ(Export(ExportFormat::kMarkdown, {"Name", "Note", "Bar|"}, SampleRows()),
             "| Name | Note | Bar\\| |\n"
             "| --- | --- | --- |\n"
             "| a,b | say \"hi\" | x\\|y |\n"
-            "| line\nbreak | cr\ronly |  |\n"
+            "| line<br>break | cr<br>only |  |\n"
             "|  | plain | é |\n");
   EXPECT_EQ(Export(ExportFormat::kMarkdown, {"A"}, {}), "| A |\n| --- |\n");
 }

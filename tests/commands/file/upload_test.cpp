@@ -325,9 +325,14 @@ TEST(FileUpload, Failures) {
        "Error: no upload ID returned\n", 1},
       {"not an object", pdf, 200, "[]", 200, "Error: …", 1},
       {"transfer rejected", pdf, 200, Fixture("file_upload_created.json"), 400,
-       "Error: send file content: upload failed (400): " + rejection + "\n", 2},
+       "Error: send file content: upload failed: validation_error: body failed validation…", 2},
       {"directory", dir.path(), 200, Fixture("file_upload_created.json"), 200,
-       "Error: read file: read " + dir.path() + ": is a directory\n", 1},
+       "Error: read file: read " + dir.path() + ": is a directory\n", 0},
+      // Endless: refused after one part's worth, before an upload is created.
+      {"endless device", "/dev/zero", 200, Fixture("file_upload_created.json"), 200,
+       "Error: read file: /dev/zero is not a regular file and holds more than 20 MiB; save it "
+       "to a file first\n",
+       0},
   };
   for (const auto& c : cases) {
     FakeNotion fake;
@@ -346,6 +351,25 @@ TEST(FileUpload, Failures) {
     }
     EXPECT_EQ(fake.Requests().size(), c.requests) << c.label;
   }
+}
+
+// The file grows after its size was taken (while the upload is created): what was announced
+// is no longer the file, so nothing is sent and nothing completed.
+TEST(FileUpload, FileThatGrowsIsNotSent) {
+  TempDir dir;
+  const std::string path = dir.Write("log.txt", "first line\n");
+  FakeNotion fake;
+  fake.OnCall("POST", "/v1/file_uploads", [&](const RecordedRequest&) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    EXPECT_EQ(::write(fd, "more\n", 5), 5);
+    ::close(fd);
+    return testing::Reply{200, Fixture("file_upload_created.json")};
+  });
+  auto r = RunCli(fake, {"file", "upload", path});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Error: read file: " + path + ": file changed while it was being uploaded\n");
+  EXPECT_EQ(fake.Requests().size(), 1u);
 }
 
 TEST(FileUpload, NoTokenLooksAtNothing) {

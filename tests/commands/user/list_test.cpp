@@ -149,13 +149,15 @@ TEST(UserList, NothingCollected) {
   }
 }
 
-TEST(UserList, AllStopsWhenMoreIsClaimedWithoutACursor) {
+// A list the service cannot continue is not shown as if it were whole.
+TEST(UserList, AllFailsWhenMoreIsClaimedWithoutACursor) {
   FakeNotion fake;
   fake.OnJson("GET", "/v1/users", UsersPage({User(0)}, true, nullptr));
   auto r = RunCli(fake, {"user", "list", "--all"});
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Error: the service repeated a cursor\n");
   EXPECT_EQ(fake.Requests().size(), 1u);
-  EXPECT_NE(r.out.find("Ada Park"), std::string::npos);
 }
 
 // Pages already received are dropped: only the error is printed.
