@@ -126,8 +126,7 @@ TEST(ExportFaults, InterruptedExportLeavesNoTemporaryFile) {
 // A file made read-only is not replaced unless --force says so.
 TEST(ExportFaults, ReadOnlyTargetNeedsForce) {
   FakeNotion fake;
-  // Refused before any page is asked for; then the forced run.
-  fake.OnFixture("GET", std::string("/v1/databases/") + kDb, "database.json");
+  // Refused before any request; then the forced run.
   fake.OnFixture("GET", std::string("/v1/databases/") + kDb, "database.json");
   std::string last = Fixture("query_results.json");
   last.replace(last.find("\"has_more\": true"), 16, "\"has_more\": false");
@@ -141,6 +140,7 @@ TEST(ExportFaults, ReadOnlyTargetNeedsForce) {
   ExpectOneErrorLine(refused, "create output file: open " + path +
                                   ": the file is read-only (use --force to replace it)");
   EXPECT_EQ(Slurp(path), "keep me\n");
+  EXPECT_TRUE(fake.Requests().empty());
   auto forced = RunCli(fake, {"db", "export", kDb, "-o", path, "--force"});
   EXPECT_EQ(forced.status, 0) << forced.err;
   EXPECT_NE(Slurp(path), "keep me\n");

@@ -135,7 +135,8 @@ TEST(HostileOutput, FullDiskIsAnErrorInEveryGroup) {
                    {"PATH", "/usr/bin:/bin"}};
     auto r = RunProcess(argv, options);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("write output: no space left on device\n"), std::string::npos) << r.err;
+    // The Error: line, or the JSON error of a run that asked for JSON.
+    EXPECT_NE(r.err.find("write output: no space left on device"), std::string::npos) << r.err;
   }
 }
 

@@ -143,7 +143,6 @@ void ExportText::AddTyped(const boost::json::value& page) {
   ++rows_;
 }
 
-void ExportText::Release() { std::string().swap(text_); }
 
 void ExportText::AddCsv(const Row& row) {
   for (std::size_t i = 0; i < columns_.size(); ++i) {

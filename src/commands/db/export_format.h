@@ -29,8 +29,6 @@ class ExportText {
   void Add(const Row& row);
   // NDJSON: one element of `results` as a line of typed values, with its "id" and "url".
   void AddTyped(const boost::json::value& page);
-  // Gives the text up once it has been written.
-  void Release();
   ExportFormat format() const { return format_; }
   std::size_t rows() const { return rows_; }
   const std::string& text() const { return text_; }
