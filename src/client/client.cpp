@@ -204,6 +204,33 @@ struct Client::Handle {
     return Finish(curl_easy_perform(curl));
   }
 
+  // Send, with the --debug trace of the exchange around it when `tracer` is given: the
+  // request as `header_lines`, `shown_body` and `note` say, then the reply and its time.
+  Result<HttpReply> SendTraced(Trace* tracer, const std::vector<std::string>& header_lines,
+                               const std::string* shown_body, std::string_view note,
+                               std::string_view method,
+                               const std::string& url, curl_slist* headers,
+                               const std::string* body, std::chrono::milliseconds timeout,
+                               boost::json::stream_parser* parser = nullptr,
+                               const boost::json::storage_ptr& storage = {}) {
+    TraceCapture capture;
+    if (tracer != nullptr) {
+      tracer->Request(method, url, header_lines, shown_body);
+      if (!note.empty()) tracer->Note(note);
+    }
+    trace = tracer != nullptr ? &capture : nullptr;
+    const auto started = std::chrono::steady_clock::now();
+    auto sent = Send(method, url, headers, body, timeout, parser, storage);
+    trace = nullptr;
+    if (sent && tracer != nullptr) {
+      tracer->Reply(sent->status, sent->body_bytes,
+                    std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - started),
+                    capture);
+    }
+    return sent;
+  }
+
   // What one exchange keeps between Start and Finish (the callbacks write into it).
   HttpReply reply;
   BodySink body_sink;
@@ -509,20 +536,11 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
       return Fail(ErrorKind::kOutput, "write output: standard output is closed");
     Pace();
     CountRequest();
-    TraceCapture capture;
-    if (debug_) trace.Request(method, url, header_lines, body ? &encoded : nullptr);
-    handle_->trace = debug_ ? &capture : nullptr;
-    const auto started = std::chrono::steady_clock::now();
-    auto reply = handle_->Send(method, url, headers.list, body ? &encoded : nullptr,
-                               ctx_->request_timeout, parser ? &*parser : nullptr, storage);
-    handle_->trace = nullptr;
+    auto reply = handle_->SendTraced(debug_ ? &trace : nullptr, header_lines,
+                                     body ? &encoded : nullptr, {}, method, url, headers.list,
+                                     body ? &encoded : nullptr, ctx_->request_timeout,
+                                     parser ? &*parser : nullptr, storage);
     if (!reply) return Wrap("request failed", reply.error());
-    if (debug_) {
-      trace.Reply(reply->status, reply->body_bytes,
-                  std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::steady_clock::now() - started),
-                  capture);
-    }
     if (auto redirect = RedirectError(*reply)) return std::unexpected(*redirect);
     if (reply->status < 400) {
       pacer_.Accepted(ctx_->Time().Now());
@@ -602,23 +620,11 @@ Result<void> Client::UploadFileContent(
   for (;;) {
     Pace();
     CountRequest();
-    TraceCapture capture;
-    if (debug_) {
-      // The file's bytes are not shown, only how many there are.
-      trace.Request("POST", url, header_lines, nullptr);
-      trace.Note("  (multipart body, " + std::to_string(form.size()) + " bytes)");
-    }
-    handle_->trace = debug_ ? &capture : nullptr;
-    const auto started = std::chrono::steady_clock::now();
-    auto reply = handle_->Send("POST", url, headers.list, &form, ctx_->request_timeout);
-    handle_->trace = nullptr;
+    // The file's bytes are not shown, only how many there are.
+    const std::string note = "  (multipart body, " + std::to_string(form.size()) + " bytes)";
+    auto reply = handle_->SendTraced(debug_ ? &trace : nullptr, header_lines, nullptr, note, "POST",
+                                     url, headers.list, &form, ctx_->request_timeout);
     if (!reply) return Wrap("upload request failed", reply.error());
-    if (debug_) {
-      trace.Reply(reply->status, reply->body_bytes,
-                  std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::steady_clock::now() - started),
-                  capture);
-    }
     if (auto redirect = RedirectError(*reply)) return std::unexpected(*redirect);
     if (reply->status < 400) {
       pacer_.Accepted(ctx_->Time().Now());
