@@ -174,6 +174,8 @@ struct Client::Handle {
   CURLSH* share = nullptr;
   bool owns_share = false;
   curl_slist* own_headers = nullptr;  // headers of a transfer set up by StartGet
+  TraceCapture own_capture;           // --debug: what a StartGet transfer's reply brought
+  std::chrono::steady_clock::time_point started_at;
 
   explicit Handle(CURLSH* shared = nullptr) : share(shared) {
     if (EnsureCurlGlobalInit()) curl = curl_easy_init();
@@ -484,18 +486,39 @@ Result<void> Client::StartGet(Handle& h, const std::string& url) {
   if (auto ok = CheckToken(token_); !ok) return std::unexpected(ok.error());
   curl_slist_free_all(h.own_headers);
   h.own_headers = nullptr;
-  for (const std::string& line : {"Authorization: Bearer " + token_,
-                                  "Notion-Version: " + std::string(kNotionVersion),
-                                  std::string("Content-Type:"), std::string("Expect:")})
+  const std::vector<std::string> header_lines{
+      "Authorization: Bearer " + token_, "Notion-Version: " + std::string(kNotionVersion),
+      "Content-Type:", "Expect:"};
+  for (const std::string& line : header_lines)
     h.own_headers = curl_slist_append(h.own_headers, line.c_str());
+  // The same trace as a single exchange's; each transfer's lines are written whole.
+  h.own_capture = TraceCapture{};
+  h.trace = debug_ ? &h.own_capture : nullptr;
   auto started = h.Start("GET", url, h.own_headers, nullptr, ctx_->request_timeout, nullptr, {});
+  if (!started) {
+    h.trace = nullptr;
+    return started;
+  }
   // Over HTTP/2 the transfers wait to share one connection rather than open more.
-  if (started) curl_easy_setopt(h.curl, CURLOPT_PIPEWAIT, 1L);
+  curl_easy_setopt(h.curl, CURLOPT_PIPEWAIT, 1L);
+  if (debug_) {
+    Trace(ctx_->Err(), token_).Request("GET", url, header_lines, nullptr);
+    h.started_at = std::chrono::steady_clock::now();
+  }
   return started;
 }
 
 Result<HttpReply> Client::FinishTransfer(Handle& h, int rc) {
-  return h.Finish(static_cast<CURLcode>(rc));
+  auto reply = h.Finish(static_cast<CURLcode>(rc));
+  if (h.trace != nullptr && reply) {
+    Trace(ctx_->Err(), token_)
+        .Reply(reply->status, reply->body_bytes,
+               std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - h.started_at),
+               h.own_capture);
+  }
+  h.trace = nullptr;
+  return reply;
 }
 
 Result<HttpReply> Client::Exchange(std::string_view method, std::string_view path,

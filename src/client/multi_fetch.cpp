@@ -1,7 +1,5 @@
 #include "client/multi_fetch.h"
 
-#include "client/trace.h"
-
 #include <algorithm>
 #include <chrono>
 #include <ostream>
@@ -9,7 +7,6 @@
 #include "client/curl_handle.h"
 #include "client/error_decode.h"
 #include "client/retry_policy.h"
-#include "client/status_text.h"
 
 namespace quillet::client {
 
@@ -89,7 +86,6 @@ void MultiFetch::StartReady() {
       request->done(Wrap("request failed", started.error()));
       continue;
     }
-    if (client_.debug_) Trace(ctx.Err(), client_.token_).Note("→ GET " + url);
     client_.CountRequest();
     curl_multi_add_handle(multi, static_cast<CURL*>(Client::EasyOf(*slot.handle)));
     ++in_flight_;
@@ -103,10 +99,6 @@ void MultiFetch::Complete(Slot& slot, Result<HttpReply> reply) {
   if (!reply) {
     request->done(Wrap("request failed", reply.error()));
     return;
-  }
-  if (client_.debug_) {
-    Trace(ctx.Err(), client_.token_)
-        .Note("← " + StatusText(reply->status) + " (" + std::to_string(reply->body_bytes) + " bytes)");
   }
   if (reply->status < 400) {
     client_.pacer_.Accepted(ctx.Time().Now());
