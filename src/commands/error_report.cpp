@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "render/json.h"
-
 #include "util/safe_text.h"
+#include "util/text.h"
 
 namespace quillet::commands {
 
@@ -60,8 +60,10 @@ std::string JsonReport(const Error& error) {
   return text ? *text : std::string(R"({"error":{"message":"error"}})");
 }
 
+// In any letter case, as the --format flag takes it.
 bool IsJsonFormat(std::string_view format) {
-  return format == "json" || format == "ndjson" || format == "jsonl";
+  const std::string lower = util::ToLower(format);
+  return lower == "json" || lower == "ndjson" || lower == "jsonl";
 }
 
 }  // namespace

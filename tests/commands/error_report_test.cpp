@@ -83,6 +83,7 @@ TEST(ErrorReport, CommandLinesAskingForJsonGetJsonErrors) {
       {{"user", "me", "-f", "ndjson"}, ErrorForm::kJson},
       {{"user", "me", "--format=jsonl"}, ErrorForm::kJson},
       {{"user", "me", "-fjson"}, ErrorForm::kJson},
+      {{"user", "me", "-f", "JSON"}, ErrorForm::kJson},
       {{"--jq", ".", "user", "me"}, ErrorForm::kJson},
       {{"user", "me", "--jq=.name"}, ErrorForm::kJson},
       {{"db", "export", "x", "--format", "ndjson"}, ErrorForm::kJson},
