@@ -55,6 +55,6 @@ if(QUILLET_DPKG_SHLIBDEPS)
   # Boost.JSON is compiled in).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libcurl4 (>= 7.88), libmd4c0 (>= 0.4.8), libjq1")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libcurl4 (>= 7.88), libmd4c0 (>= 0.4.8), libjq1, libsimdjson14")
 endif()
 include(CPack)

@@ -53,6 +53,9 @@ struct BodySink {
   TraceCapture* trace = nullptr;  // --debug: keeps the head of the body
 };
 
+// Bytes past a body a decoder may read (simdjson's padding), so it reads the body in place.
+constexpr size_t kReadAhead = 64;
+
 // Far more than any service error body.
 constexpr size_t kMaxErrorBody = size_t{1} << 20;
 
@@ -141,7 +144,8 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
     constexpr size_t kMaxReserve = size_t{256} << 20;
     if (ec == std::errc() && end == length->data() + length->size() && n <= kMaxReserve) {
       try {
-        sink->body->reserve(n);
+        // With a little room after the body, which a fast decoder may read ahead into.
+        sink->body->reserve(n + kReadAhead);
       } catch (...) {
         // Growing as the bytes arrive still works.
       }
@@ -260,8 +264,8 @@ struct Client::Handle {
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // whatever the build supports
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    // Kept replies land in one buffer reused across the run's requests, then are copied out
-    // once at their exact size.
+    // Kept replies land in this buffer: a reply sized by its Content-Length is handed over
+    // whole, any other is copied out at its exact size and the buffer kept for the next.
     buffer.clear();
     body_sink = BodySink{};
     body_sink.curl = curl;
@@ -315,7 +319,12 @@ struct Client::Handle {
       return Fail(ErrorKind::kNetwork, std::string(method) + " \"" + url + "\": cannot read the reply's status");
     reply.body_bytes = body_sink.bytes;
     if (body_sink.mode == BodySink::Mode::kKeep || parser == nullptr) {
-      reply.body.assign(buffer);
+      // Handed over, not copied, when it was sized by Content-Length (or nearly fits).
+      if (buffer.capacity() - buffer.size() <= kReadAhead + buffer.size() / 8)
+        reply.body = std::move(buffer);
+      else
+        reply.body.assign(buffer);
+      buffer.clear();
     } else {
       reply.parsed = true;
       boost::system::error_code ec = body_sink.parse_error;

@@ -94,6 +94,128 @@ class Skimmer {
   std::size_t i_ = 0;
 };
 
+// The service puts the cursor fields after `results`, in the last few hundred bytes of a
+// page: read backwards from the end, they are found without a pass over the page. Reading
+// backwards is exact on well-formed text: outside strings every quote opens or closes one,
+// and a quote is escaped when an odd run of backslashes comes before it. Whatever this
+// reader cannot tell (other layouts, large values after the fields, escapes in a key) is
+// left to the forward pass.
+class TailReader {
+ public:
+  explicit TailReader(std::string_view text) : t_(text), i_(text.size()) {}
+
+  std::optional<CursorFields> Run() {
+    SkipSpace();
+    if (!Before('}')) return std::nullopt;
+    --i_;
+    CursorFields fields;
+    bool has_more_seen = false, cursor_seen = false;
+    for (bool first = true;; first = false) {
+      SkipSpace();
+      if (Before('{')) {  // the object's start: only space may come before it
+        --i_;
+        SkipSpace();
+        if (i_ != 0) return std::nullopt;
+        return fields;
+      }
+      if (!first) {
+        if (!Before(',')) return std::nullopt;
+        --i_;
+        SkipSpace();
+      }
+      // A member, value first.
+      const std::size_t value_end = i_;
+      if (!SkipValue()) return std::nullopt;
+      const std::string_view value = t_.substr(i_, value_end - i_);
+      SkipSpace();
+      if (!Before(':')) return std::nullopt;
+      --i_;
+      SkipSpace();
+      if (!Before('"')) return std::nullopt;
+      const std::size_t key_end = i_ - 1;
+      if (!SkipString()) return std::nullopt;
+      const std::string_view key = t_.substr(i_ + 1, key_end - i_ - 1);
+      if (key.find('\\') != std::string_view::npos) return std::nullopt;
+      // The last occurrence counts, as for the decoder: it is the first one met here.
+      if (key == "has_more" && !has_more_seen) {
+        has_more_seen = true;
+        fields.has_more = value == "true";
+      } else if (key == "next_cursor" && !cursor_seen) {
+        cursor_seen = true;
+        if (value.size() >= 2 && value.front() == '"') {
+          if (value.find('\\') != std::string_view::npos) return std::nullopt;
+          fields.next_cursor = value.substr(1, value.size() - 2);
+        }
+      }
+      if (has_more_seen && cursor_seen) return fields;
+    }
+  }
+
+ private:
+  // The furthest this reader walks back over one nested value before leaving the page to
+  // the forward pass, which is quicker over long stretches.
+  static constexpr std::size_t kMaxNested = 4096;
+
+  bool Before(char c) const { return i_ > 0 && t_[i_ - 1] == c; }
+  void SkipSpace() {
+    while (i_ > 0 && (t_[i_ - 1] == ' ' || t_[i_ - 1] == '\n' || t_[i_ - 1] == '\r' ||
+                      t_[i_ - 1] == '\t'))
+      --i_;
+  }
+  // Whether the quote at `at` is escaped: an odd run of backslashes just before it.
+  bool Escaped(std::size_t at) const {
+    std::size_t run = 0;
+    while (at > run && t_[at - run - 1] == '\\') ++run;
+    return run % 2 == 1;
+  }
+  // i_ is just past a closing quote: moves to its opening quote.
+  bool SkipString() {
+    std::size_t at = i_ - 1;
+    for (;;) {
+      const std::size_t quote = at == 0 ? std::string_view::npos : t_.rfind('"', at - 1);
+      if (quote == std::string_view::npos) return false;
+      at = quote;
+      if (!Escaped(at)) break;
+    }
+    i_ = at;
+    return true;
+  }
+  // Moves from just past a value to its first byte.
+  bool SkipValue() {
+    if (i_ == 0) return false;
+    const char c = t_[i_ - 1];
+    if (c == '"') return SkipString();
+    if (c == '}' || c == ']') {
+      const std::size_t end = i_;
+      std::size_t depth = 0;
+      while (i_ > 0 && end - i_ <= kMaxNested) {
+        const char b = t_[i_ - 1];
+        if (b == '"') {
+          if (!SkipString()) return false;
+          continue;
+        }
+        --i_;
+        if (b == '}' || b == ']') {
+          ++depth;
+        } else if ((b == '{' || b == '[') && --depth == 0) {
+          return true;
+        }
+      }
+      return false;
+    }
+    const std::size_t end = i_;
+    while (i_ > 0 && IsLiteralByte(t_[i_ - 1])) --i_;
+    return i_ != end;
+  }
+  static bool IsLiteralByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '+' ||
+           c == '.' || c == 'E';
+  }
+
+  std::string_view t_;
+  std::size_t i_;  // the reader is just before this position
+};
+
 }  // namespace
 
 CursorFields CursorFieldsOf(const boost::json::object& reply) {
@@ -105,6 +227,7 @@ CursorFields CursorFieldsOf(const boost::json::object& reply) {
 }
 
 std::optional<CursorFields> SkimCursorFields(std::string_view reply_text) {
+  if (auto fields = TailReader(reply_text).Run()) return fields;
   return Skimmer(reply_text).Run();
 }
 

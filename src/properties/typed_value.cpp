@@ -4,112 +4,151 @@
 #include <string>
 #include <string_view>
 
+#include "properties/json_reader.h"
 #include "properties/value.h"
-#include "util/rich_text.h"
+#include "render/json.h"
 
 namespace quillet::properties {
 namespace {
 
-namespace json = boost::json;
+// Writes the typed values of one decoder's values (see json_reader.h) as compact JSON.
+template <class Reader>
+class TypedWriter {
+ public:
+  using Value = typename Reader::Value;
+  explicit TypedWriter(std::string& out) : out_(out) {}
 
-std::string_view StringOr(const json::object& obj, std::string_view key) {
-  const json::value* v = obj.if_contains(key);
-  return v != nullptr && v->is_string() ? std::string_view(v->get_string()) : std::string_view();
-}
-
-json::value TextOrNull(std::string_view text, const json::storage_ptr& sp) {
-  if (text.empty()) return json::value(sp);
-  return json::string(text, sp);
-}
-
-// A user object's name, its ID when the integration may not see names.
-json::value UserName(const json::value& user, const json::storage_ptr& sp) {
-  if (!user.is_object()) return json::value(sp);
-  std::string_view name = StringOr(user.get_object(), "name");
-  if (name.empty()) name = StringOr(user.get_object(), "id");
-  return TextOrNull(name, sp);
-}
-
-json::value Date(const json::value& date, const json::storage_ptr& sp) {
-  if (!date.is_object()) return json::value(sp);
-  const auto& obj = date.get_object();
-  std::string_view start = StringOr(obj, "start");
-  std::string_view end = StringOr(obj, "end");
-  if (start.empty()) return json::value(sp);
-  if (end.empty()) return json::string(start, sp);
-  return json::object({{"start", start}, {"end", end}}, sp);
-}
-
-json::array FieldOfEach(const json::value& list, std::string_view field,
-                        const json::storage_ptr& sp) {
-  json::array out(sp);
-  if (!list.is_array()) return out;
-  out.reserve(list.get_array().size());
-  for (const auto& el : list.get_array()) {
-    if (!el.is_object()) continue;
-    if (field == "user") {
-      out.push_back(UserName(el, sp));
-    } else {
-      out.push_back(TextOrNull(StringOr(el.get_object(), field), sp));
+  // False for a number without a JSON form.
+  bool Property(const Value& prop) {
+    const std::string_view type = Reader::String(Reader::Member(prop, "type"));
+    if (type.empty()) return Null();
+    const Value v = Reader::Member(prop, type);
+    if (!v) return Null();
+    if (type == "title" || type == "rich_text") {
+      std::string text;
+      Reader::Each(v, [&](const Value& item) {
+        text.append(Reader::String(Reader::Member(item, "plain_text")));
+      });
+      return TextOrNull(text);
     }
+    if (type == "number" || type == "checkbox") return Scalar(v);
+    if (type == "select" || type == "status")
+      return TextOrNull(Reader::String(Reader::Member(v, "name")));
+    if (type == "multi_select" || type == "files") return FieldOfEach(v, "name");
+    if (type == "people") return FieldOfEach(v, "user");
+    if (type == "relation") return FieldOfEach(v, "id");
+    if (type == "created_by" || type == "last_edited_by") return UserName(v);
+    if (type == "date") return Date(v);
+    if (type == "url" || type == "email" || type == "phone_number" || type == "created_time" ||
+        type == "last_edited_time")
+      return TextOrNull(Reader::String(v));
+    if (type == "formula" || type == "rollup") return Computed(v);
+    if (type == "unique_id" && Reader::IsObject(v)) {
+      const boost::json::value number = Reader::Scalar(Reader::Member(v, "number"));
+      if (!number.is_number()) return Null();
+      const std::string_view prefix = Reader::String(Reader::Member(v, "prefix"));
+      if (prefix.empty()) return Scalar(number);
+      return TextOrNull(std::string(prefix) + "-" + GenericText(number));
+    }
+    return Null();
   }
-  return out;
-}
 
-// A number or boolean of the reply, in `sp`.
-json::value Scalar(const json::value& v, const json::storage_ptr& sp) {
-  return v.is_number() || v.is_bool() ? json::value(v, sp) : json::value(sp);
-}
-
-// Formula and rollup results: {"type":T, T: value}; a rollup array holds property-like items.
-json::value Computed(const json::value& inner, const json::storage_ptr& sp) {
-  if (!inner.is_object()) return json::value(sp);
-  const auto& obj = inner.get_object();
-  const std::string_view type = StringOr(obj, "type");
-  const json::value* v = obj.if_contains(type);
-  if (v == nullptr) return json::value(sp);
-  if (type == "date") return Date(*v, sp);
-  if (type == "array") {
-    json::array out(sp);
-    if (v->is_array())
-      for (const auto& el : v->get_array()) out.push_back(TypedPropertyValue(el, sp));
-    return out;
+ private:
+  bool Null() {
+    out_ += "null";
+    return true;
   }
-  if (type == "string") return v->is_string() ? TextOrNull(v->get_string(), sp) : json::value(sp);
-  return Scalar(*v, sp);
+  bool TextOrNull(std::string_view text) {
+    if (text.empty()) return Null();
+    render::AppendQuoted(out_, text);
+    return true;
+  }
+  bool Scalar(const boost::json::value& v) {
+    if (v.is_null()) return Null();
+    return render::AppendCompact(out_, v).has_value();
+  }
+  bool Scalar(const Value& v) { return Scalar(Reader::Scalar(v)); }
+
+  // A user object's name, its ID when the integration may not see names.
+  bool UserName(const Value& user) {
+    std::string_view name = Reader::String(Reader::Member(user, "name"));
+    if (name.empty()) name = Reader::String(Reader::Member(user, "id"));
+    return TextOrNull(name);
+  }
+
+  bool Date(const Value& date) {
+    const std::string_view start = Reader::String(Reader::Member(date, "start"));
+    const std::string_view end = Reader::String(Reader::Member(date, "end"));
+    if (start.empty()) return Null();
+    if (end.empty()) return TextOrNull(start);
+    out_ += "{\"end\":";
+    render::AppendQuoted(out_, end);
+    out_ += ",\"start\":";
+    render::AppendQuoted(out_, start);
+    out_ += '}';
+    return true;
+  }
+
+  // The named field of each object of a list (objects only); an empty list for a non-list.
+  bool FieldOfEach(const Value& list, std::string_view field) {
+    char separator = '[';
+    Reader::Each(list, [&](const Value& el) {
+      if (!Reader::IsObject(el)) return;
+      out_ += separator;
+      separator = ',';
+      if (field == "user") {
+        UserName(el);
+      } else {
+        TextOrNull(Reader::String(Reader::Member(el, field)));
+      }
+    });
+    if (separator == '[') out_ += '[';
+    out_ += ']';
+    return true;
+  }
+
+  // Formula and rollup results: {"type":T, T: value}; a rollup array holds property-like items.
+  bool Computed(const Value& inner) {
+    if (!Reader::IsObject(inner)) return Null();
+    const std::string_view type = Reader::String(Reader::Member(inner, "type"));
+    const Value v = Reader::Member(inner, type);
+    if (!v) return Null();
+    if (type == "date") return Date(v);
+    if (type == "array") {
+      char separator = '[';
+      bool ok = true;
+      Reader::Each(v, [&](const Value& el) {
+        out_ += separator;
+        separator = ',';
+        ok = ok && Property(el);
+      });
+      if (separator == '[') out_ += '[';
+      out_ += ']';
+      return ok;
+    }
+    if (type == "string") return Reader::IsString(v) ? TextOrNull(Reader::String(v)) : Null();
+    return Scalar(v);
+  }
+
+  std::string& out_;
+};
+
+template <class Reader>
+bool AppendTyped(std::string& out, const typename Reader::Value& prop) {
+  const std::size_t before = out.size();
+  if (TypedWriter<Reader>(out).Property(prop)) return true;
+  out.resize(before);
+  return false;
 }
 
 }  // namespace
 
-json::value TypedPropertyValue(const json::value& prop, json::storage_ptr sp) {
-  if (!prop.is_object()) return json::value(sp);
-  const auto& obj = prop.get_object();
-  const std::string_view type = StringOr(obj, "type");
-  const json::value* v = obj.if_contains(type);
-  if (type.empty() || v == nullptr) return json::value(sp);
+bool AppendTypedValue(std::string& out, const boost::json::value& prop) {
+  return AppendTyped<BoostReader>(out, &prop);
+}
 
-  if (type == "title" || type == "rich_text")
-    return TextOrNull(util::PlainText(*v), sp);
-  if (type == "number" || type == "checkbox") return Scalar(*v, sp);
-  if (type == "select" || type == "status")
-    return v->is_object() ? TextOrNull(StringOr(v->get_object(), "name"), sp) : json::value(sp);
-  if (type == "multi_select" || type == "files") return FieldOfEach(*v, "name", sp);
-  if (type == "people") return FieldOfEach(*v, "user", sp);
-  if (type == "relation") return FieldOfEach(*v, "id", sp);
-  if (type == "created_by" || type == "last_edited_by") return UserName(*v, sp);
-  if (type == "date") return Date(*v, sp);
-  if (type == "url" || type == "email" || type == "phone_number" || type == "created_time" ||
-      type == "last_edited_time")
-    return v->is_string() ? TextOrNull(v->get_string(), sp) : json::value(sp);
-  if (type == "formula" || type == "rollup") return Computed(*v, sp);
-  if (type == "unique_id" && v->is_object()) {
-    const json::value* number = v->get_object().if_contains("number");
-    if (number == nullptr || !number->is_number()) return json::value(sp);
-    std::string_view prefix = StringOr(v->get_object(), "prefix");
-    if (prefix.empty()) return json::value(*number, sp);
-    return json::string(std::string(prefix) + "-" + GenericText(*number), sp);
-  }
-  return json::value(sp);
+bool AppendTypedValue(std::string& out, const simdjson::dom::element& prop) {
+  return AppendTyped<SimdReader>(out, prop);
 }
 
 }  // namespace quillet::properties

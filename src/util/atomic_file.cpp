@@ -87,6 +87,8 @@ AtomicFile::AtomicFile(AtomicFile&& other) noexcept
       path_(std::move(other.path_)),
       target_(std::move(other.target_)),
       temp_(std::move(other.temp_)),
+      written_(other.written_),
+      flushed_(other.flushed_),
       committed_(other.committed_) {
   other.fd_ = -1;
   other.temp_.clear();
@@ -106,7 +108,18 @@ Result<void> AtomicFile::Write(std::string_view data) {
       return std::unexpected(OutputError("write", path_, errno));
     }
     data.remove_prefix(static_cast<std::size_t>(n));
+    written_ += static_cast<std::size_t>(n);
   }
+#if defined(__linux__)
+  // A large file starts on its way to the disk while it is written, so that the sync in
+  // Commit waits for the last few megabytes only, not for the whole file. A request the
+  // system refuses changes nothing: Commit syncs whatever is left.
+  if (!temp_.empty() && written_ - flushed_ >= kWriteBehind) {
+    ::sync_file_range(fd_, static_cast<off_t>(flushed_), static_cast<off_t>(written_ - flushed_),
+                      SYNC_FILE_RANGE_WRITE);
+    flushed_ = written_;
+  }
+#endif
   return {};
 }
 

@@ -6,6 +6,7 @@
 // pipe (/dev/stdout, a FIFO) cannot be replaced and is written directly.
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,10 @@ class AtomicFile {
   std::string path_;    // as given, for messages
   std::string target_;  // the file replaced
   std::string temp_;
+  // Bytes written, and those handed to the disk ahead of the sync, in steps of kWriteBehind.
+  static constexpr std::size_t kWriteBehind = std::size_t{1} << 20;
+  std::size_t written_ = 0;
+  std::size_t flushed_ = 0;
   bool committed_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "client/client.h"
 
@@ -26,8 +27,18 @@ TEST(SkimCursorFields, AgreesWithTheDecoder) {
       R"({"next_cursor": "a", "next_cursor": {}})",
       "{}",
       R"({"next_cursor":"ü-ä"})",
+      // The service's own tail, read from the end: quotes, backslash runs and brackets in the
+      // values after the fields, and a key-like text inside the results.
+      R"({"results":[{"a":"\"next_cursor\":\"no\""}],"next_cursor":"c2","has_more":true,)"
+      R"("type":"page_or_database","page_or_database":{},"request_id":"r\\\"x\\"})",
+      R"({"next_cursor":"c","has_more":true,"tail":[{"k":"}]\"[","n":[-1.5E+2,null,false]}]})",
+      R"({"has_more":true,"x":{"next_cursor":"inner"}})",
   };
-  for (const char* text : cases) {
+  std::vector<std::string> texts(std::begin(cases), std::end(cases));
+  // A value after the fields too long to walk back over: the forward pass reads it.
+  texts.push_back(R"({"has_more":true,"next_cursor":"c9","big":[")" + std::string(10000, '[') +
+                  R"("]})");
+  for (const std::string& text : texts) {
     auto skimmed = SkimCursorFields(text);
     ASSERT_TRUE(skimmed) << text;
     auto decoded = DecodeObject(text);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <simdjson.h>
+
 #include <boost/json.hpp>
+#include <string>
+#include <string_view>
 
 #include "render/json.h"
 #include "support/fake_notion.h"
@@ -12,10 +16,21 @@ namespace {
 
 namespace json = boost::json;
 
-std::string Typed(const json::value& prop) { return *render::Compact(TypedPropertyValue(prop)); }
+// The typed text of a property value, which both decoders' values must give alike.
+std::string Typed(std::string_view prop) {
+  std::string from_boost;
+  EXPECT_TRUE(AppendTypedValue(from_boost, json::parse(prop))) << prop;
+  simdjson::dom::parser parser;
+  simdjson::dom::element element;
+  EXPECT_EQ(parser.parse(prop.data(), prop.size()).get(element), simdjson::SUCCESS) << prop;
+  std::string from_simdjson;
+  EXPECT_TRUE(AppendTypedValue(from_simdjson, element)) << prop;
+  EXPECT_EQ(from_simdjson, from_boost) << prop;
+  return from_boost;
+}
 
 // Every property type of the query fixture's first row, as a script reads it.
-TEST(TypedPropertyValue, EachTypeOfTheFixture) {
+TEST(AppendTypedValue, EachTypeOfTheFixture) {
   const json::value page = testing::FixtureJson("query_results.json").at("results").at(0);
   const json::object& props = page.at("properties").get_object();
   const std::pair<const char*, const char*> cases[] = {
@@ -37,11 +52,11 @@ TEST(TypedPropertyValue, EachTypeOfTheFixture) {
   };
   for (const auto& [name, want] : cases) {
     ASSERT_TRUE(props.contains(name)) << name;
-    EXPECT_EQ(Typed(props.at(name)), want) << name;
+    EXPECT_EQ(Typed(*render::Compact(props.at(name))), want) << name;
   }
 }
 
-TEST(TypedPropertyValue, EmptyRangesAndOddShapes) {
+TEST(AppendTypedValue, EmptyRangesAndOddShapes) {
   const std::pair<const char*, const char*> cases[] = {
       {R"({"type":"number","number":null})", "null"},
       {R"({"type":"rich_text","rich_text":[]})", "null"},
@@ -61,8 +76,23 @@ TEST(TypedPropertyValue, EmptyRangesAndOddShapes) {
       {R"({"type":"button","button":{}})", "null"},
       {R"({"type":"number"})", "null"},
       {R"("not an object")", "null"},
+      // A repeated key counts by its last occurrence; text is escaped as the printer does.
+      {R"({"type":"number","number":1,"number":2})", "2"},
+      {R"({"type":"rich_text","rich_text":[{"plain_text":"a<"},{"plain_text":"\u2028b"}]})",
+       R"("a\u003c\u2028b")"},
+      {R"({"type":"number","number":1E2})", "100"},
   };
-  for (const auto& [prop, want] : cases) EXPECT_EQ(Typed(json::parse(prop)), want) << prop;
+  for (const auto& [prop, want] : cases) EXPECT_EQ(Typed(prop), want) << prop;
+}
+
+// Values only Boost.JSON reads: an integer beyond 64 bits is a double; a number beyond the
+// double range has no JSON form, and nothing is written for it.
+TEST(AppendTypedValue, NumbersOnlyOneDecoderReads) {
+  std::string out = "x";
+  EXPECT_TRUE(AppendTypedValue(out, json::parse(R"({"type":"number","number":100000000000000000000})")));
+  EXPECT_EQ(out, "x100000000000000000000");
+  EXPECT_FALSE(AppendTypedValue(out, json::parse(R"({"type":"number","number":1e400})")));
+  EXPECT_EQ(out, "x100000000000000000000");
 }
 
 }  // namespace

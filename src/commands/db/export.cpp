@@ -19,6 +19,7 @@
 #include "commands/db/query_page.h"
 #include "commands/db/query_windows.h"
 #include "commands/db/rows.h"
+#include "commands/db/typed_page.h"
 #include "commands/db/verbs.h"
 #include "commands/progress_scope.h"
 #include "util/atomic_file.h"
@@ -136,12 +137,26 @@ class Lanes {
     explicit Lane(const std::vector<std::string>& columns) : reducer(columns) {}
     PageArena arena;
     RowReducer reducer;
+    TypedPageReader typed;  // NDJSON
     util::BackgroundWorker worker;  // last: its thread ends before what it uses goes
   };
 
   // Rows seen in an earlier pass are left out; the ones kept are stamped for the next.
   static Result<void> ReducePage(Lane& lane, PageBatch& batch, const std::string& reply,
                                  const QueryWindows& windows) {
+    // Whether the row is new to this export; either way it is stamped for the next pass.
+    auto keep = [&](const RowStamp& stamp) {
+      const bool seen = !stamp.id.empty() && windows.SeenBefore(stamp.id);
+      batch.stamps.emplace_back(seen ? std::string() : std::string(stamp.id), stamp.created_time);
+      if (!seen) ++batch.results;
+      return !seen;
+    };
+    if (batch.text.format() == ExportFormat::kNdjson) {
+      auto incomplete = lane.typed.Read(reply, lane.arena, batch.text, keep);
+      if (!incomplete) return std::unexpected(incomplete.error());
+      batch.incomplete = *incomplete;
+      return {};
+    }
     auto page = client::DecodeObject(reply, lane.arena.Fresh());
     if (!page) return std::unexpected(page.error());
     batch.incomplete = IsIncomplete(*page);
@@ -149,16 +164,8 @@ class Lanes {
     if (results == nullptr || !results->is_array()) return {};
     batch.stamps.reserve(results->get_array().size());
     for (const auto& el : results->get_array()) {
-      const RowStamp stamp = StampOf(el);
-      const bool seen = !stamp.id.empty() && windows.SeenBefore(stamp.id);
-      batch.stamps.emplace_back(seen ? std::string() : std::string(stamp.id), stamp.created_time);
-      if (seen) continue;
-      ++batch.results;
-      if (batch.text.format() == ExportFormat::kNdjson) {
-        batch.text.AddTyped(el);
-      } else if (auto row = lane.reducer.Reduce(el)) {
-        batch.text.Add(*row);
-      }
+      if (!keep(StampOf(el))) continue;
+      if (auto row = lane.reducer.Reduce(el)) batch.text.Add(*row);
     }
     return {};
   }

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include <boost/json/monotonic_resource.hpp>
-
+#include "properties/json_reader.h"
 #include "properties/typed_value.h"
 #include "render/json.h"
 #include "util/json_members.h"
@@ -15,7 +14,6 @@ namespace {
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::size_t kRowId = static_cast<std::size_t>(-1);
 constexpr std::size_t kRowUrl = static_cast<std::size_t>(-2);
-constexpr std::size_t kRowBuffer = 16 * 1024;
 
 std::string_view CellText(const Row& row, std::size_t i) {
   return row.cells[i] ? std::string_view(*row.cells[i]) : std::string_view();
@@ -73,8 +71,8 @@ ExportText::ExportText(ExportFormat format, const std::vector<std::string>& colu
       render::AppendQuoted(text, key);
       text += ':';
       typed_order_.push_back({std::move(text), column});
+      if (column < columns.size()) column_index_.emplace_back(key, column);
     }
-    row_buffer_ = std::make_unique<unsigned char[]>(kRowBuffer);
     return;
   }
   if (format_ != ExportFormat::kJson) return;
@@ -108,41 +106,55 @@ void ExportText::Add(const Row& row) {
   ++rows_;
 }
 
-void ExportText::AddTyped(const boost::json::value& page) {
-  namespace json = boost::json;
-  const json::object* obj = page.if_object();
-  if (obj == nullptr) return;
-  const json::object* properties = util::ObjectMember(*obj, "properties");
+template <class Reader>
+Result<void> ExportText::AddTypedRow(const typename Reader::Value& page) {
+  // Each property's value in its column's place, from one pass over the row's properties
+  // (a repeated name keeps its last value, as a lookup would).
+  std::vector<typename Reader::Value> values(columns_.size());
+  Reader::EachMember(Reader::Member(page, "properties"),
+                     [&](std::string_view name, const typename Reader::Value& value) {
+                       auto at = std::lower_bound(
+                           column_index_.begin(), column_index_.end(), name,
+                           [](const auto& entry, std::string_view n) { return entry.first < n; });
+                       for (; at != column_index_.end() && at->first == name; ++at)
+                         values[at->second] = value;
+                     });
   const std::size_t before = text_.size();
-  // The row's values live in the buffer (a larger row spills to the heap until it is done).
-  json::monotonic_resource arena(row_buffer_.get(), kRowBuffer);
   char separator = '{';
   for (const TypedMember& member : typed_order_) {
     text_ += separator;
     separator = ',';
     text_ += member.key_text;
     if (member.column == kRowId || member.column == kRowUrl) {
-      const json::value* v = obj->if_contains(member.column == kRowId ? "id" : "url");
-      if (v != nullptr && v->is_string()) render::AppendQuoted(text_, v->get_string());
+      const auto v = Reader::Member(page, member.column == kRowId ? "id" : "url");
+      if (Reader::IsString(v)) render::AppendQuoted(text_, Reader::String(v));
       else text_ += "null";
       continue;
     }
-    const json::value* prop =
-        properties != nullptr ? properties->if_contains(columns_[member.column]) : nullptr;
-    if (prop == nullptr) {
+    const auto& prop = values[member.column];
+    if (!prop) {
       text_ += "null";
-      continue;
-    }
-    // Only numbers without a JSON form fail, and decoded replies hold none.
-    if (!render::AppendCompact(text_, properties::TypedPropertyValue(*prop, &arena))) {
+    } else if (!properties::AppendTypedValue(text_, *prop)) {
+      const std::string id(Reader::String(Reader::Member(page, "id")));
       text_.resize(before);
-      return;
+      return Fail("row " + id + ": property \"" + columns_[member.column] +
+                  "\" holds a number beyond the range of JSON numbers");
     }
   }
   text_ += "}\n";
   ++rows_;
+  return {};
 }
 
+Result<void> ExportText::AddTyped(const boost::json::value& page) {
+  if (!page.is_object()) return {};
+  return AddTypedRow<properties::BoostReader>(&page);
+}
+
+Result<void> ExportText::AddTyped(const simdjson::dom::element& page) {
+  if (page.type() != simdjson::dom::element_type::OBJECT) return {};
+  return AddTypedRow<properties::SimdReader>(page);
+}
 
 void ExportText::AddCsv(const Row& row) {
   for (std::size_t i = 0; i < columns_.size(); ++i) {

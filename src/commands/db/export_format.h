@@ -2,7 +2,7 @@
 // The export forms. Rows are formatted as they are reduced, so an export holds its
 // own text, never the replies it came from.
 #include <boost/json/value.hpp>
-#include <memory>
+#include <utility>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -12,9 +12,13 @@
 #include "commands/db/rows.h"
 #include "core/error.h"
 
+namespace simdjson::dom {
+class element;
+}
+
 namespace quillet::commands {
 
-// kNdjson: one object per row, typed values (see TypedPropertyValue), written page by page.
+// kNdjson: one object per row, typed values (see properties::AppendTypedValue), written page by page.
 enum class ExportFormat { kCsv, kJson, kMarkdown, kNdjson };
 
 // "json", "md"/"markdown", "ndjson"/"jsonl" exactly; anything else is CSV.
@@ -27,8 +31,11 @@ class ExportText {
   // `safe_csv`: CSV cells a spreadsheet would run as a formula start with "'".
   ExportText(ExportFormat format, const std::vector<std::string>& columns, bool safe_csv = false);
   void Add(const Row& row);
-  // NDJSON: one element of `results` as a line of typed values, with its "id" and "url".
-  void AddTyped(const boost::json::value& page);
+  // NDJSON: one element of `results` as a line of typed values, with its "id" and "url"
+  // (nothing for an element that is no object), from either decoder's value. Fails, adding
+  // nothing, for a number that has no JSON form.
+  Result<void> AddTyped(const boost::json::value& page);
+  Result<void> AddTyped(const simdjson::dom::element& page);
   ExportFormat format() const { return format_; }
   std::size_t rows() const { return rows_; }
   const std::string& text() const { return text_; }
@@ -39,6 +46,8 @@ class ExportText {
   void AddCsv(const Row& row);
   void AddMarkdown(const Row& row);
   void AddJson(const Row& row);
+  template <class Reader>
+  Result<void> AddTypedRow(const typename Reader::Value& page);
 
   ExportFormat format_;
   bool safe_csv_;
@@ -51,7 +60,7 @@ class ExportText {
     std::size_t column;
   };
   std::vector<TypedMember> typed_order_;
-  std::unique_ptr<unsigned char[]> row_buffer_;  // holds one row's typed values, mostly
+  std::vector<std::pair<std::string, std::size_t>> column_index_;  // by name, for lookups
   std::size_t rows_ = 0;
   std::string text_;
 };

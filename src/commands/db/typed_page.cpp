@@ -1,0 +1,55 @@
+#include "commands/db/typed_page.h"
+
+#include <simdjson.h>
+
+#include <boost/json.hpp>
+
+#include "client/client.h"
+#include "properties/json_reader.h"
+
+namespace quillet::commands {
+namespace {
+
+// As deep as Boost.JSON reads replies: a deeper page goes to it and fails as elsewhere.
+constexpr std::size_t kMaxDepth = 512;
+
+template <class Reader>
+Result<bool> AddRows(const typename Reader::Value& page, ExportText& text,
+                     const std::function<bool(const RowStamp&)>& keep) {
+  const auto status = Reader::Member(page, "request_status");
+  const bool incomplete = Reader::String(Reader::Member(status, "type")) == "incomplete";
+  Result<void> added;
+  Reader::Each(Reader::Member(page, "results"), [&](const typename Reader::Value& el) {
+    if (!added) return;
+    const RowStamp stamp{Reader::String(Reader::Member(el, "id")),
+                         Reader::String(Reader::Member(el, "created_time"))};
+    if (keep(stamp)) added = text.AddTyped(*el);
+  });
+  if (!added) return std::unexpected(added.error());
+  return incomplete;
+}
+
+}  // namespace
+
+TypedPageReader::TypedPageReader() : parser_(std::make_unique<simdjson::dom::parser>()) {}
+TypedPageReader::~TypedPageReader() = default;
+
+Result<bool> TypedPageReader::Read(const std::string& reply, PageArena& arena, ExportText& text,
+                                   const std::function<bool(const RowStamp&)>& keep) {
+  // Room for pages a little larger than this one; without it (no memory), Boost.JSON reads.
+  const bool ready = (parser_->capacity() >= reply.size() && parser_->max_depth() == kMaxDepth) ||
+                     parser_->allocate(reply.size() + reply.size() / 4, kMaxDepth) ==
+                         simdjson::SUCCESS;
+  const bool padded = reply.capacity() - reply.size() >= simdjson::SIMDJSON_PADDING;
+  simdjson::dom::element page;
+  if (ready && parser_->parse(reply.data(), reply.size(), !padded).get(page) == simdjson::SUCCESS &&
+      page.type() == simdjson::dom::element_type::OBJECT)
+    return AddRows<properties::SimdReader>(page, text, keep);
+  // Whatever simdjson refuses, and a reply that is no object, reads as any other reply.
+  auto decoded = client::DecodeObject(reply, arena.Fresh());
+  if (!decoded) return std::unexpected(decoded.error());
+  const boost::json::value value(std::move(*decoded));
+  return AddRows<properties::BoostReader>(&value, text, keep);
+}
+
+}  // namespace quillet::commands
