@@ -319,6 +319,34 @@ TEST_F(DbExportTest, JqOverRowsOrTheJsonForm) {
   EXPECT_EQ(r.out, "✓ ✗ ✗\n");
 }
 
+// A page the fast decoder refuses (an integer beyond 64 bits, a byte that is not UTF-8) reads
+// as any reply does; a number beyond the double range fails the export, naming its place.
+TEST_F(DbExportTest, NdjsonPagesOnlyTheGeneralDecoderReads) {
+  auto page = [](std::string_view number) {
+    return std::string(R"({"object":"list","has_more":false,"results":[{"id":"r1","properties":{)"
+                       R"("Task":{"type":"title","title":[{"plain_text":"caf)" "\xe9" R"("}]},)"
+                       R"("Done":{"type":"checkbox","checkbox":true},)"
+                       R"("Pipe|Name":{"type":"number","number":)") +
+           std::string(number) + "}}}]}";
+  };
+  ServeSchema();
+  fake.On("POST", QueryPath(kTasksId), 200, page("100000000000000000000"));
+  auto r = RunCli(fake, {"db", "export", kTasksId, "--format", "ndjson"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, R"({"Done":true,"Due, end":null,"Pipe|Name":100000000000000000000,)"
+                   R"("Task":"caf\ufffd","id":"r1","url":null})" "\n");
+
+  fake.Clear();
+  ServeSchema();
+  fake.On("POST", QueryPath(kTasksId), 200, page("1e400"));
+  r = RunCli(fake, {"db", "export", kTasksId, "--format", "ndjson"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(json::parse(r.err).at("error").at("message"),
+            "query database: row r1: property \"Pipe|Name\" holds a number beyond the range of "
+            "JSON numbers") << r.err;
+}
+
 // Rows are written page by page: a later page failing leaves the earlier rows on stdout,
 // but an output file is not kept.
 TEST_F(DbExportTest, NdjsonStreamsToStdoutAndKeepsNoHalfFile) {
