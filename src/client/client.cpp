@@ -15,6 +15,7 @@
 #include "client/trace.h"
 #include "core/constants.h"
 #include "render/json.h"
+#include "util/streaming_copy.h"
 #include "util/text.h"
 
 namespace quillet::client {
@@ -50,6 +51,7 @@ struct BodySink {
   // Why the transfer was stopped from here; empty when it was not.
   std::string failure;
   bool error_status = false;  // the reply's status is 400 or above
+  bool handed_off = false;  // the kept text is decoded on another thread
   TraceCapture* trace = nullptr;  // --debug: keeps the head of the body
 };
 
@@ -88,7 +90,10 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
       size_t keep = n;
       if (sink->error_status)
         keep = std::min(n, kMaxErrorBody - std::min(kMaxErrorBody, sink->buffer->size()));
-      sink->buffer->append(data, keep);
+      if (sink->handed_off)
+        util::AppendStreaming(*sink->buffer, std::string_view(data, keep));
+      else
+        sink->buffer->append(data, keep);
     } else if (!sink->parse_error) {
       sink->parser->write(data, n, sink->parse_error);
     }
@@ -172,6 +177,7 @@ struct Client::Handle {
   char error_buffer[CURL_ERROR_SIZE] = {};
   std::string buffer;
   size_t max_reply_bytes = 0;
+  bool replies_handed_off = false;
   TraceCapture* trace = nullptr;  // set for the exchanges of a --debug run
   // The connection cache of the client's handles: the first handle's own, used by the ones
   // the multi transport adds, so their requests reuse its connection.
@@ -272,6 +278,7 @@ struct Client::Handle {
     body_sink.buffer = &buffer;
     body_sink.parser = parser;
     body_sink.max_bytes = max_reply_bytes;
+    body_sink.handed_off = replies_handed_off;
     body_sink.trace = trace;
     if (parser != nullptr) parser->reset(storage);
     sink = HeaderSink{&reply, &buffer, trace};
@@ -343,6 +350,8 @@ Client::Client(const Context& ctx, std::string token)
     : ctx_(&ctx), token_(std::move(token)), handle_(std::make_unique<Handle>()) {
   handle_->max_reply_bytes = ctx.max_reply_bytes;
 }
+void Client::SetRepliesHandedOff(bool handed_off) { handle_->replies_handed_off = handed_off; }
+
 Client::~Client() = default;
 Client::Client(Client&&) noexcept = default;
 Client& Client::operator=(Client&&) noexcept = default;

@@ -87,6 +87,10 @@ class Client {
       std::string_view file_bytes,
       const std::vector<std::pair<std::string, std::string>>& fields = {});
 
+  // Replies kept as text are decoded on another thread: they are written past this
+  // processor's cache (util::AppendStreaming), which keeps the receiving quick.
+  void SetRepliesHandedOff(bool handed_off);
+
   const Context& context() const { return *ctx_; }
 
   // Requests sent so far, resends included.

@@ -274,6 +274,7 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
   QueryWindows windows(json::object{{"page_size", 100}});
   std::string path = "/v1/databases/" + util::PathEscape(db_id) + "/query";
   Lanes lanes(windows);
+  client->SetRepliesHandedOff(true);  // the lanes decode them
   if (auto started = lanes.Start(columns, writer); !started) return started;
   // Rows are counted on the worker lanes; the line counts the pages fetched.
   std::optional<ProgressScope> progress;
