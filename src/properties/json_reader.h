@@ -5,10 +5,25 @@
 #include <simdjson.h>
 
 #include <boost/json/value.hpp>
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
 namespace quillet::properties {
+
+// The members named by `keys` of an object, found in one pass over it (a repeated key: its
+// last occurrence); missing ones stay missing.
+template <class Reader, std::size_t N>
+std::array<typename Reader::Value, N> MembersOf(const typename Reader::Value& obj,
+                                                const std::array<std::string_view, N>& keys) {
+  std::array<typename Reader::Value, N> found{};
+  Reader::EachMember(obj, [&](std::string_view name, const typename Reader::Value& value) {
+    for (std::size_t i = 0; i < N; ++i)
+      if (name == keys[i]) found[i] = value;
+  });
+  return found;
+}
 
 struct BoostReader {
   using Value = const boost::json::value*;  // null: missing

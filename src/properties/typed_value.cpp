@@ -2,6 +2,7 @@
 
 #include <boost/json.hpp>
 #include <string>
+#include <utility>
 #include <string_view>
 
 #include "properties/json_reader.h"
@@ -10,6 +11,42 @@
 
 namespace quillet::properties {
 namespace {
+
+// What a property type's value turns into; one comparison of the type's name per row value.
+enum class Kind {
+  kText,      // title, rich_text: the plain text of its pieces
+  kScalar,    // number, checkbox
+  kOption,    // select, status: the option's name
+  kNames,     // multi_select, files: the name of each
+  kPeople,    // people: each user's name
+  kRelation,  // relation: each page's ID
+  kUser,      // created_by, last_edited_by
+  kDate,
+  kString,    // url, email, phone_number, created_time, last_edited_time
+  kComputed,  // formula, rollup
+  kUniqueId,
+  kOther,
+};
+
+Kind KindOf(std::string_view type) {
+  static constexpr std::pair<std::string_view, Kind> kKinds[] = {
+      {"title", Kind::kText},          {"rich_text", Kind::kText},
+      {"number", Kind::kScalar},       {"checkbox", Kind::kScalar},
+      {"select", Kind::kOption},       {"status", Kind::kOption},
+      {"multi_select", Kind::kNames},  {"files", Kind::kNames},
+      {"people", Kind::kPeople},       {"relation", Kind::kRelation},
+      {"created_by", Kind::kUser},     {"last_edited_by", Kind::kUser},
+      {"date", Kind::kDate},           {"url", Kind::kString},
+      {"email", Kind::kString},        {"phone_number", Kind::kString},
+      {"created_time", Kind::kString}, {"last_edited_time", Kind::kString},
+      {"formula", Kind::kComputed},    {"rollup", Kind::kComputed},
+      {"unique_id", Kind::kUniqueId},
+  };
+  // Names of other lengths are passed over without comparing their bytes.
+  for (const auto& [name, kind] : kKinds)
+    if (name.size() == type.size() && name == type) return kind;
+  return Kind::kOther;
+}
 
 // Writes the typed values of one decoder's values (see json_reader.h) as compact JSON.
 template <class Reader>
@@ -24,31 +61,34 @@ class TypedWriter {
     if (type.empty()) return Null();
     const Value v = Reader::Member(prop, type);
     if (!v) return Null();
-    if (type == "title" || type == "rich_text") {
-      std::string text;
-      Reader::Each(v, [&](const Value& item) {
-        text.append(Reader::String(Reader::Member(item, "plain_text")));
-      });
-      return TextOrNull(text);
-    }
-    if (type == "number" || type == "checkbox") return Scalar(v);
-    if (type == "select" || type == "status")
-      return TextOrNull(Reader::String(Reader::Member(v, "name")));
-    if (type == "multi_select" || type == "files") return FieldOfEach(v, "name");
-    if (type == "people") return FieldOfEach(v, "user");
-    if (type == "relation") return FieldOfEach(v, "id");
-    if (type == "created_by" || type == "last_edited_by") return UserName(v);
-    if (type == "date") return Date(v);
-    if (type == "url" || type == "email" || type == "phone_number" || type == "created_time" ||
-        type == "last_edited_time")
-      return TextOrNull(Reader::String(v));
-    if (type == "formula" || type == "rollup") return Computed(v);
-    if (type == "unique_id" && Reader::IsObject(v)) {
-      const boost::json::value number = Reader::Scalar(Reader::Member(v, "number"));
-      if (!number.is_number()) return Null();
-      const std::string_view prefix = Reader::String(Reader::Member(v, "prefix"));
-      if (prefix.empty()) return Scalar(number);
-      return TextOrNull(std::string(prefix) + "-" + GenericText(number));
+    switch (KindOf(type)) {
+      case Kind::kText: {
+        std::string text;
+        Reader::Each(v, [&](const Value& item) {
+          text.append(Reader::String(Reader::Member(item, "plain_text")));
+        });
+        return TextOrNull(text);
+      }
+      case Kind::kScalar: return Scalar(v);
+      case Kind::kOption: return TextOrNull(Reader::String(Reader::Member(v, "name")));
+      case Kind::kNames: return FieldOfEach(v, "name");
+      case Kind::kPeople: return FieldOfEach(v, "user");
+      case Kind::kRelation: return FieldOfEach(v, "id");
+      case Kind::kUser: return UserName(v);
+      case Kind::kDate: return Date(v);
+      case Kind::kString: return TextOrNull(Reader::String(v));
+      case Kind::kComputed: return Computed(v);
+      case Kind::kUniqueId: {
+        if (!Reader::IsObject(v)) return Null();
+        const auto [number_value, prefix_value] =
+            MembersOf<Reader, 2>(v, {std::string_view("number"), std::string_view("prefix")});
+        const boost::json::value number = Reader::Scalar(number_value);
+        if (!number.is_number()) return Null();
+        const std::string_view prefix = Reader::String(prefix_value);
+        if (prefix.empty()) return Scalar(number);
+        return TextOrNull(std::string(prefix) + "-" + GenericText(number));
+      }
+      case Kind::kOther: break;
     }
     return Null();
   }

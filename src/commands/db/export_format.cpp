@@ -110,8 +110,12 @@ template <class Reader>
 Result<void> ExportText::AddTypedRow(const typename Reader::Value& page) {
   // Each property's value in its column's place, from one pass over the row's properties
   // (a repeated name keeps its last value, as a lookup would).
-  std::vector<typename Reader::Value> values(columns_.size());
-  Reader::EachMember(Reader::Member(page, "properties"),
+  const auto [id, url, props] = properties::MembersOf<Reader, 3>(
+      page, {std::string_view("id"), std::string_view("url"), std::string_view("properties")});
+  // Kept from row to row (a lane formats its rows one after another).
+  thread_local std::vector<typename Reader::Value> values;
+  values.assign(columns_.size(), {});
+  Reader::EachMember(props,
                      [&](std::string_view name, const typename Reader::Value& value) {
                        auto at = std::lower_bound(
                            column_index_.begin(), column_index_.end(), name,
@@ -126,7 +130,7 @@ Result<void> ExportText::AddTypedRow(const typename Reader::Value& page) {
     separator = ',';
     text_ += member.key_text;
     if (member.column == kRowId || member.column == kRowUrl) {
-      const auto v = Reader::Member(page, member.column == kRowId ? "id" : "url");
+      const auto& v = member.column == kRowId ? id : url;
       if (Reader::IsString(v)) render::AppendQuoted(text_, Reader::String(v));
       else text_ += "null";
       continue;
@@ -135,9 +139,9 @@ Result<void> ExportText::AddTypedRow(const typename Reader::Value& page) {
     if (!prop) {
       text_ += "null";
     } else if (!properties::AppendTypedValue(text_, *prop)) {
-      const std::string id(Reader::String(Reader::Member(page, "id")));
       text_.resize(before);
-      return Fail("row " + id + ": property \"" + columns_[member.column] +
+      return Fail("row " + std::string(Reader::String(id)) + ": property \"" +
+                  columns_[member.column] +
                   "\" holds a number beyond the range of JSON numbers");
     }
   }

@@ -21,8 +21,9 @@ Result<bool> AddRows(const typename Reader::Value& page, ExportText& text,
   Result<void> added;
   Reader::Each(Reader::Member(page, "results"), [&](const typename Reader::Value& el) {
     if (!added) return;
-    const RowStamp stamp{Reader::String(Reader::Member(el, "id")),
-                         Reader::String(Reader::Member(el, "created_time"))};
+    const auto [id, created_time] = properties::MembersOf<Reader, 2>(
+        el, {std::string_view("id"), std::string_view("created_time")});
+    const RowStamp stamp{Reader::String(id), Reader::String(created_time)};
     if (keep(stamp)) added = text.AddTyped(*el);
   });
   if (!added) return std::unexpected(added.error());
