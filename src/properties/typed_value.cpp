@@ -12,7 +12,7 @@
 namespace quillet::properties {
 namespace {
 
-// What a property type's value turns into; one comparison of the type's name per row value.
+// What a property type's value turns into, found once for each value written.
 enum class Kind {
   kText,      // title, rich_text: the plain text of its pieces
   kScalar,    // number, checkbox

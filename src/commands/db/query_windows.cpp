@@ -1,5 +1,7 @@
 #include "commands/db/query_windows.h"
 
+#include "commands/db/query_reply.h"
+
 #include <boost/json/array.hpp>
 
 namespace quillet::commands {
@@ -7,10 +9,7 @@ namespace quillet::commands {
 namespace json = boost::json;
 
 bool IsIncomplete(const json::object& reply) {
-  const json::value* status = reply.if_contains("request_status");
-  if (status == nullptr || !status->is_object()) return false;
-  const json::value* type = status->get_object().if_contains("type");
-  return type != nullptr && type->is_string() && type->get_string() == "incomplete";
+  return IsIncompleteStatus<properties::BoostReader>(reply.if_contains("request_status"));
 }
 
 json::object WindowBody(const json::object& body, std::string_view since) {
@@ -57,14 +56,7 @@ Result<bool> QueryWindows::Next(bool incomplete) {
 }
 
 RowStamp StampOf(const json::value& element) {
-  RowStamp stamp;
-  const json::object* row = element.if_object();
-  if (row == nullptr) return stamp;
-  if (const json::value* id = row->if_contains("id"); id != nullptr && id->is_string())
-    stamp.id = id->get_string();
-  if (const json::value* t = row->if_contains("created_time"); t != nullptr && t->is_string())
-    stamp.created_time = t->get_string();
-  return stamp;
+  return RowStampOf<properties::BoostReader>(&element);
 }
 
 }  // namespace quillet::commands

@@ -5,6 +5,7 @@
 #include <boost/json.hpp>
 
 #include "client/client.h"
+#include "commands/db/query_reply.h"
 #include "properties/json_reader.h"
 
 namespace quillet::commands {
@@ -16,15 +17,11 @@ constexpr std::size_t kMaxDepth = 512;
 template <class Reader>
 Result<bool> AddRows(const typename Reader::Value& page, ExportText& text,
                      const std::function<bool(const RowStamp&)>& keep) {
-  const auto status = Reader::Member(page, "request_status");
-  const bool incomplete = Reader::String(Reader::Member(status, "type")) == "incomplete";
+  const bool incomplete = IsIncompleteStatus<Reader>(Reader::Member(page, "request_status"));
   Result<void> added;
   Reader::Each(Reader::Member(page, "results"), [&](const typename Reader::Value& el) {
     if (!added) return;
-    const auto [id, created_time] = properties::MembersOf<Reader, 2>(
-        el, {std::string_view("id"), std::string_view("created_time")});
-    const RowStamp stamp{Reader::String(id), Reader::String(created_time)};
-    if (keep(stamp)) added = text.AddTyped(*el);
+    if (keep(RowStampOf<Reader>(el))) added = text.AddTyped(*el);
   });
   if (!added) return std::unexpected(added.error());
   return incomplete;
