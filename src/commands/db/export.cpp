@@ -47,17 +47,15 @@ Result<void> WriteToStdout(std::ostream& out, std::string_view chunk) {
 
 // One page of results on its way to export text.
 struct PageBatch {
-  PageBatch(ExportFormat format, const std::vector<std::string>& columns, std::size_t index,
-            bool safe_csv)
-      : text(format, columns, safe_csv), index(index) {}
+  PageBatch(std::shared_ptr<const ExportLayout> layout, std::size_t index)
+      : text(std::move(layout)), index(index) {}
   ExportText text;
   std::size_t index;        // place among the pages of every pass
   std::size_t results = 0;  // elements of `results`, rows or not, not seen in a pass before
   Result<void> decoded;
   Result<void> written;     // streamed forms only
   bool incomplete = false;  // the service ended the query early with this page
-  // Each element's id (empty for one seen in a pass before) and creation time, in order.
-  std::vector<std::pair<std::string, std::string>> stamps;
+  PassStamps stamps;        // its rows as later passes need them
 };
 
 // Writes a streamed page's text where it goes; called in page order, one page at a time.
@@ -147,7 +145,7 @@ class Lanes {
     // Whether the row is new to this export; either way it is stamped for the next pass.
     auto keep = [&](const RowStamp& stamp) {
       const bool seen = !stamp.id.empty() && windows.SeenBefore(stamp.id);
-      batch.stamps.emplace_back(seen ? std::string() : std::string(stamp.id), stamp.created_time);
+      batch.stamps.Add(seen ? std::string_view() : stamp.id, stamp.created_time);
       if (!seen) ++batch.results;
       return !seen;
     };
@@ -162,7 +160,6 @@ class Lanes {
     batch.incomplete = IsIncomplete(*page);
     const json::value* results = page->if_contains("results");
     if (results == nullptr || !results->is_array()) return {};
-    batch.stamps.reserve(results->get_array().size());
     for (const auto& el : results->get_array()) {
       if (!keep(StampOf(el))) continue;
       if (auto row = lane.reducer.Reduce(el)) batch.text.Add(*row);
@@ -230,6 +227,7 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
   auto db = client->GetDatabase(db_id);
   if (!db) return Wrap("get database", db.error());
   const std::vector<std::string> columns = SchemaColumns(PropertiesOf(*db));
+  const auto layout = std::make_shared<const ExportLayout>(format, columns, opts.safe_csv);
 
   auto emit = [&](std::string_view chunk) -> Result<void> {
     if (file) return file->Write(chunk);
@@ -298,7 +296,7 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
     auto fields = client::ReadCursorFields(*reply);
     if (!fields) return Wrap("query database", fields.error());
     (*progress)->Add(1);
-    PageBatch& batch = batches.emplace_back(format, columns, batches.size(), opts.safe_csv);
+    PageBatch& batch = batches.emplace_back(layout, batches.size());
     lanes.Reduce(batch, std::move(*reply));
     if (file_writer && batches.size() > lanes.size()) {
       if (auto r = write_done(batches.size() - lanes.size()); !r) return std::unexpected(r.error());
@@ -318,7 +316,7 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
       if (!batch.written) return std::unexpected(batch.written.error());
       fetched += batch.results;
       texts.push_back(&batch.text);
-      for (auto& [id, created] : batch.stamps) windows.Record(std::move(id), std::move(created));
+      windows.Record(batch.stamps);
       batch.stamps = {};
     }
     auto more = windows.Next(batches.size() > pass_start && batches.back().incomplete);

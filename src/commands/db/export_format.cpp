@@ -56,10 +56,10 @@ ExportFormat ParseExportFormat(std::string_view text) {
   return ExportFormat::kCsv;
 }
 
-ExportText::ExportText(ExportFormat format, const std::vector<std::string>& columns,
-                       bool safe_csv)
-    : format_(format), safe_csv_(safe_csv), columns_(columns) {
-  if (format_ == ExportFormat::kNdjson) {
+ExportLayout::ExportLayout(ExportFormat format, std::vector<std::string> columns_in,
+                           bool safe_csv)
+    : format(format), safe_csv(safe_csv), columns(std::move(columns_in)) {
+  if (format == ExportFormat::kNdjson) {
     // As in the JSON form, a column named "id" or "url" keeps its place.
     std::vector<std::pair<std::string_view, std::size_t>> keys;
     for (std::size_t i = 0; i < columns.size(); ++i) keys.emplace_back(columns[i], i);
@@ -70,27 +70,33 @@ ExportText::ExportText(ExportFormat format, const std::vector<std::string>& colu
       std::string text;
       render::AppendQuoted(text, key);
       text += ':';
-      typed_order_.push_back({std::move(text), column});
-      if (column < columns.size()) column_index_.emplace_back(key, column);
+      typed_order.push_back({std::move(text), column});
+      if (column < columns.size()) column_index.emplace_back(key, column);
     }
     return;
   }
-  if (format_ != ExportFormat::kJson) return;
+  if (format != ExportFormat::kJson) return;
   // Keys in byte order, as the JSON printer sorts them: every column, plus "id" when no
   // column has that name.
-  json_order_.resize(columns.size());
-  std::iota(json_order_.begin(), json_order_.end(), 0);
+  json_order.resize(columns.size());
+  std::iota(json_order.begin(), json_order.end(), 0);
   if (std::find(columns.begin(), columns.end(), "id") == columns.end())
-    json_order_.push_back(kRowId);
+    json_order.push_back(kRowId);
   auto key = [&](std::size_t i) -> std::string_view {
     return i == kRowId ? std::string_view("id") : std::string_view(columns[i]);
   };
-  std::sort(json_order_.begin(), json_order_.end(),
+  std::sort(json_order.begin(), json_order.end(),
             [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
 }
 
+ExportText::ExportText(std::shared_ptr<const ExportLayout> layout) : layout_(std::move(layout)) {}
+
+ExportText::ExportText(ExportFormat format, const std::vector<std::string>& columns,
+                       bool safe_csv)
+    : ExportText(std::make_shared<const ExportLayout>(format, columns, safe_csv)) {}
+
 void ExportText::Add(const Row& row) {
-  switch (format_) {
+  switch (layout_->format) {
     case ExportFormat::kCsv:
       AddCsv(row);
       break;
@@ -108,24 +114,25 @@ void ExportText::Add(const Row& row) {
 
 template <class Reader>
 Result<void> ExportText::AddTypedRow(const typename Reader::Value& page) {
+  const ExportLayout& layout = *layout_;
   // Each property's value in its column's place, from one pass over the row's properties
   // (a repeated name keeps its last value, as a lookup would).
   const auto [id, url, props] = properties::MembersOf<Reader, 3>(
       page, {std::string_view("id"), std::string_view("url"), std::string_view("properties")});
   // Kept from row to row (a lane formats its rows one after another).
   thread_local std::vector<typename Reader::Value> values;
-  values.assign(columns_.size(), {});
+  values.assign(layout.columns.size(), {});
   Reader::EachMember(props,
                      [&](std::string_view name, const typename Reader::Value& value) {
                        auto at = std::lower_bound(
-                           column_index_.begin(), column_index_.end(), name,
+                           layout.column_index.begin(), layout.column_index.end(), name,
                            [](const auto& entry, std::string_view n) { return entry.first < n; });
-                       for (; at != column_index_.end() && at->first == name; ++at)
+                       for (; at != layout.column_index.end() && at->first == name; ++at)
                          values[at->second] = value;
                      });
   const std::size_t before = text_.size();
   char separator = '{';
-  for (const TypedMember& member : typed_order_) {
+  for (const ExportLayout::TypedMember& member : layout.typed_order) {
     text_ += separator;
     separator = ',';
     text_ += member.key_text;
@@ -141,7 +148,7 @@ Result<void> ExportText::AddTypedRow(const typename Reader::Value& page) {
     } else if (!properties::AppendTypedValue(text_, *prop)) {
       text_.resize(before);
       return Fail("row " + std::string(Reader::String(id)) + ": property \"" +
-                  columns_[member.column] +
+                  layout.columns[member.column] +
                   "\" holds a number beyond the range of JSON numbers");
     }
   }
@@ -161,16 +168,16 @@ Result<void> ExportText::AddTyped(const simdjson::dom::element& page) {
 }
 
 void ExportText::AddCsv(const Row& row) {
-  for (std::size_t i = 0; i < columns_.size(); ++i) {
+  for (std::size_t i = 0; i < layout_->columns.size(); ++i) {
     if (i > 0) text_ += ',';
-    AppendCsvCell(text_, CellText(row, i), safe_csv_);
+    AppendCsvCell(text_, CellText(row, i), layout_->safe_csv);
   }
   text_ += '\n';
 }
 
 void ExportText::AddMarkdown(const Row& row) {
   text_ += '|';
-  for (std::size_t i = 0; i < columns_.size(); ++i) {
+  for (std::size_t i = 0; i < layout_->columns.size(); ++i) {
     text_ += ' ';
     AppendEscapedBars(text_, CellText(row, i));
     text_ += " |";
@@ -184,20 +191,20 @@ void ExportText::AddMarkdown(const Row& row) {
 void ExportText::AddJson(const Row& row) {
   text_ += rows_ == 0 ? "  {" : ",\n  {";
   bool first = true;
-  for (std::size_t i : json_order_) {
+  for (std::size_t i : layout_->json_order) {
     std::string_view value;
     if (i == kRowId) {
       value = row.id;
     } else if (row.cells[i]) {
       value = *row.cells[i];
-    } else if (columns_[i] == "id") {
+    } else if (layout_->columns[i] == "id") {
       value = row.id;  // a row without its own "id" property keeps the row's ID
     } else {
       continue;
     }
     text_ += first ? "\n    " : ",\n    ";
     first = false;
-    render::AppendQuoted(text_, i == kRowId ? std::string_view("id") : columns_[i]);
+    render::AppendQuoted(text_, i == kRowId ? std::string_view("id") : layout_->columns[i]);
     text_ += ": ";
     render::AppendQuoted(text_, value);
   }

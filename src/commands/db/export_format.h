@@ -5,6 +5,7 @@
 #include <utility>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,11 +25,32 @@ enum class ExportFormat { kCsv, kJson, kMarkdown, kNdjson };
 // "json", "md"/"markdown", "ndjson"/"jsonl" exactly; anything else is CSV.
 ExportFormat ParseExportFormat(std::string_view text);
 
+// How an export's rows are laid out: made once for the export and shared by its batches,
+// so that a page costs no copy of the columns.
+struct ExportLayout {
+  // `safe_csv`: CSV cells a spreadsheet would run as a formula start with "'".
+  ExportLayout(ExportFormat format, std::vector<std::string> columns, bool safe_csv = false);
+
+  ExportFormat format;
+  bool safe_csv;
+  std::vector<std::string> columns;
+  std::vector<std::size_t> json_order;  // member order of a JSON row: keys in byte order
+  // NDJSON: each member's quoted key and colon, in byte order of the keys, with the column
+  // it reads (kRowId/kRowUrl: the row's own), so that no row is built as an object.
+  struct TypedMember {
+    std::string key_text;
+    std::size_t column;
+  };
+  std::vector<TypedMember> typed_order;
+  std::vector<std::pair<std::string, std::size_t>> column_index;  // by name, for lookups
+};
+
 // The rows of one batch (a page of results) as export text. Batches are formatted apart,
 // possibly on other threads, and joined in order by WriteExport.
 class ExportText {
  public:
-  // `safe_csv`: CSV cells a spreadsheet would run as a formula start with "'".
+  explicit ExportText(std::shared_ptr<const ExportLayout> layout);
+  // A batch with a layout of its own.
   ExportText(ExportFormat format, const std::vector<std::string>& columns, bool safe_csv = false);
   void Add(const Row& row);
   // NDJSON: one element of `results` as a line of typed values, with its "id" and "url"
@@ -36,7 +58,7 @@ class ExportText {
   // nothing, for a number that has no JSON form.
   Result<void> AddTyped(const boost::json::value& page);
   Result<void> AddTyped(const simdjson::dom::element& page);
-  ExportFormat format() const { return format_; }
+  ExportFormat format() const { return layout_->format; }
   std::size_t rows() const { return rows_; }
   const std::string& text() const { return text_; }
   // Frees the text once it has been written; rows() stays.
@@ -49,18 +71,7 @@ class ExportText {
   template <class Reader>
   Result<void> AddTypedRow(const typename Reader::Value& page);
 
-  ExportFormat format_;
-  bool safe_csv_;
-  std::vector<std::string> columns_;
-  std::vector<std::size_t> json_order_;  // member order of a JSON row: keys in byte order
-  // NDJSON: each member's quoted key and colon, in byte order of the keys, with the column
-  // it reads (kRowId/kRowUrl: the row's own), so that no row is built as an object.
-  struct TypedMember {
-    std::string key_text;
-    std::size_t column;
-  };
-  std::vector<TypedMember> typed_order_;
-  std::vector<std::pair<std::string, std::size_t>> column_index_;  // by name, for lookups
+  std::shared_ptr<const ExportLayout> layout_;
   std::size_t rows_ = 0;
   std::string text_;
 };

@@ -156,7 +156,7 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
         if (all) {
           const RowStamp stamp = StampOf(el);
           const bool seen = !stamp.id.empty() && windows.SeenBefore(stamp.id);
-          windows.Record(seen ? std::string() : std::string(stamp.id), std::string(stamp.created_time));
+          windows.Record(seen ? std::string_view() : stamp.id, stamp.created_time);
           if (seen) continue;
         }
         ++count;

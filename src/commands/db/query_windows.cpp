@@ -35,22 +35,25 @@ json::object WindowBody(const json::object& body, std::string_view since) {
   return next;
 }
 
-void QueryWindows::Record(std::string id, std::string created_time) {
-  if (!id.empty()) pass_.push_back(std::move(id));
-  if (!created_time.empty()) last_time_ = std::move(created_time);
+void PassStamps::Append(const PassStamps& later) {
+  const std::size_t base = ids_.size();
+  ids_.append(later.ids_);
+  for (const std::size_t end : later.ends_) ends_.push_back(base + end);
+  if (!later.last_time_.empty()) last_time_ = later.last_time_;
 }
 
 Result<bool> QueryWindows::Next(bool incomplete) {
   if (!incomplete) return false;
-  if (pass_.empty()) {
+  if (pass_.size() == 0) {
     return Fail("the service ends the query early and reading on from " +
-                (last_time_.empty() ? std::string("the start") : last_time_) + " gives no new rows");
+                (pass_.last_time().empty() ? std::string("the start") : pass_.last_time()) +
+                " gives no new rows");
   }
-  for (auto& id : pass_) seen_.insert(std::move(id));
-  pass_.clear();
+  for (std::size_t i = 0; i < pass_.size(); ++i) seen_.emplace(pass_.id(i));
   // The first pass followed the caller's order, so its last row bounds nothing: the passes
   // by creation time start from the beginning.
-  body_ = WindowBody(caller_, windowed_ ? last_time_ : "");
+  body_ = WindowBody(caller_, windowed_ ? pass_.last_time() : "");
+  pass_.ClearIds();
   windowed_ = true;
   return true;
 }
