@@ -17,16 +17,26 @@ namespace quillet::properties {
 template <class Reader, std::size_t N>
 std::array<typename Reader::Value, N> MembersOf(const typename Reader::Value& obj,
                                                 const std::array<std::string_view, N>& keys) {
-  std::array<typename Reader::Value, N> found{};
-  Reader::EachMember(obj, [&](std::string_view name, const typename Reader::Value& value) {
+  // Kept as the visit hands them and made Values at the end: a Value written and read
+  // again at once costs the processor more than the visit itself.
+  std::array<typename Reader::Raw, N> raw{};
+  std::array<bool, N> seen{};
+  Reader::EachMember(obj, [&](std::string_view name, const typename Reader::Raw& value) {
     for (std::size_t i = 0; i < N; ++i)
-      if (name == keys[i]) found[i] = value;
+      if (name == keys[i]) {
+        raw[i] = value;
+        seen[i] = true;
+      }
   });
+  std::array<typename Reader::Value, N> found{};
+  for (std::size_t i = 0; i < N; ++i)
+    if (seen[i]) found[i] = typename Reader::Value(raw[i]);
   return found;
 }
 
 struct BoostReader {
   using Value = const boost::json::value*;  // null: missing
+  using Raw = Value;                         // what EachMember hands on
 
   static bool IsObject(Value v) { return v != nullptr && v->is_object(); }
   static bool IsArray(Value v) { return v != nullptr && v->is_array(); }
@@ -43,7 +53,7 @@ struct BoostReader {
     if (IsArray(list))
       for (const auto& el : list->get_array()) f(Value(&el));
   }
-  // f(key, value) for each member of an object, in order.
+  // f(key, value) for each member of an object, in order; the value is a Raw.
   template <class F>
   static void EachMember(Value obj, F&& f) {
     if (IsObject(obj))
@@ -59,6 +69,7 @@ struct BoostReader {
 
 struct SimdReader {
   using Value = std::optional<simdjson::dom::element>;  // empty: missing
+  using Raw = simdjson::dom::element;                   // what EachMember hands on
 
   static bool Is(const Value& v, simdjson::dom::element_type type) {
     return v && v->type() == type;
@@ -71,11 +82,14 @@ struct SimdReader {
   }
   static Value Member(const Value& obj, std::string_view key) {
     if (!IsObject(obj)) return std::nullopt;
-    Value found;
-    EachMember(obj, [&](std::string_view name, const Value& value) {
-      if (name == key) found = value;
+    simdjson::dom::element found;
+    bool any = false;
+    EachMember(obj, [&](std::string_view name, const simdjson::dom::element& value) {
+      if (name != key) return;
+      found = value;
+      any = true;
     });
-    return found;
+    return any ? Value(found) : std::nullopt;
   }
   // Each range below is over a local: one over the result's own value would outlive it.
   template <class F>
@@ -88,7 +102,7 @@ struct SimdReader {
   static void EachMember(const Value& obj, F&& f) {
     if (!IsObject(obj)) return;
     const simdjson::dom::object members = obj->get_object().value_unsafe();
-    for (const auto field : members) f(field.key, Value(field.value));
+    for (const auto field : members) f(field.key, field.value);
   }
   static boost::json::value Scalar(const Value& v) {
     using simdjson::dom::element_type;

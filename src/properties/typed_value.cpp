@@ -1,6 +1,7 @@
 #include "properties/typed_value.h"
 
 #include <boost/json.hpp>
+#include <array>
 #include <string>
 #include <utility>
 #include <string_view>
@@ -57,10 +58,8 @@ class TypedWriter {
 
   // False for a number without a JSON form.
   bool Property(const Value& prop) {
-    const std::string_view type = Reader::String(Reader::Member(prop, "type"));
-    if (type.empty()) return Null();
-    const Value v = Reader::Member(prop, type);
-    if (!v) return Null();
+    const auto [type, v] = TypeAndValue(prop);
+    if (type.empty() || !v) return Null();
     switch (KindOf(type)) {
       case Kind::kText: {
         std::string text;
@@ -94,6 +93,33 @@ class TypedWriter {
   }
 
  private:
+  // A property's "type" and the member that type names. Properties hold a few members
+  // ("id", "type", the value): they are read in one pass and looked through after.
+  std::pair<std::string_view, Value> TypeAndValue(const Value& prop) {
+    constexpr std::size_t kFew = 8;
+    std::array<std::string_view, kFew> names;
+    std::array<typename Reader::Raw, kFew> values;
+    std::size_t count = 0;
+    std::size_t type_at = kFew;
+    Reader::EachMember(prop, [&](std::string_view name, const typename Reader::Raw& value) {
+      if (count < kFew) {
+        names[count] = name;
+        values[count] = value;
+        if (name == "type") type_at = count;
+      }
+      ++count;  // past kFew: counted only
+    });
+    if (count > kFew) {
+      const std::string_view type = Reader::String(Reader::Member(prop, "type"));
+      return {type, Reader::Member(prop, type)};
+    }
+    if (type_at == kFew) return {};
+    const std::string_view type = Reader::String(Value(values[type_at]));
+    for (std::size_t i = count; i-- > 0;)
+      if (names[i] == type) return {type, Value(values[i])};
+    return {type, Value()};
+  }
+
   bool Null() {
     out_ += "null";
     return true;

@@ -123,7 +123,7 @@ Result<void> ExportText::AddTypedRow(const typename Reader::Value& page) {
   thread_local std::vector<typename Reader::Value> values;
   values.assign(layout.columns.size(), {});
   Reader::EachMember(props,
-                     [&](std::string_view name, const typename Reader::Value& value) {
+                     [&](std::string_view name, const typename Reader::Raw& value) {
                        auto at = std::lower_bound(
                            layout.column_index.begin(), layout.column_index.end(), name,
                            [](const auto& entry, std::string_view n) { return entry.first < n; });
