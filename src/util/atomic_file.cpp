@@ -123,6 +123,18 @@ Result<void> AtomicFile::Write(std::string_view data) {
   return {};
 }
 
+void AtomicFile::ReleaseReplacedCache() const {
+#if defined(POSIX_FADV_DONTNEED)
+  if (temp_.empty()) return;
+  // Whatever is there now, opened without waiting (a FIFO put in its place) and only read.
+  const int fd = ::open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+#endif
+}
+
 Result<void> AtomicFile::Commit() {
   const int fd = fd_;
   fd_ = -1;

@@ -30,6 +30,10 @@ class AtomicFile {
   Result<void> Write(std::string_view data);
   // Syncs and closes the temporary file, renames it over the target, syncs the directory.
   Result<void> Commit();
+  // Drops the cached pages of the file this one will replace, whose text stays as it is, so
+  // that replacing it frees only its blocks: a cost that grows with the file. Slow for a
+  // large file, so best run beside other work; safe beside Write.
+  void ReleaseReplacedCache() const;
   // Empty when the target is written directly.
   const std::string& temp_path() const { return temp_; }
 

@@ -36,6 +36,14 @@ void BackgroundWorker::Wait() {
   WaitIdle(lock);
 }
 
+void BackgroundWorker::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+}
+
 void BackgroundWorker::Loop() {
   std::unique_lock lock(mutex_);
   for (;;) {

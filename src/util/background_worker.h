@@ -23,6 +23,10 @@ class BackgroundWorker {
   // Waits for the task in hand to finish. An exception a task threw is thrown here (or by
   // the next Hand), in the caller's thread.
   void Wait();
+  // Lets the thread end once the task in hand is done, without waiting for it; nothing may
+  // be handed over after. Workers told so together end together: their destructors then
+  // wait for exits under way, not for one after another.
+  void Stop();
 
  private:
   void Loop();

@@ -38,6 +38,32 @@ TEST(AtomicFileTest, ReplacesWholeAndKeepsMode) {
   EXPECT_EQ(EntryCount(dir.path()), 1);
 }
 
+// Releasing the replaced file's cache changes nothing of it, whether the new file then
+// replaces it or is given up, and does not wait on a FIFO put in its place.
+TEST(AtomicFileTest, ReleasingTheReplacedCacheKeepsItsText) {
+  TempDir dir;
+  const std::string path = dir.Write("out.ndjson", "old\n");
+  {
+    auto file = AtomicFile::Create(path, 0666);
+    ASSERT_TRUE(file) << file.error().message();
+    ASSERT_TRUE(file->Write("new\n"));
+    file->ReleaseReplacedCache();
+  }
+  EXPECT_EQ(ReadFile(path), "old\n");
+  auto file = AtomicFile::Create(path, 0666);
+  ASSERT_TRUE(file) << file.error().message();
+  file->ReleaseReplacedCache();
+  ASSERT_TRUE(file->Write("new\n"));
+  ASSERT_TRUE(file->Commit());
+  EXPECT_EQ(ReadFile(path), "new\n");
+
+  const std::string later = dir.File("later.ndjson");
+  auto other = AtomicFile::Create(later, 0666);
+  ASSERT_TRUE(other);
+  ASSERT_EQ(::mkfifo(later.c_str(), 0600), 0);
+  other->ReleaseReplacedCache();  // returns at once: no writer is waited for
+}
+
 TEST(AtomicFileTest, UncommittedLeavesNothing) {
   TempDir dir;
   {

@@ -54,16 +54,20 @@ TEST(BackgroundWorkerTest, ATasksExceptionReachesTheCaller) {
   EXPECT_TRUE(ran);
 }
 
+// Whether told to stop first or not, a worker ends only after the task in hand.
 TEST(BackgroundWorkerTest, DestructorFinishesTheTaskInHand) {
-  bool ran = false;
-  {
-    BackgroundWorker worker;
-    worker.Hand([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      ran = true;
-    });
+  for (const bool stopped_first : {false, true}) {
+    bool ran = false;
+    {
+      BackgroundWorker worker;
+      worker.Hand([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ran = true;
+      });
+      if (stopped_first) worker.Stop();
+    }
+    EXPECT_TRUE(ran) << "stopped first: " << stopped_first;
   }
-  EXPECT_TRUE(ran);
 }
 
 }  // namespace

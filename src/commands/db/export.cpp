@@ -87,6 +87,9 @@ class PageOrder {
 class Lanes {
  public:
   explicit Lanes(const QueryWindows& windows) : windows_(windows) {}
+  ~Lanes() {
+    for (auto& lane : lanes_) lane->worker.Stop();
+  }
 
   // Decoding and reducing a page takes two to three times as long as receiving and
   // skimming it: three lanes keep up with one connection. One processor stays with the
@@ -113,13 +116,20 @@ class Lanes {
     lane.worker.Hand([this, &lane, &batch, reply = std::move(reply)] {
       // Nothing thrown leaves the lane: it becomes this page's error.
       try {
+        // Room for a page's text at once spares copying it over as it grows.
+        if (lane.text_size > 0) batch.text.Reserve(lane.text_size + lane.text_size / 8);
         batch.decoded = ReducePage(lane, batch, reply, windows_);
+        lane.text_size = batch.text.text().size();
       } catch (const std::exception& e) {
         batch.decoded = Fail(e.what());
       }
       if (!batch.decoded) failed_ = true;
       if (writer_) WriteInOrder(batch);
     });
+  }
+  // Runs `task` on a lane in the place of a page.
+  void Beside(std::function<void()> task) {
+    lanes_[next_++ % lanes_.size()]->worker.Hand(std::move(task));
   }
   void Finish() {
     for (auto& lane : lanes_) lane->worker.Wait();
@@ -136,6 +146,7 @@ class Lanes {
     PageArena arena;
     RowReducer reducer;
     TypedPageReader typed;  // NDJSON
+    std::size_t text_size = 0;  // of the lane's page before: the next is much alike
     util::BackgroundWorker worker;  // last: its thread ends before what it uses goes
   };
 
@@ -274,6 +285,9 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
   Lanes lanes(windows);
   client->SetRepliesHandedOff(true);  // the lanes decode them
   if (auto started = lanes.Start(columns, writer); !started) return started;
+  // The file the export replaces leaves the page cache while the first pages come, so that
+  // the rename at the end has less to free.
+  if (file) lanes.Beside([&file] { file->ReleaseReplacedCache(); });
   // Rows are counted on the worker lanes; the line counts the pages fetched.
   std::optional<ProgressScope> progress;
   progress.emplace(*client, "Exporting rows", "pages");

@@ -61,6 +61,8 @@ class ExportText {
   ExportFormat format() const { return layout_->format; }
   std::size_t rows() const { return rows_; }
   const std::string& text() const { return text_; }
+  // Room for this many bytes of text, so that it grows in one step.
+  void Reserve(std::size_t bytes) { text_.reserve(bytes); }
   // Frees the text once it has been written; rows() stays.
   void Release() { std::string().swap(text_); }
 
