@@ -6,13 +6,9 @@ namespace quillet::util {
 
 BackgroundWorker::BackgroundWorker() : thread_([this] { Loop(); }) {}
 
+// The loop runs a task handed over before it honours the stop.
 BackgroundWorker::~BackgroundWorker() {
-  {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !busy_; });
-    stopping_ = true;
-  }
-  changed_.notify_all();
+  Stop();
   thread_.join();
 }
 

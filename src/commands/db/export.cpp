@@ -112,7 +112,7 @@ class Lanes {
     return {};
   }
   void Reduce(PageBatch& batch, std::string reply) {
-    Lane& lane = *lanes_[next_++ % lanes_.size()];
+    Lane& lane = NextLane();
     lane.worker.Hand([this, &lane, &batch, reply = std::move(reply)] {
       // Nothing thrown leaves the lane: it becomes this page's error.
       try {
@@ -128,9 +128,7 @@ class Lanes {
     });
   }
   // Runs `task` on a lane in the place of a page.
-  void Beside(std::function<void()> task) {
-    lanes_[next_++ % lanes_.size()]->worker.Hand(std::move(task));
-  }
+  void Beside(std::function<void()> task) { NextLane().worker.Hand(std::move(task)); }
   void Finish() {
     for (auto& lane : lanes_) lane->worker.Wait();
   }
@@ -149,6 +147,9 @@ class Lanes {
     std::size_t text_size = 0;  // of the lane's page before: the next is much alike
     util::BackgroundWorker worker;  // last: its thread ends before what it uses goes
   };
+
+  // Tasks are dealt out in turn.
+  Lane& NextLane() { return *lanes_[next_++ % lanes_.size()]; }
 
   // Rows seen in an earlier pass are left out; the ones kept are stamped for the next.
   static Result<void> ReducePage(Lane& lane, PageBatch& batch, const std::string& reply,
