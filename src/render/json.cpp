@@ -7,6 +7,9 @@
 #include <unordered_map>
 #include <ostream>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <boost/json.hpp>
 
@@ -34,6 +37,26 @@ void AppendUnicodeEscape(std::string& out, unsigned code) {
 // True for bytes that go out as they are; everything else takes the slow path.
 constexpr bool IsPlain(unsigned char c) {
   return c >= 0x20 && c < 0x7f && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+}
+
+// The length of the run of plain bytes `text` starts with: sixteen bytes at a time where the
+// processor can, the rest one by one.
+std::size_t PlainRun(std::string_view text) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(0x20);
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    // Signed: bytes of 0x80 and above read as below a space, with the controls.
+    __m128i special = _mm_cmplt_epi8(v, space);
+    for (const char c : {'\x7f', '"', '\\', '<', '>', '&'})
+      special = _mm_or_si128(special, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+    if (const int mask = _mm_movemask_epi8(special); mask != 0)
+      return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  while (i < text.size() && IsPlain(static_cast<unsigned char>(text[i]))) ++i;
+  return i;
 }
 
 // Numbers of the source text beyond the double range, by the value they were read into.
@@ -248,8 +271,7 @@ void AppendQuoted(std::string& out, std::string_view s) {
   const std::size_t n = s.size();
   while (i < n) {
     // Copy the longest run of plain bytes in one go.
-    std::size_t j = i;
-    while (j < n && IsPlain(static_cast<unsigned char>(s[j]))) ++j;
+    const std::size_t j = i + PlainRun(s.substr(i));
     out.append(s.data() + i, j - i);
     i = j;
     if (i >= n) break;

@@ -69,6 +69,25 @@ TEST(AppendQuoted, Escapes) {
   }
 }
 
+// Plain runs are scanned several bytes at a time: each kind of byte that is escaped, or
+// starts a character of more than one byte, is found at every place around those steps.
+TEST(AppendQuoted, FindsSpecialBytesAtEveryPlace) {
+  const struct {
+    std::string byte;
+    std::string want;
+  } cases[] = {{"\"", "\\\""}, {"\\", "\\\\"}, {"\n", "\\n"}, {"\x1f", "\\u001f"},
+               {"<", "\\u003c"}, {">", "\\u003e"}, {"&", "\\u0026"}, {"\x7f", "\\u007f"},
+               {"\xc2\x9b", "\\u009b"}, {"é", "é"}, {"\xff", "\\ufffd"}};
+  for (const auto& c : cases) {
+    for (std::size_t at = 0; at < 40; ++at) {
+      const std::string before(at, 'a'), after(40 - at, 'b');
+      std::string out;
+      AppendQuoted(out, before + c.byte + after);
+      EXPECT_EQ(out, "\"" + before + c.want + after + "\"") << c.want << " at " << at;
+    }
+  }
+}
+
 TEST(Indented, SortsKeysAndEscapesAngleBrackets) {
   json::value v = {{"b", 1}, {"a", "<x>"}};
   EXPECT_EQ(*Indented(v), "{\n  \"a\": \"\\u003cx\\u003e\",\n  \"b\": 1\n}");
