@@ -2,9 +2,9 @@
 #include <atomic>
 #include <boost/json.hpp>
 #include <cerrno>
-#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <memory>
 #include <optional>
@@ -61,46 +61,31 @@ struct PageBatch {
 // Writes a streamed page's text where it goes; called in page order, one page at a time.
 using BatchWriter = std::function<Result<void>(const PageBatch&)>;
 
-// Lets the lanes write their pages in page order: each waits for the page before it.
-class PageOrder {
- public:
-  void WaitFor(std::size_t index) {
-    std::unique_lock lock(mutex_);
-    turn_.wait(lock, [&] { return next_ == index; });
-  }
-  void Done() {
-    {
-      std::lock_guard lock(mutex_);
-      ++next_;
-    }
-    turn_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable turn_;
-  std::size_t next_ = 0;
-};
-
 // Worker threads that decode and reduce pages, each with its own arena and row reducer.
-// Pages are dealt out in turn, so a lane never holds more than the page it works on.
+// Pages are dealt out in turn, so a lane never holds more than the page it works on; a page
+// reduced before the pages ahead of it waits as text only.
 class Lanes {
  public:
   explicit Lanes(const QueryWindows& windows) : windows_(windows) {}
   ~Lanes() {
+    if (side_) side_->Stop();
     for (auto& lane : lanes_) lane->worker.Stop();
   }
 
   // Decoding and reducing a page takes two to three times as long as receiving and
-  // skimming it: three lanes keep up with one connection. One processor stays with the
-  // main thread. A thread the system refuses (a process limit) leaves the lanes made so
-  // far to do the work; with none, the export fails with the reason.
+  // skimming it: three lanes keep up with one connection. Lanes that also write (the
+  // streamed form) are at times held up by a write waiting for the disk, and a fourth lane
+  // keeps the main thread from waiting for them; their simdjson pages are small, while the
+  // table forms' Boost.JSON pages take several times their reply's size, so these keep to
+  // three. One processor stays with the main thread. A thread the system refuses (a
+  // process limit) leaves the lanes made so far to do the work; with none, the export
+  // fails with the reason.
   // With `writer`, each page is written as soon as it and the pages before it are reduced,
   // and its text is then let go: memory stays flat whatever the export's size.
   Result<void> Start(const std::vector<std::string>& columns, BatchWriter writer = {}) {
     writer_ = std::move(writer);
     const unsigned processors = std::max(2u, std::thread::hardware_concurrency());
-    const unsigned wanted = std::min(3u, processors - 1);
+    const unsigned wanted = std::min(writer_ ? 4u : 3u, processors - 1);
     for (unsigned i = 0; i < wanted; ++i) {
       try {
         lanes_.push_back(std::make_unique<Lane>(columns));
@@ -127,10 +112,22 @@ class Lanes {
       if (writer_) WriteInOrder(batch);
     });
   }
-  // Runs `task` on a lane in the place of a page.
-  void Beside(std::function<void()> task) { NextLane().worker.Hand(std::move(task)); }
+  // Runs `task` on a thread of its own, so that no page waits for it; on a lane if the
+  // system refuses the thread.
+  void Beside(std::function<void()> task) {
+    if (!side_) {
+      try {
+        side_ = std::make_unique<util::BackgroundWorker>();
+      } catch (const std::system_error&) {
+        NextLane().worker.Hand(std::move(task));
+        return;
+      }
+    }
+    side_->Hand(std::move(task));
+  }
   void Finish() {
     for (auto& lane : lanes_) lane->worker.Wait();
+    if (side_) side_->Wait();
   }
   // Whether a page has turned out malformed: fetching more would be wasted.
   bool failed() const { return failed_; }
@@ -179,9 +176,26 @@ class Lanes {
     return {};
   }
 
-  // Nothing is written after a page that failed, so the output is a prefix of the export.
+  // Pages are written in page order, and nothing after a page that failed, so the output is
+  // a prefix of the export. A lane whose page is not next parks it and goes on to its next
+  // page; the lane that writes the page before writes the parked ones after it.
   void WriteInOrder(PageBatch& batch) {
-    order_.WaitFor(batch.index);
+    std::unique_lock lock(order_mutex_);
+    parked_.emplace(batch.index, &batch);
+    if (writing_) return;  // the lane writing now takes this page in its turn
+    writing_ = true;
+    for (auto it = parked_.find(next_write_); it != parked_.end(); it = parked_.find(next_write_)) {
+      PageBatch& next = *it->second;
+      parked_.erase(it);
+      lock.unlock();
+      Write(next);
+      lock.lock();
+      ++next_write_;
+    }
+    writing_ = false;
+  }
+  // Called by one lane at a time, in page order.
+  void Write(PageBatch& batch) {
     if (!stopped_ && batch.decoded) {
       try {
         batch.written = writer_(batch);
@@ -194,15 +208,18 @@ class Lanes {
       failed_ = true;
     }
     batch.text.Release();
-    order_.Done();
   }
 
   BatchWriter writer_;
-  PageOrder order_;
-  bool stopped_ = false;  // read and set only in page order
+  std::mutex order_mutex_;
+  std::map<std::size_t, PageBatch*> parked_;  // reduced, waiting for the pages before
+  std::size_t next_write_ = 0;
+  bool writing_ = false;  // a lane is writing pages
+  bool stopped_ = false;  // read and set only by the lane writing
   const QueryWindows& windows_;
   std::atomic<bool> failed_{false};  // before the lanes, whose tasks set it
   std::vector<std::unique_ptr<Lane>> lanes_;
+  std::unique_ptr<util::BackgroundWorker> side_;
   std::size_t next_ = 0;
 };
 

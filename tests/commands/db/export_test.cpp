@@ -243,25 +243,68 @@ TEST_F(DbExportTest, MalformedPageFailsTheExport) {
 }
 
 // More pages than lanes, the first one the slowest to reduce: the rows still come out in the
-// order of the pages.
+// order of the pages, whether the main thread joins the texts (CSV) or the lanes write them
+// as they finish (NDJSON, where the later pages wait for the first).
 TEST_F(DbExportTest, PagesKeepTheirOrderAcrossLanes) {
-  ServeSchema();
-  const std::vector<int> sizes = {100, 1, 2, 1, 3, 1, 2, 1};
-  std::string want = "Task,Done,\"Due, end\",Pipe|Name\n";
-  int next = 1;
-  for (std::size_t page = 0; page < sizes.size(); ++page) {
-    json::array rows;
-    for (int i = 0; i < sizes[page]; ++i, ++next) {
-      rows.push_back(ExportRow("r" + std::to_string(next), "Row " + std::to_string(next), false, ""));
-      want += "Row " + std::to_string(next) + ",✗,2026-01-01 → 2026-01-31,\n";
+  const std::vector<int> sizes = {100, 1, 2, 1, 3, 1, 2, 1, 2, 1};
+  for (bool ndjson : {false, true}) {
+    SCOPED_TRACE(ndjson ? "ndjson" : "csv");
+    fake.Clear();
+    ServeSchema();
+    std::string want = ndjson ? "" : "Task,Done,\"Due, end\",Pipe|Name\n";
+    int next = 1;
+    for (std::size_t page = 0; page < sizes.size(); ++page) {
+      json::array rows;
+      for (int i = 0; i < sizes[page]; ++i, ++next) {
+        const std::string id = "r" + std::to_string(next);
+        rows.push_back(ExportRow(id, "Row " + std::to_string(next), false, ""));
+        want += ndjson ? id + "\n" : "Row " + std::to_string(next) + ",✗,2026-01-01 → 2026-01-31,\n";
+      }
+      const bool more = page + 1 < sizes.size();
+      fake.OnJson("POST", QueryPath(kTasksId),
+                  QueryPage(std::move(rows), more, more ? "c" + std::to_string(page + 2) : ""));
     }
-    const bool more = page + 1 < sizes.size();
-    fake.OnJson("POST", QueryPath(kTasksId),
-                QueryPage(std::move(rows), more, more ? "c" + std::to_string(page + 2) : ""));
+    std::vector<std::string> args = {"db", "export", kTasksId};
+    if (ndjson) args.insert(args.end(), {"--format", "ndjson", "--jq", ".id"});
+    auto r = RunCli(fake, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, want);
   }
-  auto r = RunCli(fake, {"db", "export", kTasksId});
-  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// A malformed page behind a slow one, with quick pages after it that lanes reduce first:
+// the streamed rows are those of the pages before the bad one, and none after it.
+TEST_F(DbExportTest, NdjsonStopsAtAMalformedPageWhateverTheLanesFinishedFirst) {
+  ServeSchema();
+  std::string want;
+  json::array first;
+  for (int i = 1; i <= 300; ++i) {
+    first.push_back(ExportRow("r" + std::to_string(i), "Row", false, ""));
+    want += "r" + std::to_string(i) + "\n";
+  }
+  const std::string first_page = json::serialize(QueryPage(std::move(first), true, "c2"));
+  // Page N is asked for with cursor "cN"; how far the main thread gets before a lane finds
+  // page 2 bad depends on the lanes.
+  fake.OnCall("POST", QueryPath(kTasksId), [&](const RecordedRequest& req) {
+    const json::value* cursor = req.Json().as_object().if_contains("start_cursor");
+    const int page = cursor != nullptr ? std::stoi(std::string(cursor->as_string()).substr(1)) : 1;
+    Reply reply;
+    if (page == 1) {
+      reply.body = first_page;
+    } else if (page == 2) {
+      reply.body = R"({"object":"list","results":[{"object":"page","id":tru}],"has_more":true,"next_cursor":"c3"})";
+    } else {
+      reply.body = json::serialize(
+          QueryPage(json::array{ExportRow("late" + std::to_string(page), "Row", false, "")},
+                    page < 5, "c" + std::to_string(page + 1)));
+    }
+    return reply;
+  }).Repeatedly();
+  auto r = RunCli(fake, {"db", "export", kTasksId, "--format", "ndjson", "--jq", ".id"});
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, want);
+  EXPECT_THAT(std::string(json::parse(r.err).at("error").at("message").as_string()),
+              ::testing::StartsWith("query database: ")) << r.err;
 }
 
 // Every property type of the fixture rows, typed: what a script reads without parsing text.
