@@ -17,7 +17,7 @@ bench/<group>/jobs.py, which defines jobs(data_dir) -> list of job dicts:
             (accepted requests - burst) / rate; max_refused caps the 429s it may meet, and
             budget (None: only completing counts) the ratio to the ideal
 """
-import json, os, subprocess, sys, tempfile, time, urllib.request, importlib.util, glob
+import glob, importlib.util, json, os, statistics, subprocess, sys, tempfile, time, urllib.request
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PORT = int(os.environ.get("QUILLET_BENCH_PORT", "48390"))
@@ -101,12 +101,23 @@ def limited_run(job, argv, env):
 
 
 def median_ms(cmds, runs, env):
+    """Median wall time of each command over `runs` rounds. In each round every command runs
+    once, the first of them taking turns, so that a machine that turns slower or quicker for a
+    while moves both sides alike rather than one block of runs."""
     out = tempfile.NamedTemporaryFile(suffix=".json", delete=False).name
-    subprocess.run(["hyperfine", "-N", "--warmup", "5", "--runs", str(runs), "--export-json", out] + cmds,
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-    results = json.load(open(out))["results"]
+    hyperfine = ["hyperfine", "-N", "--export-json", out]
+    quiet = dict(check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    subprocess.run(hyperfine + ["--warmup", "5", "--runs", "1"] + cmds, **quiet)
+    times = [[] for _ in cmds]
+    for round_ in range(runs):
+        order = list(range(len(cmds)))
+        if round_ % 2:
+            order.reverse()
+        subprocess.run(hyperfine + ["--runs", "1"] + [cmds[k] for k in order], **quiet)
+        for k, result in zip(order, json.load(open(out))["results"]):
+            times[k].extend(result["times"])
     os.unlink(out)
-    return [r["median"] * 1000 for r in results]
+    return [statistics.median(t) * 1000 for t in times]
 
 
 def main():

@@ -39,7 +39,7 @@ def jobs(data_dir):
     found.append(dict(name="db export 10,000 rows (ndjson)",
                       quillet=["db", "export", db, "--format", "ndjson",
                                "-o", os.path.join(data_dir, "out.ndjson")],
-                      curl=requests, routes=[], budget=1.3, mem_mb=30, runs=10,
+                      curl=requests, routes=[], budget=1.3, mem_mb=30, runs=20,
                       expect_requests=len(requests)))
     if os.environ.get("QUILLET_BENCH_LIMITED", "1") != "0":
         export = found[0]["quillet"]
