@@ -45,6 +45,14 @@ Result<void> WriteToStdout(std::ostream& out, std::string_view chunk) {
   return Fail(ErrorKind::kOutput, errno != 0 ? util::ErrnoText(errno) : "output stream failed");
 }
 
+// The closing line, as one string: standard error is unbuffered and takes each piece alone.
+std::string ExportedLine(std::size_t rows, std::string_view path) {
+  std::string line = "✓ Exported " + std::to_string(rows) + " rows to ";
+  line.append(path);
+  line += '\n';
+  return line;
+}
+
 // One page of results on its way to export text.
 struct PageBatch {
   PageBatch(std::shared_ptr<const ExportLayout> layout, std::size_t index)
@@ -342,16 +350,18 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
     auto looped = client::RunCursorSteps("", true, step);
     lanes.Finish();
     if (!looped) return looped;
+    // Only a pass the service cut short needs its rows' stamps: the next one starts from them.
+    const bool incomplete = batches.size() > pass_start && batches.back().incomplete;
     for (std::size_t i = pass_start; i < batches.size(); ++i) {
       PageBatch& batch = batches[i];
       if (!batch.decoded) return Wrap("query database", batch.decoded.error());
       if (!batch.written) return std::unexpected(batch.written.error());
       fetched += batch.results;
       texts.push_back(&batch.text);
-      windows.Record(batch.stamps);
+      if (incomplete) windows.Record(batch.stamps);
       batch.stamps = {};
     }
-    auto more = windows.Next(batches.size() > pass_start && batches.back().incomplete);
+    auto more = windows.Next(incomplete);
     if (!more) return Wrap("query database", more.error());
     if (!*more) break;
   }
@@ -362,7 +372,7 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
     auto finished = file_writer->Finish();
     if (finished) finished = file->Commit();
     if (!finished) return Wrap("write output", finished.error());
-    s.ctx().Err() << "✓ Exported " << fetched << " rows to " << output << "\n";
+    s.ctx().Err() << ExportedLine(fetched, output);
     return {};
   }
   Result<void> sent;
@@ -391,7 +401,7 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
   }
   if (sent && file) sent = file->Commit();
   if (!sent) return Wrap("write output", sent.error());
-  if (file) s.ctx().Err() << "✓ Exported " << fetched << " rows to " << output << "\n";
+  if (file) s.ctx().Err() << ExportedLine(fetched, output);
   return {};
 }
 
