@@ -125,13 +125,15 @@ def main():
     data_dir = sys.argv[2]
     runs = int(os.environ.get("QUILLET_BENCH_RUNS", "30"))
     jobs = base_jobs(data_dir) + plugin_jobs(data_dir)
-    only = os.environ.get("QUILLET_BENCH_ONLY", "")  # run the jobs whose name holds this text
-    jobs = [job for job in jobs if only in job["name"]]
+    # Every job's routes, since jobs on the same data name them once: a job picked alone still
+    # finds its replies.
     routes = os.path.join(data_dir, "routes")
     with open(routes, "w") as f:
         for job in jobs:
             for method, target, file in job["routes"]:
                 f.write(f"{method} {target} {file}\n")
+    only = os.environ.get("QUILLET_BENCH_ONLY", "")  # run the jobs whose name holds this text
+    jobs = [job for job in jobs if only in job["name"]]
     latency = os.environ.get("QUILLET_BENCH_LATENCY_MS", "0")
     server = subprocess.Popen([os.path.join(os.path.dirname(quillet), "bench_fake"), str(PORT), routes, latency],
                               stdout=subprocess.PIPE)
