@@ -1,29 +1,21 @@
-#include <algorithm>
-#include <atomic>
 #include <boost/json.hpp>
 #include <cerrno>
 #include <deque>
 #include <functional>
-#include <map>
-#include <mutex>
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <system_error>
-#include <thread>
 
 #include "client/client.h"
 #include "client/paginate.h"
 #include "commands/db/export_file.h"
 #include "commands/db/export_format.h"
+#include "commands/db/export_lanes.h"
 #include "commands/db/query_page.h"
 #include "commands/db/query_windows.h"
-#include "commands/db/rows.h"
-#include "commands/db/typed_page.h"
 #include "commands/db/verbs.h"
 #include "commands/progress_scope.h"
 #include "util/atomic_file.h"
-#include "util/background_worker.h"
 #include "util/os_error.h"
 #include "util/resolve_id.h"
 #include "util/safe_text.h"
@@ -52,184 +44,6 @@ std::string ExportedLine(std::size_t rows, std::string_view path) {
   line += '\n';
   return line;
 }
-
-// One page of results on its way to export text.
-struct PageBatch {
-  PageBatch(std::shared_ptr<const ExportLayout> layout, std::size_t index)
-      : text(std::move(layout)), index(index) {}
-  ExportText text;
-  std::size_t index;        // place among the pages of every pass
-  std::size_t results = 0;  // elements of `results`, rows or not, not seen in a pass before
-  Result<void> decoded;
-  Result<void> written;     // streamed forms only
-  bool incomplete = false;  // the service ended the query early with this page
-  PassStamps stamps;        // its rows as later passes need them
-};
-
-// Writes a streamed page's text where it goes; called in page order, one page at a time.
-using BatchWriter = std::function<Result<void>(const PageBatch&)>;
-
-// Worker threads that decode and reduce pages, each with its own arena and row reducer.
-// Pages are dealt out in turn, so a lane never holds more than the page it works on; a page
-// reduced before the pages ahead of it waits as text only.
-class Lanes {
- public:
-  explicit Lanes(const QueryWindows& windows) : windows_(windows) {}
-  ~Lanes() {
-    if (side_) side_->Stop();
-    for (auto& lane : lanes_) lane->worker.Stop();
-  }
-
-  // Decoding and reducing a page takes two to three times as long as receiving and
-  // skimming it: three lanes keep up with one connection. Lanes that also write (the
-  // streamed form) are at times held up by a write waiting for the disk, and a fourth lane
-  // keeps the main thread from waiting for them; their simdjson pages are small, while the
-  // table forms' Boost.JSON pages take several times their reply's size, so these keep to
-  // three. One processor stays with the main thread. A thread the system refuses (a
-  // process limit) leaves the lanes made so far to do the work; with none, the export
-  // fails with the reason.
-  // With `writer`, each page is written as soon as it and the pages before it are reduced,
-  // and its text is then let go: memory stays flat whatever the export's size.
-  Result<void> Start(const std::vector<std::string>& columns, BatchWriter writer = {}) {
-    writer_ = std::move(writer);
-    const unsigned processors = std::max(2u, std::thread::hardware_concurrency());
-    const unsigned wanted = std::min(writer_ ? 4u : 3u, processors - 1);
-    for (unsigned i = 0; i < wanted; ++i) {
-      try {
-        lanes_.push_back(std::make_unique<Lane>(columns));
-      } catch (const std::system_error& e) {
-        if (lanes_.empty()) return Fail(std::string("start worker: ") + e.what());
-        break;
-      }
-    }
-    return {};
-  }
-  void Reduce(PageBatch& batch, std::string reply) {
-    Lane& lane = NextLane();
-    lane.worker.Hand([this, &lane, &batch, reply = std::move(reply)] {
-      // Nothing thrown leaves the lane: it becomes this page's error.
-      try {
-        // Room for a page's text at once spares copying it over as it grows.
-        if (lane.text_size > 0) batch.text.Reserve(lane.text_size + lane.text_size / 8);
-        batch.decoded = ReducePage(lane, batch, reply, windows_);
-        lane.text_size = batch.text.text().size();
-      } catch (const std::exception& e) {
-        batch.decoded = Fail(e.what());
-      }
-      if (!batch.decoded) failed_ = true;
-      if (writer_) WriteInOrder(batch);
-    });
-  }
-  // Runs `task` on a thread of its own, so that no page waits for it; on a lane if the
-  // system refuses the thread.
-  void Beside(std::function<void()> task) {
-    if (!side_) {
-      try {
-        side_ = std::make_unique<util::BackgroundWorker>();
-      } catch (const std::system_error&) {
-        NextLane().worker.Hand(std::move(task));
-        return;
-      }
-    }
-    side_->Hand(std::move(task));
-  }
-  void Finish() {
-    for (auto& lane : lanes_) lane->worker.Wait();
-    if (side_) side_->Wait();
-  }
-  // Whether a page has turned out malformed: fetching more would be wasted.
-  bool failed() const { return failed_; }
-  // Pages are dealt out in turn and a lane takes one at a time: once page k is handed over,
-  // every page up to k - size() is done.
-  std::size_t size() const { return lanes_.size(); }
-
- private:
-  struct Lane {
-    explicit Lane(const std::vector<std::string>& columns) : reducer(columns) {}
-    PageArena arena;
-    RowReducer reducer;
-    TypedPageReader typed;  // NDJSON
-    std::size_t text_size = 0;  // of the lane's page before: the next is much alike
-    util::BackgroundWorker worker;  // last: its thread ends before what it uses goes
-  };
-
-  // Tasks are dealt out in turn.
-  Lane& NextLane() { return *lanes_[next_++ % lanes_.size()]; }
-
-  // Rows seen in an earlier pass are left out; the ones kept are stamped for the next.
-  static Result<void> ReducePage(Lane& lane, PageBatch& batch, const std::string& reply,
-                                 const QueryWindows& windows) {
-    // Whether the row is new to this export; either way it is stamped for the next pass.
-    auto keep = [&](const RowStamp& stamp) {
-      const bool seen = !stamp.id.empty() && windows.SeenBefore(stamp.id);
-      batch.stamps.Add(seen ? std::string_view() : stamp.id, stamp.created_time);
-      if (!seen) ++batch.results;
-      return !seen;
-    };
-    if (batch.text.format() == ExportFormat::kNdjson) {
-      auto incomplete = lane.typed.Read(reply, lane.arena, batch.text, keep);
-      if (!incomplete) return std::unexpected(incomplete.error());
-      batch.incomplete = *incomplete;
-      return {};
-    }
-    auto page = client::DecodeObject(reply, lane.arena.Fresh());
-    if (!page) return std::unexpected(page.error());
-    batch.incomplete = IsIncomplete(*page);
-    const json::value* results = page->if_contains("results");
-    if (results == nullptr || !results->is_array()) return {};
-    for (const auto& el : results->get_array()) {
-      if (!keep(StampOf(el))) continue;
-      if (auto row = lane.reducer.Reduce(el)) batch.text.Add(*row);
-    }
-    return {};
-  }
-
-  // Pages are written in page order, and nothing after a page that failed, so the output is
-  // a prefix of the export. A lane whose page is not next parks it and goes on to its next
-  // page; the lane that writes the page before writes the parked ones after it.
-  void WriteInOrder(PageBatch& batch) {
-    std::unique_lock lock(order_mutex_);
-    parked_.emplace(batch.index, &batch);
-    if (writing_) return;  // the lane writing now takes this page in its turn
-    writing_ = true;
-    for (auto it = parked_.find(next_write_); it != parked_.end(); it = parked_.find(next_write_)) {
-      PageBatch& next = *it->second;
-      parked_.erase(it);
-      lock.unlock();
-      Write(next);
-      lock.lock();
-      ++next_write_;
-    }
-    writing_ = false;
-  }
-  // Called by one lane at a time, in page order.
-  void Write(PageBatch& batch) {
-    if (!stopped_ && batch.decoded) {
-      try {
-        batch.written = writer_(batch);
-      } catch (const std::exception& e) {
-        batch.written = Fail(ErrorKind::kOutput, e.what());
-      }
-    }
-    if (!batch.decoded || !batch.written) {
-      stopped_ = true;
-      failed_ = true;
-    }
-    batch.text.Release();
-  }
-
-  BatchWriter writer_;
-  std::mutex order_mutex_;
-  std::map<std::size_t, PageBatch*> parked_;  // reduced, waiting for the pages before
-  std::size_t next_write_ = 0;
-  bool writing_ = false;  // a lane is writing pages
-  bool stopped_ = false;  // read and set only by the lane writing
-  const QueryWindows& windows_;
-  std::atomic<bool> failed_{false};  // before the lanes, whose tasks set it
-  std::vector<std::unique_ptr<Lane>> lanes_;
-  std::unique_ptr<util::BackgroundWorker> side_;
-  std::size_t next_ = 0;
-};
 
 }  // namespace
 
@@ -338,8 +152,8 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
     (*progress)->Add(1);
     PageBatch& batch = batches.emplace_back(layout, batches.size());
     lanes.Reduce(batch, std::move(*reply));
-    if (file_writer && batches.size() > lanes.size()) {
-      if (auto r = write_done(batches.size() - lanes.size()); !r) return std::unexpected(r.error());
+    if (file_writer) {
+      if (auto r = write_done(lanes.Finished()); !r) return std::unexpected(r.error());
     }
     return fields;
   };
@@ -365,6 +179,9 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
     if (!more) return Wrap("query database", more.error());
     if (!*more) break;
   }
+  // The threads end while the file is finished: their exits overlap its writes and syncs
+  // rather than follow them.
+  lanes.Stop();
   progress.reset();
 
   if (file_writer) {

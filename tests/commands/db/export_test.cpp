@@ -246,9 +246,12 @@ TEST_F(DbExportTest, MalformedPageFailsTheExport) {
 // order of the pages, whether the main thread joins the texts (CSV) or the lanes write them
 // as they finish (NDJSON, where the later pages wait for the first).
 TEST_F(DbExportTest, PagesKeepTheirOrderAcrossLanes) {
-  const std::vector<int> sizes = {100, 1, 2, 1, 3, 1, 2, 1, 2, 1};
-  for (bool ndjson : {false, true}) {
-    SCOPED_TRACE(ndjson ? "ndjson" : "csv");
+  // A big first page, and quick ones after it that free lanes finish first.
+  const std::vector<int> sizes = {100, 1, 2, 1, 3, 1, 2, 1, 2, 1, 1, 2, 1, 1, 2, 1};
+  enum class Form { kCsv, kCsvFile, kNdjson };
+  for (Form form : {Form::kCsv, Form::kCsvFile, Form::kNdjson}) {
+    const bool ndjson = form == Form::kNdjson;
+    SCOPED_TRACE(static_cast<int>(form));
     fake.Clear();
     ServeSchema();
     std::string want = ndjson ? "" : "Task,Done,\"Due, end\",Pipe|Name\n";
@@ -266,9 +269,12 @@ TEST_F(DbExportTest, PagesKeepTheirOrderAcrossLanes) {
     }
     std::vector<std::string> args = {"db", "export", kTasksId};
     if (ndjson) args.insert(args.end(), {"--format", "ndjson", "--jq", ".id"});
+    TempDir dir;
+    const std::string path = dir.File("out.csv");
+    if (form == Form::kCsvFile) args.insert(args.end(), {"-o", path});
     auto r = RunCli(fake, args);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, want);
+    EXPECT_EQ(form == Form::kCsvFile ? ReadFile(path) : r.out, want);
   }
 }
 
