@@ -292,7 +292,8 @@ TEST_F(DbExportTest, NdjsonStopsAtAMalformedPageWhateverTheLanesFinishedFirst) {
   // Page N is asked for with cursor "cN"; how far the main thread gets before a lane finds
   // page 2 bad depends on the lanes.
   fake.OnCall("POST", QueryPath(kTasksId), [&](const RecordedRequest& req) {
-    const json::value* cursor = req.Json().as_object().if_contains("start_cursor");
+    const json::value body = req.Json();
+    const json::value* cursor = body.as_object().if_contains("start_cursor");
     const int page = cursor != nullptr ? std::stoi(std::string(cursor->as_string()).substr(1)) : 1;
     Reply reply;
     if (page == 1) {
