@@ -62,11 +62,20 @@ class TypedWriter {
     if (type.empty() || !v) return Null();
     switch (KindOf(type)) {
       case Kind::kText: {
-        std::string text;
+        // Most texts are one piece: it is written as it stands, without a copy.
+        std::string_view first;
+        std::string joined;
+        std::size_t pieces = 0;
         Reader::Each(v, [&](const Value& item) {
-          text.append(Reader::String(Reader::Member(item, "plain_text")));
+          const std::string_view piece = Reader::String(Reader::Member(item, "plain_text"));
+          if (pieces++ == 0) {
+            first = piece;
+            return;
+          }
+          if (pieces == 2) joined.assign(first);
+          joined.append(piece);
         });
-        return TextOrNull(text);
+        return TextOrNull(pieces > 1 ? std::string_view(joined) : first);
       }
       case Kind::kScalar: return Scalar(v);
       case Kind::kOption: return TextOrNull(Reader::String(Reader::Member(v, "name")));

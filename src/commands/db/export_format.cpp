@@ -122,14 +122,24 @@ Result<void> ExportText::AddTypedRow(const typename Reader::Value& page) {
   // Kept from row to row (a lane formats its rows one after another).
   thread_local std::vector<typename Reader::Value> values;
   values.assign(layout.columns.size(), {});
-  Reader::EachMember(props,
-                     [&](std::string_view name, const typename Reader::Raw& value) {
-                       auto at = std::lower_bound(
-                           layout.column_index.begin(), layout.column_index.end(), name,
-                           [](const auto& entry, std::string_view n) { return entry.first < n; });
-                       for (; at != layout.column_index.end() && at->first == name; ++at)
-                         values[at->second] = value;
-                     });
+  // The rows of a reply hold their properties in one order: where the name in each place
+  // was found for the row before is tried first.
+  thread_local std::vector<std::size_t> found_at;
+  const auto& index = layout.column_index;
+  std::size_t place = 0;
+  Reader::EachMember(props, [&](std::string_view name, const typename Reader::Raw& value) {
+    if (found_at.size() <= place) found_at.resize(place + 1, index.size());
+    std::size_t at = found_at[place];
+    if (at >= index.size() || index[at].first != name) {
+      at = static_cast<std::size_t>(
+          std::lower_bound(index.begin(), index.end(), name,
+                           [](const auto& entry, std::string_view n) { return entry.first < n; }) -
+          index.begin());
+      found_at[place] = at;
+    }
+    for (; at < index.size() && index[at].first == name; ++at) values[index[at].second] = value;
+    ++place;
+  });
   const std::size_t before = text_.size();
   char separator = '{';
   for (const ExportLayout::TypedMember& member : layout.typed_order) {

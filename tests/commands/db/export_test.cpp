@@ -369,6 +369,31 @@ TEST_F(DbExportTest, JqOverRowsOrTheJsonForm) {
   EXPECT_EQ(r.out, "✓ ✗ ✗\n");
 }
 
+// Each row's properties go to their columns whatever their order, from row to row and page
+// to page; a name no column has is passed over, and a title of several pieces is joined.
+TEST_F(DbExportTest, NdjsonRowsWithPropertiesInAnyOrder) {
+  ServeSchema();
+  const std::string task = R"("Task":{"type":"title","title":[{"plain_text":"a"},{"plain_text":"b"}]})";
+  const std::string done = R"("Done":{"type":"checkbox","checkbox":true})";
+  const std::string extra = R"("Extra":{"type":"number","number":7})";
+  const std::string number = R"("Pipe|Name":{"type":"number","number":3})";
+  auto row = [](std::string id, const std::string& props) {
+    return R"({"id":")" + id + R"(","properties":{)" + props + "}}";
+  };
+  fake.On("POST", QueryPath(kTasksId), 200,
+          R"({"object":"list","has_more":true,"next_cursor":"c2","results":[)" +
+              row("r1", task + "," + done) + "," + row("r2", done + "," + extra + "," + task) +
+              "]}");
+  fake.On("POST", QueryPath(kTasksId), 200,
+          R"({"object":"list","has_more":false,"results":[)" + row("r3", number + "," + task) +
+              "," + row("r4", done) + "]}");
+  auto r = RunCli(fake, {"db", "export", kTasksId, "--format", "ndjson", "--jq",
+                         "[.id, .Task, .Done, .[\"Pipe|Name\"]]"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, R"(["r1","ab",true,null])" "\n" R"(["r2","ab",true,null])" "\n"
+                   R"(["r3","ab",null,3])" "\n" R"(["r4",null,true,null])" "\n");
+}
+
 // A page the fast decoder refuses (an integer beyond 64 bits, a byte that is not UTF-8) reads
 // as any reply does; a number beyond the double range fails the export, naming its place.
 TEST_F(DbExportTest, NdjsonPagesOnlyTheGeneralDecoderReads) {
