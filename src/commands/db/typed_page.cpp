@@ -35,9 +35,15 @@ TypedPageReader::~TypedPageReader() = default;
 Result<bool> TypedPageReader::Read(const std::string& reply, PageArena& arena, ExportText& text,
                                    const std::function<bool(const RowStamp&)>& keep) {
   // Room for pages a little larger than this one; without it (no memory), Boost.JSON reads.
-  const bool ready = (parser_->capacity() >= reply.size() && parser_->max_depth() == kMaxDepth) ||
-                     parser_->allocate(reply.size() + reply.size() / 4, kMaxDepth) ==
-                         simdjson::SUCCESS;
+  // The document is sized here too: left to the parse, it is sized to each page exactly and
+  // made anew, in memory not touched yet, whenever a page is a few bytes longer than any
+  // before.
+  const std::size_t size = reply.size();
+  const bool ready =
+      (parser_->capacity() >= size && parser_->doc.capacity() >= size &&
+       parser_->max_depth() == kMaxDepth) ||
+      (parser_->allocate(size + size / 4, kMaxDepth) == simdjson::SUCCESS &&
+       parser_->doc.allocate(size + size / 4) == simdjson::SUCCESS);
   const bool padded = reply.capacity() - reply.size() >= simdjson::SIMDJSON_PADDING;
   simdjson::dom::element page;
   if (ready && parser_->parse(reply.data(), reply.size(), !padded).get(page) == simdjson::SUCCESS &&
