@@ -51,8 +51,6 @@ Result<void> Lanes::Start(const std::vector<std::string>& columns, BatchWriter w
       break;
     }
   }
-  // A page held up lets this many after it be done meanwhile, and no more.
-  window_ = 2 * threads_.size();
   return {};
 }
 
@@ -101,7 +99,7 @@ void Lanes::HandOut(Task task) {
     std::unique_lock lock(mutex_);
     room_.wait(lock, [&] {
       return failure_ ||
-             (!idle_.empty() && (task.page == kNoPage || task.page < finished_ + window_));
+             (!idle_.empty() && (task.page == kNoPage || task.page < finished_ + Window()));
     });
     RethrowFailure();
     lane = idle_.back();

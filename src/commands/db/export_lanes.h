@@ -80,6 +80,9 @@ class Lanes {
   void HandOut(Task task);
   void MarkDone(std::size_t page);
   void RethrowFailure();
+  // How far past the first unfinished page one may be handed out: a page held up lets this
+  // many after it be done meanwhile, and no more.
+  std::size_t Window() const { return 2 * threads_.size(); }
   static Result<void> ReducePage(Lane& lane, PageBatch& batch, const std::string& reply,
                                  const QueryWindows& windows);
   void WriteInOrder(PageBatch& batch);
@@ -94,7 +97,6 @@ class Lanes {
   std::vector<Lane*> idle_;          // lanes waiting for a task, the last to finish last
   std::size_t finished_ = 0;         // pages before this are done
   std::deque<bool> done_;            // of the pages from `finished_` on
-  std::size_t window_ = 0;           // pages handed out at most this far past `finished_`
   std::exception_ptr failure_;       // thrown out of a task, for the main thread
   bool stopping_ = false;
 
