@@ -7,7 +7,6 @@ namespace quillet::util {
 namespace {
 
 bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
-bool IsHexOrDash(char c) { return IsHex(c) || c == '-'; }
 
 // Length of "<domain>/" when one of the link domains followed by a slash starts at `pos`.
 std::size_t DomainPrefixAt(std::string_view s, std::size_t pos) {
@@ -19,39 +18,110 @@ std::size_t DomainPrefixAt(std::string_view s, std::size_t pos) {
   return 0;
 }
 
-// Searches like the pattern  (domain)/(?:.*?)([a-f0-9]{32}|[a-f0-9-]{36})  unanchored:
-// the leftmost domain start that can match wins; after it the shortest run of characters
-// other than a newline, and at each position 32 hex digits are tried before 36 of hex and
-// "-". Run ends are tracked as the scan moves, so the whole search is linear.
-std::string_view FindLinkID(std::string_view s) {
-  const std::size_t n = s.size();
+// The 32 hex digits that end `part`, read backwards across dashes: "Roadmap-2026-<id>",
+// "Release-0-1-<id>" and a dashed UUID alike give the ID, never a digit of the title. Empty
+// when `part` does not end in one.
+std::string TrailingID(std::string_view part) {
+  std::string digits;
+  for (std::size_t i = part.size(); i > 0 && digits.size() < 32; --i) {
+    const char c = part[i - 1];
+    if (IsHex(c)) {
+      digits.insert(digits.begin(), c);
+    } else if (c != '-') {
+      break;
+    }
+  }
+  if (digits.size() != 32) return {};
+  return digits;
+}
+
+// An ID standing alone in a query value or a fragment: 32 hex digits or the dashed form.
+std::string WholeID(std::string_view part) {
+  if (part.size() != 32 && part.size() != 36) return {};
+  std::string digits = TrailingID(part);
+  if (digits.empty() || !IsNotionID(part)) return {};
+  return digits;
+}
+
+// The parts of a link after "<domain>/", up to the first white space.
+struct LinkParts {
+  std::string_view path, query, fragment;
+  std::size_t length = 0;  // of the whole link after the domain's slash
+};
+
+LinkParts SplitLink(std::string_view rest) {
+  LinkParts parts;
+  std::size_t end = 0;
+  while (end < rest.size() && rest[end] != ' ' && rest[end] != '\t' && rest[end] != '\n' &&
+         rest[end] != '\r')
+    ++end;
+  rest = rest.substr(0, end);
+  parts.length = end;
+  if (std::size_t hash = rest.find('#'); hash != std::string_view::npos) {
+    parts.fragment = rest.substr(hash + 1);
+    rest = rest.substr(0, hash);
+  }
+  if (std::size_t q = rest.find('?'); q != std::string_view::npos) {
+    parts.query = rest.substr(q + 1);
+    rest = rest.substr(0, q);
+  }
+  while (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+  parts.path = rest;
+  return parts;
+}
+
+// The value of `p=` in a query: the page a link opens over a database.
+std::string_view QueryPage(std::string_view query) {
+  while (!query.empty()) {
+    const std::size_t amp = query.find('&');
+    const std::string_view pair = query.substr(0, amp);
+    if (pair.starts_with("p=")) return pair.substr(2);
+    if (amp == std::string_view::npos) break;
+    query.remove_prefix(amp + 1);
+  }
+  return {};
+}
+
+// The ID a link names: `?p=` when it holds one, else the end of its path; with
+// `block_fragment`, an ID after "#" (a link to a block) comes first. The leftmost link of
+// the service's domains that names one wins.
+std::string FindLinkID(std::string_view s, bool block_fragment) {
   std::size_t from = 0;
-  while (from < n) {
-    std::size_t p = s.find("notion.s", from);
+  while (from < s.size()) {
+    const std::size_t p = s.find("notion.s", from);
     if (p == std::string_view::npos) return {};
     const std::size_t prefix = DomainPrefixAt(s, p);
     if (prefix == 0) {
       from = p + 1;
       continue;
     }
-    std::size_t q = p + prefix;
-    std::size_t hex_end = q, dash_end = q;
-    for (; q < n && s[q] != '\n'; ++q) {
-      if (hex_end <= q) {
-        hex_end = q;
-        while (hex_end < n && IsHex(s[hex_end])) ++hex_end;
-      }
-      if (dash_end <= q) {
-        dash_end = q;
-        while (dash_end < n && IsHexOrDash(s[dash_end])) ++dash_end;
-      }
-      if (hex_end - q >= 32) return s.substr(q, 32);
-      if (dash_end - q >= 36) return s.substr(q, 36);
+    const LinkParts link = SplitLink(s.substr(p + prefix));
+    if (block_fragment) {
+      if (std::string id = WholeID(link.fragment); !id.empty()) return id;
     }
-    // Every later start before this newline sees a subset of what this one saw.
-    from = q + 1;
+    if (std::string id = WholeID(QueryPage(link.query)); !id.empty()) return id;
+    if (std::string id = TrailingID(link.path); !id.empty()) return id;
+    // A domain later in the same link is part of it: go on after the link, which keeps
+    // the search linear.
+    from = p + prefix + link.length;
   }
   return {};
+}
+
+std::string Resolve(std::string_view input, bool block_fragment) {
+  const std::string_view trimmed = TrimSpace(input);
+  if (trimmed.find(kWebDomain) == std::string_view::npos &&
+      trimmed.find(kPublicSiteDomain) == std::string_view::npos)
+    return std::string(trimmed);
+  const std::string id = FindLinkID(trimmed, block_fragment);
+  if (id.empty()) return std::string(trimmed);
+  return formatUUID(id);
+}
+
+Result<std::string> Checked(std::string_view input, bool block_fragment) {
+  std::string id = Resolve(input, block_fragment);
+  if (IsNotionID(id)) return id;
+  return Fail(ErrorKind::kUsage, "not a Notion ID or link: " + Quote(input));
 }
 
 }  // namespace
@@ -66,15 +136,7 @@ std::string formatUUID(std::string_view id) {
          digits.substr(16, 4) + "-" + digits.substr(20);
 }
 
-std::string ResolveID(std::string_view input) {
-  const std::string_view trimmed = TrimSpace(input);
-  if (trimmed.find(kWebDomain) == std::string_view::npos &&
-      trimmed.find(kPublicSiteDomain) == std::string_view::npos)
-    return std::string(trimmed);
-  const std::string_view id = FindLinkID(trimmed);
-  if (id.empty()) return std::string(trimmed);
-  return formatUUID(id);
-}
+std::string ResolveID(std::string_view input) { return Resolve(input, false); }
 
 bool IsNotionID(std::string_view id) {
   std::size_t digits = 0;
@@ -99,10 +161,8 @@ Result<std::string> PlainIDArg(std::string_view input) {
   return Fail(ErrorKind::kUsage, "not a Notion ID: " + Quote(input));
 }
 
-Result<std::string> ResolveIDArg(std::string_view input) {
-  std::string id = ResolveID(input);
-  if (IsNotionID(id)) return id;
-  return Fail(ErrorKind::kUsage, "not a Notion ID or link: " + Quote(input));
-}
+Result<std::string> ResolveIDArg(std::string_view input) { return Checked(input, false); }
+
+Result<std::string> ResolveBlockIDArg(std::string_view input) { return Checked(input, true); }
 
 }  // namespace quillet::util

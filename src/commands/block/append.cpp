@@ -13,7 +13,7 @@ Result<void> RunBlockAppend(const BlockAppendOptions& opts, Session& s) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  auto parent_id_arg = util::ResolveIDArg(opts.parent);
+  auto parent_id_arg = util::ResolveBlockIDArg(opts.parent);
   if (!parent_id_arg) return std::unexpected(parent_id_arg.error());
   const std::string parent_id = std::move(*parent_id_arg);
   auto blocks = BlocksFromArguments(s.ctx(), {opts.text, opts.file, opts.type, opts.lang});

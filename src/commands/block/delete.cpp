@@ -15,7 +15,7 @@ Result<void> RunBlockDelete(const BlockDeleteOptions& opts, Session& s) {
   // Every argument is checked before the first deletion.
   std::vector<std::string> ids;
   for (const std::string& arg : opts.blocks) {
-    auto id = util::ResolveIDArg(arg);
+    auto id = util::ResolveBlockIDArg(arg);
     if (!id) return std::unexpected(id.error());
     ids.push_back(std::move(*id));
   }

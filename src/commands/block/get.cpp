@@ -16,7 +16,7 @@ Result<void> RunBlockGet(const BlockGetOptions& opts, Session& s) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  auto block_id_arg = util::ResolveIDArg(opts.block);
+  auto block_id_arg = util::ResolveBlockIDArg(opts.block);
   if (!block_id_arg) return std::unexpected(block_id_arg.error());
   const std::string block_id = std::move(*block_id_arg);
   auto block = client->GetBlock(block_id);

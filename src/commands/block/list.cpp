@@ -28,7 +28,7 @@ Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  auto parent_id_arg = util::ResolveIDArg(opts.parent);
+  auto parent_id_arg = util::ResolveBlockIDArg(opts.parent);
   if (!parent_id_arg) return std::unexpected(parent_id_arg.error());
   const std::string parent_id = std::move(*parent_id_arg);
   const bool all = opts.all;

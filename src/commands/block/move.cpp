@@ -88,7 +88,7 @@ Result<void> RunBlockMove(const BlockMoveOptions& opts, Session& s) {
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
-  auto block_id_arg = util::ResolveIDArg(opts.block);
+  auto block_id_arg = util::ResolveBlockIDArg(opts.block);
   if (!block_id_arg) return std::unexpected(block_id_arg.error());
   const std::string block_id = std::move(*block_id_arg);
   const std::string after_flag = opts.after;
@@ -106,7 +106,7 @@ Result<void> RunBlockMove(const BlockMoveOptions& opts, Session& s) {
   for (auto [flag, id] : {std::pair{&parent_flag, &parent_arg}, std::pair{&before_flag, &before_id},
                           std::pair{&after_flag, &after_id}}) {
     if (flag->empty()) continue;
-    auto checked = util::ResolveIDArg(*flag);
+    auto checked = util::ResolveBlockIDArg(*flag);
     if (!checked) return std::unexpected(checked.error());
     *id = std::move(*checked);
   }
