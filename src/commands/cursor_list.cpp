@@ -66,13 +66,9 @@ Result<std::optional<boost::json::array>> CollectList(const Session& session, st
     }
     return std::nullopt;
   }
-  // A list that collected nothing is written as null, not as an empty array.
+  // An empty list is an empty array, so that `.results[]` works on it too.
   boost::json::object out;
-  if (collected.empty()) {
-    out["results"] = nullptr;
-  } else {
-    out["results"] = std::move(collected);
-  }
+  out["results"] = std::move(collected);
   if (auto printed = session.PrintJSON(out); !printed) {
     return std::unexpected(printed.error());
   }

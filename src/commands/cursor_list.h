@@ -12,7 +12,7 @@
 namespace quillet::commands {
 
 // Runs the cursor loop from `cursor`. In JSON mode it prints the first reply whole (without
-// `all`) or {"results": every element, null when none} (with `all`) and returns nullopt.
+// `all`) or {"results": every element} (an empty array when none) (with `all`) and returns nullopt.
 // In NDJSON mode it streams the elements (StreamList) and returns nullopt.
 // Otherwise it returns the collected elements for the command's own view. Nothing is printed
 // before the last page has arrived, so an error on any page leaves only the error.

@@ -57,7 +57,7 @@ Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
 
   if (s.JsonMode()) {
     json::object out;
-    out["results"] = content::ListOrNull(std::move(*blocks));
+    out["results"] = std::move(*blocks);
     return s.PrintJSON(out);
   }
   std::string text;

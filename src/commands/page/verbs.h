@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 
 #include "cli/command.h"
 #include "commands/run_options.h"
@@ -18,6 +19,7 @@ Result<void> RunPageView(const PageViewOptions& opts, Session& s);
 std::unique_ptr<cli::Command> NewPageViewCmd(RunFn<PageViewOptions> run = RunPageView);
 
 struct PageListOptions {
+  std::optional<std::string> parent;  // list this page's child pages and databases
   std::int64_t limit = 0;
   std::string cursor;
   bool all = false;

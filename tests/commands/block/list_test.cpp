@@ -138,7 +138,7 @@ TEST(BlockList, JsonCarriesChildrenAndNullForNothing) {
   FakeNotion empty;
   empty.On("GET", "/v1/blocks/ba5e0000000000000000000000000001/children", 200, ListReply({})).Repeatedly();
   auto none = RunCli(empty, {"block", "list", "ba5e0000000000000000000000000001", "--format", "json"});
-  EXPECT_EQ(none.out, "{\n  \"results\": null\n}\n");
+  EXPECT_EQ(none.out, "{\n  \"results\": []\n}\n");
   auto text = RunCli(empty, {"block", "list", "ba5e0000000000000000000000000001"});
   EXPECT_EQ(text.status, 0);
   EXPECT_EQ(text.out, "");

@@ -92,7 +92,7 @@ TEST(CommentList, NothingCollected) {
   auto json = RunCli(fake, {"comment", "list", kBlock, "--format", "json"});
   EXPECT_EQ(json.out, Pretty(empty));
   auto all = RunCli(fake, {"comment", "list", kBlock, "--format", "json", "--all"});
-  EXPECT_EQ(all.out, "{\n  \"results\": null\n}\n");
+  EXPECT_EQ(all.out, "{\n  \"results\": []\n}\n");
 }
 
 TEST(CommentList, FailureOnALaterPageDropsEverything) {

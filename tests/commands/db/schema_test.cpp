@@ -58,7 +58,7 @@ TEST(DbListTest, JsonShapes) {
   json::object page = SearchPage({}, false);
   fake.OnJson("POST", "/v1/search", page).Repeatedly();
   auto r = RunCli(fake, {"db", "list", "--format", "json", "--all"});
-  EXPECT_EQ(r.out, "{\n  \"results\": null\n}\n");
+  EXPECT_EQ(r.out, "{\n  \"results\": []\n}\n");
   r = RunCli(fake, {"db", "list", "--format", "json"});
   EXPECT_EQ(r.out, *render::Indented(page) + "\n");  // the reply whole, extra members too
   r = RunCli(fake, {"db", "list"});

@@ -41,18 +41,13 @@ const std::string kPagesTable =
     "Team handbook              1178006e-41a0-4ffe-85f2-bdd74354a187  2024-03-04   \n"
     "Onboarding checklist       fb7d7e05-7e4a-4931-9a70-f286bc1f768a  2024-01-15   \n";
 
-// A parent argument is accepted but lists the same pages.
-TEST(PageList, TableOfPagesWithOrWithoutParent) {
-  for (std::vector<std::string> args :
-       {std::vector<std::string>{"page", "list"},
-        std::vector<std::string>{"page", "list", "54420374-595b-4363-9818-b5b58448aeeb"}}) {
-    FakeNotion fake;
-    fake.OnJson("POST", "/v1/search", SearchPage({Page(0), Page(1), Page(2)}, false, nullptr));
-    auto r = RunCli(fake, args);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, kPagesTable);
-    EXPECT_EQ(Bodies(fake), (std::vector<value>{parse(kPageFilter)}));
-  }
+TEST(PageList, TableOfPages) {
+  FakeNotion fake;
+  fake.OnJson("POST", "/v1/search", SearchPage({Page(0), Page(1), Page(2)}, false, nullptr));
+  auto r = RunCli(fake, {"page", "list"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, kPagesTable);
+  EXPECT_EQ(Bodies(fake), (std::vector<value>{parse(kPageFilter)}));
 }
 
 TEST(PageList, LimitAndCursorShapeTheRequest) {
@@ -103,7 +98,7 @@ TEST(PageList, NoPages) {
   fake.OnJson("POST", "/v1/search", SearchPage({}, false, nullptr)).Repeatedly();
   EXPECT_EQ(RunCli(fake, {"page", "list"}).out, "No results.\n");
   EXPECT_EQ(RunCli(fake, {"page", "list", "--all", "-f", "json"}).out,
-            "{\n  \"results\": null\n}\n");
+            "{\n  \"results\": []\n}\n");
 }
 
 TEST(PageList, ServiceErrorPassesThroughUnchanged) {
@@ -116,6 +111,44 @@ TEST(PageList, ServiceErrorPassesThroughUnchanged) {
   EXPECT_TRUE(r.err.ends_with("\n  → Your integration doesn't have access. Share the "
                               "page/database with your integration in Notion\n"))
       << r.err;
+}
+
+// With a parent, its child pages and databases are listed from its children (other blocks
+// left out, every page of children read until the limit is met), never the whole workspace.
+TEST(PageList, ParentListsItsChildPages) {
+  FakeNotion fake;
+  const std::string parent = "1429989f-e8ac-4eff-bc8f-57f56486db54";
+  auto child = [](const char* type, const char* id, const char* title) {
+    return value{{"object", "block"}, {"id", id}, {"type", type},
+                 {"last_edited_time", "2026-01-02T03:04:00.000Z"},
+                 {type, object{{"title", title}}}};
+  };
+  value paragraph{{"object", "block"}, {"id", "p1"}, {"type", "paragraph"},
+                  {"paragraph", object{{"rich_text", array{}}}}};
+  fake.OnJson("GET", "/v1/blocks/" + parent + "/children",
+              value{{"object", "list"},
+                    {"results", array{paragraph, child("child_page", "c1", "Roadmap")}},
+                    {"has_more", true},
+                    {"next_cursor", "n2"}});
+  fake.OnJson("GET", "/v1/blocks/" + parent + "/children",
+              value{{"object", "list"},
+                    {"results", array{child("child_database", "d1", "Tasks"), paragraph}},
+                    {"has_more", false},
+                    {"next_cursor", nullptr}});
+  auto r = RunCli(fake, {"page", "list", "https://www.notion.so/Team-2026-1429989fe8ac4effbc8f57f56486db54"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Roadmap"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Tasks (database)"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("p1"), std::string::npos) << r.out;
+  const auto requests = fake.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].query, "page_size=100");
+  EXPECT_EQ(requests[1].query, "page_size=100&start_cursor=n2");
+
+  auto bad = RunCli(fake, {"page", "list", "not-an-id"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_TRUE(bad.err.starts_with("Error: not a Notion ID or link: \"not-an-id\"")) << bad.err;
+  EXPECT_EQ(fake.Requests().size(), 2u);
 }
 
 }  // namespace

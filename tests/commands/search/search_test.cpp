@@ -106,7 +106,7 @@ TEST(Search, NoMatch) {
   };
   const Case cases[] = {
       {{"search", "zzz"}, "No results found.\n"},
-      {{"search", "zzz", "--all", "-f", "json"}, "{\n  \"results\": null\n}\n"},
+      {{"search", "zzz", "--all", "-f", "json"}, "{\n  \"results\": []\n}\n"},
   };
   for (const auto& c : cases) {
     FakeNotion fake;

@@ -138,7 +138,7 @@ TEST(UserList, NothingCollected) {
       {{"user", "list"}, R"({"has_more":false})", "No users found.\n"},
       {{"user", "list"}, R"({"results":[1,"x",null],"has_more":false})", "No users found.\n"},
       {{"user", "list", "--all", "-f", "json"},
-       R"({"results":[],"has_more":false,"next_cursor":null})", "{\n  \"results\": null\n}\n"},
+       R"({"results":[],"has_more":false,"next_cursor":null})", "{\n  \"results\": []\n}\n"},
   };
   for (const auto& c : cases) {
     FakeNotion fake;
