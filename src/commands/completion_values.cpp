@@ -194,6 +194,7 @@ void AddCompletions(cli::Command& root) {
     };
   }
   OnFlag(At(root, {"auth", "login"}), "profile", ProfileNames());
+  OnFlag(root, "profile", ProfileNames());
 
   cli::Command& query = At(root, {"db", "query"});
   OnFlag(query, "filter", FilterProperty());

@@ -35,6 +35,7 @@ Result<void> RunWithOutputSettings(cli::Invocation& inv, const cli::Handler& han
   if (globals.color == "always") ctx.color = true;
   if (globals.color == "never") ctx.color = false;
   ctx.wide = globals.wide;
+  ctx.profile = globals.profile;
 
   std::optional<PagedOutput> paged;
   std::optional<std::ostream> paged_stream;

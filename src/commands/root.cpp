@@ -49,7 +49,9 @@ std::unique_ptr<cli::Command> NewRootCmd() {
       .String("jq", 0, "", "Filter JSON output with a jq expression (implies --format json)",
               &commands::GlobalOptions::jq_program)
       .Bool("debug", 0, false, "Show HTTP request/response details",
-            &commands::GlobalOptions::debugMode);
+            &commands::GlobalOptions::debugMode)
+      .String("profile", 0, "", "Use this saved profile for this command only",
+              &commands::GlobalOptions::profile);
   commands::AddOutputFlags(*root);
   root->Add(commands::NewAuthCmd());
   root->Add(commands::NewSearchCmd());

@@ -30,6 +30,7 @@ struct TokenSource {
   bool from_env = false;     // NOTION_TOKEN, which wins over every profile
   std::string profile;       // the current profile's name when the token is its own
   std::size_t profiles = 0;  // how many profiles the file holds
+  std::string missing_profile;  // --profile named a profile the file does not hold
 };
 TokenSource FindToken(const Context& ctx);
 

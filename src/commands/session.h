@@ -18,6 +18,7 @@ namespace quillet::commands {
 struct GlobalOptions {
   std::string outputFormat;  // empty on db export, whose --format is its own
   bool debugMode = false;
+  std::string profile;     // --profile: the saved profile for this one run
   std::string jq_program;  // --jq: a filter over every JSON output
   // How output meets a terminal (commands/output_setup.h).
   std::string color = "auto";  // --color auto|always|never

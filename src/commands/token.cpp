@@ -1,5 +1,6 @@
 #include "commands/root.h"
 #include "config/config.h"
+#include "util/text.h"
 
 namespace quillet {
 
@@ -11,6 +12,21 @@ TokenSource FindToken(const Context& ctx) {
   TokenSource source;
   auto cfg = config::Load(ctx);
   if (cfg) source.profiles = cfg->ListProfiles().size();
+  // A profile named on the command line is chosen for this run: it wins over NOTION_TOKEN.
+  if (!ctx.profile.empty()) {
+    const config::Profile* chosen = nullptr;
+    if (cfg) {
+      const auto it = cfg->Profiles.find(ctx.profile);
+      if (it != cfg->Profiles.end() && !it->second.Token.empty()) chosen = &it->second;
+    }
+    if (chosen == nullptr) {
+      source.missing_profile = ctx.profile;
+      return source;
+    }
+    source.token = chosen->Token;
+    source.profile = ctx.profile;
+    return source;
+  }
   if (std::string env_token = ctx.Env("NOTION_TOKEN"); !env_token.empty()) {
     source.token = std::move(env_token);
     source.from_env = true;
@@ -25,8 +41,12 @@ TokenSource FindToken(const Context& ctx) {
 }
 
 Result<std::string> getToken(const Context& ctx) {
-  if (std::string env_token = ctx.Env("NOTION_TOKEN"); !env_token.empty()) return env_token;
+  if (std::string env_token = ctx.Env("NOTION_TOKEN"); !env_token.empty() && ctx.profile.empty())
+    return env_token;
   TokenSource source = FindToken(ctx);
+  if (!source.missing_profile.empty())
+    return std::unexpected(Error("profile " + util::Quote(source.missing_profile) +
+                                 " not found\n  → 'quillet auth login --profile NAME' saves one"));
   if (source.token.empty()) return std::unexpected(NotAuthenticated());
   return source.token;
 }

@@ -36,6 +36,9 @@ struct Context {
   // The environment the run sees; child processes (editor, URL opener) get exactly this.
   std::map<std::string, std::string, std::less<>> env;
 
+  // --profile: the saved profile this run uses instead of the current one (empty: none).
+  std::string profile;
+
   std::string api_base_url;  // origin without trailing slash
   std::string web_base_url;  // the web application's origin
 

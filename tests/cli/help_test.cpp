@@ -40,6 +40,7 @@ TEST(Help, RootLayoutIsByteExact) {
   root.persistent_flags.String("jq", 0, "",
                                "Filter JSON output with a jq expression (implies --format json)");
   root.persistent_flags.Bool("debug", 0, false, "Show HTTP request/response details");
+  root.persistent_flags.String("profile", 0, "", "Use this saved profile for this command only");
   root.Add(Group("auth", "Authenticate with Notion"));
   root.Add(Stub("search [query]", "Search pages and databases"));
   root.Add(Group("page", "Work with Notion pages"));

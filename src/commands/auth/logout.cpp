@@ -24,8 +24,13 @@ Result<void> logoutProfile(const Context& ctx, const std::string& name) {
   return {};
 }
 
-// At a terminal, removing several profiles at once is asked about first; a script (no
-// terminal) gets what it asked for.
+// How many profiles the file holds (0 when it cannot be read).
+std::size_t SeveralProfiles(const Context& ctx) {
+  auto cfg = config::Load(ctx);
+  return cfg ? cfg->ListProfiles().size() : 0;
+}
+
+// At a terminal, removing several profiles at once is asked about first.
 Result<void> ConfirmRemovingAll(const Context& ctx) {
   auto cfg = config::Load(ctx);
   if (!cfg) return {};
@@ -45,8 +50,16 @@ Result<void> ConfirmRemovingAll(const Context& ctx) {
 
 Result<void> RunAuthLogout(const AuthLogoutOptions& opts, Session& s) {
   if (opts.profile) return logoutProfile(s.ctx(), *opts.profile);
-  if (!opts.yes && s.ctx().stdin_is_terminal) {
-    if (auto ok = ConfirmRemovingAll(s.ctx()); !ok) return ok;
+  if (!s.ctx().profile.empty()) return logoutProfile(s.ctx(), s.ctx().profile);
+  if (!opts.yes) {
+    if (s.ctx().stdin_is_terminal) {
+      if (auto ok = ConfirmRemovingAll(s.ctx()); !ok) return ok;
+    } else if (auto many = SeveralProfiles(s.ctx()); many > 1) {
+      // A script that ran this by mistake must not lose every token.
+      return Fail(ErrorKind::kUsage, "removing all " + std::to_string(many) +
+                                         " profiles needs --yes when standard input is not a "
+                                         "terminal (or name one profile)");
+    }
   }
   // Everything goes, so the file is not read first: even an unreadable one is cleared.
   if (auto saved = config::Save(s.ctx(), config::Config{}); !saved) {
@@ -63,8 +76,9 @@ std::unique_ptr<cli::Command> NewAuthLogoutCmd(RunFn<AuthLogoutOptions> run) {
   cmd->long_help =
       "Log out of Notion. Optionally specify a profile to remove.\n"
       "\n"
-      "Without arguments, clears all profiles (at a terminal, after asking when there are\n"
-      "several; --yes skips the question). With a profile name, removes only that profile.\n"
+      "Without arguments, clears all profiles: at a terminal after asking when there are\n"
+      "several, elsewhere only with --yes when there are several. With a profile name (or\n"
+      "--profile), removes only that profile.\n"
       "\n"
       "Examples:\n"
       "  quillet auth logout\n"

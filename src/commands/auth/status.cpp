@@ -4,15 +4,33 @@
 #include "commands/root.h"
 #include "config/config.h"
 #include "render/output.h"
+#include "util/text.h"
+
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
 
 namespace quillet::commands {
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
+  return joined;
+}
+
+}  // namespace
 
 // The status is also the exit status: 1 when no token works, as scripts expect.
 Result<void> RunAuthStatus(const AuthStatusOptions& /*opts*/, Session& s) {
   const Context& ctx = s.ctx();
   const TokenSource source = FindToken(ctx);
+  if (!source.missing_profile.empty()) {
+    auto token = getToken(ctx);  // the error that names the missing profile
+    return std::unexpected(token.error());
+  }
   if (source.token.empty()) {
-    ctx.Out() << "✗ Not authenticated\n";
+    if (!s.JsonMode()) ctx.Out() << "✗ Not authenticated\n";
     return std::unexpected(NotAuthenticated());
   }
 
@@ -22,9 +40,38 @@ Result<void> RunAuthStatus(const AuthStatusOptions& /*opts*/, Session& s) {
     // A lost connection says nothing about the token.
     if (me.error().kind() == ErrorKind::kNetwork)
       return Wrap("could not reach the service", me.error());
-    return Wrap("token is invalid", me.error());
+    const std::string whose = source.from_env ? "the token of NOTION_TOKEN"
+                                              : "the token of profile " + util::Quote(source.profile);
+    return Wrap(whose + " is invalid", me.error());
   }
   BotInfo bot = ReadBotInfo(*me);
+
+  std::vector<std::string> names;
+  if (!source.from_env) {
+    auto cfg = config::Load(ctx);
+    if (!cfg) return Wrap("load config", cfg.error());
+    names = cfg->ListProfiles();
+  }
+  std::vector<std::string> others;
+  for (const std::string& name : names)
+    if (name != source.profile) others.push_back(name);
+
+  if (s.JsonMode()) {
+    boost::json::object out;
+    out["authenticated"] = true;
+    out["token_source"] = source.from_env ? "NOTION_TOKEN" : "profile";
+    if (source.from_env) {
+      out["profile"] = nullptr;
+    } else {
+      out["profile"] = source.profile;
+    }
+    out["workspace"] = bot.workspace_name;
+    out["bot"] = bot.name;
+    boost::json::array profiles;
+    for (const std::string& name : names) profiles.emplace_back(name);
+    out["profiles"] = std::move(profiles);
+    return s.PrintJSON(out);
+  }
 
   render::Title(ctx, "✓", "Authenticated");
   if (source.from_env) {
@@ -36,27 +83,10 @@ Result<void> RunAuthStatus(const AuthStatusOptions& /*opts*/, Session& s) {
     render::Field(ctx, "Bot", bot.name);
     return {};
   }
-  auto cfg = config::Load(ctx);
-  if (!cfg) return Wrap("load config", cfg.error());
-  std::vector<std::string> names = cfg->ListProfiles();
-  std::string current = cfg->CurrentProfile.empty() ? "default" : cfg->CurrentProfile;
-  if (names.size() > 1) render::Field(ctx, "Profile", current);
+  if (names.size() > 1 || !ctx.profile.empty()) render::Field(ctx, "Profile", source.profile);
   render::Field(ctx, "Workspace", bot.workspace_name);
   render::Field(ctx, "Bot", bot.name);
-  if (names.size() > 1) {
-    std::vector<std::string> others;
-    for (const std::string& name : names) {
-      if (name != current) others.push_back(name);
-    }
-    if (!others.empty()) {
-      std::string joined;
-      for (std::size_t i = 0; i < others.size(); ++i) {
-        if (i > 0) joined += ", ";
-        joined += others[i];
-      }
-      render::Field(ctx, "Other profiles", joined);
-    }
-  }
+  if (names.size() > 1 && !others.empty()) render::Field(ctx, "Other profiles", Joined(others));
   return {};
 }
 
@@ -68,7 +98,9 @@ std::unique_ptr<cli::Command> NewAuthStatusCmd(RunFn<AuthStatusOptions> run) {
       "Show current authentication status and profile information.\n"
       "\n"
       "Examples:\n"
-      "  quillet auth status";
+      "  quillet auth status\n"
+      "  quillet auth status --profile work\n"
+      "  quillet auth status -f json";
   cmd->args = cli::ArgRule::Any();
   SetRun<AuthStatusOptions>(*cmd, std::move(run));
   return cmd;

@@ -85,6 +85,10 @@ Result<std::optional<std::string>> choose(const Context& ctx, const config::Conf
 
 Result<void> RunAuthSwitch(const AuthSwitchOptions& opts, Session& s) {
   const Context& ctx = s.ctx();
+  // The menu needs someone to answer it; a script must name the profile.
+  if (!opts.profile && !ctx.stdin_is_terminal)
+    return Fail(ErrorKind::kUsage,
+                "auth switch needs a profile name when standard input is not a terminal");
   auto lock = config::ConfigLock::Acquire(ctx);
   if (!lock) return Wrap("lock config", lock.error());
   auto loaded = config::Load(ctx);
@@ -121,6 +125,10 @@ Result<void> RunAuthSwitch(const AuthSwitchOptions& opts, Session& s) {
   render::Title(ctx, "✓", "Switched to profile " + util::Quote(target));
   std::string workspace = cfg.Profiles[target].WorkspaceName;
   render::Field(ctx, "Workspace", workspace.empty() ? "(unknown)" : workspace);
+  if (!ctx.Env("NOTION_TOKEN").empty())
+    ctx.Err() << "Note: NOTION_TOKEN is set and is still used instead of any profile; unset it "
+                 "to use "
+              << util::Quote(target) << "\n";
   return {};
 }
 

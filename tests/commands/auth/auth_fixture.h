@@ -27,6 +27,7 @@ class AuthTest : public ::testing::Test {
     options.env["XDG_CONFIG_HOME"] = dir_.path();
     options.env["NOTION_TOKEN"] = env_token;
     options.stdin_text = stdin_text;
+    options.stdin_is_terminal = terminal_;
     return RunCli(fake_, args, options);
   }
 
@@ -38,6 +39,7 @@ class AuthTest : public ::testing::Test {
 
   FakeNotion fake_;
   TempDir dir_;
+  bool terminal_ = false;  // standard input a terminal (the prompts)
 };
 
 // Two profiles as login writes them: "default" (Northwind Studio) and "work" (no workspace).

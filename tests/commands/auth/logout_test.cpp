@@ -71,7 +71,7 @@ TEST_F(LogoutTest, NamedLogoutNeedsAReadableFile) {
 TEST_F(LogoutTest, LogoutWithoutNameClearsEverythingEvenAnUnreadableFile) {
   for (const char* file : {kTwoProfiles, R"({"token":"old"})", "{broken"}) {
     WriteConfig(file);
-    auto r = Run({"auth", "logout"});
+    auto r = Run({"auth", "logout", "--yes"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "✓ Logged out (all profiles)\n");
     EXPECT_EQ(ConfigText(), "{}");
@@ -115,6 +115,26 @@ TEST_F(LogoutTest, AtATerminalRemovingSeveralProfilesIsAskedFirst) {
       EXPECT_EQ(ConfigText(), c.file) << what;
     }
   }
+}
+
+// A script that runs a bare logout by mistake keeps its profiles unless it says --yes; one
+// profile, or one named, goes as before.
+TEST_F(LogoutTest, WithoutATerminalSeveralProfilesNeedYes) {
+  WriteConfig(kTwoProfiles);
+  auto r = Run({"auth", "logout"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "Error: removing all 2 profiles needs --yes when standard input is not a terminal "
+            "(or name one profile)\n");
+  EXPECT_EQ(ConfigText(), kTwoProfiles);
+
+  r = Run({"auth", "logout", "--profile", "work"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "✓ Logged out from profile \"work\"\n");
+
+  r = Run({"auth", "logout"});  // one profile left
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "✓ Logged out (all profiles)\n");
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST_F(StatusTest, ServiceOutOfReach) {
 TEST_F(StatusTest, SingleProfileShowsWorkspaceAndBotOnly) {
   ServeMe();
   WriteConfig(R"({"current_profile":"default","profiles":{"default":{"token":"tok_a"}}})");
-  auto r = Run({"auth", "status", "--format", "json"});
+  auto r = Run({"auth", "status"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "✓ Authenticated\n"
@@ -67,6 +67,27 @@ TEST_F(StatusTest, SingleProfileShowsWorkspaceAndBotOnly) {
             "Bot:            Workspace Helper\n");
   ASSERT_EQ(fake_.Requests().size(), 1u);
   EXPECT_EQ(fake_.Requests()[0].Header("authorization"), "Bearer tok_a");
+}
+
+// JSON and --jq for scripts; --profile picks another profile for the one run.
+TEST_F(StatusTest, JsonAndProfileFlag) {
+  fake_.OnFixture("GET", "/v1/users/me", "user_me.json").Repeatedly();
+  WriteConfig(kTwoProfiles);
+  auto r = Run({"auth", "status", "-f", "json"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "{\n  \"authenticated\": true,\n  \"bot\": \"Workspace Helper\",\n  \"profile\": "
+            "\"work\",\n  \"profiles\": [\n    \"default\",\n    \"work\"\n  ],\n  "
+            "\"token_source\": \"profile\",\n  \"workspace\": \"Northwind Studio\"\n}\n");
+  r = Run({"auth", "status", "--profile", "default", "--jq", ".profile"});
+  EXPECT_EQ(r.out, "default\n");
+  EXPECT_EQ(fake_.Requests().back().Header("authorization"), "Bearer tok_default");
+  // --profile wins over NOTION_TOKEN: it was asked for on this command line.
+  r = Run({"user", "me", "--profile", "default"}, "", "secret_env");
+  EXPECT_EQ(fake_.Requests().back().Header("authorization"), "Bearer tok_default");
+  r = Run({"auth", "status", "--profile", "nope"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.starts_with("Error: profile \"nope\" not found")) << r.err;
 }
 
 TEST_F(StatusTest, SeveralProfilesNameTheOthers) {
@@ -99,7 +120,7 @@ TEST_F(StatusTest, RejectedTokenIsAnError) {
   auto r = Run({"auth", "status"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(r.err.starts_with("Error: token is invalid: unauthorized: API token is invalid."))
+  EXPECT_TRUE(r.err.starts_with("Error: the token of profile \"work\" is invalid: unauthorized: API token is invalid."))
       << r.err;
 }
 

@@ -5,7 +5,11 @@
 namespace quillet::testing {
 namespace {
 
-using SwitchTest = AuthTest;
+// The menu is for a person: standard input is a terminal unless a test says otherwise.
+class SwitchTest : public AuthTest {
+ protected:
+  SwitchTest() { terminal_ = true; }
+};
 
 constexpr const char* kListing =
     "Available profiles:\n"
@@ -99,6 +103,25 @@ TEST_F(SwitchTest, NothingToSwitchTo) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "Only one profile available.\n");
   EXPECT_EQ(ConfigText(), R"({"token":"old"})");
+}
+
+// A script cannot answer the menu: without a name it is told so, and nothing changes.
+TEST_F(SwitchTest, WithoutATerminalTheNameIsRequired) {
+  terminal_ = false;
+  WriteConfig(kTwoProfiles);
+  auto r = Run({"auth", "switch"}, "1\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Error: auth switch needs a profile name when standard input is not a terminal\n");
+  EXPECT_EQ(ConfigText(), kTwoProfiles);
+}
+
+TEST_F(SwitchTest, EnvironmentTokenStillWinsIsSaid) {
+  WriteConfig(kTwoProfiles);
+  auto r = Run({"auth", "switch", "default"}, "", "secret_env");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "Note: NOTION_TOKEN is set and is still used instead of any profile; unset it to use "
+            "\"default\"\n");
 }
 
 }  // namespace
