@@ -241,6 +241,9 @@ class Command {
   // the run's output from the global flags (colour, paging) around it.
   std::function<Result<void>(Invocation&, const Handler&)> run_wrapper;
   bool hidden = false;
+  // The values of the root's --format that this command's output has (empty: the program's
+  // default set); the others are refused before the command runs.
+  std::vector<std::string> formats;
   std::string version;       // root only: enables -v/--version
   std::string version_details;  // root only: lines printed after the version line
   // The Use line in help gets no " [flags]" (the completion script commands).

@@ -35,6 +35,14 @@ inline GlobalOptions ParseGlobals(const cli::ParsedFlags& flags) {
   return globals;
 }
 
+// Commands that print tables, and those that also print Markdown: their --format values.
+inline const std::vector<std::string> kTableFormats = {"table", "text", "json", "ndjson"};
+inline const std::vector<std::string> kMarkdownFormats = {"text", "md", "json", "ndjson"};
+
+// --format must name a form the command has (cli::Command::formats; by default text and
+// the JSON forms): `search -f md` would otherwise print a table as if asked for it.
+Result<void> CheckFormat(const cli::Command& cmd, const std::string& format);
+
 // Makes `cmd` run `run`. Call after the flags are declared: every local flag must be bound
 // to `Opts`, so that no run function can miss a flag or read one that does not exist.
 template <class Opts>
@@ -62,6 +70,11 @@ void SetRun(cli::Command& cmd, RunFn<Opts> run, Positionals<Opts> args = {}) {
       rest(opts, std::vector<std::string>(inv.args.begin() + static_cast<std::ptrdiff_t>(i),
                                           inv.args.end()));
     Session session(inv.ctx, ParseGlobals(inv.flags));
+    // --jq implies JSON whatever --format says.
+    if (session.globals().jq_program.empty()) {
+      if (auto format = CheckFormat(inv.command, session.globals().outputFormat); !format)
+        return format;
+    }
     if (auto started = session.Start(); !started) return started;
     return run(opts, session);
   };

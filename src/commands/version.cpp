@@ -3,6 +3,8 @@
 #include "client/client.h"
 #include "core/constants.h"
 
+#include <boost/json/object.hpp>
+
 namespace quillet::commands {
 
 std::string VersionDetails() {
@@ -11,6 +13,13 @@ std::string VersionDetails() {
 }
 
 Result<void> RunVersion(const VersionOptions& /*opts*/, Session& s) {
+  if (s.JsonMode()) {
+    boost::json::object out;
+    out["version"] = std::string(kVersion);
+    out["libcurl"] = client::LibcurlVersion();
+    out["notion_version"] = std::string(kNotionVersion);
+    return s.PrintJSON(out);
+  }
   s.Write("quillet version " + std::string(kVersion) + "\n" + VersionDetails());
   return {};
 }

@@ -46,3 +46,49 @@ TEST(OutputFlags, ColorOverridesTheDecisionAndWideShowsWholeCells) {
 
 }  // namespace
 }  // namespace quillet::testing
+
+namespace quillet::testing {
+namespace {
+
+// A --format the command has no form for is refused before any request, naming those it has.
+TEST(FormatFlag, EachCommandTakesOnlyItsOwnForms) {
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {{"search", "x", "-f", "md"},
+       "Error: invalid argument \"md\" for \"-f, --format\" flag: search prints table, text, json "
+       "or ndjson\n"},
+      {{"page", "view", "1429989fe8ac4effbc8f57f56486db54", "-f", "table"},
+       "Error: invalid argument \"table\" for \"-f, --format\" flag: page view prints text, md, "
+       "json or ndjson\n"},
+      {{"user", "me", "--format", "markdown"},
+       "Error: invalid argument \"markdown\" for \"-f, --format\" flag: user me prints text, json "
+       "or ndjson\n"},
+  };
+  for (const auto& c : cases) {
+    FakeNotion fake;
+    auto r = RunCli(fake, c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_TRUE(fake.Requests().empty());
+  }
+}
+
+}  // namespace
+}  // namespace quillet::testing
+
+namespace quillet::testing {
+namespace {
+
+TEST(VersionCommand, JsonAndJq) {
+  auto json = RunCli({"version", "-f", "json"});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_NE(json.out.find("\"notion_version\": \"2022-06-28\""), std::string::npos) << json.out;
+  auto jq = RunCli({"version", "--jq", ".version"});
+  EXPECT_EQ(jq.status, 0) << jq.err;
+  EXPECT_EQ(jq.out, "dev\n");
+}
+
+}  // namespace
+}  // namespace quillet::testing

@@ -90,6 +90,7 @@ std::unique_ptr<cli::Command> NewBlockListCmd(RunFn<BlockListOptions> run) {
       .Int("depth", 0, 1, "Depth of nested blocks to fetch (default 1; 10 with --md)",
            &BlockListOptions::depth)
       .Bool("md", 0, false, "Output as Markdown", &BlockListOptions::md);
+  cmd->formats = kMarkdownFormats;
   SetRun<BlockListOptions>(*cmd, std::move(run), {{&BlockListOptions::parent}});
   return cmd;
 }

@@ -42,6 +42,7 @@ std::unique_ptr<cli::Command> NewDbListCmd(RunFn<DbListOptions> run) {
       .AtLeast(1)
       .String("cursor", 0, "", "Pagination cursor", &DbListOptions::cursor)
       .Bool("all", 0, false, "Fetch all pages of results", &DbListOptions::all);
+  cmd->formats = kTableFormats;
   SetRun<DbListOptions>(*cmd, std::move(run));
   return cmd;
 }

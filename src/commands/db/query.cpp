@@ -253,6 +253,7 @@ std::unique_ptr<cli::Command> NewDbQueryCmd(RunFn<DbQueryOptions> run) {
       .Bool("all", 0, false, "Fetch all pages of results", &DbQueryOptions::all)
       .String("columns", 0, "", "Columns to show, in order (e.g. 'Name,Status,Due')",
               &DbQueryOptions::columns);
+  cmd->formats = kTableFormats;
   SetRun<DbQueryOptions>(*cmd, std::move(run), {{&DbQueryOptions::database}});
   return cmd;
 }

@@ -54,6 +54,7 @@ std::unique_ptr<cli::Command> NewDbViewCmd(RunFn<DbViewOptions> run) {
       "  quillet db view abc123\n"
       "  quillet db view https://www.notion.so/myworkspace/abc123";
   cmd->args = cli::ArgRule::Exactly(1);
+  cmd->formats = kTableFormats;
   SetRun<DbViewOptions>(*cmd, std::move(run), {{&DbViewOptions::database}});
   return cmd;
 }

@@ -56,6 +56,7 @@ std::unique_ptr<cli::Command> NewFileListCmd(RunFn<FileListOptions> run) {
       "  quillet file list\n"
       "  quillet file list --format json";
   cmd->args = cli::ArgRule::Any();
+  cmd->formats = kTableFormats;
   SetRun<FileListOptions>(*cmd, std::move(run));
   return cmd;
 }

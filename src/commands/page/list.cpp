@@ -112,6 +112,7 @@ std::unique_ptr<cli::Command> NewPageListCmd(RunFn<PageListOptions> run) {
       .AtLeast(1)
       .String("cursor", 0, "", "Pagination cursor", &PageListOptions::cursor)
       .Bool("all", 0, false, "Fetch all pages of results", &PageListOptions::all);
+  cmd->formats = kTableFormats;
   SetRun<PageListOptions>(*cmd, std::move(run), {.each = {}, .optional = &PageListOptions::parent});
   return cmd;
 }

@@ -75,6 +75,7 @@ std::unique_ptr<cli::Command> NewPageViewCmd(RunFn<PageViewOptions> run) {
       "  quillet page view abc123 --format json\n"
       "  quillet page view abc123 --format md";
   cmd->args = cli::ArgRule::Exactly(1);
+  cmd->formats = kMarkdownFormats;
   SetRun<PageViewOptions>(*cmd, std::move(run), {{&PageViewOptions::page}});
   return cmd;
 }

@@ -75,10 +75,12 @@ std::unique_ptr<cli::Command> NewSearchCmd(RunFn<SearchOptions> run) {
       "  quillet search --limit 5";
   cmd->args = cli::ArgRule::Any();
   cmd->flags.String("type", 't', "", "Filter by type: page, database", &SearchOptions::type)
+      .OneOf({"page", "database"})
       .Int("limit", 'l', 10, "Maximum results to return", &SearchOptions::limit)
       .AtLeast(1)
       .String("cursor", 0, "", "Pagination cursor from previous results", &SearchOptions::cursor)
       .Bool("all", 0, false, "Fetch all pages of results", &SearchOptions::all);
+  cmd->formats = kTableFormats;
   SetRun<SearchOptions>(*cmd, std::move(run), {.each = {}, .rest = &SearchOptions::words});
   return cmd;
 }

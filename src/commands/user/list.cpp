@@ -44,6 +44,7 @@ std::unique_ptr<cli::Command> NewUserListCmd(RunFn<UserListOptions> run) {
   cmd->args = cli::ArgRule::Any();
   cmd->flags.String("cursor", 0, "", "Pagination cursor", &UserListOptions::cursor)
       .Bool("all", 0, false, "Fetch all pages of results", &UserListOptions::all);
+  cmd->formats = kTableFormats;
   SetRun<UserListOptions>(*cmd, std::move(run));
   return cmd;
 }

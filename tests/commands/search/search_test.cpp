@@ -59,9 +59,8 @@ TEST(Search, RequestBodies) {
       {{"search", "meeting notes"}, R"({"query":"meeting notes","page_size":10})"},
       {{"search", "--type", "database"},
        R"({"filter":{"property":"object","value":"database"},"page_size":10})"},
-      // The type is not checked here; the service judges it.
-      {{"search", "-t", "wiki", "x"},
-       R"({"query":"x","filter":{"property":"object","value":"wiki"},"page_size":10})"},
+      {{"search", "-t", "Page", "x"},
+       R"({"query":"x","filter":{"property":"object","value":"page"},"page_size":10})"},
       {{"search", "--limit", "5"}, R"({"page_size":5})"},
       // Above the service's page size: pages of 100 until the limit (here the list ends).
       {{"search", "--limit", "500"}, R"({"page_size":100})"},
@@ -138,13 +137,24 @@ TEST(Search, ServiceErrorPassesThroughWithItsHint) {
   fake.On("POST", "/v1/search", 400,
           R"({"object":"error","status":400,"code":"validation_error",)"
           R"("message":"body failed validation: body.filter.value should be \"page\" or \"database\"."})");
-  auto r = RunCli(fake, {"search", "--type", "wiki"});
+  auto r = RunCli(fake, {"search", "wiki"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
             "Error: validation_error: body failed validation: body.filter.value should be "
             "\"page\" or \"database\".\n"
             "  → Check your input format. Use --debug for request details\n");
+}
+
+// A --type the service has no filter for is refused here, before any request.
+TEST(Search, TypeTakesPageOrDatabase) {
+  FakeNotion fake;
+  auto r = RunCli(fake, {"search", "--type", "pages"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.starts_with("Error: invalid argument \"pages\" for \"-t, --type\" flag: must be "
+                                "one of page, database\n"))
+      << r.err;
+  EXPECT_TRUE(fake.Requests().empty());
 }
 
 }  // namespace
