@@ -8,6 +8,21 @@
 namespace quillet::commands {
 
 // Each check is a line of the report; the first that fails ends it, and the run then exits 1.
+namespace {
+
+// A failed check's reason and, on a line of its own, our hint: only the service's part is
+// text to escape; the hint's line break is ours.
+std::string Reason(const Error& e) {
+  static constexpr std::string_view kHint = "\n  → ";
+  const std::string& message = e.message();
+  const std::size_t hint = message.find(kHint);
+  if (hint == std::string::npos) return util::SafeText(message) + ")\n";
+  return util::SafeText(message.substr(0, hint)) + ")\n    → " +
+         util::SafeText(message.substr(hint + kHint.size())) + "\n";
+}
+
+}  // namespace
+
 Result<void> RunAuthDoctor(const AuthDoctorOptions& /*opts*/, Session& s) {
   const Context& ctx = s.ctx();
   std::ostream& out = ctx.Out();
@@ -33,7 +48,7 @@ Result<void> RunAuthDoctor(const AuthDoctorOptions& /*opts*/, Session& s) {
     // A lost connection says nothing about the token.
     out << (me.error().kind() == ErrorKind::kNetwork ? "  ✗ Auth: could not reach the service ("
                                                        : "  ✗ Auth: token is invalid (")
-        << util::SafeText(me.error().message()) << ")\n";
+        << Reason(me.error());
     return failed("Auth");
   }
   BotInfo bot = ReadBotInfo(*me);
@@ -42,7 +57,7 @@ Result<void> RunAuthDoctor(const AuthDoctorOptions& /*opts*/, Session& s) {
 
   auto found = client.Search("", "", 1, "");
   if (!found) {
-    out << "  ✗ API: search failed (" << util::SafeText(found.error().message()) << ")\n";
+    out << "  ✗ API: search failed (" << Reason(found.error());
     return failed("API");
   }
   std::size_t count = 0;

@@ -38,7 +38,11 @@ TEST_F(DoctorTest, InvalidTokenEndsTheReport) {
   EXPECT_TRUE(r.out.starts_with("Quillet Health Check\n\n  ✓ Config: token found\n"
                                 "  ✗ Auth: token is invalid (unauthorized: API token is invalid."))
       << r.out;
-  EXPECT_TRUE(r.out.ends_with(")\n")) << r.out;
+  // Our hint stands on a line of its own, never as an escaped "\x0a".
+  EXPECT_TRUE(r.out.ends_with(
+      "API token is invalid.)\n    → Run 'quillet auth login' to authenticate, or check your token\n"))
+      << r.out;
+  EXPECT_EQ(r.out.find("\\x0a"), std::string::npos) << r.out;
   EXPECT_EQ(fake_.Requests().size(), 1u);
 }
 
@@ -51,7 +55,9 @@ TEST_F(DoctorTest, SearchFailureEndsTheReport) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Error: the API check failed\n");
   EXPECT_TRUE(r.out.starts_with(std::string(kHealthyStart) + "  ✗ API: search failed (")) << r.out;
-  EXPECT_TRUE(r.out.ends_with(")\n")) << r.out;
+  EXPECT_TRUE(r.out.ends_with("occurred.)\n    → Notion's servers are having issues. Try again in a "
+                              "few minutes\n"))
+      << r.out;
 }
 
 // The count is what one search with page size 1 returns: 0 or 1.
