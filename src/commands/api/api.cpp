@@ -27,6 +27,8 @@ Result<void> RunApi(const ApiOptions& opts, Session& s) {
   std::string method = util::ToUpper(opts.method);
   std::string path = opts.path;
   if (path.empty() || path.front() != '/') path.insert(path.begin(), '/');
+  // Every endpoint lives under /v1/: "users/me" means /v1/users/me.
+  if (!path.starts_with("/v1/") && path != "/v1") path.insert(0, "/v1");
 
   std::string body_text = opts.body;
   if (body_text.empty() && (method == "POST" || method == "PATCH" || method == "PUT") &&
@@ -72,7 +74,8 @@ std::unique_ptr<cli::Command> NewApiCmd(RunFn<ApiOptions> run) {
   cmd->short_help = "Make a raw API request";
   cmd->long_help =
       "Make an authenticated request to the Notion API.\n\n"
-      "This is an escape hatch for any operation not yet covered by the CLI.\n\n"
+      "This is an escape hatch for any operation not yet covered by the CLI. A path without\n"
+      "the /v1/ prefix gets it (users/me is /v1/users/me).\n\n"
       "Examples:\n"
       "  quillet api GET /v1/users/me\n"
       "  quillet api POST /v1/search --body '{\"query\":\"test\"}'\n"

@@ -24,6 +24,18 @@ TEST(ApiCommand, LowerCaseMethodAndPathWithoutSlash) {
   EXPECT_EQ(fake.Requests()[0].Header("authorization"), "Bearer secret_test_token");
 }
 
+// The version prefix is added when left out: every endpoint lives under /v1/.
+TEST(ApiCommand, PathWithoutVersionGetsIt) {
+  for (const char* path : {"users/me", "/users/me"}) {
+    FakeNotion fake;
+    fake.On("GET", "/v1/users/me", 200, R"({"a":1})");
+    auto r = RunCli(fake, {"api", "get", path});
+    EXPECT_EQ(r.status, 0) << path << r.err;
+    ASSERT_EQ(fake.Requests().size(), 1u);
+    EXPECT_EQ(fake.Requests()[0].target, "/v1/users/me");
+  }
+}
+
 TEST(ApiCommand, MethodTypedIsMethodSent) {
   struct Case {
     std::vector<std::string> args;
