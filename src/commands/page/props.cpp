@@ -45,6 +45,27 @@ Result<void> showPropertyItem(client::Client& client, const Session& s,
   return s.PrintJSON(*item);
 }
 
+// One property, named or given by its ID, as text.
+Result<void> ShowOneValue(const Session& s, const json::value* properties, std::string_view wanted) {
+  std::vector<std::string> names;
+  if (properties != nullptr && properties->is_object()) {
+    for (const auto& [name, value] : properties->get_object()) {
+      if (!value.is_object()) continue;
+      const json::value* id = value.get_object().if_contains("id");
+      if (name == wanted || (id && id->is_string() && id->get_string() == wanted)) {
+        s.Write(properties::extractPropertyValue(value) + "\n");
+        return {};
+      }
+      names.emplace_back(name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  std::string listed;
+  for (const auto& n : names) listed += (listed.empty() ? "" : ", ") + util::Quote(n);
+  return Fail(ErrorKind::kUsage, "the page has no property " + util::Quote(wanted) +
+                                     (listed.empty() ? "" : "; it has " + listed));
+}
+
 }  // namespace
 
 Result<void> RunPageProps(const PagePropsOptions& opts, Session& s) {
@@ -54,12 +75,13 @@ Result<void> RunPageProps(const PagePropsOptions& opts, Session& s) {
   auto page_id_arg = util::ResolveIDArg(opts.page);
   if (!page_id_arg) return std::unexpected(page_id_arg.error());
   const std::string page_id = std::move(*page_id_arg);
-  // One property item is always shown as JSON: it has no text form of its own.
-  if (opts.property) return showPropertyItem(*client, s, page_id, *opts.property);
+  // JSON mode shows the service's property item; text shows the value as a table cell does.
+  if (opts.property && s.JsonMode()) return showPropertyItem(*client, s, page_id, *opts.property);
 
   auto page = client->GetPage(page_id);
   if (!page) return Wrap("get page", page.error());
   const json::value* properties = page->if_contains("properties");
+  if (opts.property) return ShowOneValue(s, properties, *opts.property);
   if (s.JsonMode()) return s.PrintJSON(properties ? *properties : json::value());
 
   render::Title(s.ctx(), "📄", render::ExtractTitle(*page));
@@ -86,11 +108,13 @@ std::unique_ptr<cli::Command> NewPagePropsCmd(RunFn<PagePropsOptions> run) {
   cmd->use = "props <page-id|url> [property-id]";
   cmd->short_help = "Show page properties";
   cmd->long_help =
-      "Show all properties of a page, or retrieve a specific property value.\n"
+      "Show all properties of a page, or one property's value (by name or ID) as text; with\n"
+      "--format json, the service's property item for that ID.\n"
       "\n"
       "Examples:\n"
-      "  quillet page props abc123\n"
-      "  quillet page props abc123 title";
+      "  quillet page props 1429989fe8ac4effbc8f57f56486db54\n"
+      "  quillet page props 1429989fe8ac4effbc8f57f56486db54 Status\n"
+      "  quillet page props 1429989fe8ac4effbc8f57f56486db54 title -f json";
   cmd->args = cli::ArgRule::Between(1, 2);
   SetRun<PagePropsOptions>(
       *cmd, std::move(run),

@@ -14,11 +14,19 @@ namespace json = boost::json;
 constexpr const char* kPage = "953f8bdd-3f60-4000-8de5-65ba24a56ee9";
 const std::string kPagePath = std::string("/v1/pages/") + kPage;
 
-TEST(PagePropsTest, OnePropertyItemIsAlwaysJson) {
+// Text shows one property's value, found by name or ID; JSON the service's item.
+TEST(PagePropsTest, OnePropertyAsTextOrItsItemAsJson) {
+  FakeNotion pages;
+  pages.OnFixture("GET", kPagePath, "page.json").Repeatedly();
+  EXPECT_EQ(RunCli(pages, {"page", "props", kPage, "Budget"}).out, "12500\n");
+  EXPECT_EQ(RunCli(pages, {"page", "props", kPage, "Status"}).out, "In progress\n");
+  auto missing = RunCli(pages, {"page", "props", kPage, "Nope"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(missing.err.starts_with("Error: the page has no property \"Nope\"; it has ")) << missing.err;
+
   FakeNotion fake;
   fake.OnFixture("GET", kPagePath + "/properties/kT%5EW", "property_item.json");
-  // No --format json: the item still prints as JSON, and only its first page.
-  auto r = RunCli(fake, {"page", "props", kPage, "kT%5EW"});
+  auto r = RunCli(fake, {"page", "props", kPage, "kT%5EW", "-f", "json"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(json::parse(r.out), FixtureJson("property_item.json"));
   auto requests = fake.Requests();
@@ -37,7 +45,7 @@ TEST(PagePropsTest, PropertyIDStaysOneSegmentOfThisEndpoint) {
   for (const auto& [id, sent] : cases) {
     FakeNotion fake;
     fake.OnJson("GET", kPagePath + "/properties/" + sent, json::object());
-    RunCli(fake, {"page", "props", kPage, id});
+    RunCli(fake, {"page", "props", kPage, id, "-f", "json"});
     auto requests = fake.Requests();
     ASSERT_EQ(requests.size(), 1u) << id;
     EXPECT_EQ(requests[0].target, kPagePath + "/properties/" + sent);
@@ -87,8 +95,9 @@ TEST(PagePropsTest, ErrorsAreWrapped) {
   fake.OnJson("GET", kPagePath + "/properties/title", errors.at("object_not_found"), 404);
   EXPECT_TRUE(RunCli(fake, {"page", "props", kPage}).err.starts_with(
       "Error: get page: object_not_found: "));
-  EXPECT_TRUE(RunCli(fake, {"page", "props", kPage, "title"}).err.starts_with(
-      "Error: get property: object_not_found: "));
+  EXPECT_NE(RunCli(fake, {"page", "props", kPage, "title", "-f", "json"})
+                .err.find("\"message\":\"get property: "),
+            std::string::npos);
 }
 
 }  // namespace
