@@ -17,7 +17,7 @@ boost::json::array withTarget(const boost::json::array& current, const std::stri
 
 Result<void> RunPageLink(const PageLinkOptions& opts, Session& s) {
   return editRelation(s, {opts.page, opts.prop, opts.to},
-                      {"to", "link page", "✓ Relation added\n", withTarget});
+                      {"to", "link page", "✓ Relation added\n", "", withTarget});
 }
 
 std::unique_ptr<cli::Command> NewPageLinkCmd(RunFn<PageLinkOptions> run) {

@@ -42,8 +42,14 @@ Result<void> editRelation(Session& s, const RelationArgs& args, const RelationEd
       if (entry.is_object()) current.push_back(entry);
     }
   }
+  json::array rebuilt = edit.rebuild(current, target_id);
+  if (!edit.unchanged_line.empty() && rebuilt == current) {
+    if (s.JsonMode()) return s.PrintJSON(*page);
+    s.ctx().Out() << edit.unchanged_line;
+    return {};
+  }
   // An emptied relation is sent as [], which the service reads as "no entries".
-  json::object change{{"relation", edit.rebuild(current, target_id)}};
+  json::object change{{"relation", std::move(rebuilt)}};
   json::object body{{"properties", json::object{{prop, std::move(change)}}}};
 
   auto reply = client->Patch("/v1/pages/" + util::PathEscape(page_id), body);

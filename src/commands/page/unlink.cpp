@@ -2,19 +2,24 @@
 
 #include "commands/page/relation_edit.h"
 #include "commands/page/verbs.h"
+#include "util/resolve_id.h"
+#include "util/text.h"
 
 namespace quillet::commands {
 namespace {
 
-// IDs are compared exactly as written: an undashed --from does not match a dashed entry.
+// IDs are compared in one form, so an undashed or upper-case --from finds its dashed entry.
+std::string Canonical(std::string_view id) { return util::formatUUID(util::ToLower(id)); }
+
 boost::json::array withoutSource(const boost::json::array& current, const std::string& id) {
+  const std::string wanted = Canonical(id);
   boost::json::array list;
   for (const boost::json::value& entry : current) {
     const boost::json::value* entry_id = entry.get_object().if_contains("id");
     std::string_view text =
         entry_id != nullptr && entry_id->is_string() ? std::string_view(entry_id->get_string())
                                                      : std::string_view();
-    if (text != id) list.push_back(entry);
+    if (Canonical(text) != wanted) list.push_back(entry);
   }
   return list;
 }
@@ -23,7 +28,8 @@ boost::json::array withoutSource(const boost::json::array& current, const std::s
 
 Result<void> RunPageUnlink(const PageUnlinkOptions& opts, Session& s) {
   return editRelation(s, {opts.page, opts.prop, opts.from},
-                      {"from", "unlink page", "✓ Relation removed\n", withoutSource});
+                      {"from", "unlink page", "✓ Relation removed\n",
+                       "Nothing changed: the page is not linked to that page\n", withoutSource});
 }
 
 std::unique_ptr<cli::Command> NewPageUnlinkCmd(RunFn<PageUnlinkOptions> run) {

@@ -19,7 +19,7 @@ json::value SentRelation(const FakeNotion& fake, const std::string& prop) {
   return fake.Requests().at(1).Json().at("properties").at(prop).at("relation");
 }
 
-TEST(PageUnlinkTest, IDsAreComparedExactlyAfterResolving) {
+TEST(PageUnlinkTest, IDsAreComparedInOneForm) {
   struct Case {
     std::string from;
     json::array left;
@@ -28,9 +28,9 @@ TEST(PageUnlinkTest, IDsAreComparedExactlyAfterResolving) {
       {kTask1, {json::object{{"id", kTask2}}}},
       {"https://www.notion.so/Task-9cf79803904f4b528b4da102b6a71798",
        {json::object{{"id", kTask2}}}},
-      // Undashed matches nothing: the list goes back unchanged, and that is no error.
-      {"9cf79803904f4b528b4da102b6a71798",
-       {json::object{{"id", kTask1}}, json::object{{"id", kTask2}}}},
+      // Undashed or upper-case, it is the same page.
+      {"9cf79803904f4b528b4da102b6a71798", {json::object{{"id", kTask2}}}},
+      {"9CF79803-904F-4B52-8B4D-A102B6A71798", {json::object{{"id", kTask2}}}},
   };
   for (const Case& c : cases) {
     FakeNotion fake;
@@ -58,14 +58,20 @@ TEST(PageUnlinkTest, RemovingTheLastEntrySendsAnEmptyList) {
   EXPECT_TRUE(sent.is_array()) << sent;
   EXPECT_TRUE(sent.as_array().empty());
 
-  // A property without a relation array also gets [].
-  FakeNotion other;
-  other.OnJson("GET", kPagePath, page);
-  other.OnFixture("PATCH", kPagePath, "page.json");
-  r = RunCli(other, {"page", "unlink", kPage, "--prop", "Other", "--from", kTask1, "-f", "json"});
+}
+
+// A page that is not linked: nothing is written, and the output says so.
+TEST(PageUnlinkTest, NotLinkedChangesNothing) {
+  FakeNotion fake;
+  fake.OnFixture("GET", kPagePath, "page.json").Repeatedly();
+  auto r = RunCli(fake, {"page", "unlink", kPage, "--prop", "Tasks", "--from",
+                         "11111111-2222-4333-8444-555555555555"});
   EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Nothing changed: the page is not linked to that page\n");
+  r = RunCli(fake, {"page", "unlink", kPage, "--prop", "Tasks", "--from",
+                    "11111111-2222-4333-8444-555555555555", "-f", "json"});
   EXPECT_EQ(json::parse(r.out), FixtureJson("page.json"));
-  EXPECT_EQ(SentRelation(other, "Other"), json::array());
+  for (const auto& request : fake.Requests()) EXPECT_EQ(request.method, "GET");
 }
 
 TEST(PageUnlinkTest, RequiredFlagsAndErrors) {
