@@ -2,6 +2,7 @@
 
 #include "cli/help_topics.h"
 #include "commands/markdown_topic.h"
+#include "commands/values_topic.h"
 
 namespace quillet::commands {
 namespace {
@@ -53,6 +54,7 @@ void AddHelpTopics(cli::Command& root) {
                            kEnvironment});
   cli::AddHelpTopic(root, {"exit-codes", "Exit statuses and what they mean", kExitCodes});
   cli::AddHelpTopic(root, MarkdownTopic());
+  cli::AddHelpTopic(root, ValuesTopic());
 }
 
 }  // namespace quillet::commands

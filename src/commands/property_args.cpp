@@ -31,7 +31,8 @@ std::string PropertyType(const json::value& definition) {
 }
 
 Result<json::object> SchemaPropertyValues(const json::object* schema,
-                                          std::span<const std::string> args) {
+                                          std::span<const std::string> args,
+                                          const properties::FilterLookups& lookups) {
   json::object properties;
   for (const std::string& arg : args) {
     auto assignment = SplitAssignment(arg);
@@ -41,7 +42,7 @@ Result<json::object> SchemaPropertyValues(const json::object* schema,
     if (definition == nullptr || !definition->is_object()) {
       return Fail("property " + util::Quote(name) + " not found in database schema");
     }
-    auto built = properties::CheckedPropertyValue(name, PropertyType(*definition), value);
+    auto built = properties::CheckedPropertyValue(name, PropertyType(*definition), value, lookups);
     if (!built) return std::unexpected(built.error());
     properties[name] = std::move(*built);
   }

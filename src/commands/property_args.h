@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/error.h"
+#include "properties/filter.h"
 
 namespace quillet::commands {
 
@@ -23,7 +24,8 @@ Result<void> CheckAssignments(std::span<const std::string> args);
 // anything (a checkbox takes only its true and false words); a name given twice keeps its
 // last value.
 Result<boost::json::object> SchemaPropertyValues(const boost::json::object* schema,
-                                                 std::span<const std::string> args);
+                                                 std::span<const std::string> args,
+                                                 const properties::FilterLookups& lookups = {});
 
 // The `type` of a schema definition or property value, empty when missing.
 std::string PropertyType(const boost::json::value& definition);

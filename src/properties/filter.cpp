@@ -5,6 +5,7 @@
 #include <string>
 
 #include "properties/checkbox.h"
+#include "properties/date_value.h"
 #include "properties/number.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
@@ -130,6 +131,12 @@ Result<json::object> buildFilter(std::string_view propName, std::string_view pro
     word = mapDateOp(op);
     // The service has no "not equal" for dates.
     if (op == "neq") word.reset();
+    check_value = [&]() -> Result<void> {
+      auto date = DateValue(value, lookups.now);
+      if (!date) return std::unexpected(BadValue(value, propType, propName, kDateForms));
+      sent = json::string(*date);
+      return {};
+    };
   } else if (propType == "select" || propType == "status") {
     word = EqualityOp(op);
   } else if (propType == "multi_select") {

@@ -1,6 +1,7 @@
 #pragma once
 // Filter and sort expressions of `db query`: "Status=Done", "Date>=2026-01-01", "Date:desc".
 #include <boost/json/object.hpp>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,10 +11,13 @@
 
 namespace quillet::properties {
 
-// What a filter value may need from the service: the ID of the integration's own user,
-// which a people filter of "me" stands for. Asked only when such a filter is given.
+// What a filter or property value may need from outside: the ID of the integration's own
+// user, which a person "me" stands for, and a workspace member's ID by e-mail (each asked
+// only when such a value is given), and the time that "today" and "+3d" count from.
 struct FilterLookups {
   std::function<Result<std::string>()> own_user_id;
+  std::function<Result<std::string>(std::string_view email)> user_id_by_email;
+  std::chrono::system_clock::time_point now = std::chrono::system_clock::now();
 };
 
 // One `--filter` expression as a property condition, the type taken from the database

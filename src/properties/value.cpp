@@ -104,15 +104,6 @@ json::value buildPropertyValue(std::string_view propType, std::string_view value
   return Single("rich_text", util::PlainRichText(value));
 }
 
-Result<json::value> CheckedPropertyValue(std::string_view name, std::string_view propType,
-                                         std::string_view value) {
-  if (propType == "checkbox") {
-    auto checked = CheckboxValue(name, value);
-    if (!checked) return std::unexpected(checked.error());
-  }
-  return buildPropertyValue(propType, value);
-}
-
 std::string extractPropertyValue(const json::value& prop) {
   if (!prop.is_object()) return {};
   const auto& obj = prop.get_object();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/error.h"
+#include "properties/filter.h"
 
 namespace quillet::properties {
 
@@ -13,10 +14,15 @@ namespace quillet::properties {
 // a checkbox word it does not know gives false.
 boost::json::value buildPropertyValue(std::string_view propType, std::string_view value);
 
-// buildPropertyValue for the property `name`, refusing what its type cannot take (a checkbox
-// of "maybe"), so that no such value is sent as a quiet false. Commands write through this.
+// The value for the property `name` typed like a filter (write_value.cpp): numbers must parse;
+// dates are ISO dates or date-times (or today, +3d ...), a range "start/end"; checkbox words
+// as in filters; people are user IDs, members' e-mails or "me"; relations page IDs or links
+// (lists comma-separated); files http(s) addresses; an empty value clears the property;
+// computed types are refused. Every value it cannot take is a usage error naming the
+// property, its type and what it takes. Commands write through this.
 Result<boost::json::value> CheckedPropertyValue(std::string_view name, std::string_view propType,
-                                                std::string_view value);
+                                                std::string_view value,
+                                                const FilterLookups& lookups = {});
 
 // One line of display text for a property value object from a page reply.
 std::string extractPropertyValue(const boost::json::value& prop);

@@ -84,7 +84,7 @@ void ExpectInstalledTree(const fs::path& prefix) {
   std::set<std::string> pages;
   for (const auto& e : fs::directory_iterator(prefix / "share/man/man1")) pages.insert(e.path().filename());
   EXPECT_EQ(pages, ExpectedManPages());
-  for (const char* topic : {"quillet-environment.7", "quillet-exit-codes.7"})
+  for (const char* topic : {"quillet-environment.7", "quillet-exit-codes.7", "quillet-values.7"})
     EXPECT_TRUE(fs::exists(prefix / "share/man/man7" / topic)) << topic;
   std::string view = Slurp(prefix / "share/man/man1/quillet-page-view.1");
   EXPECT_NE(view.find(".SH NAME\nquillet\\-page\\-view \\- View a page's content\n"), std::string::npos) << view;

@@ -1,3 +1,4 @@
+#include "properties/date_value.h"
 #include "properties/value.h"
 
 #include <gtest/gtest.h>
@@ -138,15 +139,76 @@ TEST(BuildPropertyValueTest, CheckboxWords) {
     EXPECT_EQ(buildPropertyValue("checkbox", no), Parse(R"({"checkbox":false})")) << no;
     EXPECT_EQ(CheckedPropertyValue("Done", "checkbox", no), Parse(R"({"checkbox":false})")) << no;
   }
-  for (std::string bad : {"on", "", " yes", "maybe", "y"}) {
+  for (std::string bad : {"on", "maybe", "y"}) {
     auto checked = CheckedPropertyValue("Done", "checkbox", bad);
     ASSERT_FALSE(checked) << bad;
     EXPECT_EQ(checked.error().message(), "value \"" + bad +
                                              "\" for checkbox property \"Done\" is not "
                                              "true/yes/1 or false/no/0");
   }
-  // Other types are checked no further than buildPropertyValue builds them.
-  EXPECT_EQ(CheckedPropertyValue("Done", "number", "on"), Parse(R"({"number":"on"})"));
+}
+
+// Values typed like filters: each type's forms, the cleared form of an empty value, and an
+// error naming property, type and forms for anything else.
+TEST(CheckedPropertyValueTest, TypedWrites) {
+  FilterLookups lookups;
+  lookups.own_user_id = []() -> Result<std::string> { return std::string("own-user"); };
+  lookups.user_id_by_email = [](std::string_view email) -> Result<std::string> {
+    if (email == "ann@example.com") return std::string("ann-user");
+    return Fail(ErrorKind::kUsage, "no member has the e-mail " + std::string(email));
+  };
+  const struct {
+    const char* type;
+    const char* value;
+    const char* want;  // JSON, or the error message
+  } cases[] = {
+      {"number", " 42.5 ", R"({"number":42.5})"},
+      {"number", "three", R"(value "three" for number property "P" is not a number)"},
+      {"number", "", R"({"number":null})"},
+      {"date", "2026-03-05", R"({"date":{"start":"2026-03-05"}})"},
+      {"date", "2026-03-05T14:30:00+02:00", R"({"date":{"start":"2026-03-05T14:30:00+02:00"}})"},
+      {"date", "2026-03-05/2026-03-09", R"({"date":{"start":"2026-03-05","end":"2026-03-09"}})"},
+      {"date", "next week", R"(value "next week" for date property "P" is not an ISO date or date-time (2026-03-05, 2026-03-05T14:30), today, tomorrow, yesterday or ±Nd, or a range as start/end)"},
+      {"date", "", R"({"date":null})"},
+      {"checkbox", "", R"({"checkbox":false})"},
+      {"people", "me, ann@example.com,1429989fe8ac4effbc8f57f56486db54",
+       R"({"people":[{"object":"user","id":"own-user"},{"object":"user","id":"ann-user"},{"object":"user","id":"1429989fe8ac4effbc8f57f56486db54"}]})"},
+      {"people", "Ann", R"(value "Ann" for people property "P" is not a user ID, a member's e-mail or "me")"},
+      {"people", "bob@example.com", "no member has the e-mail bob@example.com"},
+      {"people", "", R"({"people":[]})"},
+      {"relation", "https://www.notion.so/Task-9cf79803904f4b528b4da102b6a71798, 1429989fe8ac4effbc8f57f56486db54",
+       R"({"relation":[{"id":"9cf79803-904f-4b52-8b4d-a102b6a71798"},{"id":"1429989f-e8ac-4eff-bc8f-57f56486db54"}]})"},
+      {"relation", "Task 1", R"(value "Task 1" for relation property "P" is not a page ID or link)"},
+      {"multi_select", "a, ,b", R"({"multi_select":[{"name":"a"},{"name":"b"}]})"},
+      {"select", "", R"({"select":null})"},
+      {"url", "", R"({"url":null})"},
+      {"title", "", R"({"title":[]})"},
+      {"files", "https://e.com/a.pdf", R"({"files":[{"name":"https://e.com/a.pdf","type":"external","external":{"url":"https://e.com/a.pdf"}}]})"},
+      {"formula", "1", R"(property "P" is a formula property, which the service computes: it cannot be set)"},
+      {"created_time", "", R"(property "P" is a created_time property, which the service computes: it cannot be set)"},
+  };
+  for (const auto& c : cases) {
+    auto got = CheckedPropertyValue("P", c.type, c.value, lookups);
+    if (got) {
+      EXPECT_EQ(*got, Parse(c.want)) << c.type << " " << c.value;
+    } else {
+      EXPECT_EQ(got.error().message(), c.want) << c.type << " " << c.value;
+      EXPECT_EQ(got.error().kind(), ErrorKind::kUsage) << c.type << " " << c.value;
+    }
+  }
+}
+
+TEST(DateValueTest, WordsCountFromTodayInTheLocalZone) {
+  // 2026-01-01T00:00:00Z; the process runs in the zone TZ names, UTC when unset.
+  const auto now = std::chrono::system_clock::time_point(std::chrono::seconds(1767225600));
+  const std::string today = *DateValue("today", now);
+  EXPECT_EQ(today.size(), 10u);
+  EXPECT_EQ(DateValue("2026-03-05", now), "2026-03-05");
+  EXPECT_EQ(DateValue("+0d", now), today);
+  EXPECT_NE(DateValue("Tomorrow", now), today);
+  EXPECT_EQ(DateValue("-1d", now), DateValue("yesterday", now));
+  for (const char* bad : {"2026", "2026-13-01", "2026-03-05T25:00", "+d", "+1234567d", "soon"})
+    EXPECT_FALSE(DateValue(bad, now).has_value()) << bad;
 }
 
 TEST(BuildPropertyValueTest, LongTextSplitsIntoItems) {

@@ -41,6 +41,7 @@ inline constexpr char kRootHelp[] =
     "  environment Environment variables that change quillet's behaviour\n"
     "  exit-codes  Exit statuses and what they mean\n"
     "  markdown    The Markdown that page content is read and written as\n"
+    "  values      Property values and filter expressions, per property type\n"
     "\n"
     "Use \"quillet [command] --help\" for more information about a command.\n";
 

@@ -5,6 +5,7 @@
 #include "commands/db/schema.h"
 #include "commands/db/verbs.h"
 #include "commands/property_args.h"
+#include "commands/value_lookups.h"
 #include "properties/value.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -31,7 +32,7 @@ Result<void> RunDbAdd(const DbAddOptions& opts, Session& s) {
   if (!db) return Wrap("get database schema", db.error());
   const json::object* schema = PropertiesOf(*db);
 
-  auto properties = SchemaPropertyValues(schema, opts.assignments);
+  auto properties = SchemaPropertyValues(schema, opts.assignments, ServiceLookups(*client, s.ctx()));
   if (!properties) return std::unexpected(properties.error());
 
   json::object body;

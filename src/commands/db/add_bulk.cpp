@@ -1,6 +1,7 @@
 #include <boost/json.hpp>
 
 #include "commands/db/row_file.h"
+#include "commands/value_lookups.h"
 #include "commands/db/rows.h"
 #include "commands/db/schema.h"
 #include "commands/db/verbs.h"
@@ -42,6 +43,7 @@ Result<void> RunDbAddBulk(const DbAddBulkOptions& opts, Session& s) {
   if (!db) return Wrap("get database schema", db.error());
   const json::object* schema = PropertiesOf(*db);
 
+  const properties::FilterLookups lookups = ServiceLookups(client, s.ctx());
   const bool json_mode = s.JsonMode();
   const std::size_t total = rows->size();
   std::size_t created = 0;
@@ -58,7 +60,7 @@ Result<void> RunDbAddBulk(const DbAddBulkOptions& opts, Session& s) {
         continue;
       }
       auto built = properties::CheckedPropertyValue(
-          name, util::StringMember(def->get_object(), "type"), value);
+          name, util::StringMember(def->get_object(), "type"), value, lookups);
       if (!built) {
         errors.push_back(row_label + ": " + built.error().message());
         continue;

@@ -4,6 +4,7 @@
 #include "commands/block/shared.h"
 #include "commands/page/verbs.h"
 #include "commands/property_args.h"
+#include "commands/value_lookups.h"
 #include "content/append_children.h"
 #include "properties/value.h"
 #include "render/json.h"
@@ -19,7 +20,8 @@ namespace json = boost::json;
 
 // Properties for a row from key=value arguments typed through the database schema. Every
 // argument is checked before anything is sent.
-Result<json::object> rowProperties(client::Client& client, const std::string& database_id,
+Result<json::object> rowProperties(client::Client& client, const Context& ctx,
+                                   const std::string& database_id,
                                    const std::vector<std::string>& assignments,
                                    const std::string& title) {
   auto database = client.GetDatabase(database_id);
@@ -29,7 +31,7 @@ Result<json::object> rowProperties(client::Client& client, const std::string& da
     schema = p->get_object();
   }
 
-  auto values = SchemaPropertyValues(&schema, assignments);
+  auto values = SchemaPropertyValues(&schema, assignments, ServiceLookups(client, ctx));
   if (!values) return std::unexpected(values.error());
   json::object properties = std::move(*values);
 
@@ -83,7 +85,7 @@ Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
 
   json::object body;
   if (opts.db) {
-    auto properties = rowProperties(*client, parent_id, opts.assignments, title);
+    auto properties = rowProperties(*client, s.ctx(), parent_id, opts.assignments, title);
     if (!properties) return std::unexpected(properties.error());
     body["parent"] = json::object{{"database_id", parent_id}};
     body["properties"] = std::move(*properties);

@@ -3,6 +3,7 @@
 #include "client/client.h"
 #include "commands/page/verbs.h"
 #include "commands/property_args.h"
+#include "commands/value_lookups.h"
 #include "properties/value.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
@@ -14,7 +15,8 @@ namespace json = boost::json;
 
 // New values typed by the page's own properties; every argument is checked before the PATCH.
 Result<json::object> newValues(const json::object& existing,
-                               const std::vector<std::string>& assignments) {
+                               const std::vector<std::string>& assignments,
+                               const properties::FilterLookups& lookups) {
   json::object values;
   for (const std::string& arg : assignments) {
     auto assignment = SplitAssignment(arg);
@@ -24,7 +26,7 @@ Result<json::object> newValues(const json::object& existing,
     if (prop == nullptr || !prop->is_object()) {
       return Fail("property " + util::Quote(key) + " not found on page");
     }
-    auto built = properties::CheckedPropertyValue(key, PropertyType(*prop), assignment->second);
+    auto built = properties::CheckedPropertyValue(key, PropertyType(*prop), assignment->second, lookups);
     if (!built) return std::unexpected(built.error());
     values[key] = std::move(*built);
   }
@@ -48,7 +50,7 @@ Result<void> RunPageSet(const PageSetOptions& opts, Session& s) {
   if (const json::value* p = page->if_contains("properties"); p && p->is_object()) {
     existing = p->get_object();
   }
-  auto values = newValues(existing, opts.assignments);
+  auto values = newValues(existing, opts.assignments, ServiceLookups(*client, s.ctx()));
   if (!values) return std::unexpected(values.error());
 
   json::object body{{"properties", std::move(*values)}};

@@ -35,7 +35,8 @@ TEST_F(DbAddTest, ConvertsEachValueByItsType) {
   ServeRows(1);
   auto r = RunCli(
       fake, {"db", "add", kTasksId, "Task=A=B", "Estimate=3.5e2", "Done=yes", "Labels= Copy , Web",
-             "Status=Done", "Due=2026-03-01", "Assignee=Ann", "Estimate=7"});
+             "Status=Done", "Due=2026-03-01/2026-03-04", "Assignee=9cf79803904f4b528b4da102b6a71798",
+             "Estimate=7"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "✓ Row added\n"
@@ -53,8 +54,8 @@ TEST_F(DbAddTest, ConvertsEachValueByItsType) {
       "Done": {"checkbox": true},
       "Labels": {"multi_select": [{"name": "Copy"}, {"name": "Web"}]},
       "Status": {"status": {"name": "Done"}},
-      "Due": {"date": {"start": "2026-03-01"}},
-      "Assignee": {"rich_text": [{"text": {"content": "Ann"}}]}
+      "Due": {"date": {"start": "2026-03-01", "end": "2026-03-04"}},
+      "Assignee": {"people": [{"object": "user", "id": "9cf79803904f4b528b4da102b6a71798"}]}
     }})"))
       << json::serialize(bodies[0]);
 }
@@ -93,11 +94,34 @@ TEST_F(DbAddTest, JsonModeAndServiceRejection) {
   fake.Clear();
   ServeSchema();
   fake.OnJson("POST", "/v1/pages", ErrorBody("validation_error_property_name"), 400);
-  r = RunCli(fake, {"db", "add", kTasksId, "Estimate=abc"});
+  r = RunCli(fake, {"db", "add", kTasksId, "Estimate=12"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.starts_with("Error: add row: validation_error: ")) << r.err;
   ASSERT_EQ(PageBodies().size(), 1u);
-  EXPECT_EQ(PageBodies()[0].at("properties"), json::parse(R"({"Estimate":{"number":"abc"}})"));
+  EXPECT_EQ(PageBodies()[0].at("properties"), json::parse(R"({"Estimate":{"number":12}})"));
+}
+
+// People by e-mail and "me" are looked up (members once for the run), and a bad value fails
+// before the row is written.
+TEST_F(DbAddTest, PeopleByEmailOrMe) {
+  ServeRows(1);
+  fake.OnFixture("GET", "/v1/users", "users.json");
+  fake.OnFixture("GET", "/v1/users/me", "user_me.json");
+  auto r = RunCli(fake, {"db", "add", kTasksId, "Task=x", "Assignee=Ada.Park@example.com, me"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const json::value sent = PageBodies().at(0).at("properties").at("Assignee");
+  ASSERT_EQ(sent.at("people").as_array().size(), 2u) << sent;
+  EXPECT_EQ(sent.at("people").at(0),
+            json::parse(R"({"object":"user","id":"ff6562fa-3eae-4fc1-93cd-995638736adf"})"));
+  EXPECT_EQ(sent.at("people").at(1).at("id"), FixtureJson("user_me.json").at("id"));
+
+  fake.Clear();
+  ServeSchema();
+  fake.OnFixture("GET", "/v1/users", "users.json");
+  r = RunCli(fake, {"db", "add", kTasksId, "Assignee=nobody@example.com"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Error: no member of the workspace has the e-mail \"nobody@example.com\"\n");
+  EXPECT_TRUE(PageBodies().empty());
 }
 
 class DbAddBulkTest : public DbAddTest {
@@ -123,7 +147,7 @@ TEST_F(DbAddBulkTest, BadItemsAreReportedAndTheRowStillSent) {
   EXPECT_EQ(bodies[0].at("properties"),
             json::parse(R"({"Task":{"title":[{"text":{"content":"A"}}]}})"));
   EXPECT_EQ(bodies[1].at("properties"),
-            json::parse(R"({"Task":{"title":[{"text":{"content":""}}]},"Done":{"checkbox":true}})"));
+            json::parse(R"({"Task":{"title":[]},"Done":{"checkbox":true}})"));
   EXPECT_EQ(bodies[2].at("properties"), json::object());
 }
 

@@ -146,7 +146,7 @@ TEST(PageCreateTest, UnderADatabaseTypesArgumentsThroughTheSchema) {
                           {{"Name", {{"title", Text("B")}}},
                            {"Status", {{"status", {{"name", "Done"}}}}},
                            {"Summary", {{"rich_text", Text("b=c")}}},
-                           {"Spec URL", {{"url", ""}}}}}}));
+                           {"Spec URL", {{"url", nullptr}}}}}}));
 }
 
 TEST(PageCreateTest, UnderADatabaseWithoutTitleIsANewRow) {
