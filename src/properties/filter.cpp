@@ -71,7 +71,8 @@ Error BadValue(std::string_view value, std::string_view type, std::string_view n
   return Error(std::move(msg));
 }
 
-// The user a people condition names: a user ID, or "me" for the integration's own user.
+// The user a people condition names: a user ID, "me" for the integration's own user, or a
+// workspace member's e-mail.
 Result<json::value> PersonValue(std::string_view name, std::string_view type,
                                 std::string_view value, const FilterLookups& lookups) {
   if (value == "me") {
@@ -81,7 +82,12 @@ Result<json::value> PersonValue(std::string_view name, std::string_view type,
     return json::string(*id);
   }
   if (util::IsNotionID(value)) return json::string(value);
-  return std::unexpected(BadValue(value, type, name, "a user ID or \"me\""));
+  if (value.find('@') != std::string_view::npos && lookups.user_id_by_email) {
+    auto id = lookups.user_id_by_email(value);
+    if (!id) return std::unexpected(id.error());
+    return json::string(*id);
+  }
+  return std::unexpected(BadValue(value, type, name, "a user ID, a member's e-mail or \"me\""));
 }
 
 }  // namespace

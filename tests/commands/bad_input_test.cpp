@@ -41,7 +41,7 @@ TEST(BadInput, FilterAndSortValuesOfDbQuery) {
       {{"-F", "Updated!=2026-01-01"},
        R"(invalid filter "Updated!=2026-01-01": operator "!=" is not supported for last_edited_time property "Updated"; a date takes =, <, <=, > or >=)"},
       {{"-F", "Assignees=Ada"},
-       R"(invalid filter "Assignees=Ada": value "Ada" for people property "Assignees" is not a user ID or "me")"},
+       R"(invalid filter "Assignees=Ada": value "Ada" for people property "Assignees" is not a user ID, a member's e-mail or "me")"},
       {{"-F", "Tasks=Launch"},
        R"(invalid filter "Tasks=Launch": value "Launch" for relation property "Tasks" is not a page ID or link)"},
       {{"-F", "Health=ok"},

@@ -119,7 +119,7 @@ TEST(ParseFilterTest, Errors) {
       {"Count=", R"(value "" for number property "Count" is not a number)"},
       {"Done=maybe", R"(value "maybe" for checkbox property "Done" is not true/yes/1 or false/no/0)"},
       {"Done=", R"(value "" for checkbox property "Done" is not true/yes/1 or false/no/0)"},
-      {"Owner=Ann", R"(value "Ann" for people property "Owner" is not a user ID or "me")"},
+      {"Owner=Ann", R"(value "Ann" for people property "Owner" is not a user ID, a member's e-mail or "me")"},
       {"Owner=me", R"(value "me" for people property "Owner" is not available here)"},
       {"Related=Launch plan", R"(value "Launch plan" for relation property "Related" is not a page ID or link)"},
       {"Related=https://www.notion.so/acme/Plan",
