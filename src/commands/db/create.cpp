@@ -30,7 +30,7 @@ Result<void> RunDbCreate(const DbCreateOptions& opts, Session& s) {
   // Every new database gets its title property, "Name".
   json::object properties;
   properties["Name"] = json::object{{"title", json::object()}};
-  if (std::string specs = opts.props; !specs.empty()) AddPropSpecs(properties, specs);
+  if (auto added = AddPropSpecs(properties, opts.props); !added) return added;
 
   json::object body;
   body["parent"] = json::object{{"page_id", parent_id}};
@@ -58,7 +58,15 @@ std::unique_ptr<cli::Command> NewDbCreateCmd(RunFn<DbCreateOptions> run) {
       "Examples:\n"
       "  quillet db create <parent-id> --title \"Task Tracker\"\n"
       "  quillet db create <parent-id> --title \"Tasks\" --props "
-      "\"Status:select,Priority:select,Date:date\"";
+      "\"Status:select(Todo,Doing,Done),Due:date,Owner:people\"\n"
+      "  quillet db create <parent-id> --title \"Notes\" --props "
+      "\"Project:relation:1429989fe8ac4effbc8f57f56486db54,Price:number(dollar)\"\n"
+      "\n"
+      "Types: title, rich_text, number, select, multi_select, status, date, people, files,\n"
+      "checkbox, url, email, phone_number, formula(EXPRESSION), relation:DATABASE,\n"
+      "created_time, created_by, last_edited_time, last_edited_by, unique_id.\n"
+      "select(A,B), multi_select(A,B) and status(A,B) create their options; number(FORMAT)\n"
+      "sets the number format.";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.String("title", 0, "", "Database title (required)", &DbCreateOptions::title)
       .String("props", 0, "",

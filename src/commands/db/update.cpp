@@ -26,9 +26,8 @@ Result<void> RunDbUpdate(const DbUpdateOptions& opts, Session& s) {
   json::object body;
   if (std::string title = opts.title; !title.empty()) body["title"] = util::PlainRichText(title);
   if (std::string specs = opts.add_prop; !specs.empty()) {
-    // Sent even when no item had a ":" (then empty): the service says what is wrong.
     json::object properties;
-    AddPropSpecs(properties, specs);
+    if (auto added = AddPropSpecs(properties, specs); !added) return added;
     body["properties"] = std::move(properties);
   }
   if (body.empty()) return Fail(ErrorKind::kUsage, "nothing to update. Specify --title or --add-prop");

@@ -120,7 +120,10 @@ TEST(DbCreateTest, BodyAndOutput) {
   FakeNotion fake;
   fake.OnFixture("POST", "/v1/databases", "database.json").Repeatedly();
   auto r = RunCli(fake, {"db", "create", "54420374595b43639818b5b58448aeeb", "--title", "Tasks",
-                         "--props", "Status:select, Due : date ,Broken,Name:rich_text,Note:"});
+                         "--props",
+                         "Status:select(Todo, Doing,Done), Due : date ,Name:rich_text,"
+                         "Price:number(dollar),Project:relation:1429989fe8ac4effbc8f57f56486db54,"
+                         "Total:formula(prop(\"A\") * 2)"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "✓ Created database: Tasks\n"
@@ -131,8 +134,12 @@ TEST(DbCreateTest, BodyAndOutput) {
   EXPECT_EQ(reqs[0].Json(), json::parse(R"({
     "parent": {"page_id": "54420374595b43639818b5b58448aeeb"},
     "title": [{"text": {"content": "Tasks"}}],
-    "properties": {"Name": {"rich_text": {}}, "Status": {"select": {}}, "Due": {"date": {}},
-                   "Note": {"": {}}}})"))
+    "properties": {"Name": {"rich_text": {}},
+                   "Status": {"select": {"options": [{"name": "Todo"}, {"name": "Doing"}, {"name": "Done"}]}},
+                   "Due": {"date": {}}, "Price": {"number": {"format": "dollar"}},
+                   "Project": {"relation": {"database_id": "1429989fe8ac4effbc8f57f56486db54",
+                                            "type": "single_property", "single_property": {}}},
+                   "Total": {"formula": {"expression": "prop(\"A\") * 2"}}}})"))
       << reqs[0].body;
 
   r = RunCli(fake, {"db", "create", "54420374595b43639818b5b58448aeeb", "--title", "T", "--format", "json"});
@@ -151,13 +158,13 @@ TEST(DbUpdateTest, BodiesAndErrors) {
       RunCli(fake, {"db", "update", kRoadmapId, "--title", "New", "--add-prop", "Priority:select"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "✓ Database updated\n");
-  r = RunCli(fake, {"db", "update", kRoadmapId, "--add-prop", "x", "--format", "json"});
+  r = RunCli(fake, {"db", "update", kRoadmapId, "--add-prop", "Tags:multi_select", "--format", "json"});
   EXPECT_EQ(r.out, *render::Indented(FixtureJson("database.json")) + "\n");
   auto reqs = fake.Requests();
   ASSERT_EQ(reqs.size(), 2u);
   EXPECT_EQ(reqs[0].Json(), json::parse(R"({"title":[{"text":{"content":"New"}}],
                                             "properties":{"Priority":{"select":{}}}})"));
-  EXPECT_EQ(reqs[1].Json(), json::parse(R"({"properties":{}})"));
+  EXPECT_EQ(reqs[1].Json(), json::parse(R"({"properties":{"Tags":{"multi_select":{}}}})"));
 
   r = RunCli(fake, {"db", "update", kRoadmapId});
   EXPECT_EQ(r.err, "Error: nothing to update. Specify --title or --add-prop\n");
@@ -168,6 +175,24 @@ TEST(DbUpdateTest, BodiesAndErrors) {
               403);
   r = RunCli(fake, {"db", "update", kRoadmapId, "--title", "x"});
   EXPECT_TRUE(r.err.starts_with("Error: update database: restricted_resource: ")) << r.err;
+}
+
+// A schema the service has no type for is refused before any request, naming the types.
+TEST(DbSchemaSpecs, BadSpecsAreUsageErrors) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"x", "Error: property \"x\" has no type: write NAME:TYPE (the types are title, "},
+      {"Due:datetime", "Error: property \"Due:datetime\": unknown type \"datetime\"; the types are "},
+      {"P:relation", "Error: property \"P:relation\": a relation names its database, as "
+                     "relation:DATABASE-ID\n"},
+      {"D:date(x)", "Error: property \"D:date(x)\": a date property takes nothing in parentheses\n"},
+  };
+  for (const auto& [spec, err] : cases) {
+    FakeNotion fake;
+    auto r = RunCli(fake, {"db", "update", kRoadmapId, "--add-prop", spec});
+    EXPECT_EQ(r.status, 1) << spec;
+    EXPECT_TRUE(r.err.starts_with(err)) << r.err;
+    EXPECT_TRUE(fake.Requests().empty());
+  }
 }
 
 }  // namespace
