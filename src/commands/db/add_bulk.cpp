@@ -1,6 +1,7 @@
 #include <boost/json.hpp>
 
 #include "commands/db/row_file.h"
+#include "commands/progress_scope.h"
 #include "commands/value_lookups.h"
 #include "commands/db/rows.h"
 #include "commands/db/schema.h"
@@ -49,6 +50,8 @@ Result<void> RunDbAddBulk(const DbAddBulkOptions& opts, Session& s) {
   std::size_t created = 0;
   std::vector<std::string> errors;
   std::ostream& out = s.ctx().Out();
+  // Progress goes to stderr, on a terminal only, like every other progress line.
+  ProgressScope progress(client, "Adding rows", "rows");
 
   for (std::size_t n = 1; n <= total; ++n) {
     const std::string row_label = "row " + std::to_string(n);
@@ -75,8 +78,9 @@ Result<void> RunDbAddBulk(const DbAddBulkOptions& opts, Session& s) {
       continue;
     }
     ++created;
-    if (!json_mode) out << "\r  " << created << "/" << total << " rows created" << std::flush;
+    progress->SetCount(static_cast<std::int64_t>(created));
   }
+  progress->Done();
 
   if (json_mode) {
     json::object summary;
@@ -91,7 +95,7 @@ Result<void> RunDbAddBulk(const DbAddBulkOptions& opts, Session& s) {
     }
     if (auto r = s.PrintJSON(summary); !r) return r;
   } else {
-    out << "\n✓ " << created << "/" << total << " rows created\n";
+    out << "✓ " << created << "/" << total << " rows created\n";
     for (const auto& e : errors) out << "  ✗ " << util::SafeText(e, util::LineBreaks::kKeep) << "\n";
   }
   // Scripts rely on the status: rows that were not created make the run fail.

@@ -137,7 +137,6 @@ TEST_F(DbAddBulkTest, BadItemsAreReportedAndTheRowStillSent) {
                                      {"Task": null, "Done": "YES"}, null])")});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "\r  1/3 rows created\r  2/3 rows created\r  3/3 rows created\n"
             "✓ 3/3 rows created\n"
             "  ✗ row 1: property \"Nope\" not found\n"
             "  ✗ row 1: value \"maybe\" for checkbox property \"Done\" is not true/yes/1 or "
@@ -161,7 +160,7 @@ TEST_F(DbAddBulkTest, AFailingRowFailsTheRunAfterTheSummary) {
   auto r = RunCli(fake, {"db", "add-bulk", kTasksId, "--file", file});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(
-      r.out.starts_with("\r  1/3 rows created\r  2/3 rows created\n✓ 2/3 rows created\n"
+      r.out.starts_with("✓ 2/3 rows created\n"
                         "  ✗ row 2: conflict_error: Conflict occurred while saving."))
       << r.out;
   EXPECT_TRUE(r.err.ends_with("Error: 1 of 3 rows failed\n")) << r.err;
