@@ -1,4 +1,5 @@
 #include <boost/json.hpp>
+#include <optional>
 
 #include "client/client.h"
 #include "commands/block/shared.h"
@@ -57,6 +58,25 @@ json::object BodyParagraph(const std::string& text) {
   return block;
 }
 
+// The text of a first block that is a level-1 heading without children.
+std::optional<std::string> LeadingTitle(const json::array& blocks) {
+  if (blocks.empty() || !blocks[0].is_object()) return std::nullopt;
+  const json::object& first = blocks[0].get_object();
+  const json::value* heading = first.if_contains("heading_1");
+  if (heading == nullptr || !heading->is_object()) return std::nullopt;
+  if (heading->get_object().contains("children")) return std::nullopt;
+  const json::value* rich = heading->get_object().if_contains("rich_text");
+  if (rich == nullptr || !rich->is_array()) return std::nullopt;
+  std::string text;
+  for (const json::value& item : rich->get_array()) {
+    const json::value* t = item.is_object() ? item.get_object().if_contains("text") : nullptr;
+    const json::value* content = t && t->is_object() ? t->get_object().if_contains("content") : nullptr;
+    if (content && content->is_string()) text += content->get_string();
+  }
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
 }  // namespace
 
 Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
@@ -79,6 +99,13 @@ Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
     auto blocks = MarkdownFileBlocks(s.ctx(), opts.file);
     if (!blocks) return std::unexpected(blocks.error());
     file_blocks = std::move(*blocks);
+    // As the service's own Markdown does: a first "# " line is the page's title, not its
+    // content, unless --title names another one (then the heading is content).
+    if (std::optional<std::string> heading = LeadingTitle(file_blocks);
+        heading && (title.empty() || title == *heading)) {
+      title = *heading;
+      file_blocks.erase(file_blocks.begin());
+    }
   }
   // A body the create request cannot carry whole goes in appends to the new page.
   const bool append_later = !file_blocks.empty() && !content::FitsOneRequest(file_blocks);
@@ -130,10 +157,14 @@ std::unique_ptr<cli::Command> NewPageCreateCmd(RunFn<PageCreateOptions> run) {
       "When creating under a database, provide properties as key=value arguments.\n"
       "Property types are auto-detected from the database schema.\n"
       "\n"
+      "With --file, a first \"# \" line is the title (as in what 'page view -f md' writes),\n"
+      "unless --title names another; then the heading stays content.\n"
+      "\n"
       "Examples:\n"
       "  quillet page create <page-id> --title \"My New Page\"\n"
       "  quillet page create <page-id> --title \"Meeting Notes\" --body \"Agenda items...\"\n"
       "  quillet page create <page-id> --title \"Notes\" --file notes.md\n"
+      "  quillet page view <page-id> -f md > page.md && quillet page create <page-id> --file page.md\n"
       "  quillet page create <db-id> --db \"Name=Sprint Review\" \"Status=Todo\" "
       "\"Date=2026-03-01\"";
   cmd->args = cli::ArgRule::AtLeast(1);

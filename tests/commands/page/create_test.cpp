@@ -218,5 +218,44 @@ TEST(PageCreateTest, NoTokenNoRequest) {
   EXPECT_TRUE(fake.Requests().empty());
 }
 
+// page view -f md → page create --file → page view -f md gives the same text: the first
+// "# " line is the title, not a heading of the content; with --title equal to it, too.
+TEST(PageCreateTest, MarkdownRoundTripKeepsTheTitleOnce) {
+  TempDir dir;
+  const std::string page_id = "54420374-595b-4363-9818-b5b58448aeeb";
+  FakeNotion source;
+  source.OnFixture("GET", "/v1/pages/" + page_id, "page_in_page.json");
+  source.OnJson("GET", "/v1/blocks/" + page_id + "/children",
+                json::parse(R"({"object":"list","has_more":false,"next_cursor":null,"results":[
+                  {"object":"block","id":"b1","type":"paragraph","has_children":false,
+                   "paragraph":{"rich_text":[{"type":"text","plain_text":"First line",
+                     "text":{"content":"First line"}}]}}]})"));
+  auto viewed = RunCli(source, {"page", "view", page_id, "-f", "md"});
+  ASSERT_EQ(viewed.status, 0) << viewed.err;
+  ASSERT_TRUE(viewed.out.starts_with("# Pricing research\n\n")) << viewed.out;
+  const std::string file = dir.Write("page.md", viewed.out);
+
+  for (std::vector<std::string> extra : {std::vector<std::string>{},
+                                         std::vector<std::string>{"--title", "Pricing research"}}) {
+    FakeNotion target;
+    target.OnFixture("POST", "/v1/pages", "page_in_page.json");
+    std::vector<std::string> args = {"page", "create", kParent, "--file", file};
+    args.insert(args.end(), extra.begin(), extra.end());
+    auto created = RunCli(target, args);
+    ASSERT_EQ(created.status, 0) << created.err;
+    const json::value body = target.Requests().at(0).Json();
+    EXPECT_EQ(body.at("properties").at("title").at("title"), Text("Pricing research"));
+    ASSERT_EQ(body.at("children").as_array().size(), 1u) << body;
+    EXPECT_EQ(body.at("children").at(0).at("type"), "paragraph");
+  }
+
+  // Another --title keeps the heading as content.
+  FakeNotion other;
+  other.OnFixture("POST", "/v1/pages", "page_in_page.json");
+  auto r = RunCli(other, {"page", "create", kParent, "--file", file, "--title", "Copy"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(other.Requests().at(0).Json().at("children").at(0).at("type"), "heading_1");
+}
+
 }  // namespace
 }  // namespace quillet::testing
