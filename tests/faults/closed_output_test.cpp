@@ -40,21 +40,22 @@ TEST(ClosedOutput, NoRequestAfterOutputFails) {
   FakeNotion fake;
   const std::string db = "81330e48-f097-419f-9c32-30ad309e521e";
   fake.OnFixture("GET", "/v1/databases/" + db, "database.json");
-  fake.On("POST", "/v1/pages", 200, R"({"object":"page","id":"p"})").Repeatedly();
-  // Twenty rows, each followed by a progress line: without the check every one of them
-  // would be created.
-  std::string rows = "[";
-  for (int i = 0; i < 20; ++i) rows += std::string(i ? "," : "") + R"({"Name":"row"})";
-  TempDir dir;
-  const std::string file = dir.Write("rows.json", rows + "]");
-  FailingBuf buf(40);  // room for the first progress line or two
+  // An endless list: each page one row and the promise of another.
+  int pages = 0;
+  fake.OnCall("POST", "/v1/databases/" + db + "/query", [&pages](const RecordedRequest&) {
+        ++pages;
+        return Reply{200,
+                     R"({"object":"list","results":[{"object":"page","id":"p)" +
+                         std::to_string(pages) + R"(","properties":{}}],"has_more":true,"next_cursor":"c)" +
+                         std::to_string(pages) + R"("})"};
+      }).Repeatedly();
+  FailingBuf buf(40);  // room for the first line or two
   std::ostream out(&buf);
-  auto r = RunAt(fake.BaseUrl(), {"db", "add-bulk", db, "--file", file}, 5000, &out);
+  auto r = RunAt(fake.BaseUrl(), {"db", "query", db, "--all", "-f", "ndjson"}, 5000, &out);
   EXPECT_EQ(r.status, 1);
-  // The schema and three rows: the third progress line is the one that fails.
-  EXPECT_EQ(fake.Requests().size(), 4u);
-  // One line: the rows never sent are counted as failed.
-  EXPECT_TRUE(r.err.starts_with("Error: ")) << r.err;
+  // Each page is written before the next is asked for: the write that fails ends the run.
+  EXPECT_LE(fake.Requests().size(), 5u);
+  EXPECT_NE(r.err.find("write output"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
 }
 
