@@ -26,7 +26,8 @@ Result<void> RunBlockAppend(const BlockAppendOptions& opts, Session& s) {
   progress.reset();
   if (!reply) return Wrap("append block", reply.error());
   if (s.JsonMode()) return s.PrintReply(*reply);
-  s.Write("✓ " + std::to_string(content::CountBlocks(*blocks)) + " block(s) appended\n");
+  s.Write("✓ " + std::to_string(content::CountBlocks(*blocks)) + " block(s) appended\n" +
+          CreatedBlockIDs(*reply));
   return {};
 }
 

@@ -29,7 +29,8 @@ Result<void> RunBlockInsert(const BlockInsertOptions& opts, Session& s) {
   auto reply = content::AppendBlockTree(*client, parent_id, *blocks, &after);
   if (!reply) return Wrap("insert block", reply.error());
   if (s.JsonMode()) return s.PrintReply(*reply);
-  s.Write("✓ " + std::to_string(content::CountBlocks(*blocks)) + " block(s) inserted\n");
+  s.Write("✓ " + std::to_string(content::CountBlocks(*blocks)) + " block(s) inserted\n" +
+          CreatedBlockIDs(*reply));
   return {};
 }
 

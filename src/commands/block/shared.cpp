@@ -1,5 +1,9 @@
 #include "commands/block/shared.h"
 
+#include <boost/json/parse.hpp>
+
+#include "util/resolve_id.h"
+
 #include <istream>
 
 #include "content/append_children.h"
@@ -47,6 +51,21 @@ Result<boost::json::array> BlocksFromArguments(const Context& ctx, const BlockCo
   boost::json::array blocks;
   blocks.emplace_back(content::makeCommandLineBlock(type, text, language));
   return blocks;
+}
+
+std::string CreatedBlockIDs(std::string_view reply) {
+  boost::system::error_code ec;
+  const boost::json::value decoded = boost::json::parse(reply, ec);
+  if (ec || !decoded.is_object()) return {};
+  const boost::json::value* results = decoded.get_object().if_contains("results");
+  if (results == nullptr || !results->is_array()) return {};
+  std::string out;
+  for (const boost::json::value& block : results->get_array()) {
+    const boost::json::value* id = block.is_object() ? block.get_object().if_contains("id") : nullptr;
+    if (id && id->is_string() && util::IsNotionID(id->get_string()))
+      out += std::string(id->get_string()) + "\n";
+  }
+  return out;
 }
 
 }  // namespace quillet::commands

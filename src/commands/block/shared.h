@@ -28,4 +28,8 @@ struct BlockContent {
 // input), or one block from the text argument after the parent, typed with --type and --lang.
 Result<boost::json::array> BlocksFromArguments(const Context& ctx, const BlockContent& content);
 
+// The IDs of the blocks an append's reply says were created, one a line (for the line after
+// "✓ N block(s) appended", so that a script can go on with them).
+std::string CreatedBlockIDs(std::string_view reply);
+
 }  // namespace quillet::commands

@@ -64,6 +64,19 @@ TEST(BlockAppend, OneBlockFromTheText) {
   }
 }
 
+// The new blocks' IDs follow the ✓ line, one a line, for a script to go on with.
+TEST(BlockAppend, PrintsTheNewBlocksIDs) {
+  FakeNotion fake;
+  fake.On("PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", 200,
+          R"({"object":"list","results":[{"object":"block","id":"b10c0000-0000-4000-8000-000000000001"},
+              {"object":"block","id":"b10c0000-0000-4000-8000-000000000002"}]})");
+  auto r = RunCli(fake, {"block", "append", "ba5e0000000000000000000000000001", "one"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "✓ 1 block(s) appended\nb10c0000-0000-4000-8000-000000000001\n"
+            "b10c0000-0000-4000-8000-000000000002\n");
+}
+
 TEST(BlockAppend, LongTextIsSplitIntoRichTextItems) {
   FakeNotion fake;
   fake.On("PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", 200, kReply);
