@@ -284,6 +284,19 @@ TEST_F(EditWritesTest, APlanMuchLargerThanTheEditNeedsYes) {
                              "to write it\n"), std::string::npos) << refused.err;
   EXPECT_EQ(Sent(), std::vector<std::string>{});
 
+  // On a terminal it is asked about; anything but yes writes nothing.
+  fake_.Clear();
+  reads();
+  testing::CliOptions at_terminal;
+  at_terminal.stdin_is_terminal = true;
+  at_terminal.stdin_text = "n\n";
+  auto declined = RunCli(fake_, {"page", "edit", kPage, "--file", kept}, at_terminal);
+  EXPECT_EQ(declined.status, 1);
+  EXPECT_NE(declined.err.find("writes 13 blocks (0 changed, 2 added, 1 removed).\nWrite it? [y/N] "),
+            std::string::npos) << declined.err;
+  EXPECT_NE(declined.err.find("Error: edit cancelled: nothing was written"), std::string::npos);
+  EXPECT_EQ(Sent(), std::vector<std::string>{});
+
   fake_.Clear();
   reads();
   fake_.OnFixture("GET", kPagePath, "page_in_page.json");
