@@ -18,10 +18,14 @@ class Differ {
          std::vector<int>& b_to_a)
       : a_(a), b_(b), a_to_b_(a_to_b), b_to_a_(b_to_a) {}
 
-  std::size_t Run() {
+  std::size_t Run(bool anchors) {
     a_to_b_.assign(a_.size(), -1);
     b_to_a_.assign(b_.size(), -1);
-    Patience(0, a_.size(), 0, b_.size());
+    if (anchors) {
+      Patience(0, a_.size(), 0, b_.size());
+    } else {
+      Myers(0, a_.size(), 0, b_.size());
+    }
     return matched_;
   }
 
@@ -184,7 +188,12 @@ class Differ {
 
 std::size_t DiffSequences(const KeySequence& a, const KeySequence& b, std::vector<int>& a_to_b,
                           std::vector<int>& b_to_a) {
-  return Differ(a, b, a_to_b, b_to_a).Run();
+  return Differ(a, b, a_to_b, b_to_a).Run(true);
+}
+
+std::size_t ShortestDiff(const KeySequence& a, const KeySequence& b, std::vector<int>& a_to_b,
+                         std::vector<int>& b_to_a) {
+  return Differ(a, b, a_to_b, b_to_a).Run(false);
 }
 
 void InternKeys(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b,
@@ -204,17 +213,28 @@ void InternKeys(const std::vector<std::string_view>& a, const std::vector<std::s
 
 std::optional<std::size_t> CommonLengthWithin(std::string_view a, std::string_view b,
                                               std::size_t max_edits, std::size_t budget) {
-  // Myers' greedy forward pass: the furthest point on each diagonal after d edits.
+  // Myers' greedy forward pass: the furthest x on each diagonal k = x - y after d edits (-1:
+  // not reached), moves that leave the grid not taken.
   const long n = static_cast<long>(a.size()), m = static_cast<long>(b.size());
   const long limit = static_cast<long>(std::min<std::size_t>(max_edits, a.size() + b.size()));
-  std::vector<long> v(static_cast<std::size_t>(2 * limit + 3), 0);
+  std::vector<long> v(static_cast<std::size_t>(2 * limit + 3), -1);
   const long offset = limit + 1;
   std::size_t steps = 0;
   for (long d = 0; d <= limit; ++d) {
     for (long k = -d; k <= d; k += 2) {
-      long x = (k == -d || (k != d && v[offset + k - 1] < v[offset + k + 1]))
-                   ? v[offset + k + 1]
-                   : v[offset + k - 1] + 1;
+      if (k < -m || k > n) continue;
+      long x = -1;
+      if (d == 0) x = 0;
+      if (k + 1 <= d - 1 && v[offset + k + 1] >= 0 && v[offset + k + 1] - k <= m) {
+        x = v[offset + k + 1];  // one down
+      }
+      if (k - 1 >= -(d - 1) && v[offset + k - 1] >= 0 && v[offset + k - 1] + 1 <= n) {
+        x = std::max(x, v[offset + k - 1] + 1);  // one right
+      }
+      if (x < 0) {
+        v[offset + k] = -1;
+        continue;
+      }
       long y = x - k;
       while (x < n && y < m && a[x] == b[y]) ++x, ++y, ++steps;
       v[offset + k] = x;

@@ -18,6 +18,11 @@ using KeySequence = std::vector<std::uint32_t>;
 std::size_t DiffSequences(const KeySequence& a, const KeySequence& b, std::vector<int>& a_to_b,
                           std::vector<int>& b_to_a);
 
+// Myers alone: a longest common subsequence (the patience anchors of DiffSequences keep
+// unique lines together at times at the cost of a longer diff).
+std::size_t ShortestDiff(const KeySequence& a, const KeySequence& b, std::vector<int>& a_to_b,
+                         std::vector<int>& b_to_a);
+
 // The numbers of two lists of texts, equal texts getting equal numbers.
 void InternKeys(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b,
                 KeySequence& a_keys, KeySequence& b_keys);

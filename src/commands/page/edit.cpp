@@ -86,8 +86,6 @@ std::size_t ChangedLines(std::string_view before, std::string_view after) {
   return (a.size() - kept) + (b.size() - kept);
 }
 
-std::string SafeNote(const std::string& note) { return util::SafeText(note); }
-
 // A plan that writes much more than the edit changed (a diff gone wrong, a re-created block
 // with many nested ones) is said and asked about first; without a terminal it needs --yes.
 Result<void> ConfirmLargeWrite(const Session& s, const content::EditPlan& plan,
@@ -220,7 +218,7 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
     KeepEdit(s, keep(), page_id);
     return Wrap("nothing was written", fits.error());
   }
-  for (const std::string& note : plan->notes) s.ctx().Err() << "Note: " << SafeNote(note) << "\n";
+  for (const std::string& note : plan->notes) s.ctx().Err() << "Note: " << util::SafeText(note) << "\n";
   if (auto agreed = ConfirmLargeWrite(s, *plan, ChangedLines(doc.text, *edited), opts.yes);
       !agreed) {
     KeepEdit(s, keep(), page_id);
@@ -271,9 +269,9 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
         KeepEdit(s, kept, page_id);
       } else {
         s.ctx().Err() << "Your edited file is kept: " << kept << "\n"
-                      << "The page's version after the writes could not be read; to write the "
-                         "rest: quillet page edit " << page_id << " --file " << kept
-                      << " --force\n";
+                      << "The file could not be made to record the page's version after the "
+                         "writes; to write the rest: quillet page edit " << page_id << " --file "
+                      << kept << " --force\n";
       }
     }
     if (outcome.interrupted) return Fail(ErrorKind::kCancelled, "interrupted");
