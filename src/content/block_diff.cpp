@@ -6,11 +6,12 @@
 #include <unordered_map>
 #include <utility>
 
+#include "content/append_children.h"
 #include "content/block_copy.h"
 #include "content/block_text.h"
 #include "content/edit_dialect.h"
 #include "content/rich_text_merge.h"
-#include "content/sequence_match.h"
+#include "content/sequence_diff.h"
 #include "util/rich_text.h"
 
 namespace quillet::content {
@@ -19,8 +20,8 @@ namespace json = boost::json;
 
 namespace {
 
-// Above this many pairs compared, the changed middle of a list is taken as replaced whole.
-constexpr std::size_t kMaxComparePairs = 4'000'000;
+// Above this many steps, two texts are taken as unlike (written anew rather than updated).
+constexpr std::size_t kMaxCompareSteps = 4'000'000;
 
 bool UpdatableInPlace(std::string_view type) {
   static constexpr std::string_view kTypes[] = {
@@ -43,15 +44,20 @@ json::object WithoutChildren(const json::object& block) {
   return own;
 }
 
+// The block as the service sent it, for comparing with how it stands later.
+json::object AsHeld(const json::object& fetched) {
+  json::object held = fetched;
+  held.erase("_children");
+  return held;
+}
+
 // Whether two texts are alike enough to be one block edited rather than one removed and
 // another written: an empty side, or at least half of the two in common.
 bool Alike(std::string_view a, std::string_view b) {
   if (a.empty() || b.empty()) return true;
-  std::vector<int> a_to_b, b_to_a;
-  const std::size_t common = MatchSequences(
-      a.size(), b.size(), [&](std::size_t i, std::size_t j) { return a[i] == b[j]; },
-      kMaxComparePairs, a_to_b, b_to_a);
-  return 4 * common >= a.size() + b.size();
+  // At least half in common: at most half of the two apart.
+  const auto common = CommonLengthWithin(a, b, (a.size() + b.size()) / 2, kMaxCompareSteps);
+  return common && 4 * *common >= a.size() + b.size();
 }
 
 bool Pairable(const EditEntry& a, const EditEntry& b) {
@@ -142,6 +148,17 @@ std::optional<json::object> UpdateBody(const EditEntry& held, const EditEntry& e
   return body;
 }
 
+// The PATCH body that gives the held block the edited block's content whole (no merge: the
+// two texts are not one edited).
+std::optional<json::object> TextBody(const EditEntry& held, const EditEntry& edited) {
+  json::object member;
+  if (const json::object* m = Member(edited.written)) member = *m;
+  member.erase("children");
+  json::object body;
+  body[std::string(BlockType(held.fetched))] = std::move(member);
+  return body;
+}
+
 std::vector<EditEntry> HeldChildren(const json::object& block) {
   std::vector<EditEntry> out;
   const json::value* children = block.if_contains("_children");
@@ -170,103 +187,226 @@ std::vector<EditEntry> EditedChildren(const json::object& written) {
   return out;
 }
 
+// What became of each block of one list, on both sides of the edit: the one structure every
+// phase of the planner reads and refines.
+struct Alignment {
+  enum class Fate {
+    kGone,       // old: deleted; new: written from the file
+    kSame,       // unchanged, left alone
+    kUpdated,    // changed in place (its text merged with what it held)
+    kTakesText,  // the old first block takes the text of the new first one (see PlaceAboveFirst)
+    kMoved,      // new only: re-created from the old block `other`, which is deleted
+  };
+  struct Slot {
+    Fate fate = Fate::kGone;
+    int other = -1;  // the block on the other side
+  };
+  std::vector<Slot> old_side, new_side;
+  std::string anchor;  // what the blocks above the first one that stays are inserted after
+
+  Alignment(std::size_t old_count, std::size_t new_count)
+      : old_side(old_count), new_side(new_count) {}
+  void Tie(std::size_t i, std::size_t j, Fate fate) {
+    old_side[i] = {fate, static_cast<int>(j)};
+    new_side[j] = {fate, static_cast<int>(i)};
+  }
+  void Untie(std::size_t i, std::size_t j) {
+    old_side[i] = {};
+    new_side[j] = {};
+  }
+  // Whether new block j stands where an old block stays.
+  bool Stays(std::size_t j) const {
+    return new_side[j].fate == Fate::kSame || new_side[j].fate == Fate::kUpdated ||
+           new_side[j].fate == Fate::kTakesText;
+  }
+};
+using Fate = Alignment::Fate;
+
 class Planner {
  public:
   explicit Planner(EditPlan& plan) : plan_(plan) {}
 
   Result<void> List(const std::string& parent, const std::vector<EditEntry>& old,
                     const std::vector<EditEntry>& now) {
-    std::vector<int> match_old, match_new;
-    MatchSequences(
-        old.size(), now.size(), [&](std::size_t i, std::size_t j) { return old[i].key == now[j].key; },
-        kMaxComparePairs, match_old, match_new);
-    std::vector<int> pair_new(now.size(), -1), pair_old(old.size(), -1);
-    PairGaps(old, now, match_old, match_new, pair_old, pair_new);
+    Alignment al(old.size(), now.size());
+    MatchSame(old, now, al);
+    PairChanged(old, now, al);
+    FindMoved(old, now, al);
+    if (auto placed = PlaceAboveFirst(old, now, al); !placed) return placed;
+    if (auto written = EmitWrites(parent, old, now, al); !written) return written;
+    EmitDeletes(old, al);
+    return {};
+  }
 
-    // A block that appears elsewhere than it stood was moved: it is re-created from what the
-    // page holds, so its look and nested blocks come along.
-    std::vector<int> moved_from(now.size(), -1);
+ private:
+  // Blocks that read the same on both sides, in order.
+  static void MatchSame(const std::vector<EditEntry>& old, const std::vector<EditEntry>& now,
+                        Alignment& al) {
+    std::vector<std::string_view> old_keys, new_keys;
+    old_keys.reserve(old.size());
+    new_keys.reserve(now.size());
+    for (const EditEntry& e : old) old_keys.push_back(e.key);
+    for (const EditEntry& e : now) new_keys.push_back(e.key);
+    KeySequence a, b;
+    InternKeys(old_keys, new_keys, a, b);
+    std::vector<int> a_to_b, b_to_a;
+    DiffSequences(a, b, a_to_b, b_to_a);
+    for (std::size_t i = 0; i < old.size(); ++i) {
+      if (a_to_b[i] >= 0) al.Tie(i, static_cast<std::size_t>(a_to_b[i]), Fate::kSame);
+    }
+  }
+
+  // Between two blocks that stayed, the changed ones pair up in order when their types allow
+  // an update in place.
+  static void PairChanged(const std::vector<EditEntry>& old, const std::vector<EditEntry>& now,
+                          Alignment& al) {
+    std::size_t i = 0, j = 0;
+    std::vector<std::size_t> gap_old, gap_new;
+    while (i < old.size() || j < now.size()) {
+      gap_old.clear();
+      gap_new.clear();
+      while (i < old.size() && al.old_side[i].fate != Fate::kSame) gap_old.push_back(i++);
+      while (j < now.size() && al.new_side[j].fate != Fate::kSame) gap_new.push_back(j++);
+      for (std::size_t t = 0; t < gap_old.size() && t < gap_new.size(); ++t) {
+        if (Pairable(old[gap_old[t]], now[gap_new[t]])) al.Tie(gap_old[t], gap_new[t], Fate::kUpdated);
+      }
+      if (i < old.size()) ++i;  // the matched pair that closes this gap
+      if (j < now.size()) ++j;
+    }
+  }
+
+  // A block that appears elsewhere than it stood was moved: it is re-created from what the
+  // page holds, so its look and nested blocks come along.
+  static void FindMoved(const std::vector<EditEntry>& old, const std::vector<EditEntry>& now,
+                        Alignment& al) {
     std::unordered_multimap<std::string_view, int> gone;
     for (std::size_t i = 0; i < old.size(); ++i) {
-      if (match_old[i] < 0 && pair_old[i] < 0) gone.emplace(old[i].key, static_cast<int>(i));
+      if (al.old_side[i].fate == Fate::kGone) gone.emplace(old[i].key, static_cast<int>(i));
     }
     for (std::size_t j = 0; j < now.size() && !gone.empty(); ++j) {
-      if (match_new[j] >= 0 || pair_new[j] >= 0) continue;
+      if (al.new_side[j].fate != Fate::kGone) continue;
       if (auto found = gone.find(now[j].key); found != gone.end()) {
-        moved_from[j] = found->second;
+        al.new_side[j] = {Fate::kMoved, found->second};
         gone.erase(found);
       }
     }
+  }
 
-    // Nothing can be inserted before the first block of a list: blocks go after a block. New
-    // blocks above the first block that stays are written after it, followed by a copy of it,
-    // and the original goes.
-    std::string anchor;
+  // Nothing can be inserted before the first block of a list: blocks go after a block. When
+  // the first block that stays is not the list's first, the new blocks above it go after the
+  // old first block, which is deleted. When it is, and the new first block is of its type,
+  // the old block takes the new text (keeping its ID) and its own text moves to a new block
+  // below; otherwise it is re-created below the new blocks and the plan says so.
+  Result<void> PlaceAboveFirst(const std::vector<EditEntry>& old,
+                               const std::vector<EditEntry>& now, Alignment& al) {
     for (std::size_t j = 0; j < now.size(); ++j) {
-      const bool survives = match_new[j] >= 0 || pair_new[j] >= 0;
-      if (!survives) continue;
-      if (j == 0) break;
-      const int i = match_new[j] >= 0 ? match_new[j] : pair_new[j];
-      if (pair_new[j] >= 0) {  // a changed block: written anew instead
-        pair_old[i] = -1;
-        pair_new[j] = -1;
+      if (!al.Stays(j)) continue;
+      if (j == 0) return {};
+      const std::size_t i = static_cast<std::size_t>(al.new_side[j].other);
+      if (i > 0) {  // the blocks above it go, and the new ones can follow the first of them
+        al.anchor = old[0].id;
+        return {};
+      }
+      if (TakesText(old[0], now[0], al.new_side[0].fate)) {
+        const bool same = al.new_side[j].fate == Fate::kSame;
+        al.Untie(0, j);
+        al.Tie(0, 0, Fate::kTakesText);
+        // Its own text: a copy of what it held, or the edited form when it was changed too.
+        if (same) al.new_side[j] = {Fate::kMoved, 0};
+        plan_.notes.push_back(DescribeBlock(old[0].fetched) +
+                              " takes the new first line's text and its own text moves to a "
+                              "new block below it (the service inserts blocks only after "
+                              "another block)");
+        return {};
+      }
+      if (al.new_side[j].fate == Fate::kUpdated) {  // written anew below the new blocks
+        al.Untie(0, j);
         continue;
       }
-      if (auto why = WhyNotRecreatable(old[i].fetched)) {
-        return Fail("new blocks cannot go above " + DescribeBlock(old[i].fetched) +
+      if (auto why = WhyNotRecreatable(old[0].fetched)) {
+        return Fail("new blocks cannot go above " + DescribeBlock(old[0].fetched) +
                     ", the first block of its list: the service inserts blocks only after "
                     "another block, and " + why->substr(why->find(": ") + 2) +
                     ". Move the new lines below it");
       }
-      anchor = old[i].id;
-      match_old[i] = -1;
-      match_new[j] = -1;
-      moved_from[j] = i;
-      break;
+      al.anchor = old[0].id;
+      al.Untie(0, j);
+      al.new_side[j] = {Fate::kMoved, 0};
+      plan_.notes.push_back(DescribeBlock(old[0].fetched) +
+                            " is re-created below the new first lines and gets a new ID (the "
+                            "service inserts blocks only after another block)");
+      return {};
     }
+    return {};
+  }
 
+  // Whether the old first block can take the text of the new first block in place.
+  static bool TakesText(const EditEntry& held, const EditEntry& edited, Fate edited_fate) {
+    if (edited_fate != Fate::kGone || held.marker || edited.marker) return false;
+    const std::string_view type = BlockType(held.fetched);
+    if (type != BlockType(edited.fetched) || !UpdatableInPlace(type) || type == "table") return false;
+    if (HasChildren(held.fetched) || HasChildren(edited.fetched)) return false;
+    return !WhyNotRecreatable(held.fetched);
+  }
+
+  static bool HasChildren(const json::object& block) {
+    const json::value* flag = block.if_contains("has_children");
+    return flag != nullptr && flag->is_bool() && flag->get_bool();
+  }
+
+  // Updates and inserts in page order, nested lists of updated blocks within.
+  Result<void> EmitWrites(const std::string& parent, const std::vector<EditEntry>& old,
+                          const std::vector<EditEntry>& now, const Alignment& al) {
     std::string prev;
     EditChange run;
     auto flush = [&] {
       if (run.blocks.empty()) return;
       run.kind = EditChange::Kind::kInsert;
       run.block_id = parent;
-      run.after = prev.empty() ? anchor : prev;
+      run.after = prev.empty() ? al.anchor : prev;
+      run.count = static_cast<int>(run.blocks.size());
       run.what = "insert of " +
                  (run.blocks.size() == 1 ? DescribeBlock(run.blocks[0].as_object())
                                          : std::to_string(run.blocks.size()) + " blocks") +
                  (run.after.empty() ? std::string(" at the end") : " after block " + run.after);
       plan_.changes.push_back(std::move(run));
       run = EditChange();
-      run.count = 0;
     };
-    run.count = 0;
     for (std::size_t j = 0; j < now.size(); ++j) {
-      if (match_new[j] >= 0) {
-        flush();
-        prev = old[match_new[j]].id;
-        continue;
-      }
-      if (pair_new[j] >= 0) {
-        flush();
-        const EditEntry& held = old[pair_new[j]];
-        if (auto body = UpdateBody(held, now[j])) {
-          EditChange update;
-          update.kind = EditChange::Kind::kUpdate;
-          update.block_id = held.id;
-          update.body = std::move(*body);
-          update.what = "update of " + DescribeBlock(held.fetched);
-          plan_.changes.push_back(std::move(update));
+      const Alignment::Slot& slot = al.new_side[j];
+      switch (slot.fate) {
+        case Fate::kSame:
+          flush();
+          prev = old[slot.other].id;
+          continue;
+        case Fate::kUpdated:
+        case Fate::kTakesText: {
+          flush();
+          const EditEntry& held = old[slot.other];
+          auto body = slot.fate == Fate::kUpdated ? UpdateBody(held, now[j]) : TextBody(held, now[j]);
+          if (body) {
+            EditChange update;
+            update.kind = EditChange::Kind::kUpdate;
+            update.block_id = held.id;
+            update.body = std::move(*body);
+            update.held = AsHeld(held.fetched);
+            update.what = "update of " + DescribeBlock(held.fetched);
+            plan_.changes.push_back(std::move(update));
+          }
+          if (slot.fate == Fate::kUpdated) {
+            if (auto below = List(held.id, HeldChildren(held.fetched), EditedChildren(now[j].written));
+                !below) {
+              return below;
+            }
+          }
+          prev = held.id;
+          continue;
         }
-        if (auto below = List(held.id, HeldChildren(held.fetched), EditedChildren(now[j].written));
-            !below) {
-          return below;
-        }
-        prev = held.id;
-        continue;
+        case Fate::kMoved:
+        case Fate::kGone:
+          break;
       }
-      const int from = moved_from[j];
-      const bool rotated = from >= 0 && old[from].id == anchor && !anchor.empty();
+      const int from = slot.fate == Fate::kMoved ? slot.other : -1;
       if (from >= 0 && !WhyNotRecreatable(old[from].fetched)) {
         run.blocks.emplace_back(WritableCopy(old[from].fetched));
       } else if (now[j].marker) {
@@ -278,41 +418,20 @@ class Planner {
       } else {
         run.blocks.emplace_back(now[j].written);
       }
-      if (!rotated) ++run.count;
     }
     flush();
-
-    for (std::size_t i = 0; i < old.size(); ++i) {
-      if (match_old[i] >= 0 || pair_old[i] >= 0) continue;
-      EditChange del;
-      del.kind = EditChange::Kind::kDelete;
-      del.block_id = old[i].id;
-      del.what = "delete of " + DescribeBlock(old[i].fetched);
-      if (old[i].id == anchor && !anchor.empty()) del.count = 0;
-      plan_.changes.push_back(std::move(del));
-    }
     return {};
   }
 
- private:
-  // Between two blocks that stayed, the changed ones pair up in order when their types allow
-  // an update in place.
-  static void PairGaps(const std::vector<EditEntry>& old, const std::vector<EditEntry>& now,
-                       const std::vector<int>& match_old, const std::vector<int>& match_new,
-                       std::vector<int>& pair_old, std::vector<int>& pair_new) {
-    std::size_t i = 0, j = 0;
-    while (i < old.size() || j < now.size()) {
-      std::vector<std::size_t> gap_old, gap_new;
-      while (i < old.size() && match_old[i] < 0) gap_old.push_back(i++);
-      while (j < now.size() && match_new[j] < 0) gap_new.push_back(j++);
-      for (std::size_t t = 0; t < gap_old.size() && t < gap_new.size(); ++t) {
-        if (Pairable(old[gap_old[t]], now[gap_new[t]])) {
-          pair_old[gap_old[t]] = static_cast<int>(gap_new[t]);
-          pair_new[gap_new[t]] = static_cast<int>(gap_old[t]);
-        }
-      }
-      if (i < old.size()) ++i;  // the matched pair that closes this gap
-      if (j < now.size()) ++j;
+  void EmitDeletes(const std::vector<EditEntry>& old, const Alignment& al) {
+    for (std::size_t i = 0; i < old.size(); ++i) {
+      if (al.old_side[i].fate != Fate::kGone) continue;
+      EditChange del;
+      del.kind = EditChange::Kind::kDelete;
+      del.block_id = old[i].id;
+      del.held = AsHeld(old[i].fetched);
+      del.what = "delete of " + DescribeBlock(old[i].fetched);
+      plan_.changes.push_back(std::move(del));
     }
   }
 
@@ -329,18 +448,29 @@ Result<EditPlan> PlanEdit(const std::string& page_id, const std::vector<EditEntr
   return plan;
 }
 
-std::string DescribeChanges(const EditPlan& plan, std::size_t applied) {
-  int changed = 0, added = 0, removed = 0;
+std::string DescribeChanges(const EditPlan& plan, std::size_t applied, std::size_t partial) {
+  std::size_t changed = 0, added = 0, removed = 0;
+  if (applied < plan.changes.size() && plan.changes[applied].kind == EditChange::Kind::kInsert) {
+    added += partial;
+  }
   for (std::size_t k = 0; k < applied && k < plan.changes.size(); ++k) {
     const EditChange& change = plan.changes[k];
     switch (change.kind) {
-      case EditChange::Kind::kUpdate: changed += change.count; break;
-      case EditChange::Kind::kInsert: added += change.count; break;
-      case EditChange::Kind::kDelete: removed += change.count; break;
+      case EditChange::Kind::kUpdate: changed += static_cast<std::size_t>(change.count); break;
+      case EditChange::Kind::kInsert: added += static_cast<std::size_t>(change.count); break;
+      case EditChange::Kind::kDelete: removed += static_cast<std::size_t>(change.count); break;
     }
   }
   return std::to_string(changed) + " changed, " + std::to_string(added) + " added, " +
          std::to_string(removed) + " removed";
+}
+
+std::size_t CountWrites(const EditPlan& plan) {
+  std::size_t writes = 0;
+  for (const EditChange& change : plan.changes) {
+    writes += change.kind == EditChange::Kind::kInsert ? CountBlocks(change.blocks) : 1;
+  }
+  return writes;
 }
 
 }  // namespace quillet::content

@@ -2,7 +2,9 @@
 // What an edit of a page's content changes, as the fewest writes the service takes: blocks
 // that read the same are left alone, a changed block of the same type is updated in place
 // (its own text, then its nested blocks compared the same way), new blocks are inserted after
-// the block they follow, and removed blocks are deleted.
+// the block they follow, and removed blocks are deleted. Blocks are aligned by a diff whose
+// cost grows with the size of the change (sequence_diff.h), so a small edit of a long page is
+// a small plan.
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 #include <string>
@@ -20,16 +22,23 @@ struct EditChange {
   std::string after;          // insert: the block the new ones follow; empty: the end
   boost::json::object body;   // update: the PATCH body
   boost::json::array blocks;  // insert: as written, children under the type's member
+  boost::json::object held;   // update, delete: the block as fetched (no `_children`)
   std::string what;           // for messages: `update of paragraph "Fix…" (id …)`
-  int count = 1;              // blocks it adds to the summary (0: a re-created neighbour)
+  int count = 1;              // blocks it sends: 1, or the top-level blocks of an insert
 };
 
 struct EditPlan {
   std::vector<EditChange> changes;
+  std::vector<std::string> notes;  // what the user should know before it is written
 };
 
-// "1 changed, 2 added, 1 removed" over the first `applied` changes.
-std::string DescribeChanges(const EditPlan& plan, std::size_t applied);
+// "1 changed, 2 added, 1 removed" over the first `applied` changes and `partial` blocks of the
+// insert after them (written before it failed).
+std::string DescribeChanges(const EditPlan& plan, std::size_t applied, std::size_t partial = 0);
+
+// The blocks the plan writes: one per update and delete, every block (nested ones too) of an
+// insert.
+std::size_t CountWrites(const EditPlan& plan);
 
 // The writes that turn `old` (the page under `page_id`) into `now`. Fails, before anything is
 // written, when the edit asks for what the service cannot do (a block that cannot be

@@ -16,8 +16,13 @@
 #include "content/block_text.h"
 #include "content/block_tree.h"
 #include "content/edit_document.h"
+#include "content/edit_tree_fetch.h"
+#include "content/sequence_diff.h"
+#include "commands/auth/read_line.h"
 #include "render/output.h"
+#include "util/atomic_file.h"
 #include "util/resolve_id.h"
+#include "util/safe_text.h"
 #include "util/text.h"
 
 namespace quillet::commands {
@@ -28,6 +33,10 @@ namespace {
 
 // Nested blocks deeper than this stay on the page as part of a kept block.
 constexpr int kEditDepth = 10;
+// Blocks a plan may write beyond the lines the edit changed before it is asked about: a new
+// first line moves the old first block's text (two writes for one line), a type change is a
+// delete and an insert.
+constexpr std::size_t kWriteSlack = 3;
 
 std::string LastEdited(const json::object& page) {
   return std::string(content::StringMember(page, "last_edited_time"));
@@ -55,6 +64,72 @@ void KeepEdit(const Session& s, const std::string& kept, const std::string& page
   s.ctx().Err() << "Your edited file is kept: " << kept << "\n"
                 << "To write it again: quillet page edit " << page_id << " --file " << kept
                 << "\n";
+}
+
+// Lines removed and added between the file as made and as edited: the size of the edit.
+std::size_t ChangedLines(std::string_view before, std::string_view after) {
+  auto lines = [](std::string_view text) {
+    std::vector<std::string_view> out;
+    while (!text.empty()) {
+      const std::size_t nl = text.find('\n');
+      out.push_back(text.substr(0, nl));
+      if (nl == std::string_view::npos) break;
+      text.remove_prefix(nl + 1);
+    }
+    return out;
+  };
+  const std::vector<std::string_view> a = lines(before), b = lines(after);
+  content::KeySequence ka, kb;
+  content::InternKeys(a, b, ka, kb);
+  std::vector<int> a_to_b, b_to_a;
+  const std::size_t kept = content::DiffSequences(ka, kb, a_to_b, b_to_a);
+  return (a.size() - kept) + (b.size() - kept);
+}
+
+// A plan that writes much more than the edit changed (a diff gone wrong, a re-created block
+// with many nested ones) is said and asked about first; without a terminal it needs --yes.
+Result<void> ConfirmLargeWrite(const Session& s, const content::EditPlan& plan,
+                               std::size_t changed_lines, bool yes) {
+  const std::size_t writes = content::CountWrites(plan);
+  if (yes || writes <= changed_lines + kWriteSlack) return {};
+  const std::string what = "this edit changes " + std::to_string(changed_lines) +
+                           " lines of the file but writes " + std::to_string(writes) +
+                           " blocks (" + content::DescribeChanges(plan, plan.changes.size()) + ")";
+  if (!s.ctx().stdin_is_terminal) {
+    return Fail(ErrorKind::kUsage, what + "; nothing was written. Pass --yes to write it");
+  }
+  s.ctx().Err() << "Note: " << what << ".\nWrite it? [y/N] ";
+  s.ctx().Err().flush();
+  auto answer = ReadAnswerLine(s.ctx().In());
+  const std::string word = answer ? util::ToLower(*answer) : std::string();
+  if (word == "y" || word == "yes") return {};
+  return Fail(ErrorKind::kCancelled, "edit cancelled: nothing was written");
+}
+
+// Whether a failed write may still have been applied: no answer, or a server error.
+bool MayHaveWritten(const Error& e) {
+  return e.kind() == ErrorKind::kNetwork ||
+         (e.kind() == ErrorKind::kService && e.service().status >= 500);
+}
+
+// Replaces the version the file's header records with the page's version now. False when
+// that cannot be read or written.
+bool RecordVersion(client::Client& c, const std::string& page_id, const std::string& path,
+                   const std::string& version) {
+  auto page = c.GetPage(page_id);
+  if (!page) return false;
+  const std::string now = LastEdited(*page);
+  if (now.empty()) return false;
+  if (now == version) return true;
+  auto text = util::ReadWholeFile(path);
+  if (!text) return false;
+  const std::size_t line_end = text->find('\n');
+  const std::string from = " · version " + version;
+  const std::size_t at = text->find(from);
+  if (version.empty() || at == std::string::npos || at > line_end) return false;
+  text->replace(at, from.size(), " · version " + now);
+  auto out = util::AtomicFile::Create(path, 0600);
+  return out && out->Write(*text) && out->Commit();
 }
 
 }  // namespace
@@ -87,7 +162,7 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
   if (!page) return Wrap("get page", page.error());
   auto blocks = content::fetchBlockChildren(*client, page_id, "", true);
   if (!blocks) return Wrap("get blocks", blocks.error());
-  if (auto nested = content::FetchSubtrees(*client, *blocks, kEditDepth); !nested) {
+  if (auto nested = content::FetchEditTree(*client, *blocks, kEditDepth); !nested) {
     return Wrap("get blocks", nested.error());
   }
   progress.reset();  // before the editor takes the terminal
@@ -143,6 +218,12 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
     KeepEdit(s, keep(), page_id);
     return Wrap("nothing was written", fits.error());
   }
+  for (const std::string& note : plan->notes) s.ctx().Err() << "Note: " << util::SafeText(note) << "\n";
+  if (auto agreed = ConfirmLargeWrite(s, *plan, ChangedLines(doc.text, *edited), opts.yes);
+      !agreed) {
+    KeepEdit(s, keep(), page_id);
+    return agreed;
+  }
 
   // Someone else's edit since the file was made would be overwritten without a word.
   if (!force) {
@@ -169,9 +250,30 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
     const std::string& what = plan->changes[outcome.applied].what;
     s.ctx().Err() << (outcome.interrupted ? "Interrupted: applied " : "Applied ")
                   << outcome.applied << " of " << total << " changes ("
-                  << content::DescribeChanges(*plan, outcome.applied) << "); "
+                  << content::DescribeChanges(*plan, outcome.applied, outcome.partial) << "); "
                   << (outcome.interrupted ? "next, not sent: " : "failed: ") << what << "\n";
-    KeepEdit(s, keep(), page_id);
+    const std::string kept = keep();
+    // What was written is on the page now: the kept file records the page's version after
+    // it, so that sending the file again is not taken for someone else's edit and writes only
+    // the rest. Someone else's edit of a block is not: that file goes again only with --force.
+    const bool wrote = outcome.applied > 0 || outcome.partial > 0 ||
+                       (outcome.failure && MayHaveWritten(*outcome.failure));
+    bool recorded = true;
+    if (outcome.conflict) {
+      s.ctx().Err() << "Your edited file is kept: " << kept << "\n"
+                    << "To write it over the newer version: quillet page edit " << page_id
+                    << " --file " << kept << " --force\n";
+    } else {
+      recorded = !wrote || RecordVersion(*client, page_id, kept, version);
+      if (recorded) {
+        KeepEdit(s, kept, page_id);
+      } else {
+        s.ctx().Err() << "Your edited file is kept: " << kept << "\n"
+                      << "The file could not be made to record the page's version after the "
+                         "writes; to write the rest: quillet page edit " << page_id << " --file "
+                      << kept << " --force\n";
+      }
+    }
     if (outcome.interrupted) return Fail(ErrorKind::kCancelled, "interrupted");
     return Wrap(what, *outcome.failure);
   }
@@ -194,9 +296,18 @@ std::unique_ptr<cli::Command> NewPageEditCmd(RunFn<PageEditOptions> run) {
       "as one \"<!-- keep: ... -->\" line each: leave the line to keep the block, delete it to\n"
       "delete the block. Nested blocks are shown up to 10 levels deep. What each block\n"
       "looks like in the file: 'quillet help markdown'.\n\n"
-      "Nothing is written when the file is saved empty, or when the page was edited by\n"
-      "someone else in the meantime (--force writes over it). When a write fails, the\n"
-      "edited file is kept and --file sends it again.\n\n"
+      "The service inserts blocks only after another block: new lines above the first\n"
+      "block are written into that block when it is of the same kind (it keeps its ID and\n"
+      "its own text moves to a new block below it); otherwise the first block is\n"
+      "re-created below them and gets a new ID. Either way the summary counts every block\n"
+      "sent, and a note says what happened.\n\n"
+      "Nothing is written when the file is saved empty, or when the page, or a block the\n"
+      "edit changes or deletes, was edited by someone else in the meantime (--force writes\n"
+      "over the page's newer version). An edit that would write many more blocks than the\n"
+      "lines it changed is shown and asked about first (--yes writes it without asking;\n"
+      "without a terminal it is refused unless --yes is given). When a write fails, the\n"
+      "edited file is kept, recording the page as it is after the writes that succeeded,\n"
+      "and --file sends it again: only the rest is written.\n\n"
       "The editor is chosen in this order: --editor flag, $VISUAL, $EDITOR, vi.\n\n"
       "Examples:\n"
       "  quillet page edit abc123\n"
@@ -209,7 +320,9 @@ std::unique_ptr<cli::Command> NewPageEditCmd(RunFn<PageEditOptions> run) {
       .String("file", 0, "", "Write this edited file to the page instead of opening an editor",
               &PageEditOptions::file)
       .Bool("force", 0, false, "Write even if the page was edited since the file was made",
-            &PageEditOptions::force);
+            &PageEditOptions::force)
+      .Bool("yes", 0, false, "Write an edit that touches many more blocks than it changed lines",
+            &PageEditOptions::yes);
   SetRun<PageEditOptions>(*cmd, std::move(run), {{&PageEditOptions::page}});
   return cmd;
 }

@@ -2,6 +2,15 @@
 // Sending the writes of a page edit, one at a time, in order. Ctrl-C while they run lets the
 // request in flight finish and then stops, as a failure does, so the page is never left with
 // half of one write.
+//
+// Before a block is changed or deleted it is read again and compared with the block as the
+// file was made from it (its content and its own last-edited time): the page's time has only
+// minute precision, so someone else's edit of the same minute is seen only there. A block
+// that changed stops the edit before anything is written to it.
+//
+// An insert goes in batches of at most 100 blocks, each after the last block the batch before
+// created; when a later batch fails, what the earlier ones wrote stays and is reported, so
+// that sending the same file again writes only the rest.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -14,8 +23,10 @@ namespace quillet::commands {
 
 struct EditOutcome {
   std::size_t applied = 0;            // changes written, from the first
+  std::size_t partial = 0;            // blocks of change `applied` (an insert) written before it failed
   std::optional<Error> failure;       // the error of change `applied`, if one failed
   bool interrupted = false;           // stopped by Ctrl-C before change `applied`
+  bool conflict = false;              // change `applied`'s block was edited by someone else
 };
 
 EditOutcome ApplyEditPlan(client::Client& c, const content::EditPlan& plan);

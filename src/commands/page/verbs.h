@@ -99,6 +99,7 @@ struct PageEditOptions {
   std::string editor;
   std::string file;   // an edited file to write instead of opening the editor
   bool force = false;  // write even when the page changed since the file was made
+  bool yes = false;    // write a plan much larger than the edit without asking
 };
 Result<void> RunPageEdit(const PageEditOptions& opts, Session& s);
 std::unique_ptr<cli::Command> NewPageEditCmd(RunFn<PageEditOptions> run = RunPageEdit);

@@ -118,14 +118,32 @@ class EditTest : public ::testing::Test {
     return RunCli(fake_, args, content::samples::WithEnv(std::move(env)));
   }
   testing::CliResult Sed(const std::string& script) { return Edit({{"EDIT_SED", script}}); }
-  // The requests after the two reads every run starts with.
+  // The look at a block just before it is changed or deleted: the block as it stands now.
+  void Current(const json::object& block) {
+    fake_.On("GET", "/v1/blocks/" + std::string(block.at("id").as_string()), 200,
+             json::serialize(block));
+  }
+  // A read of one block (GET /v1/blocks/ID), which Current answers.
+  static bool IsBlockRead(const testing::RecordedRequest& r) {
+    return r.method == "GET" && r.path.rfind("/v1/blocks/", 0) == 0 &&
+           r.path.find('/', 11) == std::string::npos;
+  }
+  // The requests, without the reads of single blocks.
+  std::vector<testing::RecordedRequest> Sent() const {
+    std::vector<testing::RecordedRequest> out;
+    for (auto& r : fake_.Requests()) {
+      if (!IsBlockRead(r)) out.push_back(r);
+    }
+    return out;
+  }
+  // The requests after the two reads every run starts with (reads of single blocks aside).
   std::vector<std::string> Writes() const {
     std::vector<std::string> out;
-    const auto all = fake_.Requests();
+    const auto all = Sent();
     for (std::size_t i = 2; i < all.size(); ++i) out.push_back(all[i].method + " " + all[i].path);
     return out;
   }
-  json::value Body(std::size_t n) const { return fake_.Requests().at(n).Json(); }
+  json::value Body(std::size_t n) const { return Sent().at(n).Json(); }
   std::string EditPath() const { return ReadFile(dir_.File("path")); }
 
   TempDir dir_;
@@ -175,6 +193,7 @@ TEST_F(EditTest, KeepLinesHoldAnyTitleAndStillTieBack) {
 
   Blocks({ChildPage("c1", "Plans --> \\\"2025\\\"\\nnext"), Block("p1", "paragraph", "Text")});
   Recheck();
+  Current(ChildPage("c1", "Plans --> \\\"2025\\\"\\nnext"));
   fake_.On("DELETE", "/v1/blocks/c1", 200, "{}");
   auto removed = Sed("/keep: child_page/d");
   EXPECT_EQ(removed.out, "✓ Page updated (0 changed, 0 added, 1 removed)\n") << removed.err;
@@ -193,6 +212,7 @@ TEST_F(EditTest, OneWordFixedIsOnePatchOfThatBlock) {
   Blocks({Block("p1", "paragraph", "Intro"), Block("p2", "paragraph", "Teh plan is ready"),
           Block("h1", "heading_2", "Next")});
   Recheck();
+  Current(Block("p2", "paragraph", "Teh plan is ready"));
   fake_.On("PATCH", "/v1/blocks/p2", 200, "{}");
   auto r = Sed("s/Teh plan/The plan/");
   EXPECT_EQ(r.status, 0) << r.err;
@@ -213,6 +233,9 @@ TEST_F(EditTest, FixingAWordKeepsTheMentionAndTheRedTextBesideIt) {
                 {Item("Ask "), mention, Item(" about the "), Item("red words", "red"),
                  Item(" and teh fix")})});
   Recheck();
+  Current(Block("p1", "paragraph", "",
+                {Item("Ask "), mention, Item(" about the "), Item("red words", "red"),
+                 Item(" and teh fix")}));
   fake_.On("PATCH", "/v1/blocks/p1", 200, "{}");
   auto r = Sed("s/teh fix/the fix/");
   EXPECT_EQ(r.status, 0) << r.err;
@@ -266,13 +289,19 @@ TEST_F(EditTest, InsertDeleteAndMoveWriteOnlyTheDifference) {
     fake_.Clear();
     json::object alpha = Block("a", "paragraph", "Alpha");
     alpha["paragraph"].as_object()["color"] = "blue";
-    Blocks({alpha, Block("b", "paragraph", "Beta"), ChildPage("c1", "Roadmap"),
-            Block("g", "paragraph", "Gamma")});
+    const json::array blocks{alpha, Block("b", "paragraph", "Beta"), ChildPage("c1", "Roadmap"),
+                             Block("g", "paragraph", "Gamma")};
+    Blocks(blocks);
     Recheck();
     for (const std::string& write : c.writes) {
       if (write == "PATCH " + kChildren) {
         fake_.On("PATCH", kChildren, 200, ListReply({Block("n1", "paragraph", "x")}));
       } else if (write.rfind("DELETE ", 0) == 0) {
+        for (const json::value& b : blocks) {
+          if ("DELETE /v1/blocks/" + std::string(b.at("id").as_string()) == write) {
+            Current(b.as_object());
+          }
+        }
         fake_.On("DELETE", write.substr(7), 200, "{}");
       }
     }
@@ -297,6 +326,7 @@ TEST_F(EditTest, NestedBlocksAreShownAndAFixInsideOneIsOnePatchOfIt) {
   fake_.On("GET", "/v1/blocks/l1/children", 200,
            ListReply({Block("c3", "bulleted_list_item", "Inner")}));
   Recheck();
+  Current(Block("c1", "paragraph", "Inside txet"));
   fake_.On("PATCH", "/v1/blocks/c1", 200, "{}");
   auto r = Sed("s/Inside txet/Inside text/");
   EXPECT_EQ(r.status, 0) << r.err;
@@ -327,6 +357,7 @@ TEST_F(EditTest, AFixInATableCellIsOnePatchOfItsRow) {
   fake_.On("GET", "/v1/blocks/tb/children", 200,
            ListReply({row("r1", "Command", "Use"), row("r2", "view", "shows a paeg")}));
   Recheck();
+  Current(row("r2", "view", "shows a paeg"));
   fake_.On("PATCH", "/v1/blocks/r2", 200, "{}");
   auto r = Sed("s/a paeg/a page/");
   EXPECT_EQ(r.status, 0) << r.err;
@@ -337,23 +368,25 @@ TEST_F(EditTest, AFixInATableCellIsOnePatchOfItsRow) {
   EXPECT_EQ(body.at("table_row").at("cells").at(1).at(0).at("text").at("content"), "shows a page");
 }
 
-TEST_F(EditTest, NewFirstBlockGoesAfterTheOldFirstFollowedByItsCopy) {
+// Nothing can be inserted above the first block: it takes the new first line's text (keeping
+// its ID) and its own text goes to a new block after it; the summary counts both writes.
+TEST_F(EditTest, NewFirstLineIsWrittenIntoTheFirstBlockAndItsTextMovesBelow) {
   Blocks({Block("a", "paragraph", "Alpha"), Block("b", "paragraph", "Beta")});
   Recheck();
-  fake_.On("PATCH", kChildren, 200,
-           ListReply({Block("n1", "paragraph", "Top"), Block("n2", "paragraph", "Alpha")}));
-  fake_.On("DELETE", "/v1/blocks/a", 200, "{}");
+  Current(Block("a", "paragraph", "Alpha"));
+  fake_.On("PATCH", "/v1/blocks/a", 200, "{}");
+  fake_.On("PATCH", kChildren, 200, ListReply({Block("n1", "paragraph", "Alpha")}));
   auto r = Sed("s/^Alpha$/Top\\n\\nAlpha/");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "✓ Page updated (0 changed, 1 added, 0 removed)\n");
-  EXPECT_EQ(Writes(), (std::vector<std::string>{kGetPage, "PATCH " + kChildren,
-                                                "DELETE /v1/blocks/a"}));
-  const json::value body = Body(3);
+  EXPECT_EQ(r.out, "✓ Page updated (1 changed, 1 added, 0 removed)\n");
+  EXPECT_NE(r.err.find("Note: paragraph \"Alpha\" (id a) takes the new first line's text"),
+            std::string::npos) << r.err;
+  EXPECT_EQ(Writes(), (std::vector<std::string>{kGetPage, "PATCH /v1/blocks/a", "PATCH " + kChildren}));
+  EXPECT_EQ(Body(3).at("paragraph").at("rich_text").at(0).at("text").at("content"), "Top");
+  const json::value body = Body(4);
   EXPECT_EQ(body.at("after"), "a");
-  ASSERT_EQ(body.at("children").as_array().size(), 2u);
+  ASSERT_EQ(body.at("children").as_array().size(), 1u);
   EXPECT_EQ(body.at("children").at(0).at("paragraph").at("rich_text").at(0).at("text").at("content"),
-            "Top");
-  EXPECT_EQ(body.at("children").at(1).at("paragraph").at("rich_text").at(0).at("text").at("content"),
             "Alpha");
 }
 
@@ -376,6 +409,7 @@ TEST_F(EditTest, PageEditedMeanwhileWritesNothingAndKeepsTheFile) {
   // The retry the message gives writes the kept file, and leaves it where it is.
   fake_.Clear();
   Blocks({Block("p1", "paragraph", "Old text")}, PageAt("2024-03-04T17:45:00.000Z"));
+  Current(Block("p1", "paragraph", "Old text"));
   fake_.On("PATCH", "/v1/blocks/p1", 200, "{}");
   auto retry = RunCli(fake_, {"page", "edit", kPage, "--file", kept, "--force"});
   EXPECT_EQ(retry.status, 0) << retry.err;
@@ -390,7 +424,10 @@ TEST_F(EditTest, FileReducedToTheTitleDeletesEveryBlockAndAnEmptyPageStaysEmpty)
   for (int i = 1; i <= 5; ++i) five.push_back(Block("b" + std::to_string(i), "to_do", "task"));
   Blocks(five);
   Recheck();
-  for (int i = 1; i <= 5; ++i) fake_.On("DELETE", "/v1/blocks/b" + std::to_string(i), 200, "{}");
+  for (int i = 1; i <= 5; ++i) {
+    Current(Block("b" + std::to_string(i), "to_do", "task"));
+    fake_.On("DELETE", "/v1/blocks/b" + std::to_string(i), 200, "{}");
+  }
   dir_.Write("new.md", "# Pricing research\n");
   auto r = Edit();
   EXPECT_EQ(r.status, 0) << r.err;
@@ -443,15 +480,22 @@ TEST_F(EditTest, AFailedWriteStopsKeepsTheFileAndCountsWhatWasDone) {
             Block("p3", "paragraph", "Three")});
     Recheck();
     const bool ok[] = {c.failing != 0, c.failing != 1, c.failing != 2};
+    Current(Block("p1", "paragraph", "One"));
     fake_.On("PATCH", "/v1/blocks/p1", ok[0] ? 200 : 409, ok[0] ? "{}" : conflict);
     if (c.failing >= 1) {
       fake_.On("PATCH", kChildren, ok[1] ? 200 : 409,
                ok[1] ? ListReply({Block("n1", "paragraph", "Added")}) : conflict);
     }
-    if (c.failing >= 2) fake_.On("DELETE", "/v1/blocks/p3", 409, conflict);
+    if (c.failing >= 2) {
+      Current(Block("p3", "paragraph", "Three"));
+      fake_.On("DELETE", "/v1/blocks/p3", 409, conflict);
+    }
+    // After a partial write the kept file takes the page's version as it is now.
+    if (c.failing >= 1) Recheck("2024-03-04T17:40:00.000Z");
     auto r = Sed("s/^One$/One fixed/; s/^Two$/Two\\n\\nAdded/; /^Three$/d");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(Writes().size(), static_cast<std::size_t>(2 + c.failing));
+    // The writes up to the failing one, then (after a partial write) the page's version.
+    EXPECT_EQ(Writes().size(), static_cast<std::size_t>(2 + c.failing + (c.failing >= 1)));
     const std::string kept = EditPath();
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.applied);
     EXPECT_NE(r.err.find("Your edited file is kept: " + kept + "\n"), std::string::npos) << r.err;
@@ -464,13 +508,15 @@ TEST_F(EditTest, AFailedWriteStopsKeepsTheFileAndCountsWhatWasDone) {
 TEST_F(EditTest, CtrlCDuringTheWritesFinishesTheRequestAndStops) {
   Blocks({Block("p1", "paragraph", "One"), Block("p2", "paragraph", "Two")});
   Recheck();
+  Current(Block("p1", "paragraph", "One"));
+  Recheck("2024-03-04T17:40:00.000Z");
   fake_.OnCall("PATCH", "/v1/blocks/p1", [](const testing::RecordedRequest&) {
     ::kill(::getpid(), SIGINT);
     return testing::Reply{200, "{}", {}, 0};
   });
   auto r = Sed("s/^One$/One fixed/; s/^Two$/Two fixed/");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(Writes(), (std::vector<std::string>{kGetPage, "PATCH /v1/blocks/p1"}));
+  EXPECT_EQ(Writes(), (std::vector<std::string>{kGetPage, "PATCH /v1/blocks/p1", kGetPage}));
   const std::string kept = EditPath();
   EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
             "Interrupted: applied 1 of 2 changes (1 changed, 0 added, 0 removed); next, not sent: "
