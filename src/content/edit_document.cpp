@@ -298,8 +298,11 @@ Result<std::vector<EditEntry>> ReadEditDocument(std::string_view text, const Edi
   // read as the block it is.
   if (i < lines.size() && IsTitleLine(lines[i])) {
     const std::string_view line = TrimEnd(lines[i]);
-    const bool first_block_again = line != TrimEnd(made.title_line) && !old.empty() &&
-                                   !old.front().marker && old.front().key == line;
+    const std::string_view first_block =
+        old.empty() || old.front().marker
+            ? std::string_view()
+            : std::string_view(old.front().key).substr(0, old.front().key.find('\n'));
+    const bool first_block_again = line != TrimEnd(made.title_line) && line == first_block;
     if (!first_block_again) ++i;
   }
 

@@ -54,6 +54,15 @@ std::string Replaced(std::string text, std::string_view from, std::string_view t
   return text;
 }
 
+std::string CrLf(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 // A code block holding what looks like a fence must not end the reader's code block early
 // (or start one), or the keep line below is read as code and its block deleted.
 TEST(ReadEditDocument, FenceLookalikesInCodeLeaveTheKeepLineBelowAKeepLine) {
@@ -162,6 +171,7 @@ TEST(ReadEditDocument, TheTitleIsTheOneLineAfterTheHeader) {
       {"a line below the title", Replaced(made.text, "# Plans\n", "# Plans\nNew\n"),
        "New | " + all},
       {"no header", made.text.substr(header.size()), all},
+      {"CR LF line ends", CrLf(made.text), all},
       {"text above the header", "Stray\n" + made.text,
        "error: line 2: the comment that starts the file stands below other text; nothing may "
        "stand above it"},
