@@ -176,6 +176,14 @@ bool IsTitleLine(std::string_view line) {
   return line == "#" || util::StartsWith(line, "# ") || util::StartsWith(line, "#\t");
 }
 
+// Whether the line starts a comment block (at most three spaces in) that it does not end.
+bool OpensComment(std::string_view line) {
+  std::size_t spaces = 0;
+  while (spaces < line.size() && spaces < 4 && line[spaces] == ' ') ++spaces;
+  if (spaces > 3 || !util::StartsWith(line.substr(spaces), "<!--")) return false;
+  return line.find(kCommentEnd, spaces + 4) == std::string_view::npos;
+}
+
 std::string Where(std::size_t index) { return "line " + std::to_string(index + 1) + ": "; }
 
 // The index of the line after the comment that starts at `first`. The comment ends at the
@@ -324,6 +332,7 @@ Result<std::vector<EditEntry>> ReadEditDocument(std::string_view text, const Edi
   // at the top level only, so no deeper fence can hide one.
   std::optional<CodeFence> fence;
   std::size_t fence_line = 0;
+  std::optional<std::size_t> comment_line;  // where a comment still open began
   for (; i < lines.size(); ++i) {
     const std::string_view raw = lines[i];
     const std::size_t mark = KeepMark(raw);
@@ -337,6 +346,19 @@ Result<std::vector<EditEntry>> ReadEditDocument(std::string_view text, const Edi
                     std::to_string(fence_line + 1) +
                     ", which is not closed above it; close the code block, or delete the line");
       }
+      segment.append(raw);
+      segment.push_back('\n');
+      continue;
+    }
+    // A comment is dropped as a whole: one left open would take every line up to the next
+    // keep line with it, and their blocks would be deleted.
+    if (comment_line) {
+      if (mark != std::string_view::npos) {
+        return Fail(Where(*comment_line) + "the comment that starts here is not closed before "
+                                           "the keep line at line " + std::to_string(i + 1) +
+                    "; close it with \"-->\", or delete it");
+      }
+      if (raw.find(kCommentEnd) != std::string_view::npos) comment_line.reset();
       segment.append(raw);
       segment.push_back('\n');
       continue;
@@ -389,8 +411,13 @@ Result<std::vector<EditEntry>> ReadEditDocument(std::string_view text, const Edi
       }
       continue;
     }
+    if (OpensComment(line)) comment_line = i;
     segment.append(line);
     segment.push_back('\n');
+  }
+  if (comment_line) {
+    return Fail(Where(*comment_line) + "the comment that starts here is not closed; close it "
+                                       "with \"-->\", or delete it");
   }
   flush();
   return entries;

@@ -151,6 +151,30 @@ TEST(ReadEditDocument, AKeepLineThatIsNotAWholeLineIsAnErrorNamingIt) {
   EXPECT_EQ(Read(Replaced(made.text, keep, keep + " \t\r"), made), "Intro | keep c1 | After");
 }
 
+// A comment is dropped whole: one left open would drop the blocks up to the next keep line.
+TEST(ReadEditDocument, ACommentLeftOpenIsAnError) {
+  const EditDocument made = Made({WithId("p1", "paragraph", "Intro"), ChildPage("c1"),
+                                  WithId("p2", "paragraph", "After")});
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* read;
+  } cases[] = {
+      {"Intro\n", "<!-- a note -->\nIntro\n", "Intro | keep c1 | After"},
+      {"Intro\n", "<!--\na note\n-->\nIntro\n", "Intro | keep c1 | After"},
+      {"Intro\n", "<!-- a note\nIntro\n",
+       "error: line 9: the comment that starts here is not closed before the keep line at line 12; "
+       "close it with \"-->\", or delete it"},
+      {"After\n", "<!-- a note\nAfter\n",
+       "error: line 13: the comment that starts here is not closed; close it with \"-->\", or "
+       "delete it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    EXPECT_EQ(Read(Replaced(made.text, c.from, c.to), made), c.read);
+  }
+}
+
 TEST(ReadEditDocument, TheTitleIsTheOneLineAfterTheHeader) {
   const EditDocument made = Made({WithId("h", "heading_1", "Intro"), ChildPage("c1"),
                                   WithId("p2", "paragraph", "After")});
