@@ -1,11 +1,13 @@
 #include "content/edit_document.h"
 
+#include <optional>
 #include <set>
 #include <utility>
 
 #include "content/block_copy.h"
 #include "content/block_text.h"
 #include "content/edit_dialect.h"
+#include "content/markdown_fence.h"
 #include "util/text.h"
 
 namespace quillet::content {
@@ -16,6 +18,7 @@ namespace {
 
 constexpr std::string_view kHeaderStart = "<!-- quillet page edit · page ";
 constexpr std::string_view kMarkerStart = "<!-- keep: ";
+constexpr std::string_view kMarkerOpen = "<!-- keep:";
 constexpr std::string_view kMarkerId = " · id ";
 constexpr std::string_view kCommentEnd = "-->";
 
@@ -95,8 +98,19 @@ bool IsIdChar(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
 }
 
-bool IsMarkerLine(std::string_view line) {
-  return util::StartsWith(util::TrimSpace(line), util::TrimSpace(kMarkerStart));
+// Where a keep line's mark ("<!-- keep:", however spaced or cased) starts in the line;
+// npos when the line holds none.
+std::size_t KeepMark(std::string_view line) {
+  for (std::size_t at = line.find("<!--"); at != std::string_view::npos;
+       at = line.find("<!--", at + 1)) {
+    std::size_t k = at + 4;
+    while (k < line.size() && (line[k] == ' ' || line[k] == '\t')) ++k;
+    if (util::ToLower(line.substr(k, 4)) != "keep") continue;
+    k += 4;
+    while (k < line.size() && (line[k] == ' ' || line[k] == '\t')) ++k;
+    if (k < line.size() && line[k] == ':') return at;
+  }
+  return std::string_view::npos;
 }
 
 // The id a keep line names; empty when it names none (a damaged line).
@@ -134,9 +148,76 @@ std::string_view TrimEnd(std::string_view line) {
   return line;
 }
 
-bool IsFence(std::string_view line) {
-  const std::string_view t = util::TrimSpace(line);
-  return util::StartsWith(t, "```") || util::StartsWith(t, "~~~");
+// An editor may put a byte-order mark before the first line; it is no text of the file.
+std::string_view WithoutBom(std::string_view text) {
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (util::StartsWith(text, kBom)) text.remove_prefix(kBom.size());
+  return text;
+}
+
+// The first line that is not blank; lines.size() when there is none.
+std::size_t FirstFilled(const std::vector<std::string_view>& lines) {
+  std::size_t i = 0;
+  while (i < lines.size() && TrimEnd(lines[i]).empty()) ++i;
+  return i;
+}
+
+bool IsHeaderLine(std::string_view line) { return util::StartsWith(line, kHeaderStart); }
+
+// The title line as the file shows it: one line, whatever the title holds.
+std::string TitleLine(std::string_view title) {
+  std::string line = "# ";
+  for (char c : title) line.push_back(c == '\n' || c == '\r' ? ' ' : c);
+  return line;
+}
+
+bool IsTitleLine(std::string_view line) {
+  line = TrimEnd(line);
+  return line == "#" || util::StartsWith(line, "# ") || util::StartsWith(line, "#\t");
+}
+
+// Whether the line starts a comment block (at most three spaces in) that it does not end.
+bool OpensComment(std::string_view line) {
+  std::size_t spaces = 0;
+  while (spaces < line.size() && spaces < 4 && line[spaces] == ' ') ++spaces;
+  if (spaces > 3 || !util::StartsWith(line.substr(spaces), "<!--")) return false;
+  return line.find(kCommentEnd, spaces + 4) == std::string_view::npos;
+}
+
+std::string Where(std::size_t index) { return "line " + std::to_string(index + 1) + ": "; }
+
+// The index of the line after the comment that starts at `first`. The comment ends at the
+// first "-->"; the lines before it are indented as the file wrote them, so a comment whose
+// end was deleted is found here instead of running on to the "-->" of some keep line below.
+Result<std::size_t> HeaderEnd(const std::vector<std::string_view>& lines, std::size_t first) {
+  for (std::size_t j = first; j < lines.size(); ++j) {
+    const std::string_view line = TrimEnd(lines[j]);
+    const std::size_t end = line.find(kCommentEnd);
+    if (end == std::string_view::npos) {
+      if (j > first && !line.empty() && line[0] != ' ' && line[0] != '\t') {
+        return Fail(Where(j) + "the comment at the top of the file is not closed before this "
+                               "line; put back the \"-->\" that ended it");
+      }
+      continue;
+    }
+    if (end + kCommentEnd.size() != line.size()) {
+      return Fail(Where(j) + "text after the \"-->\" that ends the comment at the top of the "
+                             "file; put it on a line of its own");
+    }
+    return j + 1;
+  }
+  return Fail("the comment at the top of the file is not closed");
+}
+
+// Whether a block's Markdown holds a line the reader would take for a keep line or for the
+// file's header: such a block stands as a keep line itself.
+bool HoldsFileMarkup(std::string_view markdown) {
+  for (std::string_view line : Lines(markdown)) {
+    if (KeepMark(line) != std::string_view::npos || IsHeaderLine(util::TrimSpace(line))) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -146,7 +227,10 @@ EditEntry OldEntry(const json::object& fetched) {
   entry.id = StringMember(fetched, "id");
   entry.fetched = fetched;
   std::string key = EditMarkdown(fetched);
-  if (FileCanHold(fetched) && ComesBackAs(fetched, key)) {
+  // A block the file shows may come back in another place, re-created from what the page
+  // holds: only what can be written again is shown.
+  if (FileCanHold(fetched) && !WhyNotRecreatable(fetched) && !HoldsFileMarkup(key) &&
+      ComesBackAs(fetched, key)) {
     entry.key = std::move(key);
   } else {
     entry.marker = true;
@@ -178,8 +262,8 @@ EditDocument BuildEditDocument(std::string_view page_id, std::string_view versio
       "     (a child page, a database, a synced block, columns ...): leave the line to keep\n"
       "     the block where it is, delete the line to delete the block. Changing the title\n"
       "     line does not rename the page; an empty file changes nothing. -->\n");
-  text.append("# ");
-  text.append(title);
+  doc.title_line = TitleLine(title);
+  text.append(doc.title_line);
   text.append("\n\n");
   for (const json::value& element : blocks) {
     const json::object* block = element.if_object();
@@ -194,9 +278,10 @@ EditDocument BuildEditDocument(std::string_view page_id, std::string_view versio
 
 EditFileOrigin ReadEditFileOrigin(std::string_view text) {
   EditFileOrigin origin;
-  const std::string_view first = text.substr(0, text.find('\n'));
-  if (!util::StartsWith(first, kHeaderStart)) return origin;
-  std::string_view rest = first.substr(kHeaderStart.size());
+  const std::vector<std::string_view> lines = Lines(WithoutBom(text));
+  const std::size_t at = FirstFilled(lines);
+  if (at == lines.size() || !IsHeaderLine(lines[at])) return origin;
+  std::string_view rest = lines[at].substr(kHeaderStart.size());
   const std::size_t sep = rest.find(" · version ");
   if (sep == std::string_view::npos) return origin;
   origin.page_id = rest.substr(0, sep);
@@ -206,17 +291,28 @@ EditFileOrigin ReadEditFileOrigin(std::string_view text) {
 
 bool IsBlankText(std::string_view text) { return util::TrimSpace(text).empty(); }
 
-Result<std::vector<EditEntry>> ReadEditDocument(std::string_view text,
-                                                const std::vector<EditEntry>& old) {
-  const std::vector<std::string_view> lines = Lines(text);
-  std::size_t i = 0;
-  if (util::StartsWith(lines[0], kHeaderStart)) {
-    while (i < lines.size() && !util::TrimSpace(lines[i]).ends_with(kCommentEnd)) ++i;
-    if (i == lines.size()) return Fail("the comment at the top of the file is not closed");
-    ++i;
+Result<std::vector<EditEntry>> ReadEditDocument(std::string_view text, const EditDocument& made) {
+  const std::vector<EditEntry>& old = made.entries;
+  const std::vector<std::string_view> lines = Lines(WithoutBom(text));
+  std::size_t i = FirstFilled(lines);
+  const bool has_header = i < lines.size() && IsHeaderLine(lines[i]);
+  if (has_header) {
+    auto end = HeaderEnd(lines, i);
+    if (!end) return std::unexpected(end.error());
+    i = *end;
   }
-  while (i < lines.size() && util::TrimSpace(lines[i]).empty()) ++i;
-  if (i < lines.size() && util::StartsWith(lines[i], "# ")) ++i;  // the title
+  // The title is the one line after the header, and only when it is a "# " line. When the
+  // title line was deleted and a first heading of the page took its place, that heading is
+  // read as the block it is.
+  if (i < lines.size() && IsTitleLine(lines[i])) {
+    const std::string_view line = TrimEnd(lines[i]);
+    const std::string_view first_block =
+        old.empty() || old.front().marker
+            ? std::string_view()
+            : std::string_view(old.front().key).substr(0, old.front().key.find('\n'));
+    const bool first_block_again = line != TrimEnd(made.title_line) && line == first_block;
+    if (!first_block_again) ++i;
+  }
 
   std::set<std::string_view> markers, seen;
   for (const EditEntry& entry : old) {
@@ -232,16 +328,64 @@ Result<std::vector<EditEntry>> ReadEditDocument(std::string_view text,
     }
     segment.clear();
   };
-  bool in_fence = false;
+  // The top-level code block the line is in, and the line that opened it. Keep lines stand
+  // at the top level only, so no deeper fence can hide one.
+  std::optional<CodeFence> fence;
+  std::size_t fence_line = 0;
+  std::optional<std::size_t> comment_line;  // where a comment still open began
   for (; i < lines.size(); ++i) {
-    std::string_view line = lines[i];
-    if (IsFence(line)) in_fence = !in_fence;
-    if (!in_fence) line = TrimEnd(line);
-    // A keep line that cannot be read is an error, never text: dropped as a comment, it
-    // would delete its block.
-    if (!in_fence && IsMarkerLine(line)) {
+    const std::string_view raw = lines[i];
+    const std::size_t mark = KeepMark(raw);
+    if (fence) {
+      if (ClosesFence(raw, *fence)) {
+        fence.reset();
+      } else if (mark != std::string_view::npos && markers.contains(MarkerId(raw.substr(mark)))) {
+        // The code block was left open above a keep line: read as code, the line would be
+        // dropped and its block deleted.
+        return Fail(Where(i) + "this keep line is inside the code block that starts at line " +
+                    std::to_string(fence_line + 1) +
+                    ", which is not closed above it; close the code block, or delete the line");
+      }
+      segment.append(raw);
+      segment.push_back('\n');
+      continue;
+    }
+    // A comment is dropped as a whole: one left open would take every line up to the next
+    // keep line with it, and their blocks would be deleted.
+    if (comment_line) {
+      if (mark != std::string_view::npos) {
+        return Fail(Where(*comment_line) + "the comment that starts here is not closed before "
+                                           "the keep line at line " + std::to_string(i + 1) +
+                    "; close it with \"-->\", or delete it");
+      }
+      if (raw.find(kCommentEnd) != std::string_view::npos) comment_line.reset();
+      segment.append(raw);
+      segment.push_back('\n');
+      continue;
+    }
+    if ((fence = OpeningFence(raw))) {
+      fence_line = i;
+      segment.append(raw);
+      segment.push_back('\n');
+      continue;
+    }
+    const std::string_view line = TrimEnd(raw);
+    if (IsHeaderLine(line)) {
+      return Fail(Where(i) + (has_header ? "a second copy of the comment that starts the file; "
+                                           "delete it"
+                                         : "the comment that starts the file stands below other "
+                                           "text; nothing may stand above it"));
+    }
+    // A keep line that cannot be read is an error, never text: dropped as a comment, or taken
+    // into a quote, a list or a paragraph, it would delete its block.
+    if (mark != std::string_view::npos && !util::StartsWith(line, kMarkerOpen)) {
+      return Fail(Where(i) + "a keep line must stand alone on its line, as it was written, with "
+                             "nothing before \"<!-- keep:\"; put the line back as it was, or "
+                             "delete it");
+    }
+    if (mark != std::string_view::npos) {
       const std::string_view id = MarkerId(line);
-      const std::string where = "line " + std::to_string(i + 1) + ": ";
+      const std::string where = Where(i);
       if (id.empty()) {
         return Fail(where + "a keep line must end with \" · id ID -->\"; put the line back as it "
                             "was, or delete it");
@@ -267,8 +411,13 @@ Result<std::vector<EditEntry>> ReadEditDocument(std::string_view text,
       }
       continue;
     }
+    if (OpensComment(line)) comment_line = i;
     segment.append(line);
     segment.push_back('\n');
+  }
+  if (comment_line) {
+    return Fail(Where(*comment_line) + "the comment that starts here is not closed; close it "
+                                       "with \"-->\", or delete it");
   }
   flush();
   return entries;

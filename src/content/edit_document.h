@@ -28,6 +28,7 @@ struct EditEntry {
 
 struct EditDocument {
   std::string text;
+  std::string title_line;  // "# " and the title, on one line
   std::vector<EditEntry> entries;
 };
 
@@ -42,10 +43,13 @@ struct EditFileOrigin {
 };
 EditFileOrigin ReadEditFileOrigin(std::string_view text);
 
-// The entries of an edited file. Marker lines must name a block of `old` that the file showed
-// as a marker, each at most once; anything else is an error that names the line.
-Result<std::vector<EditEntry>> ReadEditDocument(std::string_view text,
-                                                const std::vector<EditEntry>& old);
+// The entries of an edited file, `made` being the file as it was made from the page. The
+// header comment must come first (a byte-order mark and blank lines aside); the one line
+// after it is the title when it is a "# " line. Outside code blocks, a line holding
+// "<!-- keep:" must be a whole keep line naming a block that `made` showed as one, each at
+// most once; inside a code block it must not name such a block. Anything else is an error
+// that names the line.
+Result<std::vector<EditEntry>> ReadEditDocument(std::string_view text, const EditDocument& made);
 
 // Whether the text is empty or white space only.
 bool IsBlankText(std::string_view text);

@@ -161,17 +161,34 @@ json::object FreshTextItem(std::string_view content, const json::object& edited,
 
 }  // namespace
 
+json::object WritableMention(const json::object& fetched) {
+  std::string kind(StringAt(&fetched, "type"));
+  if (kind.empty()) {
+    for (const auto& [key, value] : fetched) {
+      if (value.is_object()) kind = key;
+    }
+  }
+  const json::value* member = fetched.if_contains(kind);
+  if (member == nullptr) return fetched;
+  json::object mention;
+  // What a mention names, it names by id; the rest of the object is the service's to fill.
+  const json::object* named = member->if_object();
+  const json::value* id = named != nullptr ? named->if_contains("id") : nullptr;
+  if (id != nullptr &&
+      (kind == "user" || kind == "page" || kind == "database" || kind == "custom_emoji")) {
+    mention[kind] = json::object{{"id", *id}};
+  } else {
+    mention[kind] = *member;  // a date, a template mention: as they were
+  }
+  return mention;
+}
+
 json::object WritableRichTextItem(const json::object& fetched) {
   json::object item = fetched;
   item.erase("plain_text");
   item.erase("href");
-  // A mention names its user by id; the rest of the user object is the service's to fill.
   if (json::value* mention = item.if_contains("mention"); mention && mention->is_object()) {
-    if (json::value* user = mention->get_object().if_contains("user"); user && user->is_object()) {
-      if (const json::value* id = user->get_object().if_contains("id")) {
-        *user = json::object{{"id", *id}};
-      }
-    }
+    *mention = WritableMention(mention->get_object());
   }
   return item;
 }

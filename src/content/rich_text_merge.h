@@ -6,6 +6,7 @@
 // their original items, and only what changed takes the new text and the new annotations
 // (with the colour and underline of the text it replaces).
 #include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
 
 namespace quillet::content {
 
@@ -20,5 +21,10 @@ boost::json::array MergeRichText(const boost::json::array& held,
 
 // A fetched rich-text item in the form the service takes back.
 boost::json::object WritableRichTextItem(const boost::json::object& fetched);
+
+// A fetched item's `mention` member as a request holds it: the member of its kind alone,
+// without the `type` the service adds, and a user, page, database or custom emoji by its id
+// only ({"user":{"id":…}}); a date or template mention as it was.
+boost::json::object WritableMention(const boost::json::object& fetched);
 
 }  // namespace quillet::content

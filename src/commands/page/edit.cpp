@@ -200,7 +200,7 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
   }
 
   auto keep = [&]() { return from_file.empty() ? file.Keep() : from_file; };
-  auto entries = content::ReadEditDocument(*edited, doc.entries);
+  auto entries = content::ReadEditDocument(*edited, doc);
   if (!entries) {
     KeepEdit(s, keep(), page_id);
     return Wrap("read edited file", entries.error());

@@ -244,7 +244,7 @@ TEST_F(EditTest, FixingAWordKeepsTheMentionAndTheRedTextBesideIt) {
   const json::array& sent = body.at("paragraph").at("rich_text").as_array();
   ASSERT_EQ(sent.size(), 5u) << json::serialize(sent);
   EXPECT_EQ(sent[0].at("text").at("content"), "Ask ");
-  EXPECT_EQ(sent[1], json::parse(R"({"type":"mention","mention":{"type":"user","user":{"id":"u-ada"}},
+  EXPECT_EQ(sent[1], json::parse(R"({"type":"mention","mention":{"user":{"id":"u-ada"}},
       "annotations":{"bold":false,"italic":false,"strikethrough":false,"underline":false,
       "code":false,"color":"default"}})"));
   EXPECT_EQ(sent[3].at("text").at("content"), "red words");
