@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include "content/append_children.h"
 #include "content/block_copy.h"
 #include "util/text.h"
 
@@ -33,7 +34,9 @@ class InterruptGuard {
   struct sigaction previous_{};
 };
 
-Result<void> Apply(client::Client& c, const content::EditChange& change) {
+}  // namespace
+
+Result<void> ApplyEditChange(client::Client& c, const content::EditChange& change) {
   using Kind = content::EditChange::Kind;
   const std::string path = "/v1/blocks/" + util::PathEscape(change.block_id);
   switch (change.kind) {
@@ -53,7 +56,20 @@ Result<void> Apply(client::Client& c, const content::EditChange& change) {
   return {};
 }
 
-}  // namespace
+Result<void> CheckPlanLimits(const content::EditPlan& plan) {
+  for (const content::EditChange& change : plan.changes) {
+    boost::json::array blocks = change.blocks;
+    if (change.kind == content::EditChange::Kind::kUpdate) {
+      for (const auto& [type, member] : change.body) {
+        boost::json::object block{{"object", "block"}, {"type", type}};
+        block[type] = member;
+        blocks.emplace_back(std::move(block));
+      }
+    }
+    if (auto fits = content::CheckBlockLimits(blocks); !fits) return fits;
+  }
+  return {};
+}
 
 EditOutcome ApplyEditPlan(client::Client& c, const content::EditPlan& plan) {
   EditOutcome outcome;
@@ -63,7 +79,7 @@ EditOutcome ApplyEditPlan(client::Client& c, const content::EditPlan& plan) {
       outcome.interrupted = true;
       return outcome;
     }
-    if (auto done = Apply(c, change); !done) {
+    if (auto done = ApplyEditChange(c, change); !done) {
       outcome.failure = done.error();
       return outcome;
     }
