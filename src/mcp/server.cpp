@@ -113,7 +113,7 @@ class Server::Worker : public CallContext, private Clock {
       if (!outcome && outcome.error().kind() == ErrorKind::kRateLimited) {
         // The service's Retry-After is known to us by the last wait the Client made for it.
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(last_wait_).count();
-        call.retry_after = waited > 0 ? (waited + 999) / 1000 : -1;
+        call.retry_after = waited > 0 ? std::max<long long>(1, (waited + 500) / 1000) : -1;
       }
       return outcome;
     } catch (const std::exception& e) {
