@@ -57,7 +57,7 @@ Result<void> RunMcp(const McpOptions& opts, Session& s) {
 std::unique_ptr<cli::Command> NewMcpCmd(RunFn<McpOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "mcp";
-  cmd->short_help = "Serve Notion to AI agents (Model Context Protocol over stdio)";
+  cmd->short_help = "Serve Notion to AI agents (an MCP server on stdio)";
   cmd->long_help =
       "Run a Model Context Protocol server on standard input and output, for AI agents.\n"
       "It uses the current profile's token, or NOTION_TOKEN, like every other command.\n\n"
