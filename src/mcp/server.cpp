@@ -231,7 +231,7 @@ void Server::Initialize(const json::value& id, const json::object& params) {
 
 bool Server::Modern() const {
   // Revisions before 2025-06-18 know neither outputSchema nor structuredContent.
-  std::lock_guard lock(const_cast<std::mutex&>(calls_mutex_));
+  std::lock_guard lock(calls_mutex_);
   return protocol_version_ >= "2025-06-18";
 }
 

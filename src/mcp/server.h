@@ -84,7 +84,7 @@ class Server {
   WriteFn write_;
   std::mutex write_mutex_;
 
-  std::mutex calls_mutex_;
+  mutable std::mutex calls_mutex_;
   std::condition_variable calls_cv_;
   std::deque<std::shared_ptr<Call>> queue_;
   std::map<std::string, std::shared_ptr<Call>> running_;  // by the request id's JSON
