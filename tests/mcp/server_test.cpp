@@ -115,6 +115,7 @@ TEST(McpServer, AnswersEveryMalformedMessageAndGoesOn) {
       {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"query_database","arguments":{}}})", kInvalidParams},
       {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"fetch","arguments":{"id":"../../v1/users"}}})", kInvalidParams},
       {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"trash_page","arguments":{"page":"abc"}}})", kInvalidParams},
+      {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"fetch","arguments":{"cursor":"p|../x|v|0"}}})", kInvalidParams},
   };
   for (const Case& c : cases) {
     Harness h(tools::AllTools());

@@ -9,6 +9,7 @@
 #include "mcp/tools/common.h"
 #include "mcp/tools/fetch_blocks.h"
 #include "mcp/tools/registry.h"
+#include "util/resolve_id.h"
 #include "util/text.h"
 
 namespace quillet::mcp::tools {
@@ -79,6 +80,7 @@ Result<ChunkCursor> ReadCursor(const std::string& cursor) {
     if (c < '0' || c > '9') return BadArg("cursor", "not a cursor of fetch");
     out.offset = out.offset * 10 + static_cast<std::size_t>(c - '0');
   }
+  if (!util::IsNotionID(parts[1])) return BadArg("cursor", "not a cursor of fetch");
   out.id = parts[1];
   out.version = parts[2];
   return out;
