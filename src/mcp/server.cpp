@@ -6,6 +6,9 @@
 #include <boost/json/serialize.hpp>
 #include <chrono>
 #include <exception>
+#include <istream>
+#include <ostream>
+#include <streambuf>
 
 #include "mcp/schema_check.h"
 #include "mcp/tool_error.h"
@@ -26,6 +29,47 @@ constexpr std::chrono::milliseconds kCallRetryWait{30000};
 const char* kInstructions =
     "Notion through quillet. Every id argument also takes a Notion link. Page content is "
     "Markdown (quillet's dialect); fetch long pages in chunks with next_cursor.";
+
+// A worker's standard error: whole lines go to the server's stream, one worker's at a time
+// (the --debug trace of several Clients at once).
+class SharedLineBuf : public std::streambuf {
+ public:
+  SharedLineBuf(std::ostream& target, std::mutex& mutex) : target_(target), mutex_(mutex) {}
+  ~SharedLineBuf() override { sync(); }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    line_.push_back(traits_type::to_char_type(c));
+    if (c == '\n') sync();
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    line_.append(s, static_cast<std::size_t>(n));
+    if (line_.find('\n') != std::string::npos) sync();
+    return n;
+  }
+  int sync() override {
+    if (line_.empty()) return 0;
+    std::lock_guard lock(mutex_);
+    target_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
+    target_.flush();
+    line_.clear();
+    return 0;
+  }
+
+ private:
+  std::ostream& target_;
+  std::mutex& mutex_;
+  std::string line_;
+};
+
+// Takes whatever is written and keeps none of it.
+class DiscardBuf : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
 
 }  // namespace
 
@@ -51,9 +95,20 @@ struct Server::Call {
 // A worker thread with its own Client and a clock whose waits end when its call is cancelled.
 class Server::Worker : public CallContext, private Clock {
  public:
-  explicit Worker(Server& server) : server_(server), ctx_(server.ctx_) {
+  explicit Worker(Server& server)
+      : server_(server), ctx_(server.ctx_), err_buf_(server.ctx_.Err(), server.err_mutex_), err_(&err_buf_) {
     base_clock_ = server.ctx_.clock;
     ctx_.clock = this;
+    // Protocol messages reach standard output through the server's writer only: what a
+    // Client flushes or a tool could write goes nowhere, and nothing here reads the input.
+    ctx_.out = &null_out_;
+    ctx_.out_error = nullptr;
+    ctx_.in = &null_in_;
+    ctx_.stdin_fd = -1;
+    ctx_.stdout_fd = -1;
+    ctx_.stdout_is_terminal = false;
+    ctx_.stderr_is_terminal = false;
+    ctx_.err = &err_;
     ctx_.max_retry_wait = std::min(ctx_.max_retry_wait, kCallRetryWait);
     thread_ = std::thread([this] { Loop(); });
   }
@@ -124,6 +179,11 @@ class Server::Worker : public CallContext, private Clock {
  private:
   Server& server_;
   Context ctx_;
+  SharedLineBuf err_buf_;
+  std::ostream err_;
+  DiscardBuf discard_;
+  std::ostream null_out_{&discard_};
+  std::istream null_in_{&discard_};
   const Clock* base_clock_ = nullptr;
   std::optional<client::Client> client_;
   Call* call_ = nullptr;

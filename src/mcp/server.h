@@ -83,6 +83,7 @@ class Server {
   ServerOptions options_;
   WriteFn write_;
   std::mutex write_mutex_;
+  std::mutex err_mutex_;  // the workers' lines on standard error
 
   mutable std::mutex calls_mutex_;
   std::condition_variable calls_cv_;
