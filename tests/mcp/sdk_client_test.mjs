@@ -86,6 +86,8 @@ assert.equal((await ok('update_rows', { database: DB, ids: [PAGE], values: { App
 assert.ok((await ok('create_database', { parent: PAGE, title: 'Tasks', properties: { Tags: { type: 'multi_select', options: ['a'] } } })).id);
 assert.ok((await ok('update_database', { database: DB, properties: { Old: null } })).id);
 assert.ok((await ok('upload_file', { path: process.env.QUILLET_MCP_UPLOAD })).upload_id);
+const attached = await ok('upload_file', { path: process.env.QUILLET_MCP_UPLOAD, parent: PAGE });
+assert.ok(attached.upload_id && attached.block_id);
 
 // A page of 3,000 blocks in chunks: each reply under max_chars, together page view's text.
 const maxChars = 6000;

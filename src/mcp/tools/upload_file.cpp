@@ -3,7 +3,9 @@
 #include <sstream>
 
 #include "commands/file/local_file.h"
+#include "commands/file/upload_block.h"
 #include "commands/file/verbs.h"
+#include "content/append_children.h"
 #include "commands/session.h"
 #include "mcp/tools/common.h"
 #include "mcp/tools/registry.h"
@@ -20,11 +22,8 @@ Result<json::object> UploadFile(CallContext& call, const json::object& args) {
   // Only a regular file: a device or a pipe named by an agent could block the worker.
   if (!commands::IsRegularFile(path)) return Fail(ErrorKind::kLocalFile, "upload file: " + path + " is not a regular file");
   commands::FileUploadOptions opts{path, ""};
-  if (args.contains("page")) {
-    auto page = IdArg(args, "page");
-    if (!page) return std::unexpected(page.error());
-    opts.to = *page;
-  }
+  auto parent = OptionalIdArg(args, "parent");
+  if (!parent) return std::unexpected(parent.error());
   // The command's own run, its JSON output caught: the upload object.
   std::ostringstream out, err;
   std::istringstream in;
@@ -40,20 +39,33 @@ Result<json::object> UploadFile(CallContext& call, const json::object& args) {
   json::error_code ec;
   json::value upload = json::parse(out.str(), ec);
   if (ec || !upload.is_object()) return Fail("upload file: the reply could not be read");
-  json::object result{{"upload_id", StringOf(upload.get_object(), "id")},
-                      {"filename", StringOf(upload.get_object(), "filename")}};
-  if (!opts.to.empty()) result["attached_to"] = opts.to;
+  const json::object& made = upload.get_object();
+  const std::string upload_id = StringOf(made, "id");
+  json::object result{{"upload_id", upload_id}, {"filename", StringOf(made, "filename")}};
+  if (!*parent) return result;
+  // Attached here rather than by the command, so that the new block's ID can be told.
+  std::string content_type = StringOf(made, "content_type");
+  if (content_type.empty()) content_type = "application/octet-stream";
+  const std::string type = commands::blockTypeFor(content_type);
+  json::object block{{"object", "block"}, {"type", type}};
+  block[type] = {{"type", "file_upload"}, {"file_upload", {{"id", upload_id}}}};
+  auto attached = content::AppendChildren(call.Client(), **parent, json::array{std::move(block)}, nullptr);
+  if (!attached)
+    return Wrap("attach file (the upload itself succeeded: " + upload_id + ")", attached.error());
+  const json::array ids = CreatedIds(*attached);
+  result["parent"] = **parent;
+  if (!ids.empty()) result["block_id"] = ids.front();
   return result;
 }
 
 }  // namespace
 
 Tool UploadFileTool() {
-  return {"upload_file", "Upload a local file (a path on this machine); with page, attach it there as a block.",
-          ParseSchema(R"({"type":"object","properties":{"path":{"type":"string"},"page":{"type":"string"}},)"
+  return {"upload_file", "Upload a local file (a path on this machine); with parent (page or block), add it there as a block.",
+          ParseSchema(R"({"type":"object","properties":{"path":{"type":"string"},"parent":{"type":"string"}},)"
                       R"("required":["path"],"additionalProperties":false})"),
           ParseSchema(R"({"type":"object","properties":{"upload_id":{"type":"string"},"filename":{"type":"string"},)"
-                      R"("attached_to":{"type":"string"}}})"),
+                      R"("parent":{"type":"string"},"block_id":{"type":"string"}}})"),
           {}, UploadFile};
 }
 
