@@ -21,6 +21,7 @@
 #include "commands/api/verbs.h"
 #include "commands/comment/verbs.h"
 #include "commands/file/verbs.h"
+#include "commands/mcp/verbs.h"
 #include "commands/completion_values.h"
 #include "commands/help_topics.h"
 #include "commands/markdown_topic.h"
@@ -62,6 +63,7 @@ std::unique_ptr<cli::Command> NewRootCmd() {
   root->Add(commands::NewApiCmd());
   root->Add(commands::NewCommentCmd());
   root->Add(commands::NewFileCmd());
+  root->Add(commands::NewMcpCmd());
   root->Add(commands::NewVersionCmd());
   cli::AddBuiltinCommands(*root);
   commands::AddHelpTopics(*root);

@@ -50,6 +50,7 @@ TEST(Help, RootLayoutIsByteExact) {
   root.Add(Stub("api <method> <path> [--body <json>]", "Make a raw API request"));
   root.Add(Group("comment", "Work with comments"));
   root.Add(Group("file", "Work with file uploads"));
+  root.Add(Stub("mcp", "Serve Notion to AI agents (an MCP server on stdio)"));
   commands::AddOutputFlags(root);
   root.Add(commands::NewVersionCmd());
   AddBuiltinCommands(root);

@@ -81,7 +81,7 @@ Planned Plan(const json::array& blocks,
   std::string text = doc.text.substr(0, body);
   for (const std::string& part : parts) text += part + "\n\n";
   Planned out;
-  auto entries = ReadEditDocument(text, doc.entries);
+  auto entries = ReadEditDocument(text, doc);
   if (!entries) {
     out.error = entries.error().message();
     return out;

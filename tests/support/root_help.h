@@ -21,6 +21,7 @@ inline constexpr char kRootHelp[] =
     "  db          Work with databases\n"
     "  file        Work with file uploads\n"
     "  help        Help about any command\n"
+    "  mcp         Serve Notion to AI agents (an MCP server on stdio)\n"
     "  page        Work with Notion pages\n"
     "  search      Search pages and databases\n"
     "  user        User information\n"

@@ -4,6 +4,7 @@
 
 #include "commands/file/local_file.h"
 #include "commands/file/transfer.h"
+#include "commands/file/upload_block.h"
 #include "commands/file/verbs.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -55,17 +56,6 @@ Result<std::uint64_t> ReadAhead(const std::string& path, std::optional<InputFile
   return size;
 }
 
-// The block that shows an upload on a page follows the kind of file.
-std::string blockTypeFor(std::string_view content_type) {
-  for (std::string_view kind : {"image", "video", "audio"}) {
-    if (content_type.starts_with(std::string(kind) + "/")) return std::string(kind);
-  }
-  if (content_type == "application/pdf" || content_type.starts_with("application/pdf;")) {
-    return "pdf";
-  }
-  return "file";
-}
-
 Result<void> attachUpload(client::Client& client, const std::string& page_id,
                           const std::string& upload_id, std::string_view content_type) {
   const std::string type = blockTypeFor(content_type);
@@ -88,6 +78,17 @@ Result<void> attachUpload(client::Client& client, const std::string& page_id,
 }
 
 }  // namespace
+
+// The block that shows an upload on a page follows the kind of file.
+std::string blockTypeFor(std::string_view content_type) {
+  for (std::string_view kind : {"image", "video", "audio"}) {
+    if (content_type.starts_with(std::string(kind) + "/")) return std::string(kind);
+  }
+  if (content_type == "application/pdf" || content_type.starts_with("application/pdf;")) {
+    return "pdf";
+  }
+  return "file";
+}
 
 Result<void> RunFileUpload(const FileUploadOptions& opts, Session& s) {
   std::string page_id;

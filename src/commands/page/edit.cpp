@@ -42,23 +42,6 @@ std::string LastEdited(const json::object& page) {
   return std::string(content::StringMember(page, "last_edited_time"));
 }
 
-// Everything the plan writes, against the service's limits, so that a refusal cannot stop
-// the edit halfway.
-Result<void> CheckPlanLimits(const content::EditPlan& plan) {
-  for (const content::EditChange& change : plan.changes) {
-    json::array blocks = change.blocks;
-    if (change.kind == content::EditChange::Kind::kUpdate) {
-      for (const auto& [type, member] : change.body) {
-        json::object block{{"object", "block"}, {"type", type}};
-        block[type] = member;
-        blocks.emplace_back(std::move(block));
-      }
-    }
-    if (auto fits = content::CheckBlockLimits(blocks); !fits) return fits;
-  }
-  return {};
-}
-
 // Where the edit stays when it was not (all) written, and how to send it again.
 void KeepEdit(const Session& s, const std::string& kept, const std::string& page_id) {
   s.ctx().Err() << "Your edited file is kept: " << kept << "\n"

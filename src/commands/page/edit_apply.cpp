@@ -122,6 +122,27 @@ Result<void> Apply(client::Client& c, const content::EditChange& change, std::si
 
 }  // namespace
 
+Result<void> ApplyEditChange(client::Client& c, const content::EditChange& change) {
+  std::size_t written = 0;
+  bool conflict = false;
+  return Apply(c, change, written, conflict);
+}
+
+Result<void> CheckPlanLimits(const content::EditPlan& plan) {
+  for (const content::EditChange& change : plan.changes) {
+    boost::json::array blocks = change.blocks;
+    if (change.kind == content::EditChange::Kind::kUpdate) {
+      for (const auto& [type, member] : change.body) {
+        boost::json::object block{{"object", "block"}, {"type", type}};
+        block[type] = member;
+        blocks.emplace_back(std::move(block));
+      }
+    }
+    if (auto fits = content::CheckBlockLimits(blocks); !fits) return fits;
+  }
+  return {};
+}
+
 EditOutcome ApplyEditPlan(client::Client& c, const content::EditPlan& plan) {
   EditOutcome outcome;
   InterruptGuard guard;

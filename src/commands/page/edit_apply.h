@@ -31,4 +31,12 @@ struct EditOutcome {
 
 EditOutcome ApplyEditPlan(client::Client& c, const content::EditPlan& plan);
 
+// One change of a plan, sent (the MCP server's update_page runs the plan's loop itself, with
+// its own cancellation instead of Ctrl-C).
+Result<void> ApplyEditChange(client::Client& c, const content::EditChange& change);
+
+// Everything the plan writes, against the service's limits, so that a refusal cannot stop
+// the edit halfway.
+Result<void> CheckPlanLimits(const content::EditPlan& plan);
+
 }  // namespace quillet::commands

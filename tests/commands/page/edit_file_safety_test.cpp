@@ -63,11 +63,21 @@ class EditFileSafety : public ::testing::Test {
     const std::string file = dir_.Write("edited.md", text);
     return RunCli(fake_, {"page", "edit", kPage, "--file", file});
   }
-  // Every request after the first two reads, as "METHOD path".
+  // The block `id` of `blocks` as the page holds it now: the read before writing it.
+  void Current(const json::array& blocks, const std::string& id) {
+    for (const auto& b : blocks)
+      if (b.as_object().at("id") == id.c_str())
+        fake_.On("GET", "/v1/blocks/" + id, 200, json::serialize(b));
+  }
+  // Every request after the first two reads, as "METHOD path", without reads of one block.
   std::vector<std::string> Writes() const {
     std::vector<std::string> out;
     const auto all = fake_.Requests();
-    for (std::size_t i = 2; i < all.size(); ++i) out.push_back(all[i].method + " " + all[i].path);
+    for (std::size_t i = 2; i < all.size(); ++i) {
+      const bool block_read = all[i].method == "GET" && all[i].path.rfind("/v1/blocks/", 0) == 0 &&
+                              all[i].path.find('/', 11) == std::string::npos;
+      if (!block_read) out.push_back(all[i].method + " " + all[i].path);
+    }
     return out;
   }
 
@@ -91,6 +101,7 @@ TEST_F(EditFileSafety, AFixBelowCodeThatShowsAFenceLeavesTheChildPage) {
     const json::array blocks{Code("k", code), ChildPage("c1"),
                              WithId("p2", "paragraph", "Teh end")};
     Page(blocks);
+    Current(blocks, "p2");
     fake_.On("PATCH", "/v1/blocks/p2", 200, "{}");
     auto r = Edit(Replaced(Made(blocks), "Teh end", "The end"));
     EXPECT_EQ(r.status, 0) << r.err;
@@ -123,6 +134,7 @@ TEST_F(EditFileSafety, DeletingTheTitleLineKeepsTheFirstHeading) {
     SCOPED_TRACE(title);
     fake_.Clear();
     Page(blocks);
+    Current(blocks, "p2");
     fake_.On("PATCH", "/v1/blocks/p2", 200, "{}");
     auto r = Edit(Replaced(Replaced(Made(blocks), title, ""), "Teh end", "The end"));
     EXPECT_EQ(r.status, 0) << r.err;
@@ -144,6 +156,7 @@ TEST_F(EditFileSafety, AByteOrderMarkIsNoText) {
 
   fake_.Clear();
   Page(blocks);
+  Current(blocks, "p1");
   fake_.On("PATCH", "/v1/blocks/p1", 200, "{}");
   auto r = Edit(edited);
   EXPECT_EQ(r.status, 0) << r.err;
@@ -176,8 +189,10 @@ TEST_F(EditFileSafety, MentionsAreWrittenBackInTheRequestForm) {
   const json::array blocks{fixed, moved, WithId("p3", "paragraph", "Third"),
                            WithId("p4", "paragraph", "Last")};
   Page(blocks);
+  Current(blocks, "p1");
   fake_.On("PATCH", "/v1/blocks/p1", 200, "{}");
   fake_.On("PATCH", kChildren, 200, ListReply({WithId("n1", "paragraph", "Due")}));
+  Current(blocks, "p2");
   fake_.On("DELETE", "/v1/blocks/p2", 200, "{}");
   std::string text = Replaced(Made(blocks), "about teh", "about the");
   const std::size_t due = text.find("Due ");
