@@ -3,6 +3,7 @@
 #include <boost/json/object.hpp>
 #include <charconv>
 #include <utility>
+#include <vector>
 
 #include "util/text.h"
 #include "util/utf8.h"
@@ -101,8 +102,11 @@ json::array InlineRuns::ToRichText(const json::storage_ptr& sp) const {
       items.emplace_back(std::move(item));
       continue;
     }
-    // Up to 2000 bytes is at most 2000 UTF-16 units: one item without splitting.
-    if (run.text.size() <= 2000) {
+    // Up to 2000 bytes is at most 2000 UTF-16 units: one item without splitting. A link the
+    // service cannot take stays on one item, never copied onto every piece: the limit check
+    // refuses it before anything is sent.
+    if (run.text.size() <= 2000 ||
+        (run.link.size() > kMaxLinkUnits && Utf16Units(run.link) > kMaxLinkUnits)) {
       items.emplace_back(TextItem(run.text, run, sp));
       continue;
     }
@@ -111,6 +115,86 @@ json::array InlineRuns::ToRichText(const json::storage_ptr& sp) const {
     }
   }
   return items;
+}
+
+std::size_t Utf16Units(std::string_view text) {
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const util::Rune r = util::DecodeRune(text, i);
+    units += r.valid && r.code >= 0x10000 ? 2 : 1;
+    i += r.size;
+  }
+  return units;
+}
+
+namespace {
+
+// "a/b/../c/./d" → "a/c/d", as RFC 3986 removes dot segments from a merged path.
+std::string WithoutDotSegments(std::string_view path) {
+  std::vector<std::string_view> kept;
+  const bool absolute = !path.empty() && path.front() == '/';
+  std::size_t start = absolute ? 1 : 0;
+  bool trailing = false;
+  while (start <= path.size()) {
+    const std::size_t slash = path.find('/', start);
+    const std::string_view segment =
+        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    trailing = slash == std::string_view::npos && (segment == "." || segment == "..");
+    if (segment == "..") {
+      if (!kept.empty()) kept.pop_back();
+    } else if (segment != ".") {
+      kept.push_back(segment);
+    }
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  std::string out = absolute ? "/" : "";
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (i > 0) out.push_back('/');
+    out.append(kept[i]);
+  }
+  if (trailing && (out.empty() || out.back() != '/')) out.push_back('/');
+  return out;
+}
+
+}  // namespace
+
+std::string ResolveLink(std::string_view base, std::string_view target) {
+  base = util::TrimSpace(base);
+  target = util::TrimSpace(target);
+  const std::size_t scheme_end = base.find("://");
+  if (scheme_end == std::string_view::npos || scheme_end == 0 || AbsoluteLink(base).empty()) {
+    return {};
+  }
+  const std::size_t host_start = scheme_end + 3;
+  std::size_t path_start = base.find_first_of("/?#", host_start);
+  if (path_start == std::string_view::npos) path_start = base.size();
+  if (path_start == host_start) return {};
+  const std::string_view origin = base.substr(0, path_start);
+  std::string_view rest = base.substr(path_start);
+  const std::string_view without_fragment = base.substr(0, base.find('#'));
+  if (target.empty()) return std::string(without_fragment);
+  if (target.front() == '#') return std::string(without_fragment) + std::string(target);
+  const std::string_view path = rest.substr(0, rest.find_first_of("?#"));
+  if (target.front() == '?') return std::string(origin) + std::string(path) + std::string(target);
+  if (util::StartsWith(target, "//")) {
+    return std::string(base.substr(0, scheme_end + 1)) + std::string(target);
+  }
+  // The target's own query and fragment are kept as written; only its path is merged.
+  const std::size_t tail_at = target.find_first_of("?#");
+  const std::string_view target_path = target.substr(0, tail_at);
+  const std::string_view tail =
+      tail_at == std::string_view::npos ? std::string_view() : target.substr(tail_at);
+  std::string merged;
+  if (target.front() == '/') {
+    merged = std::string(target_path);
+  } else {
+    const std::size_t last = path.rfind('/');
+    merged = (last == std::string_view::npos ? std::string("/")
+                                             : std::string(path.substr(0, last + 1))) +
+             std::string(target_path);
+  }
+  return std::string(origin) + WithoutDotSegments(merged) + std::string(tail);
 }
 
 std::string AbsoluteLink(std::string_view target) {

@@ -23,7 +23,14 @@ struct Run {
   std::uint8_t marks = 0;
   std::string text;  // the expression of an equation, the alt text of an image
   std::string link;  // a link's target, an image's source
+  std::string around;  // an image's: the target of the link it stands in (a badge)
 };
+
+// The longest link target the service stores, in UTF-16 units.
+inline constexpr std::size_t kMaxLinkUnits = 2000;
+
+// The length of `text` in UTF-16 units (what the service's limits count).
+std::size_t Utf16Units(std::string_view text);
 
 class InlineRuns {
  public:
@@ -43,7 +50,8 @@ class InlineRuns {
   void DropPrefix(std::size_t bytes);
 
   // The service's rich-text array: one item per run, text over 2000 UTF-16 units split into
-  // several items. A run without marks or link is the bare {"text":{"content":…}} item.
+  // several items (a run whose link is longer than the service takes stays one item). A run
+  // without marks or link is the bare {"text":{"content":…}} item.
   boost::json::array ToRichText(const boost::json::storage_ptr& sp) const;
 
  private:
@@ -53,6 +61,10 @@ class InlineRuns {
 // A link target the service accepts (an absolute URL), from what Markdown gave: "www.x.org"
 // gains https://, a bare e-mail address mailto:. Empty for a relative target.
 std::string AbsoluteLink(std::string_view target);
+
+// `target` made absolute against the absolute URL `base` as a browser would ("./x.md",
+// "../y", "/z", "#part", "?q"); empty when `base` is not an absolute URL with a host.
+std::string ResolveLink(std::string_view base, std::string_view target);
 
 // Decodes one HTML entity ("&amp;", "&#233;", "&#x1F600;"); unknown names stay as written.
 std::string DecodeEntity(std::string_view entity);

@@ -89,6 +89,22 @@ std::size_t LeadingEmoji(std::string_view text) {
   return i < text.size() && i > 0 && i <= 32 ? i : 0;
 }
 
+bool IsBreakTag(std::string_view tag) {
+  const std::string lower = util::ToLower(tag);
+  return lower == "<br>" || lower == "<br/>" || lower == "<br />";
+}
+
+bool OnlyLineBreaks(std::string_view html) {
+  html = util::TrimSpace(html);
+  if (html.empty()) return false;
+  while (!html.empty()) {
+    const std::size_t end = html.find('>');
+    if (end == std::string_view::npos || !IsBreakTag(html.substr(0, end + 1))) return false;
+    html = util::TrimSpace(html.substr(end + 1));
+  }
+  return true;
+}
+
 constexpr int kMaxHtmlNesting = 8;
 constexpr std::size_t kMaxNesting = 32;
 
@@ -167,6 +183,7 @@ class Converter {
     end_ = source.data() + source.size();
     md_parse(source.data(), static_cast<MD_SIZE>(source.size()), &parser, this);
     begin_ = end_ = nullptr;
+    FlushOverflow();
     while (frames_.size() > 1) Pop();  // only on a parser abort
     Frame& doc = frames_.back();
     CloseToggles(doc);
@@ -261,11 +278,35 @@ class Converter {
       case Kind::kHeading:
       case Kind::kCell:
       case Kind::kItem: return &f.runs;
-      default: return nullptr;
+      default: return skipped_ > 0 ? &overflow_ : nullptr;
     }
   }
 
+  static bool Nests(MD_BLOCKTYPE type) {
+    return type == MD_BLOCK_QUOTE || type == MD_BLOCK_UL || type == MD_BLOCK_OL ||
+           type == MD_BLOCK_LI;
+  }
+
+  // Past kMaxNesting levels quotes and lists open no frame at all (md4c reports one per
+  // `>`): their text goes to one paragraph at the deepest level kept, flushed whenever such a
+  // level opens or closes, so memory stays that of the text.
+  bool SkipNesting(MD_BLOCKTYPE type, bool entering) {
+    if (!Nests(type)) return false;
+    if (entering && skipped_ == 0 && containers_.size() < kMaxNesting) return false;
+    if (!entering && skipped_ == 0) return false;
+    FlushOverflow();
+    skipped_ += entering ? 1 : -1;
+    return true;
+  }
+
+  void FlushOverflow() {
+    if (overflow_.empty()) return;
+    Emit(TextBlock("paragraph", overflow_));
+    overflow_.clear();
+  }
+
   int EnterBlock(MD_BLOCKTYPE type, void* detail) {
+    if (SkipNesting(type, true)) return 0;
     switch (type) {
       case MD_BLOCK_DOC: break;
       case MD_BLOCK_QUOTE: Push(NewFrame(Kind::kQuote)); break;
@@ -323,6 +364,7 @@ class Converter {
   }
 
   int LeaveBlock(MD_BLOCKTYPE type, void*) {
+    if (SkipNesting(type, false)) return 0;
     switch (type) {
       case MD_BLOCK_QUOTE: LeaveQuote(); break;
       case MD_BLOCK_UL:
@@ -374,9 +416,9 @@ class Converter {
       return;
     }
     if (runs.size() == 1 && runs[0].kind == Run::Kind::kImage) {
-      const std::string url = AbsoluteLink(runs[0].link);
-      if (util::StartsWith(url, "https://") || util::StartsWith(url, "http://")) {
-        Emit(ImageBlock(url, runs[0].text));
+      const std::string url = ImageSource(runs[0].link);
+      if (!url.empty()) {
+        Emit(ImageBlock(url, runs[0].text, runs[0].around));
         return;
       }
     }
@@ -392,27 +434,35 @@ class Converter {
     Emit(TextBlock("paragraph", f.runs));
   }
 
-  json::object ImageBlock(std::string_view url, std::string_view alt) {
+  // An image in a link of its own (a badge) keeps that link on its caption.
+  json::object ImageBlock(std::string_view url, std::string_view alt, std::string_view around) {
     json::object external(sp_);
     external.emplace("url", url);
     json::object member(sp_);
     member.emplace("type", "external");
     member.emplace("external", std::move(external));
-    if (!alt.empty()) {
+    if (!alt.empty() || !around.empty()) {
       InlineRuns caption;
-      caption.Append(alt, 0, {});
+      caption.Append(alt.empty() ? around : alt, 0, around);
       member.emplace("caption", caption.ToRichText(sp_));
     }
     return Block("image", std::move(member));
   }
 
-  // An image inside running text: its alt text, linked to it when the link can be sent;
-  // otherwise the Markdown as written, so nothing is lost.
-  static void FlattenImages(InlineRuns& runs) {
+  // An image inside running text: its alt text, linked to the link around it (a badge) or
+  // else to the image when that can be sent; otherwise the Markdown as written, so nothing is
+  // lost.
+  void FlattenImages(InlineRuns& runs) const {
     for (Run& run : runs.runs()) {
       if (run.kind != Run::Kind::kImage) continue;
       run.kind = Run::Kind::kText;
-      std::string url = AbsoluteLink(run.link);
+      std::string url = Absolute(run.link);
+      if (Utf16Units(url) > kMaxLinkUnits) url.clear();
+      if (!run.around.empty()) {
+        if (run.text.empty()) run.text = run.around;
+        run.link = std::move(run.around);
+        continue;
+      }
       if (url.empty()) {
         run.text = "![" + run.text + "](" + run.link + ")";
       } else if (run.text.empty()) {
@@ -579,6 +629,8 @@ class Converter {
       if (!c.open.empty()) CloseToggle(c);
       return;
     }
+    // A line of <br> tags only spaces things out (after a one-line summary): nothing to keep.
+    if (OnlyLineBreaks(html)) return;
     // Other HTML has no block of its own: it is kept as the text it is.
     InlineRuns runs;
     runs.Append(html, 0, {});
@@ -586,7 +638,11 @@ class Converter {
   }
 
   json::array MarkdownToRichTextIn(std::string_view text) {
-    Converter nested(MarkdownOptions{}, sp_, depth_ + 1);
+    MarkdownOptions inline_options;
+    inline_options.base_url = options_.base_url;
+    inline_options.dropped = options_.dropped;
+    inline_options.keep_long_links = options_.keep_long_links;
+    Converter nested(inline_options, sp_, depth_ + 1);
     json::array blocks = nested.Convert(text);
     if (blocks.empty()) return json::array(sp_);
     json::object& first = blocks.front().get_object();
@@ -604,13 +660,14 @@ class Converter {
       case MD_SPAN_DEL: ++strike_; break;
       case MD_SPAN_CODE: ++code_; break;
       case MD_SPAN_A:
-        links_.push_back(AbsoluteLink(Attribute(static_cast<MD_SPAN_A_DETAIL*>(detail)->href)));
+        links_.push_back(LinkTarget(Attribute(static_cast<MD_SPAN_A_DETAIL*>(detail)->href)));
         break;
       case MD_SPAN_IMG:
         if (image_depth_++ == 0) {
           image_ = Run{};
           image_.kind = Run::Kind::kImage;
           image_.link = Attribute(static_cast<MD_SPAN_IMG_DETAIL*>(detail)->src);
+          if (!links_.empty()) image_.around = links_.back();
         }
         break;
       case MD_SPAN_LATEXMATH:
@@ -652,6 +709,34 @@ class Converter {
     return 0;
   }
 
+  // A target the service can store: absolute (or made so against the base URL) and short
+  // enough. Anything else is counted and left out; the text stays.
+  std::string LinkTarget(std::string_view href) {
+    std::string url = Absolute(href);
+    if (url.empty()) {
+      if (!util::TrimSpace(href).empty() && options_.dropped != nullptr) ++options_.dropped->relative;
+      return url;
+    }
+    if (!options_.keep_long_links && Utf16Units(url) > kMaxLinkUnits) {
+      if (options_.dropped != nullptr) ++options_.dropped->too_long;
+      url.clear();
+    }
+    return url;
+  }
+
+  std::string Absolute(std::string_view target) const {
+    std::string url = AbsoluteLink(target);
+    if (url.empty() && !options_.base_url.empty()) url = ResolveLink(options_.base_url, target);
+    return url;
+  }
+
+  // An image's source as a URL the service can fetch; empty when it cannot be one.
+  std::string ImageSource(std::string_view src) const {
+    std::string url = Absolute(src);
+    const bool web = util::StartsWith(url, "https://") || util::StartsWith(url, "http://");
+    return web && Utf16Units(url) <= kMaxLinkUnits ? url : std::string();
+  }
+
   std::uint8_t Marks() const {
     return static_cast<std::uint8_t>((bold_ > 0 ? kBold : 0) | (italic_ > 0 ? kItalic : 0) |
                                      (strike_ > 0 ? kStrikethrough : 0) | (code_ > 0 ? kCode : 0));
@@ -688,8 +773,7 @@ class Converter {
       case MD_TEXT_SOFTBR: AddText(in_math_ ? "\n" : " "); break;
       case MD_TEXT_ENTITY: AddText(DecodeEntity(text)); break;
       case MD_TEXT_HTML: {
-        const std::string tag = util::ToLower(text);
-        AddText(tag == "<br>" || tag == "<br/>" || tag == "<br />" ? std::string_view("\n") : text);
+        AddText(IsBreakTag(text) ? std::string_view("\n") : text);
         break;
       }
       default: AddText(text); break;
@@ -708,6 +792,8 @@ class Converter {
   const char* end_ = nullptr;
   std::vector<std::string> links_;
   Run image_, math_;
+  int skipped_ = 0;     // quote and list levels past kMaxNesting now open
+  InlineRuns overflow_;  // their text (a tight item's has no paragraph of its own)
 };
 
 }  // namespace
