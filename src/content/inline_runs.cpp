@@ -1,6 +1,8 @@
 #include "content/inline_runs.h"
 
 #include <boost/json/object.hpp>
+#include <boost/json/parse.hpp>
+#include <iterator>
 #include <charconv>
 #include <utility>
 #include <vector>
@@ -16,6 +18,18 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+void AddAnnotations(json::object& item, const Run& run, const json::storage_ptr& sp) {
+  if (run.marks == 0 && run.color == 0) return;
+  json::object annotations(6, sp);
+  if (run.marks & kBold) annotations.emplace("bold", true);
+  if (run.marks & kItalic) annotations.emplace("italic", true);
+  if (run.marks & kStrikethrough) annotations.emplace("strikethrough", true);
+  if (run.marks & kUnderline) annotations.emplace("underline", true);
+  if (run.marks & kCode) annotations.emplace("code", true);
+  if (run.color != 0) annotations.emplace("color", kColors[run.color]);
+  item.emplace("annotations", std::move(annotations));
+}
+
 json::object TextItem(std::string_view content, const Run& run, const json::storage_ptr& sp) {
   json::object text(run.link.empty() ? 1 : 2, sp);
   text.emplace("content", content);
@@ -24,32 +38,81 @@ json::object TextItem(std::string_view content, const Run& run, const json::stor
     link.emplace("url", run.link);
     text.emplace("link", std::move(link));
   }
-  json::object item(run.marks != 0 ? 2 : 1, sp);
+  json::object item(run.marks != 0 || run.color != 0 ? 2 : 1, sp);
   item.emplace("text", std::move(text));
-  if (run.marks != 0) {
-    json::object annotations(4, sp);
-    if (run.marks & kBold) annotations.emplace("bold", true);
-    if (run.marks & kItalic) annotations.emplace("italic", true);
-    if (run.marks & kStrikethrough) annotations.emplace("strikethrough", true);
-    if (run.marks & kCode) annotations.emplace("code", true);
-    item.emplace("annotations", std::move(annotations));
-  }
+  AddAnnotations(item, run, sp);
   return item;
 }
 
 }  // namespace
 
-void InlineRuns::Append(std::string_view text, std::uint8_t marks, std::string_view link) {
+std::uint8_t ColorIndex(std::string_view name) {
+  for (std::size_t i = 1; i < std::size(kColors); ++i) {
+    if (kColors[i] == name) return static_cast<std::uint8_t>(i);
+  }
+  return 0;
+}
+
+bool ParseAttributeList(std::string_view list,
+                        std::vector<std::pair<std::string, std::string>>& out) {
+  out.clear();
+  while (true) {
+    while (!list.empty() && list.front() == ' ') list.remove_prefix(1);
+    if (list.empty()) break;
+    const std::size_t eq = list.find("=\"");
+    if (eq == std::string_view::npos || eq == 0) return false;
+    const std::string_view name = list.substr(0, eq);
+    for (char c : name) {
+      if (!((c >= 'a' && c <= 'z') || c == '-' || c == '_')) return false;
+    }
+    const std::size_t close = list.find('"', eq + 2);
+    if (close == std::string_view::npos) return false;
+    out.emplace_back(std::string(name), std::string(list.substr(eq + 2, close - eq - 2)));
+    list.remove_prefix(close + 1);
+    if (!list.empty() && list.front() != ' ') return false;
+  }
+  return !out.empty();
+}
+
+std::size_t InlineRuns::PlainSize() const {
+  std::size_t n = 0;
+  for (const Run& run : runs_) n += run.text.size();
+  return n;
+}
+
+std::vector<std::pair<std::string, std::string>> InlineRuns::TakeAttributes() {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (runs_.empty() || runs_.back().kind != Run::Kind::kText || runs_.back().marks != 0 ||
+      runs_.back().color != 0 || !runs_.back().link.empty()) {
+    return out;
+  }
+  std::string& text = runs_.back().text;
+  if (text.empty() || text.back() != '}') return out;
+  const std::size_t open = text.rfind('{');
+  if (open == std::string::npos) return out;
+  if (PlainSize() - text.size() + open == escaped_brace) return out;
+  const std::string_view list = std::string_view(text).substr(open + 1, text.size() - open - 2);
+  if (!ParseAttributeList(list, out)) return {};
+  if (out.empty()) return out;
+  text.erase(open);
+  Trim();
+  return out;
+}
+
+void InlineRuns::Append(std::string_view text, std::uint8_t marks, std::string_view link,
+                        std::uint8_t color) {
   if (text.empty()) return;
   if (!runs_.empty()) {
     Run& last = runs_.back();
-    if (last.kind == Run::Kind::kText && last.marks == marks && last.link == link) {
+    if (last.kind == Run::Kind::kText && last.marks == marks && last.link == link &&
+        last.color == color) {
       last.text.append(text);
       return;
     }
   }
   Run run;
   run.marks = marks;
+  run.color = color;
   run.text.assign(text);
   run.link.assign(link);
   runs_.push_back(std::move(run));
@@ -89,7 +152,7 @@ void InlineRuns::DropPrefix(std::size_t bytes) {
   Trim();
 }
 
-json::array InlineRuns::ToRichText(const json::storage_ptr& sp) const {
+json::array InlineRuns::ToRichText(const json::storage_ptr& sp, bool mention_names) const {
   json::array items(sp);
   items.reserve(runs_.size());
   for (const Run& run : runs_) {
@@ -99,6 +162,17 @@ json::array InlineRuns::ToRichText(const json::storage_ptr& sp) const {
       json::object item(sp);
       item.emplace("type", "equation");
       item.emplace("equation", std::move(equation));
+      items.emplace_back(std::move(item));
+      continue;
+    }
+    if (run.kind == Run::Kind::kMention) {
+      json::object item(sp);
+      item.emplace("type", "mention");
+      boost::system::error_code ec;
+      json::value member = json::parse(run.mention, ec, sp);
+      item.emplace("mention", ec ? json::value(json::object(sp)) : std::move(member));
+      AddAnnotations(item, run, sp);
+      if (mention_names) item.emplace("plain_text", run.text);
       items.emplace_back(std::move(item));
       continue;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/object.hpp>
+#include <boost/json/serialize.hpp>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -159,7 +160,7 @@ class Converter {
   json::array Convert(std::string_view content) {
     MD_PARSER parser{};
     parser.abi_version = 0;
-    parser.flags = kDialect;
+    parser.flags = flags_;
     parser.enter_block = [](MD_BLOCKTYPE t, void* d, void* u) {
       return static_cast<Converter*>(u)->EnterBlock(t, d);
     };
@@ -204,9 +205,14 @@ class Converter {
 
   json::object TextBlock(std::string_view type, InlineRuns& runs) {
     runs.Trim();
+    std::uint8_t color = 0;
+    for (const auto& [name, value] : runs.TakeAttributes()) {
+      if (name == "color") color = ColorIndex(value);
+    }
     json::object member(sp_);
-    member.reserve(2);
-    member.emplace("rich_text", runs.ToRichText(sp_));
+    member.reserve(3);
+    member.emplace("rich_text", runs.ToRichText(sp_, options_.mention_names));
+    if (color != 0) member.emplace("color", kColors[color]);
     return Block(type, std::move(member));
   }
 
@@ -232,7 +238,8 @@ class Converter {
       c.blocks.emplace_back(std::move(block));
       return;
     }
-    json::object& member = c.open.back().at("toggle").get_object();
+    json::object& open = c.open.back();
+    json::object& member = open.at(open.at("type").get_string()).get_object();
     if (json::value* kids = member.if_contains("children")) {
       kids->get_array().emplace_back(std::move(block));
       return;
@@ -397,7 +404,7 @@ class Converter {
       case MD_BLOCK_TD: {
         Frame f = Pop();
         f.runs.Trim();
-        if (Top().kind == Kind::kRow) Top().cells.emplace_back(f.runs.ToRichText(sp_));
+        if (Top().kind == Kind::kRow) Top().cells.emplace_back(f.runs.ToRichText(sp_, options_.mention_names));
         break;
       }
       default: break;
@@ -444,7 +451,7 @@ class Converter {
     if (!alt.empty() || !around.empty()) {
       InlineRuns caption;
       caption.Append(alt.empty() ? around : alt, 0, around);
-      member.emplace("caption", caption.ToRichText(sp_));
+      member.emplace("caption", caption.ToRichText(sp_, options_.mention_names));
     }
     return Block("image", std::move(member));
   }
@@ -495,7 +502,9 @@ class Converter {
           util::ToUpper(plain.substr(0, alert.marker.size())) != alert.marker) {
         continue;
       }
+      const std::size_t before = f.text.PlainSize();
       f.text.DropPrefix(alert.marker.size());
+      const auto attributes = TakeLeadingAttributes(f.text, before - f.text.PlainSize());
       json::object block(sp_);
       if (f.text.empty() && !f.blocks.empty() &&
           f.blocks.front().as_object().at("type").get_string() == "paragraph") {
@@ -509,6 +518,17 @@ class Converter {
       json::object& member = block.at("callout").get_object();
       member.emplace("icon", Icon(alert.emoji));
       ApplyIcon(member);
+      for (const auto& [name, value] : attributes) {
+        if (name == "color" && ColorIndex(value) != 0) member["color"] = kColors[ColorIndex(value)];
+        if (name == "icon" && !AbsoluteLink(value).empty()) {
+          json::object external(sp_);
+          external.emplace("url", value);
+          json::object icon(sp_);
+          icon.emplace("type", "external");
+          icon.emplace("external", std::move(external));
+          member["icon"] = std::move(icon);
+        }
+      }
       AddChildren(block, std::move(f.blocks));
       Emit(std::move(block));
       return;
@@ -516,6 +536,26 @@ class Converter {
     json::object block = TextBlock("quote", f.text);
     AddChildren(block, std::move(f.blocks));
     Emit(std::move(block));
+  }
+
+  // `{icon="…" color="…"}` at the very start of the text (after an alert's marker).
+  static std::vector<std::pair<std::string, std::string>> TakeLeadingAttributes(InlineRuns& runs,
+                                                                                std::size_t dropped) {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (runs.empty()) return out;
+    Run& first = runs.runs().front();
+    if (first.kind != Run::Kind::kText || first.marks != 0 || first.color != 0 ||
+        !first.link.empty() || first.text.empty() || first.text.front() != '{' ||
+        runs.escaped_brace == dropped) {
+      return out;
+    }
+    const std::size_t close = first.text.find('}');
+    if (close == std::string::npos ||
+        !ParseAttributeList(std::string_view(first.text).substr(1, close - 1), out)) {
+      return {};
+    }
+    runs.DropPrefix(close + 1);
+    return out;
   }
 
   json::object Icon(std::string_view emoji) {
@@ -551,12 +591,12 @@ class Converter {
     code.Append(f.raw, 0, {});
     json::object member(sp_);
     member.reserve(2);
-    member.emplace("rich_text", code.empty() ? PlainItem("") : code.ToRichText(sp_));
+    member.emplace("rich_text", code.empty() ? PlainItem("") : code.ToRichText(sp_, options_.mention_names));
     member.emplace("language", f.language);
     if (!f.caption.empty()) {
       InlineRuns caption;
       caption.Append(f.caption, 0, {});
-      member.emplace("caption", caption.ToRichText(sp_));
+      member.emplace("caption", caption.ToRichText(sp_, options_.mention_names));
     }
     Emit(Block("code", std::move(member)));
   }
@@ -566,7 +606,7 @@ class Converter {
     run.text.assign(text);
     InlineRuns runs;
     runs.Push(std::move(run));
-    return runs.ToRichText(sp_);
+    return runs.ToRichText(sp_, options_.mention_names);
   }
 
   void LeaveTable() {
@@ -606,9 +646,7 @@ class Converter {
         depth_ < kMaxHtmlNesting) {
       std::size_t end = 0;
       const std::string_view summary = Between(html, "<summary", "</summary>", end);
-      json::object member(sp_);
-      member.emplace("rich_text", MarkdownToRichTextIn(summary));
-      json::object toggle = Block("toggle", std::move(member));
+      json::object toggle = SummaryBlock(summary);
       std::string_view rest = end > 0 ? html.substr(end) : html.substr(html.find('>') + 1);
       const std::string lower = util::ToLower(rest);
       const std::size_t close = lower.find("</details>");
@@ -631,10 +669,46 @@ class Converter {
     }
     // A line of <br> tags only spaces things out (after a one-line summary): nothing to keep.
     if (OnlyLineBreaks(html)) return;
+    // A line that starts with one of the dialect's inline tags is a paragraph.
+    if ((StartsWithNoCase(html, "<span ") || StartsWithNoCase(html, "<mention-") ||
+         StartsWithNoCase(html, "<u>")) &&
+        depth_ < kMaxHtmlNesting) {
+      Converter nested(options_, sp_, depth_ + 1);
+      nested.flags_ |= MD_FLAG_NOHTMLBLOCKS;
+      for (json::value& block : nested.Convert(html)) Emit(std::move(block.get_object()));
+      return;
+    }
     // Other HTML has no block of its own: it is kept as the text it is.
     InlineRuns runs;
     runs.Append(html, 0, {});
     Emit(TextBlock("paragraph", runs));
+  }
+
+  // A toggle from its summary; a summary that is a heading ("## …") makes a toggle heading.
+  // The summary's colour attribute is the block's.
+  json::object SummaryBlock(std::string_view summary) {
+    MarkdownOptions inline_options;
+    inline_options.base_url = options_.base_url;
+    inline_options.dropped = options_.dropped;
+    inline_options.keep_long_links = options_.keep_long_links;
+    inline_options.mention_names = options_.mention_names;
+    Converter nested(inline_options, sp_, depth_ + 1);
+    json::array blocks = nested.Convert(summary);
+    json::object member(sp_);
+    std::string type = "toggle";
+    if (!blocks.empty()) {
+      json::object& first = blocks.front().get_object();
+      const std::string_view first_type = first.at("type").get_string();
+      json::object& given = first.at(first_type).get_object();
+      if (util::StartsWith(first_type, "heading_")) {
+        type = std::string(first_type);
+        member.emplace("is_toggleable", true);
+      }
+      if (json::value* rich = given.if_contains("rich_text")) member.emplace("rich_text", std::move(*rich));
+      if (json::value* color = given.if_contains("color")) member.emplace("color", std::move(*color));
+    }
+    if (!member.contains("rich_text")) member.emplace("rich_text", json::array(sp_));
+    return Block(type, std::move(member));
   }
 
   json::array MarkdownToRichTextIn(std::string_view text) {
@@ -642,6 +716,7 @@ class Converter {
     inline_options.base_url = options_.base_url;
     inline_options.dropped = options_.dropped;
     inline_options.keep_long_links = options_.keep_long_links;
+    inline_options.mention_names = options_.mention_names;
     Converter nested(inline_options, sp_, depth_ + 1);
     json::array blocks = nested.Convert(text);
     if (blocks.empty()) return json::array(sp_);
@@ -738,8 +813,18 @@ class Converter {
   }
 
   std::uint8_t Marks() const {
+    bool underline = underline_ > 0;
+    for (const Span& span : spans_) underline = underline || span.underline;
     return static_cast<std::uint8_t>((bold_ > 0 ? kBold : 0) | (italic_ > 0 ? kItalic : 0) |
-                                     (strike_ > 0 ? kStrikethrough : 0) | (code_ > 0 ? kCode : 0));
+                                     (strike_ > 0 ? kStrikethrough : 0) | (code_ > 0 ? kCode : 0) |
+                                     (underline ? kUnderline : 0));
+  }
+
+  std::uint8_t Color() const {
+    for (auto it = spans_.rbegin(); it != spans_.rend(); ++it) {
+      if (it->color != 0) return it->color;
+    }
+    return 0;
   }
 
   void AddText(std::string_view text) {
@@ -747,9 +832,128 @@ class Converter {
       math_.text.append(text);
     } else if (image_depth_ > 0) {
       image_.text.append(text);
+    } else if (in_mention_) {
+      mention_.text.append(text);
     } else if (InlineRuns* target = InlineTarget()) {
-      target->Append(text, Marks(), links_.empty() ? std::string_view() : links_.back());
+      target->Append(text, Marks(), links_.empty() ? std::string_view() : links_.back(), Color());
     }
+  }
+
+  // The styled spans and mentions of the dialect, written as HTML tags inside text; any
+  // other tag is kept as the text it is. Returns false for a tag that is not one of them.
+  bool InlineTag(std::string_view tag) {
+    const std::string lower = util::ToLower(tag);
+    if (lower == "</span>") {
+      if (!spans_.empty()) spans_.pop_back();
+      return true;
+    }
+    if (lower == "<u>" || lower == "</u>") {
+      underline_ = std::max(0, underline_ + (lower == "<u>" ? 1 : -1));
+      return true;
+    }
+    if (util::StartsWith(lower, "</mention-")) {
+      if (!in_mention_) return false;
+      EndMention();
+      return true;
+    }
+    const bool span = util::StartsWith(lower, "<span ");
+    const bool mention = util::StartsWith(lower, "<mention-");
+    if (!span && !mention) return false;
+    std::string_view inside = tag.substr(1, tag.size() - 2);
+    const bool self_closing = !inside.empty() && inside.back() == '/';
+    if (self_closing) inside.remove_suffix(1);
+    const std::size_t blank = inside.find(' ');
+    const std::string_view name = inside.substr(0, blank);
+    std::vector<std::pair<std::string, std::string>> attributes;
+    if (blank != std::string_view::npos && !ParseAttributeList(inside.substr(blank + 1), attributes)) {
+      return false;
+    }
+    if (span) {
+      Span s;
+      for (const auto& [key, value] : attributes) {
+        if (key == "color") {
+          s.color = ColorIndex(value);
+        } else if (key == "underline") {
+          s.underline = value == "true";
+        } else {
+          return false;  // another span: kept as written
+        }
+      }
+      if (self_closing) return true;
+      spans_.push_back(s);
+      return true;
+    }
+    if (in_mention_ || image_depth_ > 0 || in_math_) return false;
+    std::string member = MentionMember(util::ToLower(name.substr(8)), attributes);
+    if (member.empty()) return false;
+    mention_ = Run{};
+    mention_.kind = Run::Kind::kMention;
+    mention_.mention = std::move(member);
+    mention_.marks = Marks();
+    mention_.color = Color();
+    in_mention_ = true;
+    if (self_closing) EndMention();
+    return true;
+  }
+
+  void EndMention() {
+    in_mention_ = false;
+    if (InlineRuns* target = InlineTarget()) target->Push(std::move(mention_));
+  }
+
+  static std::string Quoted(std::string_view text) {
+    return json::serialize(json::value(json::string(text)));
+  }
+
+  // "1178006e41a04ffe85f2bdd74354a187" as the service writes IDs; other text as it is.
+  static std::string DashedId(std::string_view id) {
+    if (id.size() != 32 || id.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
+      return std::string(id);
+    std::string out(id);
+    for (std::size_t at : {20, 16, 12, 8}) out.insert(at, 1, '-');
+    return out;
+  }
+
+  // The last path segment of a URL, without a query or fragment, and without the title part
+  // of a Notion page URL ("Title-1178…").
+  static std::string IdFromUrl(std::string_view url) {
+    url = url.substr(0, url.find_first_of("?#"));
+    const std::size_t scheme = url.find("://");
+    if (scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
+    std::string_view last = url.substr(url.rfind('/') + 1);
+    if (last.size() > 32 && last[last.size() - 33] == '-') last = last.substr(last.size() - 32);
+    return DashedId(last);
+  }
+
+  static std::string MentionMember(std::string_view kind,
+                                   const std::vector<std::pair<std::string, std::string>>& attrs) {
+    auto get = [&](std::string_view key) {
+      for (const auto& [k, v] : attrs) {
+        if (k == key) return std::string_view(v);
+      }
+      return std::string_view();
+    };
+    const std::string_view url = get("url");
+    if (kind == "user" || kind == "page" || kind == "database") {
+      const std::string id = IdFromUrl(url);
+      if (id.empty()) return {};
+      return "{\"" + std::string(kind) + "\":{\"id\":" + Quoted(id) + "}}";
+    }
+    if (kind == "link-preview") {
+      if (AbsoluteLink(url).empty()) return {};
+      return "{\"link_preview\":{\"url\":" + Quoted(url) + "}}";
+    }
+    if (kind == "date") {
+      const std::string_view start = get("start");
+      if (start.empty()) return {};
+      std::string date = "{\"start\":" + Quoted(start);
+      if (std::string_view end = get("end"); !end.empty()) date += ",\"end\":" + Quoted(end);
+      if (std::string_view zone = get("time-zone"); !zone.empty()) {
+        date += ",\"time_zone\":" + Quoted(zone);
+      }
+      return "{\"date\":" + date + "}}";
+    }
+    return {};
   }
 
   bool Inside(std::string_view text) const {
@@ -773,14 +977,27 @@ class Converter {
       case MD_TEXT_SOFTBR: AddText(in_math_ ? "\n" : " "); break;
       case MD_TEXT_ENTITY: AddText(DecodeEntity(text)); break;
       case MD_TEXT_HTML: {
-        AddText(IsBreakTag(text) ? std::string_view("\n") : text);
+        if (IsBreakTag(text)) {
+          AddText("\n");
+        } else if (!InlineTag(text)) {
+          AddText(text);
+        }
         break;
       }
-      default: AddText(text); break;
+      default:
+        // "\{" is a brace that opens no attribute list.
+        if (!text.empty() && text.front() == '{' && text.data() > begin_ && text.data()[-1] == '\\') {
+          if (InlineRuns* target = InlineTarget(); target != nullptr && !in_mention_) {
+            target->escaped_brace = target->PlainSize();
+          }
+        }
+        AddText(text);
+        break;
     }
     return 0;
   }
 
+  unsigned flags_ = kDialect;
   MarkdownOptions options_;
   json::storage_ptr sp_;
   int depth_;
@@ -792,6 +1009,14 @@ class Converter {
   const char* end_ = nullptr;
   std::vector<std::string> links_;
   Run image_, math_;
+  struct Span {
+    std::uint8_t color = 0;
+    bool underline = false;
+  };
+  std::vector<Span> spans_;  // <span> tags open
+  int underline_ = 0;        // <u> tags open
+  bool in_mention_ = false;
+  Run mention_;
   int skipped_ = 0;     // quote and list levels past kMaxNesting now open
   InlineRuns overflow_;  // their text (a tight item's has no paragraph of its own)
 };

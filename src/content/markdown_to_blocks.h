@@ -30,6 +30,9 @@ struct MarkdownOptions {
   // Links over the service's limit stay (as one item each) for CheckBlockLimits to refuse,
   // where dropping them would lose what the user just wrote (the edit file).
   bool keep_long_links = false;
+  // Mentions carry the name written inside their tag as `plain_text` (the edit file compares
+  // what it shows; the service ignores the member).
+  bool mention_names = false;
   // Counts the links left out; may be null.
   DroppedLinks* dropped = nullptr;
 };

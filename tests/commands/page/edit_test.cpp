@@ -254,7 +254,7 @@ TEST_F(EditTest, InsertDeleteAndMoveWriteOnlyTheDifference) {
        "0 changed, 1 added, 1 removed"},
       // Moved to the end: re-created after the last block from what the page holds (its
       // colour comes along), then the original goes.
-      {"moved", "/^Alpha$/d; $a Alpha", {kGetPage, "PATCH " + kChildren, "DELETE /v1/blocks/a"},
+      {"moved", "/^Alpha /d; $a Alpha {color=\"blue\"}", {kGetPage, "PATCH " + kChildren, "DELETE /v1/blocks/a"},
        R"({"children":[{"object":"block","type":"paragraph","paragraph":{"rich_text":[
           {"type":"text","text":{"content":"Alpha","link":null},"annotations":{"bold":false,
           "italic":false,"strikethrough":false,"underline":false,"code":false,"color":"default"}}],
