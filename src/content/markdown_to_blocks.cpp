@@ -7,6 +7,8 @@
 #include <boost/json/object.hpp>
 #include <boost/json/serialize.hpp>
 #include <cstdint>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -430,6 +432,10 @@ class Converter {
       }
     }
     FlattenImages(f.runs);
+    if (std::optional<json::object> link_block = LinkBlock(f.runs)) {
+      Emit(std::move(*link_block));
+      return;
+    }
     Frame& c = Container();
     // A container's first paragraph is its own text: the item's, the quote's.
     if ((c.kind == Kind::kItem || c.kind == Kind::kQuote) && !c.has_text && c.blocks.empty() &&
@@ -439,6 +445,47 @@ class Converter {
       return;
     }
     Emit(TextBlock("paragraph", f.runs));
+  }
+
+  // `[caption](url) {type="bookmark"}`: a bookmark, an embed, or a video, file, PDF or audio
+  // linked from the web. The caption is the link's text unless it only repeats what a block
+  // without one shows (the address, the type's name).
+  std::optional<json::object> LinkBlock(const InlineRuns& runs) {
+    const auto& all = runs.runs();
+    if (all.empty() || all.back().kind != Run::Kind::kText || all.back().text.back() != '}') {
+      return std::nullopt;
+    }
+    InlineRuns rest = runs;
+    const auto attributes = rest.TakeAttributes();
+    if (attributes.size() != 1 || attributes[0].first != "type") return std::nullopt;
+    const std::string& type = attributes[0].second;
+    static constexpr std::string_view kTypes[] = {"bookmark", "embed", "video", "file", "pdf",
+                                                  "audio"};
+    if (std::find(std::begin(kTypes), std::end(kTypes), type) == std::end(kTypes)) {
+      return std::nullopt;
+    }
+    const std::string url = rest.runs().empty() ? std::string() : rest.runs().front().link;
+    if (url.empty()) return std::nullopt;
+    std::string label;
+    for (const Run& run : rest.runs()) {
+      if (run.kind != Run::Kind::kText || run.link != url) return std::nullopt;
+      label += run.text;
+    }
+    json::object member(sp_);
+    if (type == "bookmark" || type == "embed") {
+      member.emplace("url", url);
+    } else {
+      json::object external(sp_);
+      external.emplace("url", url);
+      member.emplace("type", "external");
+      member.emplace("external", std::move(external));
+    }
+    if (label != url && label != type) {
+      InlineRuns caption;
+      caption.Append(label, 0, {});
+      member.emplace("caption", caption.ToRichText(sp_));
+    }
+    return Block(type, std::move(member));
   }
 
   // An image in a link of its own (a badge) keeps that link on its caption.

@@ -286,7 +286,9 @@ class Writer {
       const std::string_view url = NestedString(block, type, "url");
       std::string label = Caption(block, type);
       if (label.empty()) label = type == "embed" ? std::string("embed") : std::string(url);
-      Link(prefix, "", label, url);
+      // The block's type rides on the link's line; a link preview cannot be made again.
+      Link(prefix, "", label, url,
+           type == "link_preview" ? std::string() : " {type=\"" + std::string(type) + "\"}");
     } else if (type == "image" || type == "video" || type == "file" || type == "pdf" ||
                type == "audio") {
       const std::string_view url = MediaUrl(block, type);
@@ -294,7 +296,21 @@ class Writer {
       std::string label = Caption(block, type);
       if (label.empty() && type == "file") label = std::string(NestedString(block, type, "name"));
       if (label.empty() && type != "image") label = std::string(type);
-      Link(prefix, type == "image" ? "!" : "", label, url);
+      if (const std::string around = CaptionLink(block, type); type == "image" && !around.empty()) {
+        // A caption linked as a whole: the image stands in that link, as a badge does.
+        out_ += prefix;
+        out_ += "[![";
+        out_ += label;
+        out_ += "](";
+        out_ += url;
+        out_ += ")](";
+        out_ += around;
+        out_ += ")\n";
+        Blank(prefix);
+        return;
+      }
+      Link(prefix, type == "image" ? "!" : "", label, url,
+           type == "image" ? std::string() : " {type=\"" + std::string(type) + "\"}");
     } else if (type == "child_page" || type == "child_database") {
       const json::value* id = block.if_contains("id");
       std::string title(NestedString(block, type, "title"));
@@ -477,15 +493,38 @@ class Writer {
     return escaped;
   }
 
+  // The one link every item of the caption carries; empty when there is none or several.
+  static std::string CaptionLink(const json::object& block, std::string_view type) {
+    const json::object* member = Member(block, type);
+    const json::value* caption = member != nullptr ? member->if_contains("caption") : nullptr;
+    if (caption == nullptr || !caption->is_array() || caption->get_array().empty()) return {};
+    std::string link;
+    for (const json::value& element : caption->get_array()) {
+      const json::object* item = element.if_object();
+      if (item == nullptr) return {};
+      std::string_view url;
+      if (const json::value* href = item->if_contains("href"); href && href->is_string()) {
+        url = href->get_string();
+      } else if (const json::object* text = Member(*item, "text")) {
+        if (Member(*text, "link") != nullptr) url = NestedString(*text, "link", "url");
+      }
+      if (url.empty() || (!link.empty() && link != url)) return {};
+      link = std::string(url);
+    }
+    return link;
+  }
+
   void Link(const std::string& prefix, std::string_view bang, std::string_view label,
-            std::string_view url) {
+            std::string_view url, std::string_view attributes = {}) {
     out_ += prefix;
     out_ += bang;
     out_.push_back('[');
     out_ += label;
     out_ += "](";
     out_ += url;
-    out_ += ")\n";
+    out_ += ")";
+    out_ += attributes;
+    out_ += "\n";
     Blank(prefix);
   }
 

@@ -119,10 +119,11 @@ inline std::string Block(const boost::json::object& b) {
     }
     out += "(" + shown + ")";
   }
-  if (type == "image") {
+  if (type == "image" || type == "video" || type == "file" || type == "pdf" || type == "audio") {
     const char* source = m.contains("external") ? "external" : "file";
     out += "(" + Str(m.at(source).as_object().if_contains("url")) + ")";
   }
+  if (type == "bookmark" || type == "embed") out += "(" + Str(m.if_contains("url")) + ")";
   if (type == "equation") out += ":" + Str(m.if_contains("expression"));
   if (m.contains("rich_text")) out += ":" + Rich(m.if_contains("rich_text"));
   if (const std::string caption = Rich(m.if_contains("caption")); !caption.empty()) {
