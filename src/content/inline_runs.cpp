@@ -1,5 +1,6 @@
 #include "content/inline_runs.h"
 
+#include <algorithm>
 #include <boost/json/object.hpp>
 #include <boost/json/parse.hpp>
 #include <iterator>
@@ -80,7 +81,17 @@ std::size_t InlineRuns::PlainSize() const {
   return n;
 }
 
-std::vector<std::pair<std::string, std::string>> InlineRuns::TakeAttributes() {
+bool AttributesAllowed(const std::vector<std::pair<std::string, std::string>>& attributes,
+                       std::initializer_list<std::string_view> allowed) {
+  for (const auto& [name, value] : attributes) {
+    if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) return false;
+    if (name == "color" && ColorIndex(value) == 0) return false;
+  }
+  return true;
+}
+
+std::vector<std::pair<std::string, std::string>> InlineRuns::TakeAttributes(
+    std::initializer_list<std::string_view> allowed) {
   std::vector<std::pair<std::string, std::string>> out;
   if (runs_.empty() || runs_.back().kind != Run::Kind::kText || runs_.back().marks != 0 ||
       runs_.back().color != 0 || !runs_.back().link.empty()) {
@@ -92,8 +103,7 @@ std::vector<std::pair<std::string, std::string>> InlineRuns::TakeAttributes() {
   if (open == std::string::npos) return out;
   if (PlainSize() - text.size() + open == escaped_brace) return out;
   const std::string_view list = std::string_view(text).substr(open + 1, text.size() - open - 2);
-  if (!ParseAttributeList(list, out)) return {};
-  if (out.empty()) return out;
+  if (!ParseAttributeList(list, out) || !AttributesAllowed(out, allowed)) return {};
   text.erase(open);
   Trim();
   return out;

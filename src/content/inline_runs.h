@@ -4,6 +4,7 @@
 #include <boost/json/array.hpp>
 #include <boost/json/storage_ptr.hpp>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +32,10 @@ inline constexpr std::string_view kColors[] = {
 // `name="value" name="value"` (the inside of an attribute list) as pairs; false when the
 // text is not such a list.
 bool ParseAttributeList(std::string_view list, std::vector<std::pair<std::string, std::string>>& out);
+
+// Whether every pair is named in `allowed`, and a colour is one the service has.
+bool AttributesAllowed(const std::vector<std::pair<std::string, std::string>>& attributes,
+                       std::initializer_list<std::string_view> allowed);
 
 // The index of a colour name; 0 for "default" and for a name the service does not have.
 std::uint8_t ColorIndex(std::string_view name);
@@ -69,9 +74,11 @@ class InlineRuns {
   std::string PlainText() const;
   // Removes `bytes` bytes from the start of the text (over runs), then leading blanks.
   void DropPrefix(std::size_t bytes);
-  // A trailing attribute list `{color="blue"}` (or `{icon="…" color="…"}`) at the end of the
-  // text, unmarked and not escaped: removed and returned as name/value pairs.
-  std::vector<std::pair<std::string, std::string>> TakeAttributes();
+  // A trailing attribute list `{color="blue"}` at the end of the text, unmarked and not
+  // escaped, naming only `allowed` attributes (a colour only by a name the service has):
+  // removed and returned as name/value pairs. Anything else stays text.
+  std::vector<std::pair<std::string, std::string>> TakeAttributes(
+      std::initializer_list<std::string_view> allowed);
   // Where a `{` written as `\{` stands in the plain text: never an attribute list.
   std::size_t escaped_brace = std::string::npos;
   std::size_t PlainSize() const;

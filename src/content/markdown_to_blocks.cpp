@@ -208,7 +208,7 @@ class Converter {
   json::object TextBlock(std::string_view type, InlineRuns& runs) {
     runs.Trim();
     std::uint8_t color = 0;
-    for (const auto& [name, value] : runs.TakeAttributes()) {
+    for (const auto& [name, value] : runs.TakeAttributes({"color"})) {
       if (name == "color") color = ColorIndex(value);
     }
     json::object member(sp_);
@@ -456,7 +456,7 @@ class Converter {
       return std::nullopt;
     }
     InlineRuns rest = runs;
-    const auto attributes = rest.TakeAttributes();
+    const auto attributes = rest.TakeAttributes({"type"});
     if (attributes.size() != 1 || attributes[0].first != "type") return std::nullopt;
     const std::string& type = attributes[0].second;
     static constexpr std::string_view kTypes[] = {"bookmark", "embed", "video", "file", "pdf",
@@ -598,7 +598,8 @@ class Converter {
     }
     const std::size_t close = first.text.find('}');
     if (close == std::string::npos ||
-        !ParseAttributeList(std::string_view(first.text).substr(1, close - 1), out)) {
+        !ParseAttributeList(std::string_view(first.text).substr(1, close - 1), out) ||
+        !AttributesAllowed(out, {"icon", "icon-source", "color"})) {
       return {};
     }
     runs.DropPrefix(close + 1);
@@ -891,7 +892,8 @@ class Converter {
   bool InlineTag(std::string_view tag) {
     const std::string lower = util::ToLower(tag);
     if (lower == "</span>") {
-      if (!spans_.empty()) spans_.pop_back();
+      if (spans_.empty()) return false;  // closes a span kept as text
+      spans_.pop_back();
       return true;
     }
     if (lower == "<u>" || lower == "</u>") {
@@ -920,6 +922,7 @@ class Converter {
       for (const auto& [key, value] : attributes) {
         if (key == "color") {
           s.color = ColorIndex(value);
+          if (s.color == 0 && value != "default") return false;  // kept as written
         } else if (key == "underline") {
           s.underline = value == "true";
         } else {

@@ -1,7 +1,10 @@
 #pragma once
 // Markdown → block objects as the service takes them on create: CommonMark with the GitHub
 // extensions (tables, task lists, strikethrough, autolinks), `$…$` / `$$…$$` equations,
-// GitHub alerts (`> [!NOTE]`) as callouts and `<details><summary>` as toggles. Nested
+// GitHub alerts (`> [!NOTE]`) as callouts and `<details><summary>` as toggles (a summary
+// that is a heading: a toggle heading), and the dialect's forms for what a text block
+// carries besides: `{color="…"}` block colour, `<span color="…" underline="true">`,
+// `<mention-user|page|database|date|link-preview …>` (see `quillet help markdown`). Nested
 // content sits under `children` inside the block's type member, to any depth; writing it
 // is append_children's job (the service takes two levels per request).
 #include <boost/json/array.hpp>

@@ -52,7 +52,12 @@ TEST(MarkdownDialect, EachFormBothWays) {
       {R"(braces \{color="blue"} kept)", R"(paragraph:braces {color="blue"} kept|)"},
       {R"(ends \{color="blue"})", R"(paragraph:ends {color="blue"}|)"},
       {R"(odd {colour=blue})", R"(paragraph:odd {colour=blue}|)"},
-      {R"(<span class="x">kept</span>)", R"(paragraph:<span class="x">kept|)"},
+      {R"(unknown {colour="blue"})", R"(paragraph:unknown {colour="blue"}|)"},
+      {R"(no such colour {color="teal"})", R"(paragraph:no such colour {color="teal"}|)"},
+      {R"([x](https://e.x) {type="poster"})", R"(paragraph:[x](https://e.x) {type="poster"}|)"},
+      {R"(<span color="teal">kept</span>)", R"(paragraph:<span color="teal">kept</span>|)"},
+      {"> [!NOTE] {size=\"big\"}\n> text", "callout(ℹ️):{size=\"big\"} text|"},
+      {R"(<span class="x">kept</span>)", R"(paragraph:<span class="x">kept</span>|)"},
       {R"(<mention-user>no url</mention-user>)", R"(paragraph:<mention-user>no url</mention-user>|)"},
   };
   for (const Case& c : cases) {
