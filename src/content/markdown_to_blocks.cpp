@@ -1036,7 +1036,8 @@ class Converter {
       }
       default:
         // "\{" is a brace that opens no attribute list.
-        if (!text.empty() && text.front() == '{' && text.data() > begin_ && text.data()[-1] == '\\') {
+        if (!text.empty() && text.front() == '{' && Inside(text) && text.data() > begin_ &&
+            text.data()[-1] == '\\') {
           if (InlineRuns* target = InlineTarget(); target != nullptr && !in_mention_) {
             target->escaped_brace = target->PlainSize();
           }
