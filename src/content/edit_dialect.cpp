@@ -70,7 +70,12 @@ std::string EditMarkdown(const json::object& fetched) {
   return TrimLineEnds(out);
 }
 
-json::array ParseEditMarkdown(std::string_view text) { return parseMarkdownToBlocks(text); }
+json::array ParseEditMarkdown(std::string_view text) {
+  MarkdownOptions options;
+  options.keep_long_links = true;  // refused with the file kept, never dropped unseen
+  options.mention_names = true;    // so that a mention reads back as the file shows it
+  return parseMarkdownToBlocks(text, options);
+}
 
 json::object AsFetched(const json::object& written) {
   json::object block = written;

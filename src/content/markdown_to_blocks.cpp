@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/object.hpp>
+#include <boost/json/serialize.hpp>
 #include <cstdint>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,6 +92,22 @@ std::size_t LeadingEmoji(std::string_view text) {
   return i < text.size() && i > 0 && i <= 32 ? i : 0;
 }
 
+bool IsBreakTag(std::string_view tag) {
+  const std::string lower = util::ToLower(tag);
+  return lower == "<br>" || lower == "<br/>" || lower == "<br />";
+}
+
+bool OnlyLineBreaks(std::string_view html) {
+  html = util::TrimSpace(html);
+  if (html.empty()) return false;
+  while (!html.empty()) {
+    const std::size_t end = html.find('>');
+    if (end == std::string_view::npos || !IsBreakTag(html.substr(0, end + 1))) return false;
+    html = util::TrimSpace(html.substr(end + 1));
+  }
+  return true;
+}
+
 constexpr int kMaxHtmlNesting = 8;
 constexpr std::size_t kMaxNesting = 32;
 
@@ -143,7 +162,7 @@ class Converter {
   json::array Convert(std::string_view content) {
     MD_PARSER parser{};
     parser.abi_version = 0;
-    parser.flags = kDialect;
+    parser.flags = flags_;
     parser.enter_block = [](MD_BLOCKTYPE t, void* d, void* u) {
       return static_cast<Converter*>(u)->EnterBlock(t, d);
     };
@@ -167,6 +186,7 @@ class Converter {
     end_ = source.data() + source.size();
     md_parse(source.data(), static_cast<MD_SIZE>(source.size()), &parser, this);
     begin_ = end_ = nullptr;
+    FlushOverflow();
     while (frames_.size() > 1) Pop();  // only on a parser abort
     Frame& doc = frames_.back();
     CloseToggles(doc);
@@ -187,9 +207,14 @@ class Converter {
 
   json::object TextBlock(std::string_view type, InlineRuns& runs) {
     runs.Trim();
+    std::uint8_t color = 0;
+    for (const auto& [name, value] : runs.TakeAttributes({"color"})) {
+      if (name == "color") color = ColorIndex(value);
+    }
     json::object member(sp_);
-    member.reserve(2);
-    member.emplace("rich_text", runs.ToRichText(sp_));
+    member.reserve(3);
+    member.emplace("rich_text", runs.ToRichText(sp_, options_.mention_names));
+    if (color != 0) member.emplace("color", kColors[color]);
     return Block(type, std::move(member));
   }
 
@@ -215,7 +240,8 @@ class Converter {
       c.blocks.emplace_back(std::move(block));
       return;
     }
-    json::object& member = c.open.back().at("toggle").get_object();
+    json::object& open = c.open.back();
+    json::object& member = open.at(open.at("type").get_string()).get_object();
     if (json::value* kids = member.if_contains("children")) {
       kids->get_array().emplace_back(std::move(block));
       return;
@@ -261,11 +287,35 @@ class Converter {
       case Kind::kHeading:
       case Kind::kCell:
       case Kind::kItem: return &f.runs;
-      default: return nullptr;
+      default: return skipped_ > 0 ? &overflow_ : nullptr;
     }
   }
 
+  static bool Nests(MD_BLOCKTYPE type) {
+    return type == MD_BLOCK_QUOTE || type == MD_BLOCK_UL || type == MD_BLOCK_OL ||
+           type == MD_BLOCK_LI;
+  }
+
+  // Past kMaxNesting levels quotes and lists open no frame at all (md4c reports one per
+  // `>`): their text goes to one paragraph at the deepest level kept, flushed whenever such a
+  // level opens or closes, so memory stays that of the text.
+  bool SkipNesting(MD_BLOCKTYPE type, bool entering) {
+    if (!Nests(type)) return false;
+    if (entering && skipped_ == 0 && containers_.size() < kMaxNesting) return false;
+    if (!entering && skipped_ == 0) return false;
+    FlushOverflow();
+    skipped_ += entering ? 1 : -1;
+    return true;
+  }
+
+  void FlushOverflow() {
+    if (overflow_.empty()) return;
+    Emit(TextBlock("paragraph", overflow_));
+    overflow_.clear();
+  }
+
   int EnterBlock(MD_BLOCKTYPE type, void* detail) {
+    if (SkipNesting(type, true)) return 0;
     switch (type) {
       case MD_BLOCK_DOC: break;
       case MD_BLOCK_QUOTE: Push(NewFrame(Kind::kQuote)); break;
@@ -323,6 +373,7 @@ class Converter {
   }
 
   int LeaveBlock(MD_BLOCKTYPE type, void*) {
+    if (SkipNesting(type, false)) return 0;
     switch (type) {
       case MD_BLOCK_QUOTE: LeaveQuote(); break;
       case MD_BLOCK_UL:
@@ -355,7 +406,7 @@ class Converter {
       case MD_BLOCK_TD: {
         Frame f = Pop();
         f.runs.Trim();
-        if (Top().kind == Kind::kRow) Top().cells.emplace_back(f.runs.ToRichText(sp_));
+        if (Top().kind == Kind::kRow) Top().cells.emplace_back(f.runs.ToRichText(sp_, options_.mention_names));
         break;
       }
       default: break;
@@ -374,13 +425,17 @@ class Converter {
       return;
     }
     if (runs.size() == 1 && runs[0].kind == Run::Kind::kImage) {
-      const std::string url = AbsoluteLink(runs[0].link);
-      if (util::StartsWith(url, "https://") || util::StartsWith(url, "http://")) {
-        Emit(ImageBlock(url, runs[0].text));
+      const std::string url = ImageSource(runs[0].link);
+      if (!url.empty()) {
+        Emit(ImageBlock(url, runs[0].text, runs[0].around));
         return;
       }
     }
     FlattenImages(f.runs);
+    if (std::optional<json::object> link_block = LinkBlock(f.runs)) {
+      Emit(std::move(*link_block));
+      return;
+    }
     Frame& c = Container();
     // A container's first paragraph is its own text: the item's, the quote's.
     if ((c.kind == Kind::kItem || c.kind == Kind::kQuote) && !c.has_text && c.blocks.empty() &&
@@ -392,27 +447,76 @@ class Converter {
     Emit(TextBlock("paragraph", f.runs));
   }
 
-  json::object ImageBlock(std::string_view url, std::string_view alt) {
+  // `[caption](url) {type="bookmark"}`: a bookmark, an embed, or a video, file, PDF or audio
+  // linked from the web. The caption is the link's text unless it only repeats what a block
+  // without one shows (the address, the type's name).
+  std::optional<json::object> LinkBlock(const InlineRuns& runs) {
+    const auto& all = runs.runs();
+    if (all.empty() || all.back().kind != Run::Kind::kText || all.back().text.back() != '}') {
+      return std::nullopt;
+    }
+    InlineRuns rest = runs;
+    const auto attributes = rest.TakeAttributes({"type"});
+    if (attributes.size() != 1 || attributes[0].first != "type") return std::nullopt;
+    const std::string& type = attributes[0].second;
+    static constexpr std::string_view kTypes[] = {"bookmark", "embed", "video", "file", "pdf",
+                                                  "audio"};
+    if (std::find(std::begin(kTypes), std::end(kTypes), type) == std::end(kTypes)) {
+      return std::nullopt;
+    }
+    const std::string url = rest.runs().empty() ? std::string() : rest.runs().front().link;
+    if (url.empty()) return std::nullopt;
+    std::string label;
+    for (const Run& run : rest.runs()) {
+      if (run.kind != Run::Kind::kText || run.link != url) return std::nullopt;
+      label += run.text;
+    }
+    json::object member(sp_);
+    if (type == "bookmark" || type == "embed") {
+      member.emplace("url", url);
+    } else {
+      json::object external(sp_);
+      external.emplace("url", url);
+      member.emplace("type", "external");
+      member.emplace("external", std::move(external));
+    }
+    if (label != url && label != type) {
+      InlineRuns caption;
+      caption.Append(label, 0, {});
+      member.emplace("caption", caption.ToRichText(sp_));
+    }
+    return Block(type, std::move(member));
+  }
+
+  // An image in a link of its own (a badge) keeps that link on its caption.
+  json::object ImageBlock(std::string_view url, std::string_view alt, std::string_view around) {
     json::object external(sp_);
     external.emplace("url", url);
     json::object member(sp_);
     member.emplace("type", "external");
     member.emplace("external", std::move(external));
-    if (!alt.empty()) {
+    if (!alt.empty() || !around.empty()) {
       InlineRuns caption;
-      caption.Append(alt, 0, {});
-      member.emplace("caption", caption.ToRichText(sp_));
+      caption.Append(alt.empty() ? around : alt, 0, around);
+      member.emplace("caption", caption.ToRichText(sp_, options_.mention_names));
     }
     return Block("image", std::move(member));
   }
 
-  // An image inside running text: its alt text, linked to it when the link can be sent;
-  // otherwise the Markdown as written, so nothing is lost.
-  static void FlattenImages(InlineRuns& runs) {
+  // An image inside running text: its alt text, linked to the link around it (a badge) or
+  // else to the image when that can be sent; otherwise the Markdown as written, so nothing is
+  // lost.
+  void FlattenImages(InlineRuns& runs) const {
     for (Run& run : runs.runs()) {
       if (run.kind != Run::Kind::kImage) continue;
       run.kind = Run::Kind::kText;
-      std::string url = AbsoluteLink(run.link);
+      std::string url = Absolute(run.link);
+      if (Utf16Units(url) > kMaxLinkUnits) url.clear();
+      if (!run.around.empty()) {
+        if (run.text.empty()) run.text = run.around;
+        run.link = std::move(run.around);
+        continue;
+      }
       if (url.empty()) {
         run.text = "![" + run.text + "](" + run.link + ")";
       } else if (run.text.empty()) {
@@ -445,7 +549,9 @@ class Converter {
           util::ToUpper(plain.substr(0, alert.marker.size())) != alert.marker) {
         continue;
       }
+      const std::size_t before = f.text.PlainSize();
       f.text.DropPrefix(alert.marker.size());
+      const auto attributes = TakeLeadingAttributes(f.text, before - f.text.PlainSize());
       json::object block(sp_);
       if (f.text.empty() && !f.blocks.empty() &&
           f.blocks.front().as_object().at("type").get_string() == "paragraph") {
@@ -459,6 +565,17 @@ class Converter {
       json::object& member = block.at("callout").get_object();
       member.emplace("icon", Icon(alert.emoji));
       ApplyIcon(member);
+      for (const auto& [name, value] : attributes) {
+        if (name == "color" && ColorIndex(value) != 0) member["color"] = kColors[ColorIndex(value)];
+        if (name == "icon" && !AbsoluteLink(value).empty()) {
+          json::object external(sp_);
+          external.emplace("url", value);
+          json::object icon(sp_);
+          icon.emplace("type", "external");
+          icon.emplace("external", std::move(external));
+          member["icon"] = std::move(icon);
+        }
+      }
       AddChildren(block, std::move(f.blocks));
       Emit(std::move(block));
       return;
@@ -466,6 +583,27 @@ class Converter {
     json::object block = TextBlock("quote", f.text);
     AddChildren(block, std::move(f.blocks));
     Emit(std::move(block));
+  }
+
+  // `{icon="…" color="…"}` at the very start of the text (after an alert's marker).
+  static std::vector<std::pair<std::string, std::string>> TakeLeadingAttributes(InlineRuns& runs,
+                                                                                std::size_t dropped) {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (runs.empty()) return out;
+    Run& first = runs.runs().front();
+    if (first.kind != Run::Kind::kText || first.marks != 0 || first.color != 0 ||
+        !first.link.empty() || first.text.empty() || first.text.front() != '{' ||
+        runs.escaped_brace == dropped) {
+      return out;
+    }
+    const std::size_t close = first.text.find('}');
+    if (close == std::string::npos ||
+        !ParseAttributeList(std::string_view(first.text).substr(1, close - 1), out) ||
+        !AttributesAllowed(out, {"icon", "icon-source", "color"})) {
+      return {};
+    }
+    runs.DropPrefix(close + 1);
+    return out;
   }
 
   json::object Icon(std::string_view emoji) {
@@ -501,12 +639,12 @@ class Converter {
     code.Append(f.raw, 0, {});
     json::object member(sp_);
     member.reserve(2);
-    member.emplace("rich_text", code.empty() ? PlainItem("") : code.ToRichText(sp_));
+    member.emplace("rich_text", code.empty() ? PlainItem("") : code.ToRichText(sp_, options_.mention_names));
     member.emplace("language", f.language);
     if (!f.caption.empty()) {
       InlineRuns caption;
       caption.Append(f.caption, 0, {});
-      member.emplace("caption", caption.ToRichText(sp_));
+      member.emplace("caption", caption.ToRichText(sp_, options_.mention_names));
     }
     Emit(Block("code", std::move(member)));
   }
@@ -516,7 +654,7 @@ class Converter {
     run.text.assign(text);
     InlineRuns runs;
     runs.Push(std::move(run));
-    return runs.ToRichText(sp_);
+    return runs.ToRichText(sp_, options_.mention_names);
   }
 
   void LeaveTable() {
@@ -556,9 +694,7 @@ class Converter {
         depth_ < kMaxHtmlNesting) {
       std::size_t end = 0;
       const std::string_view summary = Between(html, "<summary", "</summary>", end);
-      json::object member(sp_);
-      member.emplace("rich_text", MarkdownToRichTextIn(summary));
-      json::object toggle = Block("toggle", std::move(member));
+      json::object toggle = SummaryBlock(summary);
       std::string_view rest = end > 0 ? html.substr(end) : html.substr(html.find('>') + 1);
       const std::string lower = util::ToLower(rest);
       const std::size_t close = lower.find("</details>");
@@ -579,14 +715,57 @@ class Converter {
       if (!c.open.empty()) CloseToggle(c);
       return;
     }
+    // A line of <br> tags only spaces things out (after a one-line summary): nothing to keep.
+    if (OnlyLineBreaks(html)) return;
+    // A line that starts with one of the dialect's inline tags is a paragraph.
+    if ((StartsWithNoCase(html, "<span ") || StartsWithNoCase(html, "<mention-") ||
+         StartsWithNoCase(html, "<u>")) &&
+        depth_ < kMaxHtmlNesting) {
+      Converter nested(options_, sp_, depth_ + 1);
+      nested.flags_ |= MD_FLAG_NOHTMLBLOCKS;
+      for (json::value& block : nested.Convert(html)) Emit(std::move(block.get_object()));
+      return;
+    }
     // Other HTML has no block of its own: it is kept as the text it is.
     InlineRuns runs;
     runs.Append(html, 0, {});
     Emit(TextBlock("paragraph", runs));
   }
 
+  // A toggle from its summary; a summary that is a heading ("## …") makes a toggle heading.
+  // The summary's colour attribute is the block's.
+  json::object SummaryBlock(std::string_view summary) {
+    MarkdownOptions inline_options;
+    inline_options.base_url = options_.base_url;
+    inline_options.dropped = options_.dropped;
+    inline_options.keep_long_links = options_.keep_long_links;
+    inline_options.mention_names = options_.mention_names;
+    Converter nested(inline_options, sp_, depth_ + 1);
+    json::array blocks = nested.Convert(summary);
+    json::object member(sp_);
+    std::string type = "toggle";
+    if (!blocks.empty()) {
+      json::object& first = blocks.front().get_object();
+      const std::string_view first_type = first.at("type").get_string();
+      json::object& given = first.at(first_type).get_object();
+      if (util::StartsWith(first_type, "heading_")) {
+        type = std::string(first_type);
+        member.emplace("is_toggleable", true);
+      }
+      if (json::value* rich = given.if_contains("rich_text")) member.emplace("rich_text", std::move(*rich));
+      if (json::value* color = given.if_contains("color")) member.emplace("color", std::move(*color));
+    }
+    if (!member.contains("rich_text")) member.emplace("rich_text", json::array(sp_));
+    return Block(type, std::move(member));
+  }
+
   json::array MarkdownToRichTextIn(std::string_view text) {
-    Converter nested(MarkdownOptions{}, sp_, depth_ + 1);
+    MarkdownOptions inline_options;
+    inline_options.base_url = options_.base_url;
+    inline_options.dropped = options_.dropped;
+    inline_options.keep_long_links = options_.keep_long_links;
+    inline_options.mention_names = options_.mention_names;
+    Converter nested(inline_options, sp_, depth_ + 1);
     json::array blocks = nested.Convert(text);
     if (blocks.empty()) return json::array(sp_);
     json::object& first = blocks.front().get_object();
@@ -604,13 +783,14 @@ class Converter {
       case MD_SPAN_DEL: ++strike_; break;
       case MD_SPAN_CODE: ++code_; break;
       case MD_SPAN_A:
-        links_.push_back(AbsoluteLink(Attribute(static_cast<MD_SPAN_A_DETAIL*>(detail)->href)));
+        links_.push_back(LinkTarget(Attribute(static_cast<MD_SPAN_A_DETAIL*>(detail)->href)));
         break;
       case MD_SPAN_IMG:
         if (image_depth_++ == 0) {
           image_ = Run{};
           image_.kind = Run::Kind::kImage;
           image_.link = Attribute(static_cast<MD_SPAN_IMG_DETAIL*>(detail)->src);
+          if (!links_.empty()) image_.around = links_.back();
         }
         break;
       case MD_SPAN_LATEXMATH:
@@ -652,9 +832,47 @@ class Converter {
     return 0;
   }
 
+  // A target the service can store: absolute (or made so against the base URL) and short
+  // enough. Anything else is counted and left out; the text stays.
+  std::string LinkTarget(std::string_view href) {
+    std::string url = Absolute(href);
+    if (url.empty()) {
+      if (!util::TrimSpace(href).empty() && options_.dropped != nullptr) ++options_.dropped->relative;
+      return url;
+    }
+    if (!options_.keep_long_links && Utf16Units(url) > kMaxLinkUnits) {
+      if (options_.dropped != nullptr) ++options_.dropped->too_long;
+      url.clear();
+    }
+    return url;
+  }
+
+  std::string Absolute(std::string_view target) const {
+    std::string url = AbsoluteLink(target);
+    if (url.empty() && !options_.base_url.empty()) url = ResolveLink(options_.base_url, target);
+    return url;
+  }
+
+  // An image's source as a URL the service can fetch; empty when it cannot be one.
+  std::string ImageSource(std::string_view src) const {
+    std::string url = Absolute(src);
+    const bool web = util::StartsWith(url, "https://") || util::StartsWith(url, "http://");
+    return web && Utf16Units(url) <= kMaxLinkUnits ? url : std::string();
+  }
+
   std::uint8_t Marks() const {
+    bool underline = underline_ > 0;
+    for (const Span& span : spans_) underline = underline || span.underline;
     return static_cast<std::uint8_t>((bold_ > 0 ? kBold : 0) | (italic_ > 0 ? kItalic : 0) |
-                                     (strike_ > 0 ? kStrikethrough : 0) | (code_ > 0 ? kCode : 0));
+                                     (strike_ > 0 ? kStrikethrough : 0) | (code_ > 0 ? kCode : 0) |
+                                     (underline ? kUnderline : 0));
+  }
+
+  std::uint8_t Color() const {
+    for (auto it = spans_.rbegin(); it != spans_.rend(); ++it) {
+      if (it->color != 0) return it->color;
+    }
+    return 0;
   }
 
   void AddText(std::string_view text) {
@@ -662,9 +880,130 @@ class Converter {
       math_.text.append(text);
     } else if (image_depth_ > 0) {
       image_.text.append(text);
+    } else if (in_mention_) {
+      mention_.text.append(text);
     } else if (InlineRuns* target = InlineTarget()) {
-      target->Append(text, Marks(), links_.empty() ? std::string_view() : links_.back());
+      target->Append(text, Marks(), links_.empty() ? std::string_view() : links_.back(), Color());
     }
+  }
+
+  // The styled spans and mentions of the dialect, written as HTML tags inside text; any
+  // other tag is kept as the text it is. Returns false for a tag that is not one of them.
+  bool InlineTag(std::string_view tag) {
+    const std::string lower = util::ToLower(tag);
+    if (lower == "</span>") {
+      if (spans_.empty()) return false;  // closes a span kept as text
+      spans_.pop_back();
+      return true;
+    }
+    if (lower == "<u>" || lower == "</u>") {
+      underline_ = std::max(0, underline_ + (lower == "<u>" ? 1 : -1));
+      return true;
+    }
+    if (util::StartsWith(lower, "</mention-")) {
+      if (!in_mention_) return false;
+      EndMention();
+      return true;
+    }
+    const bool span = util::StartsWith(lower, "<span ");
+    const bool mention = util::StartsWith(lower, "<mention-");
+    if (!span && !mention) return false;
+    std::string_view inside = tag.substr(1, tag.size() - 2);
+    const bool self_closing = !inside.empty() && inside.back() == '/';
+    if (self_closing) inside.remove_suffix(1);
+    const std::size_t blank = inside.find(' ');
+    const std::string_view name = inside.substr(0, blank);
+    std::vector<std::pair<std::string, std::string>> attributes;
+    if (blank != std::string_view::npos && !ParseAttributeList(inside.substr(blank + 1), attributes)) {
+      return false;
+    }
+    if (span) {
+      Span s;
+      for (const auto& [key, value] : attributes) {
+        if (key == "color") {
+          s.color = ColorIndex(value);
+          if (s.color == 0 && value != "default") return false;  // kept as written
+        } else if (key == "underline") {
+          s.underline = value == "true";
+        } else {
+          return false;  // another span: kept as written
+        }
+      }
+      if (self_closing) return true;
+      spans_.push_back(s);
+      return true;
+    }
+    if (in_mention_ || image_depth_ > 0 || in_math_) return false;
+    std::string member = MentionMember(util::ToLower(name.substr(8)), attributes);
+    if (member.empty()) return false;
+    mention_ = Run{};
+    mention_.kind = Run::Kind::kMention;
+    mention_.mention = std::move(member);
+    mention_.marks = Marks();
+    mention_.color = Color();
+    in_mention_ = true;
+    if (self_closing) EndMention();
+    return true;
+  }
+
+  void EndMention() {
+    in_mention_ = false;
+    if (InlineRuns* target = InlineTarget()) target->Push(std::move(mention_));
+  }
+
+  static std::string Quoted(std::string_view text) {
+    return json::serialize(json::value(json::string(text)));
+  }
+
+  // "1178006e41a04ffe85f2bdd74354a187" as the service writes IDs; other text as it is.
+  static std::string DashedId(std::string_view id) {
+    if (id.size() != 32 || id.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
+      return std::string(id);
+    std::string out(id);
+    for (std::size_t at : {20, 16, 12, 8}) out.insert(at, 1, '-');
+    return out;
+  }
+
+  // The last path segment of a URL, without a query or fragment, and without the title part
+  // of a Notion page URL ("Title-1178…").
+  static std::string IdFromUrl(std::string_view url) {
+    url = url.substr(0, url.find_first_of("?#"));
+    const std::size_t scheme = url.find("://");
+    if (scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
+    std::string_view last = url.substr(url.rfind('/') + 1);
+    if (last.size() > 32 && last[last.size() - 33] == '-') last = last.substr(last.size() - 32);
+    return DashedId(last);
+  }
+
+  static std::string MentionMember(std::string_view kind,
+                                   const std::vector<std::pair<std::string, std::string>>& attrs) {
+    auto get = [&](std::string_view key) {
+      for (const auto& [k, v] : attrs) {
+        if (k == key) return std::string_view(v);
+      }
+      return std::string_view();
+    };
+    const std::string_view url = get("url");
+    if (kind == "user" || kind == "page" || kind == "database") {
+      const std::string id = IdFromUrl(url);
+      if (id.empty()) return {};
+      return "{\"" + std::string(kind) + "\":{\"id\":" + Quoted(id) + "}}";
+    }
+    if (kind == "link-preview") {
+      if (AbsoluteLink(url).empty()) return {};
+      return "{\"link_preview\":{\"url\":" + Quoted(url) + "}}";
+    }
+    if (kind == "date") {
+      const std::string_view start = get("start");
+      if (start.empty()) return {};
+      std::string date = "{\"start\":" + Quoted(start);
+      if (std::string_view end = get("end"); !end.empty()) date += ",\"end\":" + Quoted(end);
+      if (std::string_view zone = get("time-zone"); !zone.empty()) {
+        date += ",\"time_zone\":" + Quoted(zone);
+      }
+      return "{\"date\":" + date + "}}";
+    }
+    return {};
   }
 
   bool Inside(std::string_view text) const {
@@ -688,15 +1027,28 @@ class Converter {
       case MD_TEXT_SOFTBR: AddText(in_math_ ? "\n" : " "); break;
       case MD_TEXT_ENTITY: AddText(DecodeEntity(text)); break;
       case MD_TEXT_HTML: {
-        const std::string tag = util::ToLower(text);
-        AddText(tag == "<br>" || tag == "<br/>" || tag == "<br />" ? std::string_view("\n") : text);
+        if (IsBreakTag(text)) {
+          AddText("\n");
+        } else if (!InlineTag(text)) {
+          AddText(text);
+        }
         break;
       }
-      default: AddText(text); break;
+      default:
+        // "\{" is a brace that opens no attribute list.
+        if (!text.empty() && text.front() == '{' && Inside(text) && text.data() > begin_ &&
+            text.data()[-1] == '\\') {
+          if (InlineRuns* target = InlineTarget(); target != nullptr && !in_mention_) {
+            target->escaped_brace = target->PlainSize();
+          }
+        }
+        AddText(text);
+        break;
     }
     return 0;
   }
 
+  unsigned flags_ = kDialect;
   MarkdownOptions options_;
   json::storage_ptr sp_;
   int depth_;
@@ -708,6 +1060,16 @@ class Converter {
   const char* end_ = nullptr;
   std::vector<std::string> links_;
   Run image_, math_;
+  struct Span {
+    std::uint8_t color = 0;
+    bool underline = false;
+  };
+  std::vector<Span> spans_;  // <span> tags open
+  int underline_ = 0;        // <u> tags open
+  bool in_mention_ = false;
+  Run mention_;
+  int skipped_ = 0;     // quote and list levels past kMaxNesting now open
+  InlineRuns overflow_;  // their text (a tight item's has no paragraph of its own)
 };
 
 }  // namespace

@@ -115,6 +115,22 @@ std::string NotionUrl(std::string_view id) {
   return url;
 }
 
+// A block's colour as the service's Markdown writes it: a trailing ` {color="blue"}`.
+std::string ColorAttribute(const json::object& block, std::string_view type) {
+  const json::object* member = Member(block, type);
+  const json::value* value = member != nullptr ? member->if_contains("color") : nullptr;
+  const std::string_view color =
+      value != nullptr && value->is_string() ? std::string_view(value->get_string()) : "";
+  if (color.empty() || color == "default") return {};
+  return " {color=\"" + std::string(color) + "\"}";
+}
+
+bool Toggleable(const json::object& block, std::string_view type) {
+  const json::object* member = Member(block, type);
+  const json::value* flag = member != nullptr ? member->if_contains("is_toggleable") : nullptr;
+  return flag != nullptr && flag->is_bool() && flag->get_bool();
+}
+
 std::string RightTrimmed(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return std::string(s);
@@ -179,9 +195,10 @@ class Writer {
     const std::string_view type = BlockType(block);
     const json::array* kids = children ? Children(block, type) : nullptr;
     if (kids != nullptr && kids->empty()) kids = nullptr;
+    const std::string color = ColorAttribute(block, type);
     if (type == "paragraph") {
       const std::size_t start = out_.size();
-      TextLines(prefix, "", RichText(block, type), prefix);
+      TextLines(prefix, "", RichText(block, type), prefix, false, color);
       if (out_.size() == start) {
         out_.push_back('\n');  // an empty paragraph is one bare newline
       } else {
@@ -192,6 +209,22 @@ class Writer {
       const std::string_view lead = type == "heading_1"   ? "# "
                                     : type == "heading_2" ? "## "
                                                           : "### ";
+      if (Toggleable(block, type)) {
+        // A toggle heading: a collapsible section whose summary is the heading.
+        Line(prefix, "<details>");
+        out_ += prefix;
+        out_ += "<summary>";
+        out_ += lead;
+        OneLine(RichText(block, type), false);
+        out_ += color;
+        out_ += "</summary>\n";
+        Blank(prefix);
+        if (kids != nullptr) Blocks(*kids, prefix, false);
+        if (kids != nullptr && IsListItem(LastType(*kids))) Blank(prefix);
+        Line(prefix, "</details>");
+        Blank(prefix);
+        return;
+      }
       out_ += prefix;
       out_ += lead;
       const std::size_t text_at = out_.size();
@@ -200,6 +233,7 @@ class Writer {
       std::size_t run = out_.size();
       while (run > text_at && out_[run - 1] == '#') --run;
       if (run < out_.size() && (run == text_at || out_[run - 1] == ' ')) out_.insert(run, 1, '\\');
+      out_ += color;
       out_.push_back('\n');
       Blank(prefix);
       Nested(kids, prefix, loose_indent);
@@ -209,14 +243,14 @@ class Writer {
                                     : Checked(block)             ? "- [x] "
                                                                  : "- [ ] ";
       const std::string inner = prefix + (type == "numbered_list_item" ? "   " : "  ");
-      TextLines(prefix, lead, RichText(block, type), inner, true);
+      TextLines(prefix, lead, RichText(block, type), inner, true, color);
       if (kids != nullptr) {
         const json::object* first = kids->front().if_object();
         if (first == nullptr || !IsListItem(BlockType(*first))) Blank(inner);
         Blocks(*kids, inner, false);
       }
     } else if (type == "quote") {
-      TextLines(prefix, "> ", RichText(block, type), prefix + "> ", true);
+      TextLines(prefix, "> ", RichText(block, type), prefix + "> ", true, color);
       Inside(kids, prefix + "> ");
       Blank(prefix);
     } else if (type == "callout") {
@@ -226,6 +260,7 @@ class Writer {
       out_ += prefix;
       out_ += "<summary>";
       OneLine(RichText(block, type), false);
+      out_ += color;
       out_ += "</summary>\n";
       Blank(prefix);
       if (kids != nullptr) Blocks(*kids, prefix, false);
@@ -251,7 +286,9 @@ class Writer {
       const std::string_view url = NestedString(block, type, "url");
       std::string label = Caption(block, type);
       if (label.empty()) label = type == "embed" ? std::string("embed") : std::string(url);
-      Link(prefix, "", label, url);
+      // The block's type rides on the link's line; a link preview cannot be made again.
+      Link(prefix, "", label, url,
+           type == "link_preview" ? std::string() : " {type=\"" + std::string(type) + "\"}");
     } else if (type == "image" || type == "video" || type == "file" || type == "pdf" ||
                type == "audio") {
       const std::string_view url = MediaUrl(block, type);
@@ -259,7 +296,21 @@ class Writer {
       std::string label = Caption(block, type);
       if (label.empty() && type == "file") label = std::string(NestedString(block, type, "name"));
       if (label.empty() && type != "image") label = std::string(type);
-      Link(prefix, type == "image" ? "!" : "", label, url);
+      if (const std::string around = CaptionLink(block, type); type == "image" && !around.empty()) {
+        // A caption linked as a whole: the image stands in that link, as a badge does.
+        out_ += prefix;
+        out_ += "[![";
+        out_ += label;
+        out_ += "](";
+        out_ += url;
+        out_ += ")](";
+        out_ += around;
+        out_ += ")\n";
+        Blank(prefix);
+        return;
+      }
+      Link(prefix, type == "image" ? "!" : "", label, url,
+           type == "image" ? std::string() : " {type=\"" + std::string(type) + "\"}");
     } else if (type == "child_page" || type == "child_database") {
       const json::value* id = block.if_contains("id");
       std::string title(NestedString(block, type, "title"));
@@ -326,7 +377,7 @@ class Writer {
   // Rich text as lines: `lead` before the first, `inner` before each line after a break.
   // Nothing at all for empty text unless `always` (a list item still shows its marker).
   void TextLines(const std::string& prefix, std::string_view lead, const json::value* rich,
-                 const std::string& inner, bool always = false) {
+                 const std::string& inner, bool always = false, std::string_view suffix = {}) {
     std::string text;
     AppendRichTextMarkdownIn(text, rich, false);
     if (text.empty() && !always) return;
@@ -341,6 +392,7 @@ class Writer {
       out_ += inner;
       start = nl + 1;
     }
+    out_ += suffix;
     out_.push_back('\n');
   }
 
@@ -371,7 +423,21 @@ class Writer {
     out_ += prefix;
     out_ += "> [!";
     out_ += kind;
-    out_ += "]\n";
+    out_ += "]";
+    // An icon that is a picture rides on the marker line with the colour.
+    std::string attributes;
+    const json::object* callout = Member(block, "callout");
+    if (const json::object* icon = callout != nullptr ? Member(*callout, "icon") : nullptr) {
+      for (std::string_view source : {"external", "file"}) {
+        if (Member(*icon, source) == nullptr) continue;
+        attributes += " icon=\"" + std::string(NestedString(*icon, source, "url")) + "\"";
+        if (source == "file") attributes += " icon-source=\"file\"";
+      }
+    }
+    const std::string color = ColorAttribute(block, "callout");
+    if (!color.empty()) attributes += " " + color.substr(2, color.size() - 3);
+    if (!attributes.empty()) out_ += " {" + attributes.substr(1) + "}";
+    out_ += "\n";
     std::string lead = "> ";
     if (shown) {
       lead += emoji;
@@ -427,15 +493,38 @@ class Writer {
     return escaped;
   }
 
+  // The one link every item of the caption carries; empty when there is none or several.
+  static std::string CaptionLink(const json::object& block, std::string_view type) {
+    const json::object* member = Member(block, type);
+    const json::value* caption = member != nullptr ? member->if_contains("caption") : nullptr;
+    if (caption == nullptr || !caption->is_array() || caption->get_array().empty()) return {};
+    std::string link;
+    for (const json::value& element : caption->get_array()) {
+      const json::object* item = element.if_object();
+      if (item == nullptr) return {};
+      std::string_view url;
+      if (const json::value* href = item->if_contains("href"); href && href->is_string()) {
+        url = href->get_string();
+      } else if (const json::object* text = Member(*item, "text")) {
+        if (Member(*text, "link") != nullptr) url = NestedString(*text, "link", "url");
+      }
+      if (url.empty() || (!link.empty() && link != url)) return {};
+      link = std::string(url);
+    }
+    return link;
+  }
+
   void Link(const std::string& prefix, std::string_view bang, std::string_view label,
-            std::string_view url) {
+            std::string_view url, std::string_view attributes = {}) {
     out_ += prefix;
     out_ += bang;
     out_.push_back('[');
     out_ += label;
     out_ += "](";
     out_ += url;
-    out_ += ")\n";
+    out_ += ")";
+    out_ += attributes;
+    out_ += "\n";
     Blank(prefix);
   }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Blocks as Markdown, in the dialect markdown_to_blocks reads: annotations, links, mentions
-// and equations in rich text; nested children by indentation (or inside `>` and
+// Blocks as Markdown, in the dialect markdown_to_blocks reads: annotations (colour and
+// underline as <span>), links, mentions (as <mention-…> tags) and equations in rich text;
+// block colour as a trailing {color="…"}; nested children by indentation (or inside `>` and
 // `<details>`); tables as GFM tables. Blocks may be in the service's form (rich text with
 // `plain_text`, children fetched under `_children`) or in the form we write (`text.content`,
 // children under the type member's `children`). A markup character is escaped only where it

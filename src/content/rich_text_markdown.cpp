@@ -39,7 +39,10 @@ struct Piece {
   std::string_view text;
   std::string link;
   std::uint8_t marks = 0;
+  std::string_view color;  // empty for the default
   bool equation = false;
+  std::string mention;  // a mention's opening tag; `text` is its name
+  std::string mention_close;
 };
 
 std::string NotionPageUrl(std::string_view id) {
@@ -57,7 +60,10 @@ Piece ReadItem(const json::object& item) {
   p.marks = static_cast<std::uint8_t>((Flag(annotations, "bold") ? kBold : 0) |
                                       (Flag(annotations, "italic") ? kItalic : 0) |
                                       (Flag(annotations, "strikethrough") ? kStrikethrough : 0) |
-                                      (Flag(annotations, "code") ? kCode : 0));
+                                      (Flag(annotations, "code") ? kCode : 0) |
+                                      (Flag(annotations, "underline") ? kUnderline : 0));
+  p.color = StringAt(annotations, "color");
+  if (ColorIndex(p.color) == 0) p.color = {};
   if (type == "equation" || (type.empty() && item.contains("equation"))) {
     p.equation = true;
     p.text = StringAt(ObjectAt(&item, "equation"), "expression");
@@ -72,15 +78,38 @@ Piece ReadItem(const json::object& item) {
     p.link = std::string(StringAt(ObjectAt(ObjectAt(&item, "text"), "link"), "url"));
   // The service's links inside a workspace are paths: "/1178006e41a04ffe85f2bdd74354a187".
   if (!p.link.empty() && p.link[0] == '/') p.link = "https://www.notion.so" + p.link;
-  if (type == "mention") {
+  if (type == "mention" || (type.empty() && item.contains("mention"))) {
     const json::object* mention = ObjectAt(&item, "mention");
-    const std::string_view kind = StringAt(mention, "type");
-    if (kind == "user" || kind == "date") {
-      p.link.clear();  // a person or a date reads as its text
-    } else if (p.link.empty() && (kind == "page" || kind == "database")) {
-      const std::string_view id = StringAt(ObjectAt(mention, kind), "id");
-      if (!id.empty()) p.link = NotionPageUrl(id);
+    std::string_view kind = StringAt(mention, "type");
+    if (kind.empty() && mention != nullptr && !mention->empty()) kind = mention->begin()->key();
+    const json::object* body = ObjectAt(mention, kind);
+    auto attribute = [&](std::string_view name, std::string_view value) {
+      if (value.empty()) return;
+      p.mention += " " + std::string(name) + "=\"" + std::string(value) + "\"";
+    };
+    if (kind == "user") {
+      p.mention = "<mention-user";
+      attribute("url", "user://" + std::string(StringAt(body, "id")));
+    } else if (kind == "page" || kind == "database") {
+      p.mention = "<mention-" + std::string(kind);
+      attribute("url", NotionPageUrl(StringAt(body, "id")));
+    } else if (kind == "date") {
+      p.mention = "<mention-date";
+      attribute("start", StringAt(body, "start"));
+      attribute("end", StringAt(body, "end"));
+      attribute("time-zone", StringAt(body, "time_zone"));
+    } else if (kind == "link_preview") {
+      p.mention = "<mention-link-preview";
+      attribute("url", StringAt(body, "url"));
+    } else {
+      return p;  // another kind of mention reads as its text and link
     }
+    p.mention_close = p.mention.substr(0, p.mention.find(' '));
+    p.mention_close.insert(1, "/");
+    p.mention_close += ">";
+    p.mention += p.text.empty() ? "/>" : ">";
+    if (p.text.empty()) p.mention_close.clear();
+    p.link.clear();
   }
   return p;
 }
@@ -133,6 +162,13 @@ void AppendEscaped(std::string& out, std::string_view text, const EscapeContext&
         break;
       }
       case '|': escape = ctx.in_cell; break;
+      case '{': {
+        // What reads as an attribute list: {name="…"
+        std::size_t j = i + 1;
+        while (j < text.size() && ((text[j] >= 'a' && text[j] <= 'z') || text[j] == '-')) ++j;
+        escape = j > i + 1 && text.substr(j, 2) == "=\"";
+        break;
+      }
       default: break;
     }
     if (escape) out.push_back('\\');
@@ -156,8 +192,27 @@ void AppendCode(std::string& out, std::string_view code) {
   out += fence;
 }
 
+void AppendMarked(std::string& out, const Piece& p, const EscapeContext& ctx,
+                  std::string_view rest_after);
+
+// Underline and colour as a <span> around the piece, as the service's Markdown writes them.
 void AppendPiece(std::string& out, const Piece& p, const EscapeContext& ctx,
                  std::string_view rest_after) {
+  const bool underline = (p.marks & kUnderline) != 0;
+  if (!underline && p.color.empty()) {
+    AppendMarked(out, p, ctx, rest_after);
+    return;
+  }
+  out += "<span";
+  if (!p.color.empty()) out += " color=\"" + std::string(p.color) + "\"";
+  if (underline) out += " underline=\"true\"";
+  out += ">";
+  AppendMarked(out, p, ctx, {});
+  out += "</span>";
+}
+
+void AppendMarked(std::string& out, const Piece& p, const EscapeContext& ctx,
+                  std::string_view rest_after) {
   if (p.equation) {
     out.push_back('$');
     out.append(p.text);
@@ -170,7 +225,16 @@ void AppendPiece(std::string& out, const Piece& p, const EscapeContext& ctx,
   while (lead < text.size() && IsSpace(text[lead])) ++lead;
   std::size_t trail = text.size();
   while (trail > lead && IsSpace(text[trail - 1])) --trail;
-  if (p.marks == 0 || lead == trail) {
+  if (!p.mention.empty() && lead == trail) {
+    out += p.mention;
+    out += p.mention_close;
+    return;
+  }
+  if ((p.marks & ~kUnderline) == 0 && p.mention.empty()) {
+    AppendEscaped(out, text, ctx, rest_after);
+    return;
+  }
+  if (lead == trail) {
     AppendEscaped(out, text, ctx, rest_after);
     return;
   }
@@ -181,7 +245,11 @@ void AppendPiece(std::string& out, const Piece& p, const EscapeContext& ctx,
   if (p.marks & kStrikethrough) open += "~~";
   out += open;
   const std::string_view core = text.substr(lead, trail - lead);
-  if (p.marks & kCode) {
+  if (!p.mention.empty()) {
+    out += p.mention;
+    AppendEscaped(out, core, ctx, {});
+    out += p.mention_close;
+  } else if (p.marks & kCode) {
     AppendCode(out, core);
   } else {
     AppendEscaped(out, core, ctx, {});

@@ -63,15 +63,38 @@ std::string_view LinkOf(const json::object& item) {
   return text != nullptr ? StringAt(ObjectAt(*text, "link"), "url") : std::string_view();
 }
 
+bool IsMention(const json::object& item) {
+  return StringAt(&item, "type") == "mention" ||
+         (StringAt(&item, "type").empty() && item.contains("mention"));
+}
+
+// What a mention names: its kind and ID (a date: its values), the same in the fetched and the
+// written form.
+std::string MentionKey(const json::object& item) {
+  const json::object* mention = ObjectAt(item, "mention");
+  if (mention == nullptr) return {};
+  std::string_view kind = StringAt(mention, "type");
+  if (kind.empty() && !mention->empty()) kind = mention->begin()->key();
+  const json::object* body = ObjectAt(*mention, kind);
+  std::string key(kind);
+  for (const char* member : {"id", "start", "end", "time_zone", "url"}) {
+    key += '|';
+    key += StringAt(body, member);
+  }
+  return key;
+}
+
 // What Markdown shows of an item's look, as one comparable string.
 std::string VisibleStyle(const json::object& item) {
   const json::object* a = ObjectAt(item, "annotations");
   std::string key;
-  for (const char* flag : {"bold", "italic", "strikethrough", "code"}) {
+  for (const char* flag : {"bold", "italic", "strikethrough", "code", "underline"}) {
     key.push_back(FlagAt(a, flag) ? '1' : '0');
   }
-  key.push_back(IsEquation(item) ? 'e' : 't');
-  key.append(LinkOf(item));
+  const std::string_view color = StringAt(a, "color");
+  key.append(color.empty() ? std::string_view("default") : color);
+  key.push_back(IsEquation(item) ? 'e' : IsMention(item) ? 'm' : 't');
+  key.append(IsMention(item) ? MentionKey(item) : std::string(LinkOf(item)));
   return key;
 }
 
@@ -132,17 +155,17 @@ std::vector<Cell> Cells(const json::array& items, StyleTable& styles) {
 
 bool Same(const Cell& a, const Cell& b) { return a.c == b.c && a.style == b.style; }
 
-json::object FreshTextItem(std::string_view content, const json::object& edited,
-                           const json::object* inherited) {
+// The file shows every annotation (colour and underline as <span>): new text takes them all
+// from what was written.
+json::object FreshTextItem(std::string_view content, const json::object& edited) {
   const json::object* a = ObjectAt(edited, "annotations");
-  const json::object* from = inherited != nullptr ? ObjectAt(*inherited, "annotations") : nullptr;
   json::object annotations;
   annotations["bold"] = FlagAt(a, "bold");
   annotations["italic"] = FlagAt(a, "italic");
   annotations["strikethrough"] = FlagAt(a, "strikethrough");
-  annotations["underline"] = FlagAt(from, "underline");
+  annotations["underline"] = FlagAt(a, "underline");
   annotations["code"] = FlagAt(a, "code");
-  const std::string_view color = StringAt(from, "color");
+  const std::string_view color = StringAt(a, "color");
   annotations["color"] = color.empty() ? std::string_view("default") : color;
   json::object text;
   text["content"] = content;
@@ -256,8 +279,8 @@ json::array MergeRichText(const json::array& held, const json::array& held_as_re
     }
     const int item = new_cells[j].item;
     const json::object& source = edited[item].get_object();
-    if (IsEquation(source)) {
-      out.emplace_back(source);
+    if (IsEquation(source) || IsMention(source)) {
+      out.emplace_back(IsMention(source) ? WritableRichTextItem(source) : json::object(source));
       while (j < new_cells.size() && new_cells[j].item == item) ++j;
       continue;
     }
@@ -269,10 +292,9 @@ json::array MergeRichText(const json::array& held, const json::array& held_as_re
          ++j) {
       end = new_cells[j].off + new_cells[j].len;
     }
-    const json::object* inherited = from >= 0 ? held[from].if_object() : nullptr;
     const std::string_view text = ItemText(source).substr(begin, end - begin);
     for (const std::string& piece : util::SplitUtf16(text)) {
-      out.emplace_back(FreshTextItem(piece, source, inherited));
+      out.emplace_back(FreshTextItem(piece, source));
     }
   }
   return out;

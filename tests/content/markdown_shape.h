@@ -21,7 +21,7 @@ inline bool On(const boost::json::object* a, const char* k) {
 // neighbouring items with the same marks read as one.
 inline std::string Rich(const boost::json::value* rich) {
   struct Item {
-    std::string text, marks, link;
+    std::string text, marks, link, color;
     bool equation = false;
   };
   std::vector<Item> items;
@@ -29,12 +29,28 @@ inline std::string Rich(const boost::json::value* rich) {
   for (const boost::json::value& element : rich->get_array()) {
     const boost::json::object& item = element.as_object();
     Item it;
-    if (item.contains("equation")) {
+    if (item.contains("mention")) {
+      // A mention is its kind and what it names; its shown name is the service's to fill.
+      const boost::json::object& m = item.at("mention").as_object();
+      std::string kind = Str(m.if_contains("type"));
+      if (kind.empty() && !m.empty()) kind = m.begin()->key();
+      it.text = "@" + kind + boost::json::serialize(m.at(kind));
+      if (kind == "date") {
+        boost::json::object date = m.at(kind).as_object();
+        for (const char* k : {"end", "time_zone"}) {
+          if (date.contains(k) && date.at(k).is_null()) date.erase(k);
+        }
+        it.text = "@date" + boost::json::serialize(date);
+      } else if (kind != "link_preview") {
+        it.text = "@" + kind + ":" + Str(m.at(kind).as_object().if_contains("id"));
+      }
+      it.marks = "m";
+    } else if (item.contains("equation")) {
       it.equation = true;
       it.text = Str(item.at("equation").as_object().if_contains("expression"));
       items.push_back(it);
       continue;
-    }
+    } else {
     it.text = item.contains("plain_text") ? Str(item.if_contains("plain_text"))
                                           : Str(item.at("text").as_object().if_contains("content"));
     it.link = Str(item.if_contains("href"));
@@ -43,13 +59,16 @@ inline std::string Rich(const boost::json::value* rich) {
       if (l != nullptr && l->is_object()) it.link = Str(l->as_object().if_contains("url"));
     }
     if (!it.link.empty() && it.link[0] == '/') it.link = "https://www.notion.so" + it.link;
+    }
     const boost::json::value* a = item.if_contains("annotations");
     const boost::json::object* an = a != nullptr ? a->if_object() : nullptr;
-    for (const char* mark : {"bold", "italic", "strikethrough", "code"}) {
+    for (const char* mark : {"bold", "italic", "strikethrough", "code", "underline"}) {
       if (On(an, mark)) it.marks += mark[0];
     }
+    const std::string color = an != nullptr ? Str(an->if_contains("color")) : std::string();
+    if (!color.empty() && color != "default") it.color = color;
     if (!items.empty() && !items.back().equation && items.back().marks == it.marks &&
-        items.back().link == it.link) {
+        items.back().link == it.link && items.back().color == it.color) {
       items.back().text += it.text;
     } else {
       items.push_back(it);
@@ -63,6 +82,8 @@ inline std::string Rich(const boost::json::value* rich) {
     }
     std::string text = it.text;
     if (it.marks.find('c') != std::string::npos) text = "`" + text + "`";
+    if (it.marks.find('u') != std::string::npos) text = "+" + text + "+";
+    if (!it.color.empty()) text = "<" + it.color + ">" + text + "</>";
     if (it.marks.find('s') != std::string::npos) text = "~" + text + "~";
     if (it.marks.find('i') != std::string::npos) text = "_" + text + "_";
     if (it.marks.find('b') != std::string::npos) text = "**" + text + "**";
@@ -79,18 +100,30 @@ inline std::string Block(const boost::json::object& b) {
   const boost::json::object& m = b.at(type).as_object();
   std::string out = type;
   if (type == "to_do") out += On(&m, "checked") ? "[x]" : "[ ]";
+  if (const std::string color = Str(m.if_contains("color")); !color.empty() && color != "default") {
+    out += "{" + color + "}";
+  }
+  if (On(&m, "is_toggleable")) out += "(toggle)";
   if (type == "code") out += "(" + Str(m.if_contains("language")) + ")";
   if (type == "callout") {
     const boost::json::value* icon = m.if_contains("icon");
-    out +=
-        "(" +
-        (icon != nullptr && icon->is_object() ? Str(icon->as_object().if_contains("emoji")) : "") +
-        ")";
+    std::string shown;
+    if (icon != nullptr && icon->is_object()) {
+      const boost::json::object& i = icon->as_object();
+      shown = Str(i.if_contains("emoji"));
+      for (const char* source : {"external", "file"}) {
+        if (const boost::json::value* f = i.if_contains(source); f != nullptr && f->is_object()) {
+          shown = Str(f->as_object().if_contains("url"));
+        }
+      }
+    }
+    out += "(" + shown + ")";
   }
-  if (type == "image") {
+  if (type == "image" || type == "video" || type == "file" || type == "pdf" || type == "audio") {
     const char* source = m.contains("external") ? "external" : "file";
     out += "(" + Str(m.at(source).as_object().if_contains("url")) + ")";
   }
+  if (type == "bookmark" || type == "embed") out += "(" + Str(m.if_contains("url")) + ")";
   if (type == "equation") out += ":" + Str(m.if_contains("expression"));
   if (m.contains("rich_text")) out += ":" + Rich(m.if_contains("rich_text"));
   if (const std::string caption = Rich(m.if_contains("caption")); !caption.empty()) {

@@ -32,6 +32,23 @@ json::object Read(const std::string& text, bool bold = false) {
   return item;
 }
 
+// The file shows underline and colour too (<span underline="true" color="red">).
+json::object Shown(const std::string& text, const std::string& color = "default",
+                   bool bold = false) {
+  json::object item = Read(text, bold);
+  json::object annotations{{"underline", true}};
+  if (bold) annotations["bold"] = true;
+  if (color != "default") annotations["color"] = color;
+  item["annotations"] = std::move(annotations);
+  return item;
+}
+
+// A mention as the edit file reads it back: its ID and the name it shows.
+const json::object kMentionRead = json::parse(R"({"type":"mention","mention":{"user":{"id":"u1"}},
+    "plain_text":"@Ada"})").as_object();
+const json::object kEquationRead = json::parse(R"({"type":"equation",
+    "equation":{"expression":"x^2"}})").as_object();
+
 // Each result item as "text|colour|underline|bold" or "@mention" / "$equation".
 std::string Summary(const json::array& items) {
   std::string out;
@@ -56,24 +73,40 @@ std::string Summary(const json::array& items) {
 TEST(MergeRichText, UnchangedRunsKeepTheirItemsAndChangedOnesTakeTheEdit) {
   const json::array held{Held("Ask "), kMention, Held(" about "), Held("red tpyo", "red"),
                          Held(" and "), kEquation};
-  // How the file shows it: mention and equation as their plain text.
-  const json::array as_read{Read("Ask @Ada about red tpyo and x^2")};
+  // How the file shows it: every annotation, the mention by its ID, the equation.
+  const json::array as_read{Shown("Ask "), kMentionRead, Shown(" about "),
+                            Shown("red tpyo", "red"), Shown(" and "), kEquationRead};
+  const json::object kOther = json::parse(R"({"type":"mention","mention":{"user":{"id":"u2"}},
+      "plain_text":"@Bo"})").as_object();
   struct Case {
     const char* name;
     json::array edited;
     const char* want;
   } cases[] = {
-      {"nothing changed", {Read("Ask @Ada about red tpyo and x^2")},
+      {"nothing changed", as_read,
        "Ask |default|u|; @u1;  about |default|u|; red tpyo|red|u|;  and |default|u|; $x^2; "},
       {"a word fixed inside red text: the fix stays red and underlined",
-       {Read("Ask @Ada about red typo and x^2")},
+       {Shown("Ask "), kMentionRead, Shown(" about "), Shown("red typo", "red"), Shown(" and "),
+        kEquationRead},
        "Ask |default|u|; @u1;  about |default|u|; red typo|red|u|;  and |default|u|; $x^2; "},
-      {"a word made bold", {Read("Ask @Ada "), Read("about", true), Read(" red tpyo and x^2")},
+      {"a word made bold",
+       {Shown("Ask "), kMentionRead, Shown(" "), Shown("about", "default", true), Shown(" "),
+        Shown("red tpyo", "red"), Shown(" and "), kEquationRead},
        "Ask |default|u|; @u1;  |default|u|; about|default|u|b;  |default|u|; "
        "red tpyo|red|u|;  and |default|u|; $x^2; "},
-      {"the mention removed", {Read("Ask  about red tpyo and x^2")},
+      {"the colour taken off a word (its span removed)",
+       {Shown("Ask "), kMentionRead, Shown(" about red tpyo and "), kEquationRead},
+       "Ask |default|u|; @u1;  about |default|u|; red tpyo|default|u|;  and |default|u|; $x^2; "},
+      {"the mention removed",
+       {Shown("Ask  about "), Shown("red tpyo", "red"), Shown(" and "), kEquationRead},
        "Ask |default|u|;  about |default|u|; red tpyo|red|u|;  and |default|u|; $x^2; "},
-      {"text typed at the end", {Read("Ask @Ada about red tpyo and x^2!")},
+      {"another person mentioned in its place",
+       {Shown("Ask "), kOther, Shown(" about "), Shown("red tpyo", "red"), Shown(" and "),
+        kEquationRead},
+       "Ask |default|u|; @u2;  about |default|u|; red tpyo|red|u|;  and |default|u|; $x^2; "},
+      {"text typed at the end",
+       {Shown("Ask "), kMentionRead, Shown(" about "), Shown("red tpyo", "red"), Shown(" and "),
+        kEquationRead, Read("!")},
        "Ask |default|u|; @u1;  about |default|u|; red tpyo|red|u|;  and |default|u|; $x^2; "
        "!|default||; "},
   };
@@ -85,7 +118,7 @@ TEST(MergeRichText, UnchangedRunsKeepTheirItemsAndChangedOnesTakeTheEdit) {
 
 TEST(MergeRichText, LongEditsAreSplitAtTheServicesLimit) {
   const json::array merged =
-      MergeRichText({Held("x")}, {}, {Read("x" + std::string(4500, 'a'))});
+      MergeRichText({Held("x")}, {}, {Shown("x" + std::string(4500, 'a'))});
   EXPECT_EQ(Summary(merged), "x|default|u|; " + std::string(2000, 'a') + "|default|u|; " +
                                  std::string(2000, 'a') + "|default|u|; " +
                                  std::string(500, 'a') + "|default|u|; ");

@@ -16,7 +16,7 @@ Result<void> RunBlockAppend(const BlockAppendOptions& opts, Session& s) {
   auto parent_id_arg = util::ResolveBlockIDArg(opts.parent);
   if (!parent_id_arg) return std::unexpected(parent_id_arg.error());
   const std::string parent_id = std::move(*parent_id_arg);
-  auto blocks = BlocksFromArguments(s.ctx(), {opts.text, opts.file, opts.type, opts.lang});
+  auto blocks = BlocksFromArguments(s.ctx(), {opts.text, opts.file, opts.type, opts.lang, opts.base_url});
   if (!blocks) return std::unexpected(blocks.error());
   if (blocks->empty()) return Fail("no content to append");
 
@@ -55,7 +55,10 @@ std::unique_ptr<cli::Command> NewBlockAppendCmd(RunFn<BlockAppendOptions> run) {
       .String("file", 0, "",
               "Read content from a Markdown file ('-' for standard input; see 'quillet help "
               "markdown')",
-              &BlockAppendOptions::file);
+              &BlockAppendOptions::file)
+      .String("base-url", 0, "",
+              "Absolute URL that relative links and images in --file are resolved against",
+              &BlockAppendOptions::base_url);
   SetRun<BlockAppendOptions>(*cmd, std::move(run),
                              {{&BlockAppendOptions::parent, &BlockAppendOptions::text}});
   return cmd;

@@ -21,7 +21,7 @@ Result<void> RunBlockInsert(const BlockInsertOptions& opts, Session& s) {
   auto after_id_arg = util::ResolveBlockIDArg(after_flag);
   if (!after_id_arg) return std::unexpected(after_id_arg.error());
   const std::string after_id = std::move(*after_id_arg);
-  auto blocks = BlocksFromArguments(s.ctx(), {opts.text, opts.file, opts.type, opts.lang});
+  auto blocks = BlocksFromArguments(s.ctx(), {opts.text, opts.file, opts.type, opts.lang, opts.base_url});
   if (!blocks) return std::unexpected(blocks.error());
 
   // An empty file still sends its (empty) list: the service decides what that means.
@@ -50,7 +50,10 @@ std::unique_ptr<cli::Command> NewBlockInsertCmd(RunFn<BlockInsertOptions> run) {
       .String("type", 't', "paragraph", "Block type", &BlockInsertOptions::type)
       .String("lang", 0, "plain text", "Language for code blocks", &BlockInsertOptions::lang)
       .String("file", 0, "", "Read content from a Markdown file ('-' for standard input)",
-              &BlockInsertOptions::file);
+              &BlockInsertOptions::file)
+      .String("base-url", 0, "",
+              "Absolute URL that relative links and images in --file are resolved against",
+              &BlockInsertOptions::base_url);
   SetRun<BlockInsertOptions>(*cmd, std::move(run),
                              {{&BlockInsertOptions::parent, &BlockInsertOptions::text}});
   return cmd;

@@ -7,6 +7,7 @@
 #include <istream>
 
 #include "content/append_children.h"
+#include "content/inline_runs.h"
 #include "content/markdown_to_blocks.h"
 #include "content/write_blocks.h"
 #include "util/read_file.h"
@@ -25,10 +26,48 @@ Result<std::string> ReadFileOrStdin(const Context& ctx, const std::string& path)
   return data;
 }
 
-Result<boost::json::array> MarkdownFileBlocks(const Context& ctx, const std::string& path) {
+namespace {
+
+std::string Count(std::size_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// One line for every link left out, so that a long document does not fill the terminal.
+void NoteDroppedLinks(const Context& ctx, const content::DroppedLinks& dropped) {
+  if (dropped.total() == 0) return;
+  std::string note = "Note: ";
+  if (dropped.relative > 0) {
+    note += Count(dropped.relative, "relative link", "relative links");
+    if (dropped.too_long > 0) note += " and ";
+  }
+  if (dropped.too_long > 0) {
+    note += Count(dropped.too_long, "link over 2000 characters", "links over 2000 characters");
+  }
+  note += dropped.total() == 1 ? " was" : " were";
+  note += " left out (the service stores only absolute links of up to 2000 characters); their "
+          "text is kept";
+  if (dropped.relative > 0) note += ". --base-url URL makes relative links absolute";
+  ctx.Err() << note << "\n";
+}
+
+}  // namespace
+
+Result<boost::json::array> MarkdownFileBlocks(const Context& ctx, const std::string& path,
+                                              std::string_view base_url) {
+  content::MarkdownOptions options;
+  if (!base_url.empty()) {
+    if (content::ResolveLink(base_url, "").empty()) {
+      return Fail(ErrorKind::kUsage, "--base-url must be an absolute URL such as "
+                                     "https://github.com/owner/repo/blob/main/");
+    }
+    options.base_url = std::string(base_url);
+  }
+  content::DroppedLinks dropped;
+  options.dropped = &dropped;
   auto data = ReadFileOrStdin(ctx, path);
   if (!data) return Wrap("read file", data.error());
-  boost::json::array blocks = content::parseMarkdownToBlocks(*data);
+  boost::json::array blocks = content::parseMarkdownToBlocks(*data, options);
+  NoteDroppedLinks(ctx, dropped);
   // Refused before the first request, so that a long document is never left half written.
   if (auto fits = content::CheckBlockLimits(blocks); !fits)
     return Wrap("check blocks", fits.error());
@@ -37,7 +76,8 @@ Result<boost::json::array> MarkdownFileBlocks(const Context& ctx, const std::str
 
 Result<boost::json::array> BlocksFromArguments(const Context& ctx, const BlockContent& content) {
   const std::string file(content.file);
-  if (!file.empty()) return MarkdownFileBlocks(ctx, file);
+  if (!file.empty()) return MarkdownFileBlocks(ctx, file, content.base_url);
+  if (!content.base_url.empty()) return Fail(ErrorKind::kUsage, "--base-url needs --file");
   const std::string text(content.text);
   std::string type(content.type);
   if (type.empty()) type = "paragraph";

@@ -13,8 +13,11 @@ namespace quillet::commands {
 Result<std::string> ReadFileOrStdin(const Context& ctx, const std::string& path);
 
 // The blocks of a Markdown file ("-": standard input), checked against the service's limits
-// before anything is sent. Errors: "read file: %w", "check blocks: %w".
-Result<boost::json::array> MarkdownFileBlocks(const Context& ctx, const std::string& path);
+// before anything is sent. Relative links are resolved against `base_url` when given; links
+// the service cannot store are dropped (their text kept) and counted in one note on stderr.
+// Errors: "read file: %w", "check blocks: %w", a `base_url` that is not an absolute URL.
+Result<boost::json::array> MarkdownFileBlocks(const Context& ctx, const std::string& path,
+                                              std::string_view base_url = {});
 
 // What `block append` and `block insert` are given for their content.
 struct BlockContent {
@@ -22,6 +25,7 @@ struct BlockContent {
   std::string_view file;  // --file
   std::string_view type;  // --type
   std::string_view lang;  // --lang
+  std::string_view base_url;  // --base-url
 };
 
 // The blocks of `block append` / `block insert`: from --file (Markdown; "-" reads standard

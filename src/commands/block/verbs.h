@@ -34,6 +34,7 @@ struct BlockAppendOptions {
   std::string type;
   std::string lang;
   std::string file;
+  std::string base_url;  // what relative links in --file are resolved against
 };
 Result<void> RunBlockAppend(const BlockAppendOptions& opts, Session& s);
 std::unique_ptr<cli::Command> NewBlockAppendCmd(RunFn<BlockAppendOptions> run = RunBlockAppend);
@@ -45,6 +46,7 @@ struct BlockInsertOptions {
   std::string type;
   std::string lang;
   std::string file;
+  std::string base_url;  // what relative links in --file are resolved against
 };
 Result<void> RunBlockInsert(const BlockInsertOptions& opts, Session& s);
 std::unique_ptr<cli::Command> NewBlockInsertCmd(RunFn<BlockInsertOptions> run = RunBlockInsert);

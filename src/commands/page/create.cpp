@@ -94,9 +94,12 @@ Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
   if (!opts.file.empty() && !body_text.empty()) {
     return Fail(ErrorKind::kUsage, "--body and --file cannot be used together");
   }
+  if (!opts.base_url.empty() && opts.file.empty()) {
+    return Fail(ErrorKind::kUsage, "--base-url needs --file");
+  }
   json::array file_blocks;
   if (!opts.file.empty()) {
-    auto blocks = MarkdownFileBlocks(s.ctx(), opts.file);
+    auto blocks = MarkdownFileBlocks(s.ctx(), opts.file, opts.base_url);
     if (!blocks) return std::unexpected(blocks.error());
     file_blocks = std::move(*blocks);
     // As the service's own Markdown does: a first "# " line is the page's title, not its
@@ -175,6 +178,9 @@ std::unique_ptr<cli::Command> NewPageCreateCmd(RunFn<PageCreateOptions> run) {
               "Page body from a Markdown file ('-' for standard input; see 'quillet help "
               "markdown')",
               &PageCreateOptions::file)
+      .String("base-url", 0, "",
+              "Absolute URL that relative links and images in --file are resolved against",
+              &PageCreateOptions::base_url)
       .Bool("db", 0, false, "Create under a database (properties as key=value args)",
             &PageCreateOptions::db);
   SetRun<PageCreateOptions>(

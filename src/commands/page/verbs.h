@@ -33,6 +33,7 @@ struct PageCreateOptions {
   std::string title;
   std::string body;
   std::string file;  // Markdown body; "-" reads standard input
+  std::string base_url;  // what relative links in --file are resolved against
   bool db = false;
 };
 Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s);

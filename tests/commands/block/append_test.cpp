@@ -172,7 +172,6 @@ TEST(BlockAppend, LimitsAreCheckedBeforeTheFirstRequest) {
        "Error: check blocks: block 1 (code): 101 rich-text items; the service takes at most 100 "
        "(simplify its formatting or split it)\n"},
       {"$$\n" + std::string(1001, 'x') + "\n$$", "Error: check blocks: block 1 (equation): an equation over 1000 characters\n"},
-      {"[x](https://e.x/" + std::string(2000, 'a') + ")", "Error: check blocks: block 1 (paragraph): a link over 2000 characters\n"},
   };
   for (const Case& c : cases) {
     FakeNotion fake;

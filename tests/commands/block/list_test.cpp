@@ -155,7 +155,8 @@ TEST(BlockList, FixtureOfEveryTypeAndAnUnwrappedError) {
   }
   auto md = RunCli(fake, {"block", "list", "ba5e0000000000000000000000000001", "--md", "--depth", "1"});
   EXPECT_NE(md.out.find("[Competitor page, March snapshot]("), std::string::npos);
-  EXPECT_NE(md.out.find("[video](https://www.youtube.com/watch?v=aBcD3fGh1Jk)\n\n"), std::string::npos);
+  EXPECT_NE(md.out.find("[video](https://www.youtube.com/watch?v=aBcD3fGh1Jk) {type=\"video\"}\n\n"),
+            std::string::npos);
 
   FakeNotion failing;
   failing.On("GET", "/v1/blocks/ba5e0000000000000000000000000001/children", 404,

@@ -253,6 +253,39 @@ TEST_F(EditTest, FixingAWordKeepsTheMentionAndTheRedTextBesideIt) {
   EXPECT_FALSE(body.at("paragraph").as_object().contains("color"));
 }
 
+// Mentions, colours and underline are text in the file: the paragraph is editable, a colour
+// changed in its <span> is written, and the mention is sent back by its ID.
+TEST_F(EditTest, MentionsAndColoursAreTextThatCanBeEdited) {
+  json::object mention = Raw(R"({"type":"mention","mention":{"type":"user","user":{"object":"user",
+      "id":"u-ada","name":"Ada Lovelace"}},"annotations":{"bold":false,"italic":false,
+      "strikethrough":false,"underline":false,"code":false,"color":"default"},
+      "plain_text":"@Ada Lovelace","href":null})");
+  json::object heading = Block("h1", "heading_2", "Plan");
+  heading["heading_2"].as_object()["color"] = "blue";
+  const json::object paragraph =
+      Block("p1", "paragraph", "", {Item("Ask "), mention, Item(" about the "), Item("red words", "red")});
+  Blocks({paragraph, heading});
+  Recheck();
+  Current(paragraph);
+  fake_.On("PATCH", "/v1/blocks/p1", 200, "{}");
+  auto r = Sed("s/color=\"red\">red/color=\"green\">green/");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string seen = ReadFile(dir_.File("seen.md"));
+  EXPECT_NE(seen.find("Ask <mention-user url=\"user://u-ada\">@Ada Lovelace</mention-user> about "
+                      "the <span color=\"red\">red words</span>\n"),
+            std::string::npos)
+      << seen;
+  EXPECT_NE(seen.find("## Plan {color=\"blue\"}\n"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("<!-- keep: "), std::string::npos) << seen;
+  ASSERT_EQ(Writes(), (std::vector<std::string>{kGetPage, "PATCH /v1/blocks/p1"}));
+  const json::value body = Body(3);
+  const json::array& sent = body.at("paragraph").at("rich_text").as_array();
+  ASSERT_EQ(sent.size(), 4u) << json::serialize(sent);
+  EXPECT_EQ(sent[1].at("mention").at("user"), (json::object{{"id", "u-ada"}}));
+  EXPECT_EQ(sent[3].at("text").at("content"), "green words");
+  EXPECT_EQ(sent[3].at("annotations").at("color"), "green");
+}
+
 TEST_F(EditTest, InsertDeleteAndMoveWriteOnlyTheDifference) {
   struct Case {
     const char* name;
@@ -277,7 +310,7 @@ TEST_F(EditTest, InsertDeleteAndMoveWriteOnlyTheDifference) {
        "0 changed, 1 added, 1 removed"},
       // Moved to the end: re-created after the last block from what the page holds (its
       // colour comes along), then the original goes.
-      {"moved", "/^Alpha$/d; $a Alpha", {kGetPage, "PATCH " + kChildren, "DELETE /v1/blocks/a"},
+      {"moved", "/^Alpha /d; $a Alpha {color=\"blue\"}", {kGetPage, "PATCH " + kChildren, "DELETE /v1/blocks/a"},
        R"({"children":[{"object":"block","type":"paragraph","paragraph":{"rich_text":[
           {"type":"text","text":{"content":"Alpha","link":null},"annotations":{"bold":false,
           "italic":false,"strikethrough":false,"underline":false,"code":false,"color":"default"}}],
