@@ -119,7 +119,11 @@ std::optional<json::object> UpdateBody(const EditEntry& held, const EditEntry& e
   json::object member;
   if (const json::object* m = Member(edited.written)) member = *m;
   member.erase("children");
-  member.erase("color");  // Markdown has no colour: the block keeps its own
+  // The file shows a block's colour as a trailing {color="…"}: taken off there, it goes back
+  // to default; a type whose Markdown shows no colour keeps its own.
+  if (!member.contains("color") && held_member != nullptr && held_member->contains("color")) {
+    if (held.key.find("{color=") != std::string::npos) member["color"] = "default";
+  }
   for (const char* key : {"rich_text", "caption"}) {
     json::value* rich = member.if_contains(key);
     const json::array* was = ArrayAt(held_member, key);

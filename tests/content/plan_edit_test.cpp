@@ -215,3 +215,25 @@ TEST(PlanEditTest, LongRepetitivePagesGiveTheEditsOwnWrites) {
 
 }  // namespace
 }  // namespace quillet::content
+
+namespace quillet::content {
+namespace {
+
+// A block colour is part of the file: changed there it is written, taken off it goes back to
+// default, and a colour the file does not show is left alone.
+TEST(PlanEditTest, BlockColourFollowsTheFile) {
+  json::object blue = WithId("h", "heading_2", "Plan for the second quarter");
+  blue["heading_2"].as_object()["color"] = "blue";
+  auto colour_sent = [&](const std::string& md) -> std::string {
+    Planned p = Plan(json::array{blue}, Replace(0, md));
+    if (!p.error.empty()) return "error: " + p.error;
+    if (p.writes.empty()) return "none";
+    return p.writes[0];
+  };
+  EXPECT_EQ(colour_sent("## Plan for the second quarter {color=\"blue\"}"), "none");
+  EXPECT_EQ(colour_sent("## Plan for the second quarter {color=\"red\"}").substr(0, 8), "update h");
+  EXPECT_EQ(colour_sent("## Plan for the second quarter").substr(0, 8), "update h");
+}
+
+}  // namespace
+}  // namespace quillet::content
