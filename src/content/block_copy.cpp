@@ -360,7 +360,8 @@ Result<std::vector<std::string>> WriteBlockTree(client::Client& c, std::string_v
     if (RemoveBlock(c, id) != Removal::kRemoved) facts.left.push_back(id);
   }
   if (!facts.left.empty()) {
-    note += " (the partial copy could not be removed: " + Joined(facts.left) + ")";
+    note += " (the partial copy could not be removed: " + Joined(facts.left) + " under " +
+            std::string(parent) + ")";
   } else if (found_more) {
     note += " (what the service wrote nonetheless was removed again)";
   }

@@ -111,20 +111,37 @@ TEST(BlockMoveFaults, AFailedDeleteOfTheOriginalIsReadBackBeforeTheCopyIsTouched
 }
 
 TEST(BlockMoveFaults, ACopyAppliedButAnsweredWithAnErrorIsFoundAndRemoved) {
-  FakeNotion fake;
-  BlockStore store(fake);
-  Populate(store);
-  store.AddFault({.method = "PATCH", .path = "/v1/blocks/" + kBox + "/children", .status = 504});
-  store.Serve();
-  auto r = RunCli(fake, {"block", "move", kMoving, "--parent", kBox});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "Error: copy block (nothing was changed): API error: 504 Gateway Timeout (what the "
-            "service wrote nonetheless was removed again)\n");
-  EXPECT_EQ(store.Children(kBox), Ids{});
-  EXPECT_TRUE(store.Archived(BlockStore::Made(1)));
-  EXPECT_EQ(store.Children(kPage), (Ids{kFirst, kMoving, kLast, kBox}));
-  EXPECT_EQ(store.Unexpected(), Ids{});
+  const std::string copy = BlockStore::Made(1);
+  struct Case {
+    const char* name;
+    bool removal_fails;  // the stray copy's DELETE is answered 502 and not applied
+    Ids box;             // the target's children afterwards
+    std::string error;
+  } cases[] = {
+      {"removed", false, {},
+       "Error: copy block (nothing was changed): API error: 504 Gateway Timeout (what the "
+       "service wrote nonetheless was removed again)\n"},
+      {"left", true, {copy},
+       "Error: copy block (the original is untouched): API error: 504 Gateway Timeout (the "
+       "partial copy could not be removed: " + copy + " under " + kBox + ")\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeNotion fake;
+    BlockStore store(fake);
+    Populate(store);
+    store.AddFault({.method = "PATCH", .path = "/v1/blocks/" + kBox + "/children", .status = 504});
+    if (c.removal_fails) {
+      store.AddFault({.method = "DELETE", .path = "/v1/blocks/" + copy, .apply = false});
+    }
+    store.Serve();
+    auto r = RunCli(fake, {"block", "move", kMoving, "--parent", kBox});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.error);
+    EXPECT_EQ(store.Children(kBox), c.box);
+    EXPECT_EQ(store.Children(kPage), (Ids{kFirst, kMoving, kLast, kBox}));
+    EXPECT_EQ(store.Unexpected(), Ids{});
+  }
 }
 
 TEST(BlockMoveFaults, ALostCopyBesideABlockSomeoneElseAddedIsNamedNotDeleted) {
