@@ -1,6 +1,8 @@
 #include "content/block_copy.h"
 
+#include <algorithm>
 #include <boost/json/serialize.hpp>
+#include <optional>
 #include <utility>
 
 #include "client/client.h"
@@ -8,6 +10,7 @@
 #include "content/block_text.h"
 #include "content/block_tree.h"
 #include "content/rich_text_merge.h"
+#include "core/error_note.h"
 #include "util/text.h"
 
 namespace quillet::content {
@@ -74,14 +77,152 @@ std::vector<std::string> CreatedIds(const json::object& reply) {
   return ids;
 }
 
-// Deletes the blocks a failed write created; says what could not be removed.
-std::string RollBack(client::Client& c, const std::vector<std::string>& created) {
-  std::string left;
-  for (const std::string& id : created) {
-    if (id.empty()) continue;
-    if (!c.Delete("/v1/blocks/" + util::PathEscape(id))) left += (left.empty() ? "" : ", ") + id;
+bool InTrash(const json::object& block) {
+  for (std::string_view key : {"archived", "in_trash"}) {
+    const json::value* v = block.if_contains(key);
+    if (v != nullptr && v->is_bool() && v->get_bool()) return true;
   }
-  return left;
+  return false;
+}
+
+std::string Joined(const std::vector<std::string>& ids) {
+  std::string out;
+  for (const std::string& id : ids) out += (out.empty() ? "" : ", ") + id;
+  return out;
+}
+
+// The service's limits on one request, as append_children keeps to them.
+constexpr std::size_t kMaxBlocksPerRequest = 1000;
+constexpr std::size_t kMaxBatchBytes = 400 * 1024;
+
+// One block of a level as its request carries it, and what goes under it afterwards.
+struct LevelBlock {
+  json::object block;
+  json::array later;  // written under the created block, one level per request
+  std::size_t count = 1;
+  std::size_t bytes = 0;
+};
+
+// The block without its children, except a table's rows, which the service wants with the
+// table itself: the first 100 go with it, the rest are appended to it.
+LevelBlock Split(const json::object& source) {
+  LevelBlock out;
+  out.block = source;
+  const std::string type(BlockType(source));
+  if (json::value* member = out.block.if_contains(type); member && member->is_object()) {
+    json::value* kids = member->get_object().if_contains("children");
+    if (kids != nullptr && kids->is_array()) {
+      json::array& children = kids->get_array();
+      const std::size_t inline_count =
+          type == "table" ? std::min(children.size(), kMaxChildrenPerRequest) : 0;
+      for (std::size_t i = inline_count; i < children.size(); ++i) {
+        out.later.push_back(std::move(children[i]));
+      }
+      children.erase(children.begin() + static_cast<std::ptrdiff_t>(inline_count),
+                     children.end());
+      out.count += inline_count;
+      if (children.empty()) member->get_object().erase("children");
+    }
+  }
+  out.bytes = json::serialize(out.block).size();
+  return out;
+}
+
+// Writes one level under `parent` and, after each batch, the levels below it. The ids this
+// level created go to `created`, batch by batch. When the failing request is this level's
+// own and may have been applied, `lost` (when given) gets the blocks it carried.
+Result<void> WriteLevel(client::Client& c, std::string_view parent, std::string_view after,
+                        const json::array& blocks, std::vector<std::string>& created,
+                        std::optional<json::array>* lost) {
+  const std::string path = "/v1/blocks/" + util::PathEscape(parent) + "/children";
+  std::vector<LevelBlock> level;
+  level.reserve(blocks.size());
+  for (const json::value& element : blocks) {
+    if (const json::object* block = element.if_object()) level.push_back(Split(*block));
+  }
+  std::string position(after);
+  std::size_t next = 0;
+  do {
+    std::size_t end = next, count = 0, bytes = 0;
+    while (end < level.size() && end - next < kMaxChildrenPerRequest &&
+           (end == next || (count + level[end].count <= kMaxBlocksPerRequest &&
+                            bytes + level[end].bytes <= kMaxBatchBytes))) {
+      count += level[end].count;
+      bytes += level[end].bytes;
+      ++end;
+    }
+    json::object body;
+    json::array& batch = body["children"].emplace_array();
+    for (std::size_t i = next; i < end; ++i) batch.push_back(level[i].block);
+    if (!position.empty()) body["after"] = position;
+    auto reply = c.Patch(path, body);
+    // Past this point the service has written the batch; a reply that does not say what it
+    // made is as good as a lost one.
+    auto lose = [&](const Error& e) -> Result<void> {
+      if (lost != nullptr && MayHaveBeenApplied(e)) *lost = body.at("children").as_array();
+      return std::unexpected(e);
+    };
+    if (!reply) return lose(reply.error());
+    auto decoded = client::DecodeObject(*reply);
+    if (!decoded) return lose(Error("parse response: " + decoded.error().message()));
+    std::vector<std::string> ids = CreatedIds(*decoded);
+    if (ids.size() != end - next) {
+      return lose(Error("the reply lists " + std::to_string(ids.size()) + " created blocks of " +
+                        std::to_string(end - next)));
+    }
+    if (std::find(ids.begin(), ids.end(), std::string()) != ids.end()) {
+      return lose(Error("the reply lists a created block without an id"));
+    }
+    created.insert(created.end(), ids.begin(), ids.end());
+    for (std::size_t i = next; i < end; ++i) {
+      if (level[i].later.empty()) continue;
+      // What goes wrong below goes with the block it is under, which the caller removes.
+      std::vector<std::string> below;
+      if (auto written = WriteLevel(c, ids[i - next], "", level[i].later, below, nullptr);
+          !written) {
+        return written;
+      }
+    }
+    position = ids.back();
+    next = end;
+  } while (next < level.size());
+  return {};
+}
+
+// Among the parent's children now, the blocks a lost batch wrote: those neither there
+// before (`present`) nor known as created. They are the batch's only when they are of its
+// types in its order.
+struct Written {
+  bool read = false;     // the children could be read
+  bool matches = false;  // what is new is the batch's (or nothing is new)
+  std::vector<std::string> ids;
+};
+
+Written FindWritten(client::Client& c, std::string_view parent,
+                    const std::vector<std::string>& present,
+                    const std::vector<std::string>& created, const json::array& batch) {
+  Written out;
+  auto children = fetchBlockChildren(c, parent, "", true);
+  if (!children) return out;
+  out.read = true;
+  std::vector<std::string_view> types;
+  for (const json::value& child : *children) {
+    const json::object* block = child.if_object();
+    if (block == nullptr || InTrash(*block)) continue;
+    const std::string id(StringMember(*block, "id"));
+    if (id.empty() || std::ranges::find(present, id) != present.end() ||
+        std::ranges::find(created, id) != created.end()) {
+      continue;
+    }
+    out.ids.push_back(id);
+    types.push_back(BlockType(*block));
+  }
+  out.matches = out.ids.size() <= batch.size();
+  for (std::size_t i = 0; out.matches && i < out.ids.size(); ++i) {
+    const json::object* sent = batch[i].if_object();
+    out.matches = sent != nullptr && BlockType(*sent) == types[i];
+  }
+  return out;
 }
 
 }  // namespace
@@ -162,50 +303,69 @@ json::object WritableCopy(const json::object& fetched) {
   return block;
 }
 
+Removal RemoveBlock(client::Client& c, std::string_view id, std::optional<Error>* failure) {
+  auto deleted = c.Delete("/v1/blocks/" + util::PathEscape(id));
+  if (deleted) return Removal::kRemoved;
+  if (failure != nullptr) *failure = deleted.error();
+  auto back = c.GetBlock(id);
+  if (!back) return Removal::kUnknown;
+  return InTrash(*back) ? Removal::kRemoved : Removal::kStands;
+}
+
+bool MayHaveBeenApplied(const Error& e) {
+  if (e.kind() != ErrorKind::kService) return true;
+  const long status = e.service().status;
+  return status < 400 || status >= 500;
+}
+
 Result<std::vector<std::string>> WriteBlockTree(client::Client& c, std::string_view parent,
                                                 std::string_view after,
-                                                const json::array& blocks) {
-  // This level without its children, except a table's rows, which the service wants with
-  // the table itself.
-  json::array level;
-  level.reserve(blocks.size());
-  std::vector<const json::array*> nested;
-  for (const json::value& element : blocks) {
-    json::object block = element.as_object();
-    const std::string type(BlockType(block));
-    const json::array* children = nullptr;
-    if (json::value* member = block.if_contains(type); member && member->is_object()) {
-      const json::value* kids = member->get_object().if_contains("children");
-      if (kids != nullptr && kids->is_array() && type != "table") {
-        children = &element.as_object().at(type).as_object().at("children").as_array();
-        member->get_object().erase("children");
-      }
+                                                const json::array& blocks,
+                                                const std::vector<std::string>* present,
+                                                TreeWriteReport* report) {
+  TreeWriteReport own;
+  TreeWriteReport& facts = report != nullptr ? *report : own;
+  facts = {};
+  std::vector<std::string> created;
+  std::optional<json::array> lost;
+  auto written = WriteLevel(c, parent, after, blocks, created, &lost);
+  if (written) return created;
+
+  // The blocks to remove: those the replies named, and those a lost write is read back to
+  // have made. A block not known to be this call's is never deleted.
+  std::string note;
+  std::vector<std::string> remove = created;
+  bool found_more = false;
+  if (lost) {
+    const std::string where = "under " + std::string(parent) +
+                              (after.empty() ? "" : " after " + std::string(after));
+    if (present == nullptr) {
+      facts.unknown = true;
+      note += " (the service may have written the blocks nonetheless: look " + where + ")";
+    } else if (Written found = FindWritten(c, parent, *present, created, *lost); !found.read) {
+      facts.unknown = true;
+      note += " (whether the service wrote the blocks nonetheless could not be read back: look " +
+              where + ")";
+    } else if (!found.matches) {
+      // Someone else's blocks may be among them: none is deleted.
+      facts.unknown = true;
+      note += " (blocks the service may have written nonetheless were left " + where + ": " +
+              Joined(found.ids) + ")";
+    } else {
+      found_more = !found.ids.empty();
+      remove.insert(remove.end(), found.ids.begin(), found.ids.end());
     }
-    nested.push_back(children);
-    level.emplace_back(std::move(block));
   }
-  const std::string_view* position = after.empty() ? nullptr : &after;
-  auto reply = AppendChildren(c, parent, level, position);
-  if (!reply) return std::unexpected(reply.error());
-  auto decoded = client::DecodeObject(*reply);
-  std::vector<std::string> created = decoded ? CreatedIds(*decoded) : std::vector<std::string>();
-  auto fail = [&](std::string message) -> Result<std::vector<std::string>> {
-    const std::string left = RollBack(c, created);
-    if (!left.empty()) message += " (the partial copy could not be removed: " + left + ")";
-    return Fail(std::move(message));
-  };
-  if (!decoded) return fail("parse response: " + decoded.error().message());
-  if (created.size() != level.size()) {
-    return fail("the reply lists " + std::to_string(created.size()) + " created blocks of " +
-                std::to_string(level.size()));
+  for (const std::string& id : remove) {
+    if (RemoveBlock(c, id) != Removal::kRemoved) facts.left.push_back(id);
   }
-  for (std::size_t i = 0; i < nested.size(); ++i) {
-    if (nested[i] == nullptr || nested[i]->empty()) continue;
-    if (created[i].empty()) return fail("the reply lists a created block without an id");
-    auto below = WriteBlockTree(c, created[i], "", *nested[i]);
-    if (!below) return fail(below.error().message());
+  if (!facts.left.empty()) {
+    note += " (the partial copy could not be removed: " + Joined(facts.left) + " under " +
+            std::string(parent) + ")";
+  } else if (found_more) {
+    note += " (what the service wrote nonetheless was removed again)";
   }
-  return created;
+  return std::unexpected(WithNote(written.error(), note));
 }
 
 std::string DescribeBlock(const json::object& block) {

@@ -28,13 +28,43 @@ std::optional<std::string> WhyNotRecreatable(const boost::json::object& fetched)
 // type's member, rich text without the members only the service sets.
 boost::json::object WritableCopy(const boost::json::object& fetched);
 
+// What a DELETE of a block did. A failed DELETE may have been applied all the same (the
+// reply was lost, or a gateway answered for the service), so it is read back.
+enum class Removal {
+  kRemoved,  // deleted, or read back as in the trash
+  kStands,   // read back as still there
+  kUnknown,  // neither the DELETE nor the read-back said
+};
+// Deletes the block; on a failed answer, reads it back. `failure`, when given, gets the
+// DELETE's error (left empty on success).
+Removal RemoveBlock(client::Client& c, std::string_view id,
+                    std::optional<Error>* failure = nullptr);
+
+// Whether a failed write may have been applied nonetheless: anything but the service
+// refusing it with a 4xx status (a lost reply, a time-out, a 5xx or gateway answer, the
+// retries of 429 spent, a reply after success that could not be read).
+bool MayHaveBeenApplied(const Error& e);
+
+// What a failed WriteBlockTree left behind, beside its error.
+struct TreeWriteReport {
+  std::vector<std::string> left;  // blocks written that could not be removed again
+  bool unknown = false;           // a write may have been applied where it could not be read back
+};
+
 // Writes `blocks` (children under the type's member) under `parent`, after the block `after`
-// (empty: at the end), one level per request and parent, so any depth arrives. A failure
-// deletes what this call created before returning the error, so nothing half-written stays.
+// (empty: at the end), one level per request and parent, so any depth arrives; a table's rows
+// go with it, those past the first 100 appended to it in batches. A failure deletes what this
+// call created before returning the error, so nothing half-written stays; a write whose answer
+// was lost is read back first, and nothing is deleted that is not known to be this call's.
+// `present`, the ids of the parent's children before the call, lets a lost top-level write be
+// found among them; without it such a write is only reported. The error keeps the cause's
+// kind, with what was left said before its hint; `report` gets the same as facts.
 // Returns the ids of the blocks created at the top level, in order.
 Result<std::vector<std::string>> WriteBlockTree(client::Client& c, std::string_view parent,
                                                 std::string_view after,
-                                                const boost::json::array& blocks);
+                                                const boost::json::array& blocks,
+                                                const std::vector<std::string>* present = nullptr,
+                                                TreeWriteReport* report = nullptr);
 
 // A short description for messages: `paragraph "First words of its te…"`.
 std::string DescribeBlock(const boost::json::object& block);

@@ -2,13 +2,16 @@
 #include <boost/json/object.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "commands/block/verbs.h"
 #include "content/block_copy.h"
 #include "content/block_text.h"
 #include "content/block_tree.h"
+#include "core/error_note.h"
 #include "render/json.h"
 #include "util/resolve_id.h"
+#include "util/safe_text.h"
 #include "util/text.h"
 
 namespace quillet::commands {
@@ -35,12 +38,10 @@ std::string ParentOf(const json::object& block) {
 // The id of the sibling before `before_id` among the parent's children. The service inserts
 // only after a block, so a place before the first child cannot be reached.
 // The moved block itself does not count: it leaves its place.
-Result<std::string> PositionBefore(client::Client& c, const std::string& parent,
+Result<std::string> PositionBefore(const json::array& children, const std::string& parent,
                                    const std::string& before_id, const std::string& moved_id) {
-  auto children = content::fetchBlockChildren(c, parent, "", true);
-  if (!children) return Wrap("get parent children", children.error());
   std::string previous;
-  for (const json::value& child : *children) {
+  for (const json::value& child : children) {
     const json::object* obj = child.if_object();
     const std::string_view id = obj != nullptr ? content::StringMember(*obj, "id") : "";
     if (id == before_id) {
@@ -54,6 +55,20 @@ Result<std::string> PositionBefore(client::Client& c, const std::string& parent,
     if (id != moved_id) previous = id;
   }
   return Fail("block " + before_id + " is not a child of " + parent);
+}
+
+std::vector<std::string> IdsOf(const json::array& children) {
+  std::vector<std::string> ids;
+  for (const json::value& child : children) {
+    const json::object* obj = child.if_object();
+    if (obj != nullptr) ids.emplace_back(content::StringMember(*obj, "id"));
+  }
+  return ids;
+}
+
+// The message without its hint line: for a note that goes on.
+std::string_view WithoutHint(const std::string& message) {
+  return std::string_view(message).substr(0, message.find(kHintMark));
 }
 
 bool Holds(const json::object& block, std::string_view id) {
@@ -132,31 +147,71 @@ Result<void> RunBlockMove(const BlockMoveOptions& opts, Session& s) {
   }
   if (Holds(original, parent)) return Fail("cannot move a block into itself");
 
+  if (!after_flag.empty() && after_id == block_id) {
+    return Fail("cannot place a block after itself");
+  }
+
+  // The parent's children before the copy is written: a copy whose answer is lost is told
+  // from them when it is read back.
+  auto siblings = content::fetchBlockChildren(*client, parent, "", true);
+  if (!siblings) return Wrap("get parent children", siblings.error());
   std::string after;
   if (!before_flag.empty()) {
-    auto found = PositionBefore(*client, parent, before_id, block_id);
+    auto found = PositionBefore(*siblings, parent, before_id, block_id);
     if (!found) return std::unexpected(found.error());
     after = std::move(*found);
   } else if (!after_flag.empty()) {
     after = after_id;
   }
-  if (after == block_id) {
-    return Fail("cannot place a block after itself");
-  }
 
   json::array copy;
   copy.emplace_back(content::WritableCopy(original));
-  auto created = content::WriteBlockTree(*client, parent, after, copy);
-  if (!created) return Wrap("copy block (nothing was changed)", created.error());
+  const std::vector<std::string> present = IdsOf(*siblings);
+  content::TreeWriteReport report;
+  auto created = content::WriteBlockTree(*client, parent, after, copy, &present, &report);
+  if (!created) {
+    const bool clean = report.left.empty() && !report.unknown;
+    return Wrap(clean ? "copy block (nothing was changed)" : "copy block (the original is untouched)",
+                created.error());
+  }
   const std::string new_id = created->front();
-  if (auto deleted = client->Delete("/v1/blocks/" + util::PathEscape(block_id)); !deleted) {
-    std::string message = "delete the original block: " + deleted.error().message();
-    if (client->Delete("/v1/blocks/" + util::PathEscape(new_id))) {
-      message += " (the copy was removed again: nothing was changed)";
-    } else {
-      message += " (the block now stands twice: the copy is " + new_id + ")";
+
+  // A failed DELETE may have been applied: what happens to the copy depends on what reading
+  // the original back shows, and the copy is never removed while the original may be gone.
+  std::optional<Error> failure;
+  switch (content::RemoveBlock(*client, block_id, &failure)) {
+    case content::Removal::kRemoved:
+      if (failure) {
+        s.ctx().Err() << "Note: the delete of the original block was answered with an error ("
+                      << util::SafeText(WithoutHint(failure->message()))
+                      << "), but reading it back shows it deleted.\n";
+      }
+      break;
+    case content::Removal::kStands: {
+      std::string note;
+      switch (content::RemoveBlock(*client, new_id)) {
+        case content::Removal::kRemoved:
+          note = " (the copy was removed again: nothing was changed)";
+          break;
+        case content::Removal::kStands:
+          note = " (the block now stands twice: the original " + block_id + " and the copy " +
+                 new_id + " under " + parent + ")";
+          break;
+        case content::Removal::kUnknown:
+          note = " (the block may now stand twice: the original " + block_id +
+                 " stands, and the copy " + new_id + " under " + parent +
+                 " could not be removed or read back)";
+          break;
+      }
+      return Wrap("delete the original block", WithNote(*failure, note));
     }
-    return Fail(std::move(message));
+    case content::Removal::kUnknown:
+      return Wrap("delete the original block",
+                  WithNote(*failure, " (whether it was deleted could not be read back: the copy " +
+                                         new_id + " stands under " + parent +
+                                         "; if the original " + block_id +
+                                         " still stands, delete it with `quillet block delete " +
+                                         block_id + "`)"));
   }
   if (s.JsonMode()) {
     auto moved = client->GetBlock(new_id);
@@ -181,6 +236,9 @@ std::unique_ptr<cli::Command> NewBlockMoveCmd(RunFn<BlockMoveOptions> run) {
       "it, then the original is deleted: the moved block has a new ID. Blocks that cannot be\n"
       "written again (child pages or databases inside it, synced blocks, link previews,\n"
       "files stored by Notion, columns) are reported and nothing is moved.\n\n"
+      "A request that fails may still have been carried out, so what it did is read back\n"
+      "before anything is undone: the copy is removed again only while the original is\n"
+      "known to stand, and the error says where the block is.\n\n"
       "Examples:\n"
       "  quillet block move <block-id> --after <target-block-id>\n"
       "  quillet block move <block-id> --before <target-block-id>\n"

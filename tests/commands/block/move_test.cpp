@@ -45,20 +45,19 @@ TEST(BlockMove, AParagraphIsCopiedToItsPlaceThenTheOriginalDeleted) {
     const char* after;  // empty: no `after` sent
     std::vector<std::string> reads;
   } cases[] = {
-      {{"--after", "00000000000000000000000000000066"}, "p", "00000000000000000000000000000066", {"GET /v1/blocks/0000000000000000000000000000006d"}},
+      {{"--after", "00000000000000000000000000000066"}, "p", "00000000000000000000000000000066", {"GET /v1/blocks/0000000000000000000000000000006d", "GET /v1/blocks/p/children"}},
       {{"--before", "0000000000000000000000000000006c"}, "p", "00000000000000000000000000000066", {"GET /v1/blocks/0000000000000000000000000000006d", "GET /v1/blocks/p/children"}},
-      {{"--parent", "00000000000000000000000000007467"}, "00000000000000000000000000007467", "", {"GET /v1/blocks/0000000000000000000000000000006d"}},
-      {{"--parent", "00000000000000000000000000007467", "--after", "00000000000000000000000000000078"}, "00000000000000000000000000007467", "00000000000000000000000000000078", {"GET /v1/blocks/0000000000000000000000000000006d"}},
+      {{"--parent", "00000000000000000000000000007467"}, "00000000000000000000000000007467", "", {"GET /v1/blocks/0000000000000000000000000000006d", "GET /v1/blocks/00000000000000000000000000007467/children"}},
+      {{"--parent", "00000000000000000000000000007467", "--after", "00000000000000000000000000000078"}, "00000000000000000000000000007467", "00000000000000000000000000000078", {"GET /v1/blocks/0000000000000000000000000000006d", "GET /v1/blocks/00000000000000000000000000007467/children"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags[1]);
     FakeNotion fake;
     ScriptParagraph(fake);
-    if (c.reads.size() > 1) {
-      fake.On("GET", "/v1/blocks/p/children", 200,
-              ListReply({WithId("00000000000000000000000000000066", "paragraph", "first"), WithId("0000000000000000000000000000006d", "paragraph", "moving"),
-                         WithId("0000000000000000000000000000006c", "paragraph", "last")}));
-    }
+    // The target parent's children are read before the copy is written.
+    fake.On("GET", std::string("/v1/blocks/") + c.parent + "/children", 200,
+            ListReply({WithId("00000000000000000000000000000066", "paragraph", "first"), WithId("0000000000000000000000000000006d", "paragraph", "moving"),
+                       WithId("0000000000000000000000000000006c", "paragraph", "last")}));
     fake.On("PATCH", std::string("/v1/blocks/") + c.parent + "/children", 200, Created({"new"}));
     fake.On("DELETE", "/v1/blocks/0000000000000000000000000000006d", 200, "{}");
     std::vector<std::string> args{"block", "move", "0000000000000000000000000000006d"};
@@ -85,6 +84,9 @@ void ScriptToggle(FakeNotion& fake) {
   fake.On("GET", "/v1/blocks/00000000000000000000000000007467/children", 200,
           ListReply({Nested("00000000000000000000000000006331", "bulleted_list_item", "one"), WithId("00000000000000000000000000006332", "to_do", "two")}));
   fake.On("GET", "/v1/blocks/00000000000000000000000000006331/children", 200, ListReply({WithId("00000000000000000000000000006431", "paragraph", "deep")}));
+  fake.On("GET", "/v1/blocks/p/children", 200,
+          ListReply({WithId("00000000000000000000000000000066", "paragraph", "first"),
+                     Nested("00000000000000000000000000007467", "toggle", "Details")}));
   fake.On("PATCH", "/v1/blocks/p/children", 200, Created({"00000000000000000000000000746732"}));
 }
 
@@ -99,7 +101,8 @@ TEST(BlockMove, AToggleIsCopiedWithTwoLevelsOfChildren) {
   EXPECT_EQ(r.out, "✓ Block moved (new ID: 00000000000000000000000000746732)\n");
   EXPECT_EQ(Requests(fake),
             (std::vector<std::string>{"GET /v1/blocks/00000000000000000000000000007467", "GET /v1/blocks/00000000000000000000000000007467/children",
-                                      "GET /v1/blocks/00000000000000000000000000006331/children", "PATCH /v1/blocks/p/children",
+                                      "GET /v1/blocks/00000000000000000000000000006331/children", "GET /v1/blocks/p/children",
+                                      "PATCH /v1/blocks/p/children",
                                       "PATCH /v1/blocks/00000000000000000000000000746732/children",
                                       "PATCH /v1/blocks/00000000000000000000000000633162/children", "DELETE /v1/blocks/00000000000000000000000000007467"}));
   auto types = [&](std::size_t n) {
@@ -111,11 +114,11 @@ TEST(BlockMove, AToggleIsCopiedWithTwoLevelsOfChildren) {
     }
     return out;
   };
-  EXPECT_EQ(types(3), "toggle;");
-  EXPECT_EQ(fake.Requests()[3].Json().at("after"), "00000000000000000000000000000066");
-  EXPECT_EQ(types(4), "bulleted_list_item;to_do;");
-  EXPECT_FALSE(fake.Requests()[4].Json().as_object().contains("after"));
-  EXPECT_EQ(types(5), "paragraph;");
+  EXPECT_EQ(types(4), "toggle;");
+  EXPECT_EQ(fake.Requests()[4].Json().at("after"), "00000000000000000000000000000066");
+  EXPECT_EQ(types(5), "bulleted_list_item;to_do;");
+  EXPECT_FALSE(fake.Requests()[5].Json().as_object().contains("after"));
+  EXPECT_EQ(types(6), "paragraph;");
 }
 
 TEST(BlockMove, ACopyFailingHalfwayRemovesItselfAndKeepsTheOriginal) {
@@ -227,6 +230,7 @@ TEST(BlockMove, RefusedBeforeAnyWrite) {
 TEST(BlockMove, JsonModePrintsTheNewBlock) {
   FakeNotion fake;
   ScriptParagraph(fake);
+  fake.On("GET", "/v1/blocks/p/children", 200, ListReply({WithId("0000000000000000000000000000006d", "paragraph", "moving")}));
   fake.On("PATCH", "/v1/blocks/p/children", 200, Created({"new"}));
   fake.On("DELETE", "/v1/blocks/0000000000000000000000000000006d", 200, "{}");
   fake.OnJson("GET", "/v1/blocks/new", json::parse(R"({"object":"block","id":"new"})"));
