@@ -60,7 +60,8 @@ std::unique_ptr<cli::Command> NewMcpCmd(RunFn<McpOptions> run) {
   cmd->short_help = "Serve Notion to AI agents (an MCP server on stdio)";
   cmd->long_help =
       "Run a Model Context Protocol server on standard input and output, for AI agents.\n"
-      "It uses the current profile's token, or NOTION_TOKEN, like every other command.\n\n"
+      "It uses the current profile's token, or NOTION_TOKEN, like every other command;\n"
+      "--profile NAME serves one saved profile (\"args\": [\"--profile\", \"work\", \"mcp\"]).\n\n"
       "Tools: search, fetch, query_database, get_self, list_users, list_comments, create_page,\n"
       "append_blocks, update_page, move_page, trash_page, restore_page, add_comment, add_rows,\n"
       "update_rows, create_database, update_database, upload_file. --read-only offers only the\n"
@@ -78,6 +79,7 @@ std::unique_ptr<cli::Command> NewMcpCmd(RunFn<McpOptions> run) {
       "Examples:\n"
       "  quillet mcp\n"
       "  quillet mcp --read-only\n"
+      "  quillet --profile work mcp\n"
       "  quillet mcp --tools search,fetch,update_page";
   cmd->args = cli::ArgRule::Exactly(0);
   cmd->flags
