@@ -35,7 +35,7 @@ struct Writer {
   }
 };
 
-// Keys are matched the way the original encoder's decoder does: exact, else ASCII
+// Keys are matched as profile files written by earlier releases expect: exact, else ASCII
 // case-insensitively; the last occurrence wins.
 bool KeyIs(std::string_view key, std::string_view name) {
   if (key.size() != name.size()) return false;

@@ -1,5 +1,6 @@
 #pragma once
-// Errors are values: every fallible operation returns Result<T>, and only Execute prints them.
+// Errors are values: every fallible operation returns Result<T>, and only
+// commands::ReportError prints them.
 // An error carries a kind beside its message, so that the code printing it can tell a usage
 // mistake from a refusal of the service or a lost connection without reading the text.
 #include <expected>

@@ -11,8 +11,8 @@ struct Range {
 };
 
 // Printable code points: the letters, marks, numbers, punctuation and symbols of the Unicode
-// Character Database (version 14.0.0), plus the ASCII space. Generated once
-// from the database; regenerate when moving to a newer Unicode version.
+// Character Database (version 14.0.0), plus the ASCII space, as tools/gen_printable_table.py
+// prints them; run it again when moving to a newer Unicode version.
 constexpr Range kPrintable[] = {
     {0x20, 0x7E}, {0xA1, 0xAC}, {0xAE, 0x377}, {0x37A, 0x37F}, {0x384, 0x38A}, {0x38C, 0x38C},
     {0x38E, 0x3A1}, {0x3A3, 0x52F}, {0x531, 0x556}, {0x559, 0x58A}, {0x58D, 0x58F},
