@@ -159,6 +159,10 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
+// A server error of the service itself or of a gateway in front of it: the request may have
+// been carried out before the failure (a 503 says it was not taken).
+bool GatewayMayHaveApplied(long status) { return status == 500 || status == 502 || status == 504; }
+
 // Redirects are never followed (the token would go with them), and a 3xx did not do what
 // was asked: it is an error that names where the service pointed.
 std::optional<Error> RedirectError(const HttpReply& reply) {
@@ -251,6 +255,24 @@ struct Client::Handle {
   std::string url_text;
   boost::json::stream_parser* parser = nullptr;
 
+  // A write (send_once) goes out once per exchange: libcurl sends a request again on a fresh
+  // connection when a reused one dies before any reply byte, which for a write the service may
+  // already have carried out would repeat it unseen. Every send passes the pre-request
+  // callback, so a second one is refused there and the exchange ends as an ambiguous write.
+  bool send_once = false;
+  int sends = 0;
+  bool resend_refused = false;
+
+  static int BeforeSend(void* user, char*, char*, int, int) {
+    auto* self = static_cast<Handle*>(user);
+    if (self->send_once && self->sends > 0) {
+      self->resend_refused = true;
+      return CURL_PREREQFUNC_ABORT;
+    }
+    ++self->sends;
+    return CURL_PREREQFUNC_OK;
+  }
+
   // Sets the handle up for one exchange, to be performed by the caller (alone, or in a multi
   // handle beside others), then handed to Finish.
   Result<void> Start(std::string_view method, const std::string& url, curl_slist* headers,
@@ -287,6 +309,10 @@ struct Client::Handle {
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, ReadHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "quillet");
+    sends = 0;
+    resend_refused = false;
+    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, BeforeSend);
+    curl_easy_setopt(curl, CURLOPT_PREREQDATA, this);
     // Large reads: a page of query results is a few hundred kilobytes.
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
     method_text = std::string(method);
@@ -308,6 +334,13 @@ struct Client::Handle {
     return {};
   }
 
+  // A write that went out and got no reply may have been carried out: said, and flagged.
+  Error SentAndLost(Error error) const {
+    if (!send_once || sends == 0) return error;
+    return error.WithMessage(error.message() + " (the request was sent and may have been carried out)")
+        .AsAmbiguousWrite();
+  }
+
   // The reply of the exchange Start set up, once libcurl has ended it with `rc`.
   Result<HttpReply> Finish(CURLcode rc) {
     const std::string& method = method_text;
@@ -315,13 +348,17 @@ struct Client::Handle {
     if (rc != CURLE_OK) {
       if (!body_sink.failure.empty())
         return Fail(std::string(method) + " \"" + url + "\": " + body_sink.failure);
-      std::string detail = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(rc);
-      return Fail(ErrorKind::kNetwork, std::string(method) + " \"" + url + "\": " + detail);
+      std::string detail = resend_refused ? std::string("the connection was lost before any reply")
+                           : error_buffer[0] != '\0' ? std::string(error_buffer)
+                                                     : std::string(curl_easy_strerror(rc));
+      return std::unexpected(SentAndLost(
+          Error(std::string(method) + " \"" + url + "\": " + detail, ErrorKind::kNetwork)));
     }
     // libcurl takes a connection closed inside the headers for a complete, empty reply.
     if (!reply.headers_complete)
-      return Fail(ErrorKind::kNetwork, std::string(method) + " \"" + url +
-                                           "\": connection closed inside the reply headers");
+      return std::unexpected(SentAndLost(Error(
+          std::string(method) + " \"" + url + "\": connection closed inside the reply headers",
+          ErrorKind::kNetwork)));
     if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status) != CURLE_OK || reply.status <= 0)
       return Fail(ErrorKind::kNetwork, std::string(method) + " \"" + url + "\": cannot read the reply's status");
     reply.body_bytes = body_sink.bytes;
@@ -510,6 +547,7 @@ Result<void> Client::StartGet(Handle& h, const std::string& url) {
   for (const std::string& line : header_lines)
     h.own_headers = curl_slist_append(h.own_headers, line.c_str());
   // The same trace as a single exchange's; each transfer's lines are written whole.
+  h.send_once = false;  // reads only
   h.own_capture = TraceCapture{};
   h.trace = debug_ ? &h.own_capture : nullptr;
   auto started = h.Start("GET", url, h.own_headers, nullptr, ctx_->request_timeout, nullptr, {});
@@ -569,7 +607,9 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
   std::optional<boost::json::stream_parser> parser;
   if (parse) parser.emplace(boost::json::storage_ptr(), ReplyParseOptions());
 
-  RetryBudget budget(IsIdempotent(method, path), ctx_->max_retry_wait, NextSeed());
+  const bool idempotent = IsIdempotent(method, path);
+  handle_->send_once = !idempotent;
+  RetryBudget budget(idempotent, ctx_->max_retry_wait, NextSeed());
   for (;;) {
     // Output that can no longer be written (a closed pipe, a full disk) ends the run before
     // another request: its reply would go nowhere.
@@ -588,7 +628,11 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
       return reply;
     }
     auto decision = Judge(budget, reply->status, reply->retry_after);
-    if (!decision.retry) return std::unexpected(DecodeServiceError(reply->status, reply->body));
+    if (!decision.retry) {
+      Error refused = DecodeServiceError(reply->status, reply->body);
+      if (!idempotent && GatewayMayHaveApplied(reply->status)) refused = refused.AsAmbiguousWrite();
+      return std::unexpected(std::move(refused));
+    }
     // A 429's wait is the pacer's, which holds back every request, not only this one.
     if (reply->status != 429) Wait(decision.wait, false);
   }
@@ -658,6 +702,7 @@ Result<void> Client::UploadFileContent(
   Trace trace(ctx_->Err(), token_);
   // A part refused with 429 was not taken: it is sent again like any request.
   RetryBudget budget(false, ctx_->max_retry_wait, NextSeed());
+  handle_->send_once = true;
   for (;;) {
     Pace();
     CountRequest();
@@ -672,11 +717,14 @@ Result<void> Client::UploadFileContent(
       return {};
     }
     if (!Judge(budget, reply->status, reply->retry_after).retry) {
-      if (auto service = ServiceErrorOf(reply->status, reply->body))
-        return Wrap("upload failed", *service);
-      return std::unexpected(
-          Error("upload failed (" + std::to_string(reply->status) + "): " + BodyExcerpt(reply->body),
-                ErrorKind::kService, ServiceFacts{reply->status, {}, {}}));
+      Error failed = [&] {
+        if (auto service = ServiceErrorOf(reply->status, reply->body))
+          return Error::wrap("upload failed", *service);
+        return Error("upload failed (" + std::to_string(reply->status) + "): " + BodyExcerpt(reply->body),
+                     ErrorKind::kService, ServiceFacts{reply->status, {}, {}});
+      }();
+      if (GatewayMayHaveApplied(reply->status)) failed = failed.AsAmbiguousWrite();
+      return std::unexpected(std::move(failed));
     }
   }
 }
