@@ -159,9 +159,11 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
+}  // namespace
+
 // A server error of the service itself or of a gateway in front of it: the request may have
 // been carried out before the failure (a 503 says it was not taken).
-bool GatewayMayHaveApplied(long status) { return status == 500 || status == 502 || status == 504; }
+static bool GatewayMayHaveApplied(long status) { return status == 500 || status == 502 || status == 504; }
 
 // Redirects are never followed (the token would go with them), and a 3xx did not do what
 // was asked: it is an error that names where the service pointed.
@@ -173,8 +175,6 @@ std::optional<Error> RedirectError(const HttpReply& reply) {
   text += "; redirects are not followed";
   return Error(std::move(text), ErrorKind::kService, ServiceFacts{reply.status, {}, {}});
 }
-
-}  // namespace
 
 struct Client::Handle {
   CURL* curl = nullptr;

@@ -56,6 +56,8 @@ void MultiFetch::Get(std::string path, Done done) {
   waiting_.push_back(std::move(pending));
 }
 
+void MultiFetch::DropWaiting() { waiting_.clear(); }
+
 void MultiFetch::StartReady() {
   const Context& ctx = client_.context();
   auto* multi = static_cast<CURLM*>(multi_);
@@ -98,6 +100,12 @@ void MultiFetch::Complete(Slot& slot, Result<HttpReply> reply) {
   --in_flight_;
   if (!reply) {
     request->done(Wrap("request failed", reply.error()));
+    return;
+  }
+  // As on the single path: a redirect is not the list that was asked for.
+  if (auto redirect = RedirectError(*reply)) {
+    client_.pacer_.Accepted(ctx.Time().Now());
+    request->done(std::unexpected(*redirect));
     return;
   }
   if (reply->status < 400) {
