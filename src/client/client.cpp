@@ -405,20 +405,26 @@ void Client::Pace() {
 }
 
 void Client::Wait(std::chrono::steady_clock::duration wait, bool rate_limited) {
-  if (wait <= wait.zero()) return;
+  if (wait <= wait.zero() || Interrupted()) return;
   ctx_->Out().flush();
   if (progress_ == nullptr) {
     ctx_->Time().Sleep(wait);
     return;
   }
   // On the progress line the wait counts down.
-  for (auto left = wait; left > left.zero();) {
+  for (auto left = wait; left > left.zero() && !Interrupted();) {
     const auto slice = std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(100));
     progress_->SetWaiting(std::chrono::ceil<std::chrono::milliseconds>(left), rate_limited);
     ctx_->Time().Sleep(slice);
     left -= slice;
   }
   progress_->SetWaiting(std::chrono::milliseconds(0), false);
+}
+
+Result<void> Client::CheckInterrupted() const {
+  if (Interrupted())
+    return Fail(ErrorKind::kCancelled, "interrupted; the request was not sent");
+  return {};
 }
 
 void Client::CountRequest() {
@@ -615,7 +621,10 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
     // another request: its reply would go nowhere.
     if (ctx_->out != nullptr && ctx_->Out().fail())
       return Fail(ErrorKind::kOutput, "write output: standard output is closed");
+    // Ctrl-C (where a command catches it) ends a wait at once, and nothing more is sent.
+    if (auto go = CheckInterrupted(); !go) return std::unexpected(go.error());
     Pace();
+    if (auto go = CheckInterrupted(); !go) return std::unexpected(go.error());
     CountRequest();
     auto reply = handle_->SendTraced(debug_ ? &trace : nullptr, header_lines,
                                      body ? &encoded : nullptr, {}, method, url, headers.list,
@@ -704,7 +713,9 @@ Result<void> Client::UploadFileContent(
   RetryBudget budget(false, ctx_->max_retry_wait, NextSeed());
   handle_->send_once = true;
   for (;;) {
+    if (auto go = CheckInterrupted(); !go) return std::unexpected(go.error());
     Pace();
+    if (auto go = CheckInterrupted(); !go) return std::unexpected(go.error());
     CountRequest();
     // The file's bytes are not shown, only how many there are.
     const std::string note = "  (multipart body, " + std::to_string(form.size()) + " bytes)";

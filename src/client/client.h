@@ -118,9 +118,11 @@ class Client {
   Result<void> StartGet(Handle& h, const std::string& url);
   Result<struct HttpReply> FinishTransfer(Handle& h, int curl_code);
 
-  // Waits as long as the pacer asks before a request starts.
+  // Waits as long as the pacer asks before a request starts. Waits end early on an
+  // interrupt (core/clock.h), which CheckInterrupted then turns into a kCancelled error.
   void Pace();
   void Wait(std::chrono::steady_clock::duration wait, bool rate_limited);
+  Result<void> CheckInterrupted() const;
   // After a reply of 400 or more: the pacer's bookkeeping, the trace, and whether to resend.
   RetryDecision Judge(RetryBudget& budget, long status, const std::string& retry_after);
   std::uint32_t NextSeed();

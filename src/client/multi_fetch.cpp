@@ -146,6 +146,13 @@ void MultiFetch::Run() {
   const Context& ctx = client_.context();
   auto* multi = static_cast<CURLM*>(multi_);
   for (;;) {
+    // After an interrupt nothing more is sent (waits have ended early): what is queued fails.
+    if (auto go = client_.CheckInterrupted(); !go && !waiting_.empty()) {
+      std::unique_ptr<Pending> request = std::move(waiting_.front());
+      waiting_.pop_front();
+      request->done(std::unexpected(go.error()));
+      continue;
+    }
     StartReady();
     if (in_flight_ == 0) {
       if (waiting_.empty()) return;
