@@ -631,20 +631,30 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
                                      body ? &encoded : nullptr, ctx_->request_timeout,
                                      parser ? &*parser : nullptr, storage);
     if (!reply) return Wrap("request failed", reply.error());
-    if (auto redirect = RedirectError(*reply)) return std::unexpected(*redirect);
+    if (auto redirect = RedirectError(*reply)) return std::unexpected(Masked(*redirect));
     if (reply->status < 400) {
       pacer_.Accepted(ctx_->Time().Now());
       return reply;
     }
     auto decision = Judge(budget, reply->status, reply->retry_after);
     if (!decision.retry) {
-      Error refused = DecodeServiceError(reply->status, reply->body);
+      Error refused = ServiceError(reply->status, reply->body);
       if (!idempotent && GatewayMayHaveApplied(reply->status)) refused = refused.AsAmbiguousWrite();
       return std::unexpected(std::move(refused));
     }
     // A 429's wait is the pacer's, which holds back every request, not only this one.
     if (reply->status != 429) Wait(decision.wait, false);
   }
+}
+
+Error Client::Masked(const Error& error) const {
+  return error.WithMessage(MaskSecret(error.message(), token_));
+}
+
+// The service's text is masked as it came (raw, before an excerpt is cut from it) and again
+// as decoded, so an echoed token shows in neither form.
+Error Client::ServiceError(long status, const std::string& body) const {
+  return Masked(DecodeServiceError(status, MaskSecret(body, token_)));
 }
 
 Result<std::string> Client::Do(std::string_view method, std::string_view path,
@@ -722,18 +732,18 @@ Result<void> Client::UploadFileContent(
     auto reply = handle_->SendTraced(debug_ ? &trace : nullptr, header_lines, nullptr, note, "POST",
                                      url, headers.list, &form, ctx_->request_timeout);
     if (!reply) return Wrap("upload request failed", reply.error());
-    if (auto redirect = RedirectError(*reply)) return std::unexpected(*redirect);
+    if (auto redirect = RedirectError(*reply)) return std::unexpected(Masked(*redirect));
     if (reply->status < 400) {
       pacer_.Accepted(ctx_->Time().Now());
       return {};
     }
     if (!Judge(budget, reply->status, reply->retry_after).retry) {
-      Error failed = [&] {
-        if (auto service = ServiceErrorOf(reply->status, reply->body))
-          return Error::wrap("upload failed", *service);
-        return Error("upload failed (" + std::to_string(reply->status) + "): " + BodyExcerpt(reply->body),
+      const std::string body = MaskSecret(reply->body, token_);
+      Error failed = Masked([&] {
+        if (auto service = ServiceErrorOf(reply->status, body)) return Error::wrap("upload failed", *service);
+        return Error("upload failed (" + std::to_string(reply->status) + "): " + BodyExcerpt(body),
                      ErrorKind::kService, ServiceFacts{reply->status, {}, {}});
-      }();
+      }());
       if (GatewayMayHaveApplied(reply->status)) failed = failed.AsAmbiguousWrite();
       return std::unexpected(std::move(failed));
     }

@@ -123,6 +123,9 @@ class Client {
   void Pace();
   void Wait(std::chrono::steady_clock::duration wait, bool rate_limited);
   Result<void> CheckInterrupted() const;
+  // Errors as they leave the client: the token masked wherever the service echoed it.
+  Error Masked(const Error& error) const;
+  Error ServiceError(long status, const std::string& body) const;
   // After a reply of 400 or more: the pacer's bookkeeping, the trace, and whether to resend.
   RetryDecision Judge(RetryBudget& budget, long status, const std::string& retry_after);
   std::uint32_t NextSeed();

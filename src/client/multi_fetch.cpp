@@ -105,7 +105,7 @@ void MultiFetch::Complete(Slot& slot, Result<HttpReply> reply) {
   // As on the single path: a redirect is not the list that was asked for.
   if (auto redirect = RedirectError(*reply)) {
     client_.pacer_.Accepted(ctx.Time().Now());
-    request->done(std::unexpected(*redirect));
+    request->done(std::unexpected(client_.Masked(*redirect)));
     return;
   }
   if (reply->status < 400) {
@@ -115,7 +115,7 @@ void MultiFetch::Complete(Slot& slot, Result<HttpReply> reply) {
   }
   auto decision = client_.Judge(request->budget, reply->status, reply->retry_after);
   if (!decision.retry) {
-    request->done(std::unexpected(DecodeServiceError(reply->status, reply->body)));
+    request->done(std::unexpected(client_.ServiceError(reply->status, reply->body)));
     return;
   }
   // Sent again before anything queued after it; a 429's wait is the pacer's.
