@@ -14,7 +14,7 @@
 #include "client/status_text.h"
 #include "client/trace.h"
 #include "core/constants.h"
-#include "render/json.h"
+#include "util/json_write.h"
 #include "util/streaming_copy.h"
 #include "util/text.h"
 
@@ -593,7 +593,7 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
   std::string url = ctx_->api_base_url + std::string(path);
   std::string encoded;
   if (body != nullptr) {
-    auto text = render::Compact(*body);
+    auto text = util::Compact(*body);
     if (!text) return Wrap("marshal request body", text.error());
     encoded = std::move(*text);
   }

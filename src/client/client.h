@@ -14,9 +14,9 @@
 #include "client/error_decode.h"  // DecodeObject, which the callers of the client use with it
 #include "core/context.h"
 #include "core/error.h"
+#include "client/progress_observer.h"
 #include "client/rate_pacer.h"
 #include "client/retry_policy.h"
-#include "render/progress.h"
 
 namespace quillet::client {
 
@@ -95,10 +95,11 @@ class Client {
 
   // Requests sent so far, resends included.
   std::int64_t requests_made() const { return requests_made_; }
-  // The progress line told of every request and wait (null: none). Not owned.
-  void SetProgress(render::Progress* progress) { progress_ = progress; }
-  // The line to count finished items on; null when there is none.
-  render::Progress* progress() const { return progress_; }
+  // The observer told of every request and wait (null: none), such as a progress line. Not
+  // owned.
+  void SetProgress(ProgressObserver* progress) { progress_ = progress; }
+  // Where to count finished items; null when nothing watches.
+  ProgressObserver* progress() const { return progress_; }
 
  private:
   struct Handle;
@@ -138,7 +139,7 @@ class Client {
   RatePacer pacer_;
   std::int64_t requests_made_ = 0;
   std::uint32_t seed_ = 0;
-  render::Progress* progress_ = nullptr;
+  ProgressObserver* progress_ = nullptr;
   std::unique_ptr<Handle> handle_;
 };
 
