@@ -5,7 +5,9 @@
 #include <boost/json/value.hpp>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -129,6 +131,20 @@ class Client {
   Error ServiceError(long status, const std::string& body) const;
   // After a reply of 400 or more: the pacer's bookkeeping, the trace, and whether to resend.
   RetryDecision Judge(RetryBudget& budget, long status, const std::string& retry_after);
+  // What becomes of a reply, for every path that sends (single exchanges, uploads, the tree
+  // fetch): taken; sent again, after `wait` when it is not a 429's (whose wait is the
+  // pacer's); or given up, with `error` for a redirect, else a refusal the caller describes.
+  struct Verdict {
+    enum class Action { kTake, kResend, kGiveUp } action = Action::kTake;
+    std::chrono::milliseconds wait{0};
+    std::optional<Error> error;
+  };
+  Verdict Consider(RetryBudget& budget, const struct HttpReply& reply);
+  // The retry loop of single exchanges and uploads around `send`, one attempt: pacing, the
+  // request count, interrupts and, with `stop_on_closed_output`, output that cannot be
+  // written any more. A refusal given up on comes back as its reply (status 400 or more).
+  Result<struct HttpReply> SendWithRetries(bool idempotent, bool stop_on_closed_output,
+                                           const std::function<Result<struct HttpReply>()>& send);
   std::uint32_t NextSeed();
   void CountRequest();
 

@@ -102,26 +102,24 @@ void MultiFetch::Complete(Slot& slot, Result<HttpReply> reply) {
     request->done(Wrap("request failed", reply.error()));
     return;
   }
-  // As on the single path: a redirect is not the list that was asked for.
-  if (auto redirect = RedirectError(*reply)) {
-    client_.pacer_.Accepted(ctx.Time().Now());
-    request->done(std::unexpected(client_.Masked(*redirect)));
-    return;
+  // As on the single path: taken, given up (a redirect is not the list asked for), or sent
+  // again before anything queued after it.
+  Client::Verdict verdict = client_.Consider(request->budget, *reply);
+  switch (verdict.action) {
+    case Client::Verdict::Action::kTake:
+      request->done(DecodeObject(reply->body));
+      return;
+    case Client::Verdict::Action::kGiveUp:
+      request->done(std::unexpected(verdict.error ? std::move(*verdict.error)
+                                                  : client_.ServiceError(reply->status, reply->body)));
+      return;
+    case Client::Verdict::Action::kResend:
+      break;
   }
-  if (reply->status < 400) {
-    client_.pacer_.Accepted(ctx.Time().Now());
-    request->done(DecodeObject(reply->body));
-    return;
-  }
-  auto decision = client_.Judge(request->budget, reply->status, reply->retry_after);
-  if (!decision.retry) {
-    request->done(std::unexpected(client_.ServiceError(reply->status, reply->body)));
-    return;
-  }
-  // Sent again before anything queued after it; a 429's wait is the pacer's.
+  // A 429's wait is the pacer's.
   request->paced = false;
   request->backoff = reply->status != 429;
-  request->not_before = reply->status == 429 ? SteadyClock::time_point{} : ctx.Time().Now() + decision.wait;
+  request->not_before = reply->status == 429 ? SteadyClock::time_point{} : ctx.Time().Now() + verdict.wait;
   waiting_.push_front(std::move(request));
 }
 
