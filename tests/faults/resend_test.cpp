@@ -2,9 +2,10 @@
 // carried it out) is an ambiguous write the caller hears of, never a silent second send.
 #include <gtest/gtest.h>
 
-#include <boost/json/value.hpp>
+#include <boost/json.hpp>
 
 #include "client/client.h"
+#include "content/append_children.h"
 #include "faults/reset_server.h"
 #include "support/fake_notion.h"
 #include "support/stream_context.h"
@@ -70,6 +71,25 @@ TEST(Resend, AGatewayFailureOfAWriteIsAmbiguous) {
     EXPECT_EQ(reply.error().ambiguous_write(), k.ambiguous);
     EXPECT_EQ(Error::wrap("update block", reply.error()).ambiguous_write(), k.ambiguous);
   }
+}
+
+TEST(Resend, ABatchedAppendKeepsTheSignalWithTheCountWritten) {
+  // The second of two batches answered 504: what was written is said, and the write is still
+  // known to be ambiguous, so the caller reads back before doing anything more.
+  boost::json::array blocks, created;
+  for (int i = 0; i < 150; ++i)
+    blocks.push_back(boost::json::object{{"object", "block"}, {"type", "divider"}, {"divider", boost::json::object{}}});
+  for (int i = 0; i < 100; ++i) created.push_back(boost::json::object{{"id", "n" + std::to_string(i)}});
+  FakeNotion fake;
+  fake.On("PATCH", "/v1/blocks/p1/children", 200,
+          boost::json::serialize(boost::json::object{{"object", "list"}, {"results", created}}));
+  fake.On("PATCH", "/v1/blocks/p1/children", 504, "<html>gateway timeout</html>");
+  ServiceContext sc(fake.BaseUrl());
+  client::Client c(sc.ctx, "secret_abc");
+  auto appended = content::AppendBlockTree(c, "p1", blocks, nullptr);
+  ASSERT_FALSE(appended);
+  EXPECT_TRUE(appended.error().ambiguous_write());
+  EXPECT_TRUE(appended.error().message().ends_with("(100 of 150 blocks written)")) << appended.error().message();
 }
 
 }  // namespace
