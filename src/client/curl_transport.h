@@ -46,7 +46,6 @@ struct HeaderSink {
   TraceCapture* trace = nullptr;  // --debug: keeps the header lines
 };
 
-
 // The libcurl callbacks that fill the sinks above.
 size_t WriteBody(char* data, size_t size, size_t count, void* user);
 size_t ReadHeader(char* data, size_t size, size_t count, void* user);
@@ -70,6 +69,7 @@ struct HeaderList {
   }
 };
 
+// One easy handle with its error buffer, reply buffer and share of the connection cache.
 struct Client::Handle {
   CURL* curl = nullptr;
   char error_buffer[CURL_ERROR_SIZE] = {};
