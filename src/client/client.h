@@ -5,7 +5,9 @@
 #include <boost/json/value.hpp>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,9 +16,9 @@
 #include "client/error_decode.h"  // DecodeObject, which the callers of the client use with it
 #include "core/context.h"
 #include "core/error.h"
+#include "client/progress_observer.h"
 #include "client/rate_pacer.h"
 #include "client/retry_policy.h"
-#include "render/progress.h"
 
 namespace quillet::client {
 
@@ -95,10 +97,11 @@ class Client {
 
   // Requests sent so far, resends included.
   std::int64_t requests_made() const { return requests_made_; }
-  // The progress line told of every request and wait (null: none). Not owned.
-  void SetProgress(render::Progress* progress) { progress_ = progress; }
-  // The line to count finished items on; null when there is none.
-  render::Progress* progress() const { return progress_; }
+  // The observer told of every request and wait (null: none), such as a progress line. Not
+  // owned.
+  void SetProgress(ProgressObserver* progress) { progress_ = progress; }
+  // Where to count finished items; null when nothing watches.
+  ProgressObserver* progress() const { return progress_; }
 
  private:
   struct Handle;
@@ -118,11 +121,30 @@ class Client {
   Result<void> StartGet(Handle& h, const std::string& url);
   Result<struct HttpReply> FinishTransfer(Handle& h, int curl_code);
 
-  // Waits as long as the pacer asks before a request starts.
+  // Waits as long as the pacer asks before a request starts. Waits end early on an
+  // interrupt (core/clock.h), which CheckInterrupted then turns into a kCancelled error.
   void Pace();
   void Wait(std::chrono::steady_clock::duration wait, bool rate_limited);
+  Result<void> CheckInterrupted() const;
+  // Errors as they leave the client: the token masked wherever the service echoed it.
+  Error Masked(const Error& error) const;
+  Error ServiceError(long status, const std::string& body) const;
   // After a reply of 400 or more: the pacer's bookkeeping, the trace, and whether to resend.
   RetryDecision Judge(RetryBudget& budget, long status, const std::string& retry_after);
+  // What becomes of a reply, for every path that sends (single exchanges, uploads, the tree
+  // fetch): taken; sent again, after `wait` when it is not a 429's (whose wait is the
+  // pacer's); or given up, with `error` for a redirect, else a refusal the caller describes.
+  struct Verdict {
+    enum class Action { kTake, kResend, kGiveUp } action = Action::kTake;
+    std::chrono::milliseconds wait{0};
+    std::optional<Error> error;
+  };
+  Verdict Consider(RetryBudget& budget, const struct HttpReply& reply);
+  // The retry loop of single exchanges and uploads around `send`, one attempt: pacing, the
+  // request count, interrupts and, with `stop_on_closed_output`, output that cannot be
+  // written any more. A refusal given up on comes back as its reply (status 400 or more).
+  Result<struct HttpReply> SendWithRetries(bool idempotent, bool stop_on_closed_output,
+                                           const std::function<Result<struct HttpReply>()>& send);
   std::uint32_t NextSeed();
   void CountRequest();
 
@@ -133,7 +155,7 @@ class Client {
   RatePacer pacer_;
   std::int64_t requests_made_ = 0;
   std::uint32_t seed_ = 0;
-  render::Progress* progress_ = nullptr;
+  ProgressObserver* progress_ = nullptr;
   std::unique_ptr<Handle> handle_;
 };
 

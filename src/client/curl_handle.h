@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "core/error.h"
+
 namespace quillet::client {
 
 // Initialises libcurl once per process, before the first handle; false when that failed.
@@ -25,5 +27,8 @@ struct HttpReply {
   std::optional<boost::json::value> value;
   std::string parse_error;
 };
+
+// Redirects are never followed (the token would go with them): a 3xx reply is this error.
+std::optional<Error> RedirectError(const HttpReply& reply);
 
 }  // namespace quillet::client

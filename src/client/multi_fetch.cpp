@@ -56,6 +56,8 @@ void MultiFetch::Get(std::string path, Done done) {
   waiting_.push_back(std::move(pending));
 }
 
+void MultiFetch::DropWaiting() { waiting_.clear(); }
+
 void MultiFetch::StartReady() {
   const Context& ctx = client_.context();
   auto* multi = static_cast<CURLM*>(multi_);
@@ -100,20 +102,24 @@ void MultiFetch::Complete(Slot& slot, Result<HttpReply> reply) {
     request->done(Wrap("request failed", reply.error()));
     return;
   }
-  if (reply->status < 400) {
-    client_.pacer_.Accepted(ctx.Time().Now());
-    request->done(DecodeObject(reply->body));
-    return;
+  // As on the single path: taken, given up (a redirect is not the list asked for), or sent
+  // again before anything queued after it.
+  Client::Verdict verdict = client_.Consider(request->budget, *reply);
+  switch (verdict.action) {
+    case Client::Verdict::Action::kTake:
+      request->done(DecodeObject(reply->body));
+      return;
+    case Client::Verdict::Action::kGiveUp:
+      request->done(std::unexpected(verdict.error ? std::move(*verdict.error)
+                                                  : client_.ServiceError(reply->status, reply->body)));
+      return;
+    case Client::Verdict::Action::kResend:
+      break;
   }
-  auto decision = client_.Judge(request->budget, reply->status, reply->retry_after);
-  if (!decision.retry) {
-    request->done(std::unexpected(DecodeServiceError(reply->status, reply->body)));
-    return;
-  }
-  // Sent again before anything queued after it; a 429's wait is the pacer's.
+  // A 429's wait is the pacer's.
   request->paced = false;
   request->backoff = reply->status != 429;
-  request->not_before = reply->status == 429 ? SteadyClock::time_point{} : ctx.Time().Now() + decision.wait;
+  request->not_before = reply->status == 429 ? SteadyClock::time_point{} : ctx.Time().Now() + verdict.wait;
   waiting_.push_front(std::move(request));
 }
 
@@ -138,6 +144,13 @@ void MultiFetch::Run() {
   const Context& ctx = client_.context();
   auto* multi = static_cast<CURLM*>(multi_);
   for (;;) {
+    // After an interrupt nothing more is sent (waits have ended early): what is queued fails.
+    if (auto go = client_.CheckInterrupted(); !go && !waiting_.empty()) {
+      std::unique_ptr<Pending> request = std::move(waiting_.front());
+      waiting_.pop_front();
+      request->done(std::unexpected(go.error()));
+      continue;
+    }
     StartReady();
     if (in_flight_ == 0) {
       if (waiting_.empty()) return;

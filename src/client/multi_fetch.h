@@ -32,6 +32,9 @@ class MultiFetch {
   void Get(std::string path, Done done);
   // Until every queued GET has been answered. Requests start in the order they were queued.
   void Run();
+  // Forgets the GETs not started yet (their `done` is never called): after a failure that
+  // ends the work, nothing more is asked for. Those in flight still finish.
+  void DropWaiting();
   Client& client() { return client_; }
 
  private:

@@ -1,15 +1,17 @@
 #include "client/rate_pacer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillet::client {
 namespace {
 
 constexpr double kMinRate = 0.1;
 constexpr double kMaxRate = 100;
-// While nothing is refused the pace quickens by this much a second: an estimate that came
-// out low must not slow the rest of a long job; the next refusal corrects one that grew high.
-constexpr double kQuickening = 0.02;
+// While nothing is refused the pace doubles every this many seconds: an estimate that came
+// out low (one refusal early in a run says little) recovers within seconds, and the next
+// refusal measures the service's rate again.
+constexpr double kDoublingSeconds = 5;
 
 double Seconds(RatePacer::Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -29,7 +31,7 @@ RatePacer::Clock::duration RatePacer::Reserve(Clock::time_point now) {
 void RatePacer::Accepted(Clock::time_point now) {
   ++accepted_;
   if (active() && now > last_change_) {
-    rate_ = std::min(ceiling_, rate_ * (1 + kQuickening * Seconds(now - last_change_)));
+    rate_ = std::min(kMaxRate, rate_ * std::exp2(Seconds(now - last_change_) / kDoublingSeconds));
     last_change_ = now;
   }
 }
@@ -39,15 +41,17 @@ void RatePacer::Refused(Clock::time_point now, Clock::duration wait) {
   if (!active()) {
     // What the service let through so far, over the time until it takes requests again.
     rate = std::max<long>(accepted_, 1) / std::max(Seconds(now - first_ + wait), 1.0);
-    ceiling_ = std::clamp(rate, kMinRate, kMaxRate);
   } else {
     // The service's allowance was used up at the last refusal and again now, so what it
     // accepted in between is its rate over that time, give or take one request; the half
-    // leans high.
+    // leans high. A refusal never quickens the pace.
     const double window = std::max(Seconds(now - last_refusal_), 0.001);
     rate = std::min(rate_, (static_cast<double>(accepted_) + 0.5) / window);
   }
-  rate_ = std::clamp(rate, kMinRate, kMaxRate);
+  // The service takes a request again after `wait`: pacing slower than one a wait would be
+  // slower than it asked for (a wait of 0 asks for no pacing at all).
+  const double asked = Seconds(wait) > 0 ? 1 / Seconds(wait) : kMaxRate;
+  rate_ = std::clamp(std::max(rate, asked), kMinRate, kMaxRate);
   last_change_ = now;
   accepted_ = 0;
   last_refusal_ = now;

@@ -1,7 +1,8 @@
 #pragma once
 // Pacing after the service has said "too many requests": the run's later requests are spaced
 // so that a long job settles at the service's rate instead of bouncing off it. Until the first
-// 429 of a run nothing is paced.
+// 429 of a run nothing is paced. Each refusal measures the rate the service let through (never
+// below one request per Retry-After wait); while nothing is refused the pace quickens again.
 #include <chrono>
 
 namespace quillet::client {
@@ -28,7 +29,6 @@ class RatePacer {
   Clock::time_point last_change_{};
   long accepted_ = 0;         // replies before the first refusal, then since the last one
   double rate_ = 0;
-  double ceiling_ = 0;  // the first estimate, which counts the service's burst as its rate
 };
 
 }  // namespace quillet::client

@@ -1,5 +1,7 @@
 #include "client/trace.h"
 
+#include <algorithm>
+
 #include "client/status_text.h"
 #include "util/text.h"
 
@@ -29,7 +31,108 @@ std::string Visible(std::string_view text) {
   return out;
 }
 
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The character the `digits` hex digits at `at` stand for; -1 when they are not hex.
+int HexAt(std::string_view text, std::size_t at, std::size_t digits) {
+  int value = 0;
+  for (std::size_t i = 0; i < digits; ++i) {
+    const int d = HexValue(text[at + i]);
+    if (d < 0) return -1;
+    value = value * 16 + d;
+  }
+  return value;
+}
+
+struct Match {
+  std::size_t end = 0;    // past the match in the text
+  std::size_t chars = 0;  // characters of the secret matched
+  bool whole = false;
+  bool at_text_end = false;  // the text ended inside the secret
+};
+
+// The secret spelt at `at`, each character plain, \uXXXX, \<char> or %XX.
+Match MatchAt(std::string_view text, std::size_t at, std::string_view secret) {
+  Match m;
+  std::size_t j = at;
+  for (char c : secret) {
+    const auto u = static_cast<unsigned char>(c);
+    if (j >= text.size()) {
+      m.at_text_end = true;
+      break;
+    }
+    const std::size_t left = text.size() - j;
+    if (text[j] == c) {
+      j += 1;
+    } else if (text[j] == '\\' && left >= 2 && text[j + 1] == 'u') {
+      if (left < 6) {
+        m.at_text_end = true;
+        break;
+      }
+      if (HexAt(text, j + 2, 4) != u) break;
+      j += 6;
+    } else if (text[j] == '\\' && left >= 2 && text[j + 1] == c) {
+      j += 2;
+    } else if (text[j] == '%') {
+      if (left < 3) {
+        m.at_text_end = true;
+        break;
+      }
+      if (HexAt(text, j + 1, 2) != u) break;
+      j += 3;
+    } else if (text[j] == '\\' && left < 2) {
+      m.at_text_end = true;
+      break;
+    } else {
+      break;
+    }
+    ++m.chars;
+  }
+  m.end = j;
+  m.whole = m.chars == secret.size();
+  if (m.whole) m.at_text_end = false;
+  return m;
+}
+
 }  // namespace
+
+std::string MaskSecret(std::string_view text, std::string_view secret, bool cut, std::size_t limit,
+                       std::size_t* consumed) {
+  limit = std::min(limit, text.size());
+  std::size_t i = 0;
+  std::string out;
+  if (secret.size() < 8) {
+    out.assign(text.substr(0, limit));
+    i = limit;
+  } else {
+    out.reserve(limit);
+    while (i < limit) {
+      const char c = text[i];
+      if (c == secret.front() || c == '\\' || c == '%') {
+        const Match m = MatchAt(text, i, secret);
+        if (m.whole) {
+          out += "***";
+          i = m.end;
+          continue;
+        }
+        if (cut && m.at_text_end && m.chars >= 4) {
+          out += "***";
+          i = text.size();  // an escape cut short included
+          break;
+        }
+      }
+      out += c;
+      ++i;
+    }
+  }
+  if (consumed != nullptr) *consumed = i;
+  return out;
+}
 
 void TraceCapture::AddHeaderLine(std::string_view line) {
   line = TrimLineEnd(line);
@@ -41,22 +144,21 @@ void TraceCapture::AddHeaderLine(std::string_view line) {
 }
 
 void TraceCapture::AddBody(std::string_view bytes) {
-  if (body_head.size() >= kBodyLimit) return;
-  body_head.append(bytes.substr(0, kBodyLimit - body_head.size()));
+  if (body_head.size() >= kCaptureLimit) return;
+  body_head.append(bytes.substr(0, kCaptureLimit - body_head.size()));
 }
 
 void Trace::Line(std::string_view prefix, std::string_view text) {
-  std::string shown = Visible(text);
-  // A token this short (only tests use them) would mask ordinary letters.
-  if (token_.size() >= 8) {
-    for (std::size_t at = shown.find(token_); at != std::string::npos; at = shown.find(token_, at))
-      shown.replace(at, token_.size(), "***");
-  }
-  err_ << prefix << shown << '\n';
+  err_ << prefix << MaskSecret(Visible(text), token_) << '\n';
 }
 
 void Trace::Body(std::string_view head, std::size_t total) {
-  std::string_view shown = head.substr(0, util::CutAtCharBoundary(head, TraceCapture::kBodyLimit));
+  // Masked first, then cut: a token across the cut is masked whole, not shown short of a
+  // character or two.
+  std::size_t consumed = 0;
+  const std::string masked = MaskSecret(head, token_, head.size() < total,
+                                        util::CutAtCharBoundary(head, TraceCapture::kBodyLimit), &consumed);
+  const std::string_view shown = masked;
   Line("", "");
   for (std::size_t start = 0; start <= shown.size();) {
     std::size_t end = shown.find('\n', start);
@@ -64,8 +166,8 @@ void Trace::Body(std::string_view head, std::size_t total) {
     Line("  ", shown.substr(start, end - start));
     start = end + 1;
   }
-  if (shown.size() < total)
-    Line("  ", "… (" + std::to_string(shown.size()) + " of " + std::to_string(total) +
+  if (consumed < total)
+    Line("  ", "… (" + std::to_string(consumed) + " of " + std::to_string(total) +
                    " bytes shown)");
 }
 

@@ -2,7 +2,7 @@
 #include <boost/json.hpp>
 
 #include "config/config.h"
-#include "render/json.h"
+#include "util/json_write.h"
 
 namespace quillet::config {
 namespace {
@@ -18,13 +18,13 @@ struct Writer {
     out += first ? "\n" : ",\n";
     first = false;
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
-    render::AppendQuoted(out, key);
+    util::AppendQuoted(out, key);
     out += ": ";
   }
   void StringMember(std::string_view key, std::string_view value, bool always = false) {
     if (value.empty() && !always) return;
     Key(key);
-    render::AppendQuoted(out, value);
+    util::AppendQuoted(out, value);
   }
   void Close() {
     --depth;

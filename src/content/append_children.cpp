@@ -289,9 +289,9 @@ class TreeWriter {
  private:
   std::unexpected<Error> Failed(const Error& e) {
     if (written_ == 0) return std::unexpected(e);
-    return std::unexpected(Error(e.message() + " (" + std::to_string(written_) + " of " +
-                                     std::to_string(total_) + " blocks written)",
-                                 e.kind(), e.service()));
+    // WithMessage keeps the kind, the facts and whether the write is ambiguous.
+    return std::unexpected(e.WithMessage(e.message() + " (" + std::to_string(written_) + " of " +
+                                         std::to_string(total_) + " blocks written)"));
   }
 
   client::Client& c_;

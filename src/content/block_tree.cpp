@@ -2,6 +2,8 @@
 
 #include <boost/json/object.hpp>
 #include <memory>
+#include <optional>
+#include <unordered_set>
 #include <utility>
 
 #include "client/multi_fetch.h"
@@ -45,6 +47,9 @@ struct ChildrenFetch {
   int remaining_depth;
   json::array collected;
   std::string cursor;
+  // Every cursor of this list: a service that hands one out again (A → B → A) would have the
+  // walk fetch the same pages forever.
+  std::unordered_set<std::string> cursors;
 };
 
 std::string ChildrenPath(const std::string& id, const std::string& cursor) {
@@ -68,11 +73,15 @@ class TreeFetch {
       const json::value* id = block->if_contains("id");
       if (id == nullptr || !id->is_string() || id->get_string().empty()) continue;
       auto fetch = std::make_shared<ChildrenFetch>(
-          ChildrenFetch{block, std::string(id->get_string()), remaining_depth, {}, ""});
+          ChildrenFetch{block, std::string(id->get_string()), remaining_depth, {}, "", {}});
       Next(std::move(fetch));
     }
   }
-  void Run() { multi_.Run(); }
+  Result<void> Run() {
+    multi_.Run();
+    if (failure_) return std::unexpected(*failure_);
+    return {};
+  }
 
  private:
   void Next(std::shared_ptr<ChildrenFetch> fetch) {
@@ -80,11 +89,18 @@ class TreeFetch {
     multi_.Get(std::move(path), [this, fetch](Result<json::object> reply) { Page(fetch, std::move(reply)); });
   }
 
+  // A branch that cannot be read fails the whole walk: a tree with a list missing must not
+  // pass for the page. Nothing more is asked for.
+  void Failed(const ChildrenFetch& fetch, const Error& error) {
+    if (!failure_) failure_ = Error::wrap("children of block " + fetch.id, error);
+    multi_.DropWaiting();
+  }
+
   // One page of a block's children: the next page is asked for, or the list is complete
-  // and hung under the block, and its own children are asked for. An error anywhere in the
-  // list leaves the block without `_children`, as the sequential walk does.
+  // and hung under the block, and its own children are asked for.
   void Page(const std::shared_ptr<ChildrenFetch>& fetch, Result<json::object> reply) {
-    if (!reply) return;
+    if (failure_) return;
+    if (!reply) return Failed(*fetch, reply.error());
     const client::CursorFields fields = client::CursorFieldsOf(*reply);
     if (json::value* results = reply->if_contains("results"); results != nullptr && results->is_array()) {
       json::array& page = results->get_array();
@@ -95,7 +111,10 @@ class TreeFetch {
         for (json::value& block : page) fetch->collected.emplace_back(std::move(block));
       }
     }
-    if (fields.has_more && !fields.next_cursor.empty() && fields.next_cursor != fetch->cursor) {
+    if (fields.has_more) {
+      // More pages but no new way to ask for them: stopping would pass for the whole list.
+      if (fields.next_cursor.empty() || !fetch->cursors.insert(fields.next_cursor).second)
+        return Failed(*fetch, Error("the service repeated a cursor"));
       fetch->cursor = fields.next_cursor;
       Next(fetch);
       return;
@@ -105,16 +124,16 @@ class TreeFetch {
     if (children.is_array()) Below(children.get_array(), fetch->remaining_depth - 1);
   }
 
+  std::optional<Error> failure_;
   client::MultiFetch multi_;
 };
 
 }  // namespace
 
-json::array& fetchNestedBlocks(client::Client& c, json::array& blocks, int remainingDepth) {
+Result<void> fetchNestedBlocks(client::Client& c, json::array& blocks, int remainingDepth) {
   TreeFetch tree(c);
   tree.Below(blocks, remainingDepth);
-  tree.Run();
-  return blocks;
+  return tree.Run();
 }
 
 json::value ListOrNull(json::array blocks) {

@@ -15,10 +15,10 @@ Result<boost::json::array> fetchBlockChildren(client::Client& c, std::string_vie
                                               std::string cursor, bool all);
 
 // Hangs each block's children under `_children` (null when the list came back empty),
-// `remainingDepth` levels down, depth first. Failures below the top are left without
-// `_children`: one unreadable block must not hide the rest of the tree.
-boost::json::array& fetchNestedBlocks(client::Client& c, boost::json::array& blocks,
-                                      int remainingDepth);
+// `remainingDepth` levels down. Any list that cannot be read whole (an error reply, a
+// redirect, a cut reply, a repeated cursor) fails the walk, naming its block: a tree with a
+// branch missing must not pass for the whole one.
+Result<void> fetchNestedBlocks(client::Client& c, boost::json::array& blocks, int remainingDepth);
 
 // The JSON form of a fetched list: null when nothing was collected.
 boost::json::value ListOrNull(boost::json::array blocks);

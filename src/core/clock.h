@@ -14,7 +14,14 @@ class Clock {
   virtual void Sleep(std::chrono::steady_clock::duration d) const = 0;
 };
 
-// The process's real clocks.
+// The process's real clocks. Their Sleep ends early once an interrupt is noted.
 const Clock& SystemClock();
+
+// Ctrl-C, as a command that catches it notes it (page edit): the real clock's waits end at
+// once and the client sends nothing more until it is cleared. MarkInterrupted is safe in a
+// signal handler.
+void MarkInterrupted();
+void ClearInterrupted();
+bool Interrupted();
 
 }  // namespace quillet

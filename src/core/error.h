@@ -41,7 +41,9 @@ class Error {
     std::string text(prefix);
     text += ": ";
     text += cause.message_;
-    return Error(std::move(text), cause.kind_, cause.service_);
+    Error wrapped(std::move(text), cause.kind_, cause.service_);
+    wrapped.ambiguous_write_ = cause.ambiguous_write_;
+    return wrapped;
   }
 
   const std::string& message() const { return message_; }
@@ -49,12 +51,33 @@ class Error {
   const ServiceFacts& service() const { return service_; }
 
   // The same error as another kind (facts kept).
-  Error As(ErrorKind kind) const { return Error(message_, kind, service_); }
+  Error As(ErrorKind kind) const {
+    Error same = *this;
+    same.kind_ = kind;
+    return same;
+  }
+
+  // A write that may or may not have been carried out: it was sent, and no reply said what
+  // became of it (the connection lost or timed out after sending, a gateway's 500, 502 or
+  // 504). Whoever would undo or repeat it reads the state back first. Kept by wrap and As.
+  bool ambiguous_write() const { return ambiguous_write_; }
+  Error AsAmbiguousWrite() const {
+    Error same = *this;
+    same.ambiguous_write_ = true;
+    return same;
+  }
+  // The same error with another text (kind, facts and flags kept).
+  Error WithMessage(std::string message) const {
+    Error same = *this;
+    same.message_ = std::move(message);
+    return same;
+  }
 
  private:
   std::string message_;
   ErrorKind kind_ = ErrorKind::kGeneric;
   ServiceFacts service_;
+  bool ambiguous_write_ = false;
 };
 
 template <class T = void>

@@ -1,34 +1,21 @@
 #pragma once
-// The JSON printer: sorted keys, two-space indent, "<>&" escaped, ECMAScript number forms.
+// The JSON printer: the shared encoder (util/json_write.h) and its output on standard output.
 #include <boost/json/value.hpp>
 #include <string>
 #include <string_view>
 
 #include "core/context.h"
 #include "core/error.h"
+#include "util/json_write.h"
 
 namespace quillet::render {
 
-// ECMAScript Number::toString: integral values without fraction, shortest round-trip
-// digits, exponent form below 1e-6 and from 1e21 in magnitude ("1e+21", "1e-7").
-std::string FormatNumber(double value);
-// FormatNumber appended to `out` (no temporary string: the printer's hot path).
-void AppendNumber(std::string& out, double value);
-
-// Appends `s` as a JSON string literal (quotes included). "<", ">", "&" become \u003c,
-// \u003e, \u0026; DEL, C1 controls, U+2028/U+2029 and the bidirectional controls are
-// escaped; invalid UTF-8 becomes U+FFFD.
-void AppendQuoted(std::string& out, std::string_view s);
-
-// Two-space indented text, keys in ascending byte order, no trailing newline.
-// Fails for values without a JSON form (NaN, infinities).
-Result<std::string> Indented(const boost::json::value& value);
-
-// Compact text (no spaces or newlines), keys in ascending byte order: request bodies.
-Result<std::string> Compact(const boost::json::value& value);
-
-// Compact(value) appended to `out` (no temporary string); nothing appended on error.
-Result<void> AppendCompact(std::string& out, const boost::json::value& value);
+using util::AppendCompact;
+using util::AppendNumber;
+using util::AppendQuoted;
+using util::Compact;
+using util::FormatNumber;
+using util::Indented;
 
 // Prints Indented(value) and one newline to ctx.Out(); nothing on error.
 Result<void> JSON(const Context& ctx, const boost::json::value& value);

@@ -235,14 +235,15 @@ TEST(ClientRetry, AfterTheFirstRefusalRequestsAreSpacedAsTheBucketSays) {
   ClientRun run(fake);
   Client client(run.ctx, "t");
   // Ten accepted in no time, then refused: the service took 10 in the 1 s until it takes
-  // more, so requests go out 0.1 s apart.
+  // more, so requests go out 0.1 s apart, a little less as nothing is refused (the pace
+  // doubles every 5 s: 1 s after the refusal it is 10 * 2^0.2 a second).
   for (int i = 0; i < 13; ++i) ASSERT_TRUE(client.Get("/v1/x"));
-  EXPECT_EQ(SleptMs(run.clock), (std::vector<long>{1000, 100, 100}));
-  // Refused again, 1.3 s after the first refusal with 3 let through: the service's rate is
-  // about (3 + 0.5) / 1.3 a second, so after the asked-for second the next goes 1.3 / 3.5 s
-  // later; with nothing refused the pace then quickens by 2% a second (here over 1 s).
+  EXPECT_EQ(SleptMs(run.clock), (std::vector<long>{1000, 100, 87}));
+  // Refused again, 1.29 s after the first refusal with 3 let through: the service's rate is
+  // about (3 + 0.5) / 1.29 a second, so after the asked-for second the next goes 1.29 / 3.5 s
+  // later, and the one after sooner again.
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(client.Get("/v1/x"));
-  EXPECT_EQ(SleptMs(run.clock), (std::vector<long>{1000, 100, 100, 100, 1000, 371, 364}));
+  EXPECT_EQ(SleptMs(run.clock), (std::vector<long>{1000, 100, 87, 85, 1000, 363, 316}));
 }
 
 TEST(RatePacer, EstimateNeverRisesOnARefusal) {
@@ -255,7 +256,8 @@ TEST(RatePacer, EstimateNeverRisesOnARefusal) {
   for (int i = 0; i < 100; ++i) pacer.Accepted(t0);
   pacer.Refused(t0 + std::chrono::seconds(2), std::chrono::seconds(1));
   EXPECT_DOUBLE_EQ(pacer.rate(), 5);
-  pacer.Refused(t0 + std::chrono::seconds(3), std::chrono::seconds(0));  // nothing got through
+  // Nothing got through: half a request over 1 s, but the service asked for a wait of 2 s.
+  pacer.Refused(t0 + std::chrono::seconds(3), std::chrono::seconds(2));
   EXPECT_DOUBLE_EQ(pacer.rate(), 0.5);
 }
 

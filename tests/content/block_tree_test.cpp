@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "content/block_samples.h"
+#include "faults/raw_server.h"
 #include "support/fake_clock.h"
 #include "support/fake_notion.h"
 #include "support/stream_context.h"
@@ -93,7 +94,7 @@ TEST_F(BlockTreeTest, OddRepliesCountAsEmptyOrLastPages) {
   EXPECT_EQ(fake_.Requests().size(), 2u);
 }
 
-TEST_F(BlockTreeTest, NestedFetchReadsEachBranchOnceAndSwallowsFailures) {
+TEST_F(BlockTreeTest, NestedFetchReadsEachBranchOnce) {
   json::object no_id = WithId("", "toggle", "no id", true);
   no_id.erase("id");
   fake_.On("GET", "/v1/blocks/root/children", 200,
@@ -103,13 +104,14 @@ TEST_F(BlockTreeTest, NestedFetchReadsEachBranchOnceAndSwallowsFailures) {
   fake_.On("GET", "/v1/blocks/a/children", 200, ListReply({WithId("a1", "toggle", "A1", true)}));
   fake_.On("GET", "/v1/blocks/a1/children", 200, ListReply({WithId("a11", "toggle", "deep", true)}));
   fake_.On("GET", "/v1/blocks/empty/children", 200, ListReply({}));
-  fake_.OnFixture("GET", "/v1/blocks/c/children", "errors.json", 404);
+  fake_.On("GET", "/v1/blocks/c/children", 200, ListReply({WithId("c1", "paragraph", "C1")}));
   fake_.On("GET", "/v1/blocks/d/children", 200, ListReply({WithId("d1", "paragraph", "D1")}));
   client::Client c(ctx_, "t");
 
   auto blocks = fetchBlockChildren(c, "root", "", false);
   ASSERT_TRUE(blocks);
-  fetchNestedBlocks(c, *blocks, 2);
+  auto nested = fetchNestedBlocks(c, *blocks, 2);
+  ASSERT_TRUE(nested) << nested.error().message();
   auto targets = Targets();
   std::sort(targets.begin(), targets.end());
   EXPECT_EQ(targets, (std::vector<std::string>{
@@ -125,7 +127,7 @@ TEST_F(BlockTreeTest, NestedFetchReadsEachBranchOnceAndSwallowsFailures) {
   EXPECT_FALSE(top[0].at("_children").at(0).at("_children").at(0).as_object().contains("_children"));
   EXPECT_FALSE(top[1].as_object().contains("_children"));
   EXPECT_TRUE(top[2].at("_children").is_null());
-  EXPECT_FALSE(top[3].as_object().contains("_children"));
+  EXPECT_EQ(top[3].at("_children").at(0).at("id"), "c1");
   EXPECT_EQ(top[4].at("_children").at(0).at("id"), "d1");
   EXPECT_FALSE(top[5].as_object().contains("_children"));
 
@@ -152,10 +154,11 @@ void SequentialTree(client::Client& c, json::array& blocks, int depth) {
 }
 
 // A tree three levels deep under "root": toggles "n<i>" with children, one block of 230
-// children (three pages), one whose list fails at once, one that fails on its second page,
-// one that fails with a server error every time, and one with an empty list. Replies take
+// children (three pages) and one with an empty list; with `failures`, one whose list fails at
+// once, one that fails on its second page and one that fails with a server error every time. Replies take
 // 0-9 ms at random, so they come back out of order.
-void ScriptTree(FakeNotion& fake, std::atomic<int>* in_flight = nullptr, std::atomic<int>* peak = nullptr) {
+void ScriptTree(FakeNotion& fake, std::atomic<int>* in_flight = nullptr, std::atomic<int>* peak = nullptr,
+                bool failures = false) {
   auto serve = [&fake, in_flight, peak](const std::string& target, std::string body, int status = 200) {
     fake.OnCall("GET", target, [=](const testing::RecordedRequest&) {
       if (in_flight != nullptr) {
@@ -180,12 +183,12 @@ void ScriptTree(FakeNotion& fake, std::atomic<int>* in_flight = nullptr, std::at
   for (int i = 0; i < 8; ++i) {
     const std::string id = "n" + std::to_string(i);
     const std::string path = "/v1/blocks/" + id + "/children?page_size=100";
-    if (i == 2) {
+    if (failures && i == 2) {
       serve(path, testing::Fixture("errors.json"), 404);
-    } else if (i == 3) {
+    } else if (failures && i == 3) {
       serve(path, ListReply(level(id + "-", 100, false), true, "p2"));
       serve(path + "&start_cursor=p2", R"({"object":"error","status":403,"code":"restricted_resource","message":"No."})", 403);
-    } else if (i == 4) {
+    } else if (failures && i == 4) {
       serve(path, R"({"object":"error","status":503,"code":"service_unavailable","message":"Down"})", 503);
     } else if (i == 5) {
       serve(path, ListReply({}));
@@ -222,18 +225,34 @@ TEST(ConcurrentTree, SameTreeAsOneRequestAtATime) {
     ASSERT_TRUE(top);
     json::array sequential = *top, concurrent = *top;
     SequentialTree(c, sequential, depth);
-    fetchNestedBlocks(c, concurrent, depth);
+    ASSERT_TRUE(fetchNestedBlocks(c, concurrent, depth));
     // Compared as text: member order counts too.
     EXPECT_EQ(json::serialize(concurrent), json::serialize(sequential)) << depth;
   }
   TreeRun run(fake);
   client::Client c(run.ctx, "t");
   json::array tree = *fetchBlockChildren(c, "root", "", true);
-  fetchNestedBlocks(c, tree, 3);
+  ASSERT_TRUE(fetchNestedBlocks(c, tree, 3));
   EXPECT_EQ(tree[6].at("_children").as_array().size(), 230u);
   EXPECT_EQ(tree[6].at("_children").at(150).at("_children").as_array().size(), 3u);
-  for (int failed : {2, 3, 4}) EXPECT_FALSE(tree[failed].as_object().contains("_children")) << failed;
   EXPECT_TRUE(tree[5].at("_children").is_null());
+}
+
+TEST(ConcurrentTree, AFailedBranchFailsTheWalk) {
+  // Whichever branch fails first, the walk fails, names a block that failed, and asks for
+  // nothing after it has heard of the failure.
+  FakeNotion fake;
+  fake.SkipVerify();  // what is never asked for depends on which failure comes first
+  ScriptTree(fake, nullptr, nullptr, /*failures=*/true);
+  TreeRun run(fake);
+  client::Client c(run.ctx, "t");
+  json::array tree = *fetchBlockChildren(c, "root", "", true);
+  auto nested = fetchNestedBlocks(c, tree, 3);
+  ASSERT_FALSE(nested);
+  const std::string& message = nested.error().message();
+  EXPECT_TRUE(message.starts_with("children of block n2: ") || message.starts_with("children of block n3: ") ||
+              message.starts_with("children of block n4: "))
+      << message;
 }
 
 TEST(ConcurrentTree, AtMostThreeRequestsInFlight) {
@@ -271,6 +290,64 @@ TEST(ConcurrentTree, DebugLinesStayWhole) {
   }
   EXPECT_EQ(sent, static_cast<int>(fake.Requests().size()));
   EXPECT_EQ(received, sent);
+}
+
+// One toggle "x" whose children cannot be read whole: each way fails the walk, naming "x".
+TEST(ConcurrentTree, EveryKindOfBrokenBranchFailsTheWalk) {
+  const std::string path = "/v1/blocks/x/children";
+  const std::string error500 = R"({"object":"error","status":500,"code":"internal_server_error","message":"Boom"})";
+  struct Case {
+    const char* what;
+    std::function<void(FakeNotion&)> script;
+    std::string message;  // after "children of block x: "
+    size_t requests;
+  } cases[] = {
+      {"404", [&](FakeNotion& f) { f.OnFixture("GET", path, "errors.json", 404); }, "", 1},
+      {"500 three times",
+       [&](FakeNotion& f) { f.On("GET", path, 500, error500).Repeatedly(); }, "internal_server_error: Boom", 3},
+      {"302",
+       [&](FakeNotion& f) {
+         f.On("GET", path, Reply{302, "", {{"Location", "https://elsewhere.example/list"}}, 0});
+       },
+       "the service answered 302 Found redirecting to https://elsewhere.example/list; redirects are not followed", 1},
+      {"a cursor cycle",
+       [&](FakeNotion& f) {
+         f.On("GET", path + "?page_size=100", 200, ListReply({WithId("x1", "paragraph", "1")}, true, "A"));
+         f.On("GET", path + "?page_size=100&start_cursor=A", 200,
+              ListReply({WithId("x2", "paragraph", "2")}, true, "B"));
+         f.On("GET", path + "?page_size=100&start_cursor=B", 200,
+              ListReply({WithId("x3", "paragraph", "3")}, true, "A"));
+       },
+       "the service repeated a cursor", 3},
+      {"more without a cursor",
+       [&](FakeNotion& f) { f.On("GET", path, 200, ListReply({WithId("x1", "paragraph", "1")}, true, "")); },
+       "the service repeated a cursor", 1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    FakeNotion fake;
+    k.script(fake);
+    testing::ServiceContext run(fake.BaseUrl());
+    client::Client c(run.ctx, "t");
+    json::array tree{WithId("x", "toggle", "X", true)};
+    auto nested = fetchNestedBlocks(c, tree, 2);
+    ASSERT_FALSE(nested);
+    EXPECT_TRUE(nested.error().message().starts_with("children of block x: " + k.message)) << nested.error().message();
+    EXPECT_EQ(fake.Requests().size(), k.requests);
+    EXPECT_FALSE(tree[0].as_object().contains("_children"));
+  }
+  // Replies cut short: a reset inside the body, a chunked body that never ends.
+  for (const std::string bytes :
+       {std::string("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n{\"object\":\"list\",\"res"),
+        std::string("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\n{\"object\":\"li")}) {
+    testing::RawServer server(bytes);
+    testing::ServiceContext run(server.BaseUrl());
+    client::Client c(run.ctx, "t");
+    json::array tree{WithId("x", "toggle", "X", true)};
+    auto nested = fetchNestedBlocks(c, tree, 2);
+    ASSERT_FALSE(nested) << bytes;
+    EXPECT_TRUE(nested.error().message().starts_with("children of block x: request failed: GET ")) << nested.error().message();
+  }
 }
 
 }  // namespace

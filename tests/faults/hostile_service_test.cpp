@@ -114,6 +114,15 @@ TEST(HostileOutput, FullDiskIsAnErrorInEveryGroup) {
   rows.replace(rows.find("\"has_more\": true"), 16, "\"has_more\": false");
   fake.On("POST", std::string("/v1/databases/") + kId + "/query", 200, rows).Repeatedly();
   fake.OnFixture("GET", std::string("/v1/blocks/") + kId + "/children", "blocks.json").Repeatedly();
+  // The Markdown view reads the children of those blocks too: a branch it cannot read fails it.
+  const boost::json::value listed = FixtureJson("blocks.json");
+  for (const auto& block : listed.at("results").as_array()) {
+    const auto* has_children = block.as_object().if_contains("has_children");
+    if (has_children == nullptr || !has_children->as_bool()) continue;
+    fake.On("GET", "/v1/blocks/" + std::string(block.at("id").as_string()) + "/children", 200,
+            R"({"object":"list","results":[],"has_more":false,"next_cursor":null})")
+        .Repeatedly();
+  }
   fake.OnFixture("GET", "/v1/comments", "comments.json").Repeatedly();
   fake.OnFixture("GET", "/v1/file_uploads", "file_uploads.json").Repeatedly();
   TempDir home;

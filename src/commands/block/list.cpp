@@ -44,15 +44,20 @@ Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
     auto fetch = [&](const std::string& at) { return client->GetBlockChildren(parent_id, 100, at); };
     return client::RunCursorLoop(cursor, all, fetch, [&](json::object& reply) -> Result<void> {
       json::value* results = reply.if_contains("results");
-      if (depth > 1 && results != nullptr && results->is_array())
-        content::fetchNestedBlocks(*client, results->get_array(), depth - 1);
+      if (depth > 1 && results != nullptr && results->is_array()) {
+        if (auto nested = content::fetchNestedBlocks(*client, results->get_array(), depth - 1); !nested)
+          return std::unexpected(nested.error());
+      }
       return PrintResultLines(s, reply);
     });
   }
   ProgressScope progress(*client, "Reading blocks", "blocks");
   auto blocks = content::fetchBlockChildren(*client, parent_id, cursor, all);
   if (!blocks) return std::unexpected(blocks.error());
-  if (depth > 1) content::fetchNestedBlocks(*client, *blocks, depth - 1);
+  if (depth > 1) {
+    if (auto nested = content::fetchNestedBlocks(*client, *blocks, depth - 1); !nested)
+      return std::unexpected(nested.error());
+  }
   progress->Done();
 
   if (s.JsonMode()) {

@@ -10,6 +10,7 @@
 #include "content/append_children.h"
 #include "content/block_copy.h"
 #include "content/block_text.h"
+#include "core/clock.h"
 #include "util/text.h"
 
 namespace quillet::commands {
@@ -20,20 +21,27 @@ namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
-void NoteInterrupt(int) { g_interrupted = 1; }
+void NoteInterrupt(int) {
+  g_interrupted = 1;
+  MarkInterrupted();  // ends a wait for the service at once (core/clock.h)
+}
 
 // While alive, Ctrl-C only raises a flag that the write loop reads between requests.
 class InterruptGuard {
  public:
   InterruptGuard() {
     g_interrupted = 0;
+    ClearInterrupted();
     struct sigaction note{};
     note.sa_handler = NoteInterrupt;
     sigemptyset(&note.sa_mask);
     note.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &note, &previous_);
   }
-  ~InterruptGuard() { ::sigaction(SIGINT, &previous_, nullptr); }
+  ~InterruptGuard() {
+    ::sigaction(SIGINT, &previous_, nullptr);
+    ClearInterrupted();
+  }
   InterruptGuard(const InterruptGuard&) = delete;
   InterruptGuard& operator=(const InterruptGuard&) = delete;
   bool Interrupted() const { return g_interrupted != 0; }
@@ -152,6 +160,11 @@ EditOutcome ApplyEditPlan(client::Client& c, const content::EditPlan& plan) {
       return outcome;
     }
     if (auto done = Apply(c, change, outcome.partial, outcome.conflict); !done) {
+      // Ctrl-C ended a wait of this change (a 429's): the client sent nothing more.
+      if (guard.Interrupted() && done.error().kind() == ErrorKind::kCancelled) {
+        outcome.interrupted = true;
+        return outcome;
+      }
       outcome.failure = done.error();
       return outcome;
     }

@@ -42,7 +42,8 @@ Result<void> RunPageView(const PageViewOptions& opts, Session& s) {
   const std::string title = render::ExtractTitle(*page);
   std::string text;
   if (s.MarkdownMode()) {
-    content::fetchNestedBlocks(*client, *blocks, content::kMarkdownDepth - 1);
+    if (auto nested = content::fetchNestedBlocks(*client, *blocks, content::kMarkdownDepth - 1); !nested)
+      return Wrap("get blocks", nested.error());
     text = "# " + title + "\n\n";
     content::RenderMarkdown(text, *blocks);
     s.Write(text);

@@ -51,8 +51,8 @@ TEST(BlockList, OnePageOrAllPagesFromTheCursor) {
   EXPECT_EQ(fake.Requests().size(), 1u);
 }
 
-// A toggle with a child toggle with a grandchild, and a sibling whose children cannot be read;
-// only the children lists of PATHS are served, the ones a run is expected to read.
+// A toggle with a child toggle with a grandchild, and a sibling whose list of children comes
+// back empty; only the children lists of PATHS are served, the ones a run is expected to read.
 void ScriptTree(FakeNotion& fake, const std::vector<std::string>& paths) {
   for (const auto& path : paths) {
     if (path == "/v1/blocks/ba5e0000000000000000000000000001/children")
@@ -63,7 +63,7 @@ void ScriptTree(FakeNotion& fake, const std::vector<std::string>& paths) {
       fake.On("GET", path, 200, ListReply({WithId("t1", "toggle", "Child", true)}));
     if (path == "/v1/blocks/t1/children")
       fake.On("GET", path, 200, ListReply({WithId("t11", "paragraph", "Grand")}));
-    if (path == "/v1/blocks/x/children") fake.OnFixture("GET", path, "errors.json", 404);
+    if (path == "/v1/blocks/x/children") fake.On("GET", path, 200, ListReply({}));
   }
 }
 
@@ -122,6 +122,27 @@ TEST(BlockList, DepthInTextAndMarkdown) {
   }
 }
 
+TEST(BlockList, ABranchThatCannotBeReadFailsTheList) {
+  // In every form: a tree with a list missing is not the tree.
+  for (const std::vector<std::string> form : {std::vector<std::string>{"--depth", "2"},
+                                              std::vector<std::string>{"--md"},
+                                              std::vector<std::string>{"--depth", "2", "-f", "ndjson"}}) {
+    FakeNotion fake;
+    fake.On("GET", "/v1/blocks/ba5e0000000000000000000000000001/children", 200,
+            ListReply({WithId("t", "toggle", "Top", true), WithId("x", "to_do", "Hidden", true)}));
+    // Asked for beside x's: both are in flight at once.
+    fake.On("GET", "/v1/blocks/t/children", 200, ListReply({WithId("t1", "paragraph", "Child")}));
+    fake.OnFixture("GET", "/v1/blocks/x/children", "errors.json", 404);
+    std::vector<std::string> args{"block", "list", "ba5e0000000000000000000000000001"};
+    args.insert(args.end(), form.begin(), form.end());
+    auto r = RunCli(fake, args);
+    EXPECT_EQ(r.status, 1) << form.back();
+    EXPECT_EQ(r.out, "") << form.back();
+    EXPECT_NE(r.err.find("children of block x: "), std::string::npos) << r.err;
+    fake.Clear();
+  }
+}
+
 TEST(BlockList, JsonCarriesChildrenAndNullForNothing) {
   FakeNotion fake;
   ScriptTree(fake, {"/v1/blocks/ba5e0000000000000000000000000001/children", "/v1/blocks/t/children", "/v1/blocks/x/children"});
@@ -132,7 +153,7 @@ TEST(BlockList, JsonCarriesChildrenAndNullForNothing) {
   const json::array& results = v.at("results").as_array();
   ASSERT_EQ(results.size(), 3u);
   EXPECT_EQ(results[0].at("_children").at(0).at("id"), "t1");
-  EXPECT_FALSE(results[1].as_object().contains("_children"));
+  EXPECT_TRUE(results[1].at("_children").is_null());
   EXPECT_EQ(r.out.back(), '\n');
 
   FakeNotion empty;

@@ -7,10 +7,13 @@
 #include <cstdio>
 #include <fstream>
 #include <filesystem>
+#include <thread>
 
 #include <boost/json.hpp>
 
 #include "content/block_samples.h"
+#include "core/clock.h"
+#include "support/fake_clock.h"
 #include "support/fake_notion.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
@@ -555,6 +558,52 @@ TEST_F(EditTest, CtrlCDuringTheWritesFinishesTheRequestAndStops) {
             "Interrupted: applied 1 of 2 changes (1 changed, 0 added, 0 removed); next, not sent: "
             "update of paragraph \"Two\" (id p2)");
   EXPECT_NE(r.err.find("Error: interrupted\n"), std::string::npos);
+  EXPECT_TRUE(Exists(kept));
+  ::unlink(kept.c_str());
+}
+
+// A clock on which the first wait is where Ctrl-C is pressed.
+class CtrlCInTheWait final : public Clock {
+ public:
+  std::chrono::steady_clock::time_point Now() const override { return inner_.Now(); }
+  std::chrono::system_clock::time_point WallNow() const override { return inner_.WallNow(); }
+  void Sleep(std::chrono::steady_clock::duration d) const override {
+    if (!pressed_) {
+      pressed_ = true;
+      ::kill(::getpid(), SIGINT);
+      // The signal may reach another thread; its handler notes it there.
+      for (int i = 0; i < 1000 && !Interrupted(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!Interrupted()) inner_.Sleep(d);
+  }
+  std::vector<std::chrono::steady_clock::duration> Sleeps() const { return inner_.Sleeps(); }
+
+ private:
+  testing::FakeClock inner_;
+  mutable bool pressed_ = false;
+};
+
+TEST_F(EditTest, CtrlCDuringARateLimitWaitEndsItAndSendsNothingMore) {
+  const json::object one = Block("p1", "paragraph", "One");
+  Blocks({one, Block("p2", "paragraph", "Two")});
+  Recheck();
+  Current(one);
+  fake_.On("PATCH", "/v1/blocks/p1",
+           testing::Reply{429, R"({"object":"error","status":429,"code":"rate_limited","message":"Slow down"})",
+                          {{"Retry-After", "20"}}, 0});
+  CtrlCInTheWait clock;
+  testing::CliOptions options = content::samples::WithEnv({{"EDIT_SED", "s/^One$/One fixed/; s/^Two$/Two fixed/"}});
+  options.clock = &clock;
+  auto r = RunCli(fake_, {"page", "edit", kPage, "--editor", editor_}, options);
+  EXPECT_EQ(r.status, 1);
+  // The refused PATCH is not sent again after the wait, and the next change not at all.
+  EXPECT_EQ(Writes(), (std::vector<std::string>{kGetPage, "PATCH /v1/blocks/p1"}));
+  EXPECT_TRUE(clock.Sleeps().empty());  // the 20 s were not waited out
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+            "Interrupted: applied 0 of 2 changes (0 changed, 0 added, 0 removed); next, not sent: "
+            "update of paragraph \"One\" (id p1)");
+  EXPECT_NE(r.err.find("Error: interrupted\n"), std::string::npos) << r.err;
+  const std::string kept = EditPath();
   EXPECT_TRUE(Exists(kept));
   ::unlink(kept.c_str());
 }

@@ -68,6 +68,23 @@ TEST(PageView, MarkdownFetchesNestedBlocks) {
   EXPECT_EQ(fake.Requests().size(), 4u);
 }
 
+TEST(PageView, MarkdownFailsWhenABranchCannotBeRead) {
+  // Children missing from the Markdown would pass for the page.
+  FakeNotion fake;
+  fake.OnFixture("GET", std::string("/v1/pages/") + kPage, "page_in_page.json");
+  fake.On("GET", std::string("/v1/blocks/") + kPage + "/children", 200,
+          ListReply({content::samples::WithId("b1", "toggle", "Plans", true)}));
+  fake.On("GET", "/v1/blocks/b1/children", 500,
+          R"({"object":"error","status":500,"code":"internal_server_error","message":"Boom"})")
+      .Repeatedly();
+  auto md = RunCli(fake, {"page", "view", kPage, "--format", "md"});
+  EXPECT_EQ(md.status, 1);
+  EXPECT_EQ(md.out, "");
+  EXPECT_EQ(md.err.rfind("Error: get blocks: children of block b1: internal_server_error: Boom\n", 0), 0u)
+      << md.err;
+  EXPECT_EQ(fake.Requests().size(), 5u);  // the 500 sent three times
+}
+
 TEST(PageView, JsonShowsTheFirstReplyAsReceived) {
   FakeNotion fake;
   Script(fake, /*second_reply=*/false);
