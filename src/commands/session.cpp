@@ -15,6 +15,13 @@ Result<void> Session::Start() {
   auto filter = render::JqFilter::Compile(globals_.jq_program);
   if (!filter) return std::unexpected(filter.error().As(ErrorKind::kUsage));
   filter_.emplace(std::move(*filter));
+  // jq's `debug` goes to standard error as jq writes it: ["DEBUG:",value], one a line.
+  filter_->OnDebug([this](std::string_view message) {
+    std::string line(message);
+    line += '\n';
+    ctx_.Err() << line;
+    ctx_.Err().flush();
+  });
   return {};
 }
 
@@ -77,17 +84,30 @@ Result<void> Session::FilterInto(std::string_view json_text, std::string& out) c
 
 Result<void> Session::PrintLineText(std::string_view json_text) const {
   std::string out;
-  // Results before a runtime error are still printed, as jq itself does.
-  auto filtered = FilterInto(json_text, out);
   // Our JSON text escapes every control already; a filter's raw strings are shown escaped on
   // a terminal and passed whole to a pipe, where a script asked for exactly them.
-  if (filter_ && ctx_.stdout_is_terminal) {
-    Write(out);
+  auto send = [this](std::string& text) -> Result<void> {
+    if (filter_ && ctx_.stdout_is_terminal) {
+      Write(text);
+    } else {
+      ctx_.Out().write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    text.clear();
+    if (!ctx_.Out()) return Fail(ErrorKind::kOutput, "write output: standard output is closed");
+    return {};
+  };
+  // A filter's results go out as they come (a program can make more than memory holds);
+  // results before a runtime error are still printed, as jq itself does.
+  Result<void> filtered;
+  if (filter_) {
+    filtered = filter_->Run(json_text, out, send);
   } else {
-    ctx_.Out().write(out.data(), static_cast<std::streamsize>(out.size()));
+    out.append(json_text);
+    out += '\n';
   }
+  auto sent = send(out);
   ctx_.Out().flush();
-  return filtered;
+  return filtered ? sent : filtered;
 }
 
 void Session::Write(std::string_view text) const {

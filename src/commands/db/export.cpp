@@ -82,6 +82,10 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
 
   auto emit = [&](std::string_view chunk) -> Result<void> {
     if (file) return file->Write(chunk);
+    // A filter's raw strings carry the service's text: made safe for a terminal, as every
+    // other --jq output is (our own JSON text has its controls escaped already).
+    if (s.Filtering() && s.ctx().stdout_is_terminal)
+      return WriteToStdout(s.ctx().Out(), util::SafeText(chunk, util::LineBreaks::kKeep));
     return WriteToStdout(s.ctx().Out(), chunk);
   };
   // A file of the table forms is written while the pages come (its temporary file appears
