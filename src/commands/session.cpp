@@ -75,8 +75,9 @@ Result<void> Session::PrintLine(const boost::json::value& value) const {
   return PrintLineText(*text);
 }
 
-Result<void> Session::FilterInto(std::string_view json_text, std::string& out) const {
-  if (filter_) return filter_->Run(json_text, out);
+Result<void> Session::FilterInto(std::string_view json_text, std::string& out,
+                                 const render::JqFilter::Drain& drain) const {
+  if (filter_) return filter_->Run(json_text, out, drain);
   out.append(json_text);
   out += '\n';
   return {};
@@ -98,13 +99,7 @@ Result<void> Session::PrintLineText(std::string_view json_text) const {
   };
   // A filter's results go out as they come (a program can make more than memory holds);
   // results before a runtime error are still printed, as jq itself does.
-  Result<void> filtered;
-  if (filter_) {
-    filtered = filter_->Run(json_text, out, send);
-  } else {
-    out.append(json_text);
-    out += '\n';
-  }
+  Result<void> filtered = FilterInto(json_text, out, send);
   auto sent = send(out);
   ctx_.Out().flush();
   return filtered ? sent : filtered;

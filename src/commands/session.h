@@ -69,8 +69,10 @@ class Session {
   // Whether --jq was given (and compiled by Start).
   bool Filtering() const { return filter_.has_value(); }
   // Appends what --jq makes of one JSON text to `out`, or the text and a newline without it.
-  // Results before a runtime error stay in `out`.
-  Result<void> FilterInto(std::string_view json_text, std::string& out) const;
+  // Results before a runtime error stay in `out`. With `drain`, `out` is handed to it while
+  // the filter runs, whenever it has grown past a buffer's worth (render::JqFilter::Run).
+  Result<void> FilterInto(std::string_view json_text, std::string& out,
+                          const render::JqFilter::Drain& drain = {}) const;
   // Text to standard output, controls shown escaped (util::SafeText), lines kept.
   void Write(std::string_view text) const;
 

@@ -104,10 +104,17 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
       std::string filtered;
       Result<void> ran;
       std::string_view text = batch.text.text();
+      // A filter's results are written as they come: a program may make far more than a page.
+      auto drain = [&](std::string& chunk) -> Result<void> {
+        auto written = emit(chunk);
+        chunk.clear();
+        if (!written) return Wrap("write output", written.error());
+        return {};
+      };
       if (s.Filtering()) {
         for (std::size_t at = 0; at < text.size() && ran;) {
           const std::size_t end = text.find('\n', at);
-          ran = s.FilterInto(text.substr(at, end - at), filtered);
+          ran = s.FilterInto(text.substr(at, end - at), filtered, drain);
           at = end + 1;
         }
         text = filtered;
@@ -205,7 +212,11 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
         return {};
       });
       std::string filtered;
-      auto ran = s.FilterInto(whole, filtered);
+      auto ran = s.FilterInto(whole, filtered, [&](std::string& chunk) -> Result<void> {
+        auto written = emit(chunk);
+        chunk.clear();
+        return written;
+      });
       if (sent) sent = emit(filtered);
       if (sent && !ran) return ran;  // a file is not kept with a failed filter's output
     } else if (s.ctx().stdout_is_terminal) {
