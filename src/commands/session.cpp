@@ -62,6 +62,18 @@ Result<void> Session::PrintJSON(const boost::json::value& value) const {
 
 Result<void> Session::PrintJSON(const boost::json::value& value, std::string_view source) const {
   if (!filter_ && !NdjsonMode()) return render::JSONFromSource(ctx_, value, source);
+  if (filter_) {
+    // jq is handed the value itself. One without our text (a number beyond the double range)
+    // is refused before anything runs, and goes as received when there is a source.
+    bool refused = false;
+    auto shown = Emit([&](std::string& out, const render::JqFilter::Drain& drain) {
+      auto ran = filter_->RunValue(value, out, drain);
+      refused = !ran && ran.error().message().starts_with("json: ") && out.empty();
+      return ran;
+    });
+    if (refused && !source.empty()) return PrintLineText(source);
+    return shown;
+  }
   auto text = render::Compact(value);
   // What has no JSON form of ours (a number beyond the double range) goes as received.
   if (!text && !source.empty()) return PrintLineText(source);
@@ -70,6 +82,11 @@ Result<void> Session::PrintJSON(const boost::json::value& value, std::string_vie
 }
 
 Result<void> Session::PrintLine(const boost::json::value& value) const {
+  if (filter_) {
+    return Emit([&](std::string& out, const render::JqFilter::Drain& drain) {
+      return filter_->RunValue(value, out, drain);
+    });
+  }
   auto text = render::Compact(value);
   if (!text) return std::unexpected(text.error());
   return PrintLineText(*text);
@@ -84,6 +101,13 @@ Result<void> Session::FilterInto(std::string_view json_text, std::string& out,
 }
 
 Result<void> Session::PrintLineText(std::string_view json_text) const {
+  return Emit([&](std::string& out, const render::JqFilter::Drain& drain) {
+    return FilterInto(json_text, out, drain);
+  });
+}
+
+Result<void> Session::Emit(
+    const std::function<Result<void>(std::string&, const render::JqFilter::Drain&)>& make) const {
   std::string out;
   // Our JSON text escapes every control already; a filter's raw strings are shown escaped on
   // a terminal and passed whole to a pipe, where a script asked for exactly them.
@@ -99,10 +123,10 @@ Result<void> Session::PrintLineText(std::string_view json_text) const {
   };
   // A filter's results go out as they come (a program can make more than memory holds);
   // results before a runtime error are still printed, as jq itself does.
-  Result<void> filtered = FilterInto(json_text, out, send);
+  Result<void> made = make(out, send);
   auto sent = send(out);
   ctx_.Out().flush();
-  return filtered ? sent : filtered;
+  return made ? sent : made;
 }
 
 void Session::Write(std::string_view text) const {

@@ -1,6 +1,7 @@
 #pragma once
 // What every command's run function works with: the run's context, the global options, the
 // token and one Client made on first use, and the JSON tail most writes end with.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,10 @@ class Session {
   void Write(std::string_view text) const;
 
  private:
+  // Writes what `make` appends to its string (handed a drain for long output), then flushes.
+  Result<void> Emit(
+      const std::function<Result<void>(std::string&, const render::JqFilter::Drain&)>& make) const;
+
   const Context& ctx_;
   GlobalOptions globals_;
   std::optional<Result<client::Client>> client_;

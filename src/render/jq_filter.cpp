@@ -167,6 +167,23 @@ Result<void> JqFilter::Run(std::string_view json_text, std::string& out, const D
   if (jq.jv_get_kind(input) == JV_KIND_INVALID)
     return Fail("jq: invalid input: " + MessageText(jq, jq.jv_invalid_get_msg(input)));
   jq.jq_start(state.jq, input, 0);
+  return Next(out, drain);
+}
+
+Result<void> JqFilter::RunValue(const boost::json::value& value, std::string& out,
+                                const Drain& drain) {
+  State& state = *state_;
+  const JqApi& jq = *state.api;
+  if (state.halted) return std::unexpected(*state.halted);
+  auto input = JqFromValue(jq, value);
+  if (!input) return std::unexpected(input.error());
+  jq.jq_start(state.jq, *input, 0);
+  return Next(out, drain);
+}
+
+Result<void> JqFilter::Next(std::string& out, const Drain& drain) {
+  State& state = *state_;
+  const JqApi& jq = *state.api;
   for (;;) {
     jv result = jq.jq_next(state.jq);
     if (jq.jv_get_kind(result) != JV_KIND_INVALID) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <boost/json/fwd.hpp>
+
 #include "core/error.h"
 
 namespace quillet::render {
@@ -31,6 +33,10 @@ class JqFilter {
   // error with jq's message; the results before it stay in `out`. `halt` and `halt_error`
   // are a kHalted error with jq's message and exit status, and every later Run repeats it.
   Result<void> Run(std::string_view json_text, std::string& out, const Drain& drain = {});
+  // As Run, over a value of ours handed to jq as it is (no text between): as Run over its
+  // compact text. Fails before running for a value without such text (an infinity).
+  Result<void> RunValue(const boost::json::value& value, std::string& out,
+                        const Drain& drain = {});
 
   // Where jq's `debug` messages go (["DEBUG:",value] in compact JSON, without a newline);
   // nowhere until set.
@@ -39,6 +45,8 @@ class JqFilter {
  private:
   struct State;
   explicit JqFilter(std::unique_ptr<State> state);
+  // Runs over `input` (consumed), which the state's jq has started with.
+  Result<void> Next(std::string& out, const Drain& drain);
   std::unique_ptr<State> state_;
 };
 

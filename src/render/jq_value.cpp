@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <boost/json.hpp>
+
 #include "render/json.h"
 
 namespace quillet::render {
@@ -99,7 +101,81 @@ class JvPrinter {
   std::string& out_;
 };
 
+// Builds jv values from ours; a failure frees what was built.
+class JvBuilder {
+ public:
+  explicit JvBuilder(const JqApi& jq) : jq_(jq) {}
+
+  Result<jv> Value(const boost::json::value& v, int depth) {
+    namespace json = boost::json;
+    switch (v.kind()) {
+      case json::kind::null:
+        return jq_.jv_null();
+      case json::kind::bool_:
+        return jq_.jv_bool(v.get_bool() ? 1 : 0);
+      case json::kind::int64:
+        return jq_.jv_number(static_cast<double>(v.get_int64()));
+      case json::kind::uint64:
+        return jq_.jv_number(static_cast<double>(v.get_uint64()));
+      case json::kind::double_:
+        // The printer's refusals, in its words.
+        if (std::isnan(v.get_double())) return Fail("json: unsupported value: NaN");
+        if (std::isinf(v.get_double()))
+          return Fail(v.get_double() > 0 ? "json: unsupported value: +Inf" : "json: unsupported value: -Inf");
+        return jq_.jv_number(v.get_double());
+      case json::kind::string:
+        return String(v.get_string());
+      case json::kind::array: {
+        if (depth >= kMaxDepth) return Fail("json: value nested too deeply");
+        const json::array& a = v.get_array();
+        jv out = jq_.jv_array_sized(static_cast<int>(a.size()));
+        for (const auto& item : a) {
+          auto built = Value(item, depth + 1);
+          if (!built) {
+            jq_.jv_free(out);
+            return built;
+          }
+          out = jq_.jv_array_append(out, *built);
+        }
+        return out;
+      }
+      case json::kind::object: {
+        if (depth >= kMaxDepth) return Fail("json: value nested too deeply");
+        std::vector<const json::key_value_pair*> members;
+        members.reserve(v.get_object().size());
+        for (const auto& kv : v.get_object()) members.push_back(&kv);
+        std::sort(members.begin(), members.end(),
+                  [](const auto* a, const auto* b) { return a->key() < b->key(); });
+        jv out = jq_.jv_object();
+        for (const auto* kv : members) {
+          auto built = Value(kv->value(), depth + 1);
+          if (!built) {
+            jq_.jv_free(out);
+            return built;
+          }
+          out = jq_.jv_object_set(out, String(kv->key()), *built);
+        }
+        return out;
+      }
+    }
+    return jq_.jv_null();
+  }
+
+ private:
+  jv String(std::string_view s) {
+    // jq replaces what is not UTF-8 with U+FFFD, as our printer does.
+    return jq_.jv_string_sized(s.data(), static_cast<int>(s.size()));
+  }
+
+  const JqApi& jq_;
+};
+
 }  // namespace
+
+Result<jv> JqFromValue(const JqApi& jq, const boost::json::value& value) {
+  JvBuilder builder(jq);
+  return builder.Value(value, 0);
+}
 
 std::string_view JqStringView(const JqApi& jq, jv string) {
   return {jq.jv_string_value(string),

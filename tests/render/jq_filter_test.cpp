@@ -1,7 +1,10 @@
 #include "render/jq_filter.h"
+#include "render/json.h"
 
 #include <gtest/gtest.h>
 
+#include <boost/json.hpp>
+#include <cmath>
 #include <vector>
 
 namespace quillet::render {
@@ -44,6 +47,29 @@ TEST(JqFilter, StringsRawOtherValuesCompactOneALine) {
     ASSERT_TRUE(r) << c.program << ": " << r.error().message();
     EXPECT_EQ(out, c.out) << c.program;
   }
+}
+
+// A value of ours goes to jq without text between, and jq sees what it would have read from
+// our compact text: numbers as doubles, members in key order, strings with their controls.
+TEST(JqFilter, ValuesGoToJqAsTheirTextWouldHave) {
+  const auto value = boost::json::parse(
+      R"({"z":{"y":1,"b":[true,null,"\u0001<"]},"a":9007199254740993,"m":-0.5,"e":{}})");
+  for (const char* program : {".", "keys_unsorted, (.z | keys_unsorted), [.. | numbers]",
+                              "to_entries | map(.key) | join(\",\")", ".z.b[2] | explode"}) {
+    auto filter = JqFilter::Compile(program);
+    ASSERT_TRUE(filter) << program;
+    std::string from_value, from_text;
+    ASSERT_TRUE(filter->RunValue(value, from_value)) << program;
+    ASSERT_TRUE(filter->Run(*Compact(value), from_text)) << program;  // the text we made before
+    EXPECT_EQ(from_value, from_text) << program;
+  }
+  auto filter = JqFilter::Compile(".");
+  ASSERT_TRUE(filter);
+  std::string out;
+  auto refused = filter->RunValue(boost::json::value(INFINITY), out);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "json: unsupported value: +Inf");
+  EXPECT_EQ(out, "");
 }
 
 TEST(JqFilter, CompileErrorHoldsJqMessage) {
