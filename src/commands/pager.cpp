@@ -50,6 +50,10 @@ std::optional<PagerChoice> ChoosePager(const Context& ctx) {
   PagerChoice choice;
   choice.argv = {"/bin/sh", "-c", command};
   choice.env = ctx.env;
+  // The shell searches PATH itself: it gets the absolute entries only, so that no file of
+  // the working directory can stand in for the pager.
+  if (auto path = choice.env.find("PATH"); path != choice.env.end())
+    path->second = util::AbsolutePathEntries(path->second);
   if (!ctx.HasEnv("LESS")) choice.env["LESS"] = "FRX";
   return choice;
 }
