@@ -1,9 +1,11 @@
 #include "commands/session.h"
 
+#include <cerrno>
 #include <ostream>
 
 #include "commands/root.h"
 #include "render/json.h"
+#include "util/os_error.h"
 #include "util/safe_text.h"
 
 namespace quillet::commands {
@@ -118,8 +120,12 @@ Result<void> Session::Emit(
       ctx_.Out().write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     text.clear();
-    if (!ctx_.Out()) return Fail(ErrorKind::kOutput, "write output: standard output is closed");
-    return {};
+    if (ctx_.Out()) return {};
+    // Output that can no longer be written stops the filter; said as the run's end says it.
+    const int err = ctx_.out_error ? ctx_.out_error() : 0;
+    if (err == EPIPE) return Fail(ErrorKind::kPipeClosed, "standard output is closed");
+    return Fail(ErrorKind::kOutput, "write output: " + (err != 0 ? util::ErrnoText(err)
+                                                                 : std::string("standard output could not be written")));
   };
   // A filter's results go out as they come (a program can make more than memory holds);
   // results before a runtime error are still printed, as jq itself does.

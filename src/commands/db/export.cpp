@@ -119,7 +119,10 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
         }
         text = filtered;
       }
-      if (auto written = emit(text); !written) return Wrap("write output", written.error());
+      // After a failed write (the drain's) there is nothing left to write.
+      if (!text.empty()) {
+        if (auto written = emit(text); !written) return Wrap("write output", written.error());
+      }
       return ran;
     };
   }
@@ -215,9 +218,10 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
       auto ran = s.FilterInto(whole, filtered, [&](std::string& chunk) -> Result<void> {
         auto written = emit(chunk);
         chunk.clear();
-        return written;
+        if (!written) return Wrap("write output", written.error());
+        return {};
       });
-      if (sent) sent = emit(filtered);
+      if (sent && !filtered.empty()) sent = emit(filtered);
       if (sent && !ran) return ran;  // a file is not kept with a failed filter's output
     } else if (s.ctx().stdout_is_terminal) {
       // Shown, not saved: the service's text made safe for the terminal, as everywhere else.
