@@ -65,16 +65,15 @@ Result<void> Session::PrintJSON(const boost::json::value& value) const {
 Result<void> Session::PrintJSON(const boost::json::value& value, std::string_view source) const {
   if (!filter_ && !NdjsonMode()) return render::JSONFromSource(ctx_, value, source);
   if (filter_) {
-    // jq is handed the value itself. One without our text (a number beyond the double range)
-    // is refused before anything runs, and goes as received when there is a source.
+    // jq is handed the value itself. One it cannot be handed so (a number beyond the double
+    // range, a value nested very deep) is refused before anything runs, and goes as text.
     bool refused = false;
     auto shown = Emit([&](std::string& out, const render::JqFilter::Drain& drain) {
       auto ran = filter_->RunValue(value, out, drain);
       refused = !ran && ran.error().message().starts_with("json: ") && out.empty();
       return ran;
     });
-    if (refused && !source.empty()) return PrintLineText(source);
-    return shown;
+    if (!refused) return shown;
   }
   auto text = render::Compact(value);
   // What has no JSON form of ours (a number beyond the double range) goes as received.
@@ -84,11 +83,7 @@ Result<void> Session::PrintJSON(const boost::json::value& value, std::string_vie
 }
 
 Result<void> Session::PrintLine(const boost::json::value& value) const {
-  if (filter_) {
-    return Emit([&](std::string& out, const render::JqFilter::Drain& drain) {
-      return filter_->RunValue(value, out, drain);
-    });
-  }
+  if (filter_) return PrintJSON(value, {});  // the filter's results, whatever the format
   auto text = render::Compact(value);
   if (!text) return std::unexpected(text.error());
   return PrintLineText(*text);

@@ -24,11 +24,22 @@ Result<JqApi> Open() {
   if (api.name == nullptr) return Fail("jq is not available: " + std::string(kJqLibrary) + \
                                        " has no " #name);
   QUILLET_JQ_FUNCTIONS(QUILLET_JQ_LOAD)
+  QUILLET_JQ_LOAD(jv_get_kind)
 #undef QUILLET_JQ_LOAD
   return api;
 }
 
 }  // namespace
+
+}  // namespace quillet::render
+
+// jv.h's jv_is_valid, if a build keeps it, calls this; only loaded jq values reach it.
+extern "C" jv_kind quillet_jv_get_kind(jv value) {
+  auto api = quillet::render::LoadJq();
+  return api ? (*api)->jv_get_kind(value) : JV_KIND_INVALID;
+}
+
+namespace quillet::render {
 
 Result<const JqApi*> LoadJq() {
   static std::once_flag once;

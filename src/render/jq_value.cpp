@@ -14,8 +14,9 @@ namespace quillet::render {
 
 namespace {
 
-// As deep as the printer of our own values goes.
-constexpr int kMaxDepth = 10000;
+// Far deeper than any reply nests, shallow enough for a small thread stack (the export's
+// lanes run filters too); a deeper value keeps jq's own text, or is handed over as text.
+constexpr int kMaxDepth = 1000;
 
 class JvPrinter {
  public:
