@@ -65,7 +65,9 @@ Completions FoundByTitle(const CompletionQuery& q, std::string_view type) {
     for (const auto& r : results->get_array()) {
       const json::object* obj = r.if_object();
       const json::value* id = obj != nullptr ? obj->if_contains("id") : nullptr;
-      if (id == nullptr || !id->is_string()) continue;
+      // The ID is all the shell inserts: only ever an ID, never text that could pass for
+      // more candidates or a directive line.
+      if (id == nullptr || !id->is_string() || !util::IsNotionID(id->get_string())) continue;
       out.candidates.push_back({std::string(id->get_string()), render::ExtractTitle(*obj)});
     }
     return out;

@@ -50,6 +50,10 @@ Result<void> RunWithOutputSettings(cli::Invocation& inv, const cli::Handler& han
   cli::Invocation run{ctx, inv.command, std::move(inv.args), std::move(inv.flags)};
   Result<void> result = handler(run);
   if (paged) paged->Finish();  // the reader is done before any error line appears
+  // A reader who quit the pager ended the command as a closed pipe does: quietly.
+  if (paged && paged->ReaderGone() && !result &&
+      (result.error().kind() == ErrorKind::kOutput || result.error().kind() == ErrorKind::kPipeClosed))
+    return Fail(ErrorKind::kPipeClosed, "the pager was quit");
   return result;
 }
 
