@@ -1,7 +1,7 @@
 #include <boost/json.hpp>
 
 #include "client/client.h"
-#include "commands/db/rows.h"
+#include "export/rows.h"
 #include "commands/db/schema.h"
 #include "commands/db/verbs.h"
 #include "commands/property_args.h"
@@ -13,6 +13,8 @@
 #include "util/text.h"
 
 namespace quillet::commands {
+
+using exporting::PropertiesOf;
 namespace {
 
 namespace json = boost::json;

@@ -1,7 +1,7 @@
 #include <boost/json.hpp>
 
 #include "commands/db/row_file.h"
-#include "commands/db/rows.h"
+#include "export/rows.h"
 #include "commands/db/schema.h"
 #include "commands/db/verbs.h"
 #include "properties/value.h"
@@ -13,6 +13,8 @@
 #include "util/text.h"
 
 namespace quillet::commands {
+
+using exporting::PropertiesOf;
 namespace {
 
 namespace json = boost::json;

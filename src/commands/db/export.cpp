@@ -1,18 +1,15 @@
 #include <boost/json.hpp>
 #include <cerrno>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
 
 #include "client/client.h"
-#include "client/paginate.h"
 #include "commands/db/export_file.h"
-#include "commands/db/export_format.h"
-#include "commands/db/export_lanes.h"
-#include "commands/db/query_page.h"
-#include "commands/db/query_windows.h"
+#include "export/export_run.h"
+#include "export/export_text.h"
+#include "export/rows.h"
 #include "commands/db/verbs.h"
 #include "commands/progress_scope.h"
 #include "util/atomic_file.h"
@@ -48,13 +45,14 @@ std::string ExportedLine(std::size_t rows, std::string_view path) {
 }  // namespace
 
 Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
+  using exporting::ExportFormat;
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
   auto db_id_arg = util::ResolveIDArg(opts.database);
   if (!db_id_arg) return std::unexpected(db_id_arg.error());
   const std::string db_id = std::move(*db_id_arg);
-  ExportFormat format = ParseExportFormat(opts.format);
+  ExportFormat format = exporting::ParseExportFormat(opts.format);
   // --jq reads JSON: the JSON form whole, or each line of the NDJSON one.
   if (s.Filtering() && format != ExportFormat::kNdjson) format = ExportFormat::kJson;
   const bool streamed = format == ExportFormat::kNdjson;
@@ -77,26 +75,27 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
 
   auto db = client->GetDatabase(db_id);
   if (!db) return Wrap("get database", db.error());
-  const std::vector<std::string> columns = SchemaColumns(PropertiesOf(*db));
-  const auto layout = std::make_shared<const ExportLayout>(format, columns, opts.safe_csv);
+  const std::vector<std::string> columns = exporting::SchemaColumns(exporting::PropertiesOf(*db));
+  const auto layout = std::make_shared<const exporting::ExportLayout>(format, columns, opts.safe_csv);
 
+  // The sink: the file, or standard output.
   auto emit = [&](std::string_view chunk) -> Result<void> {
     if (file) return file->Write(chunk);
     return WriteToStdout(s.ctx().Out(), chunk);
   };
+  exporting::PageOutput pages_to;
   // A file of the table forms is written while the pages come (its temporary file appears
   // whole or not at all), so memory stays that of a few pages; standard output gets nothing
   // before the last page, so that a failure leaves only the error.
-  std::optional<ExportWriter> file_writer;
+  std::optional<exporting::ExportWriter> file_writer;
   if (file && !streamed && !s.Filtering()) {
     file_writer.emplace(format, columns, [&](std::string_view chunk) { return file->Write(chunk); },
                         opts.safe_csv);
+    pages_to.each = [&](const exporting::ExportText& text) { return file_writer->Batch(text); };
   }
-  std::size_t batches_written = 0;  // batches already in the file
-  // The streamed form is written by the lanes, page by page.
-  BatchWriter writer;
+  // The streamed form is written by the lanes, page by page (through --jq per row).
   if (streamed) {
-    writer = [&](const PageBatch& batch) -> Result<void> {
+    pages_to.streamed = [&](const exporting::PageBatch& batch) -> Result<void> {
       std::string filtered;
       Result<void> ran;
       std::string_view text = batch.text.text();
@@ -112,91 +111,30 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
       return ran;
     };
   }
-
-  // The main thread only fetches: it reads each reply's cursor fields and asks for the next
-  // page at once, while workers decode pages (which checks them) and reduce them to export
-  // text. Memory follows the export's size plus a few pages in flight, never the whole of
-  // the service's much larger JSON.
-  // A query the service ends early goes on in passes by creation time; between passes the
-  // lanes are idle, so the rows seen so far can be told to them.
-  std::deque<PageBatch> batches;
-  QueryWindows windows(json::object{{"page_size", 100}});
-  std::string path = "/v1/databases/" + util::PathEscape(db_id) + "/query";
-  Lanes lanes(windows);
-  client->SetRepliesHandedOff(true);  // the lanes decode them
-  if (auto started = lanes.Start(columns, writer); !started) return started;
   // The file the export replaces leaves the page cache while the first pages come, so that
   // the rename at the end has less to free.
-  if (file) lanes.Beside([&file] { file->ReleaseReplacedCache(); });
-  // Rows are counted on the worker lanes; the line counts the pages fetched.
+  if (file) pages_to.beside = [&file] { file->ReleaseReplacedCache(); };
+
+  exporting::KeepFreedMemory();
+  exporting::ExportedPages pages;
   std::optional<ProgressScope> progress;
-  progress.emplace(*client, "Exporting rows", "pages");
-  // Writes the finished batches before `end` to the file and frees their text.
-  auto write_done = [&](std::size_t end) -> Result<void> {
-    for (; batches_written < end; ++batches_written) {
-      PageBatch& batch = batches[batches_written];
-      if (!batch.decoded) return Wrap("query database", batch.decoded.error());
-      if (auto r = file_writer->Batch(batch.text); !r) return Wrap("write output", r.error());
-      batch.text.Release();
-    }
-    return {};
-  };
-  auto step = [&](const std::string& cursor) -> Result<client::CursorFields> {
-    if (lanes.failed()) return client::CursorFields{};  // the batch says why
-    json::object& body = windows.body();
-    if (!cursor.empty()) body["start_cursor"] = cursor;
-    auto reply = client->Post(path, body);
-    if (!reply) return Wrap("query database", reply.error());
-    auto fields = client::ReadCursorFields(*reply);
-    if (!fields) return Wrap("query database", fields.error());
-    (*progress)->Add(1);
-    PageBatch& batch = batches.emplace_back(layout, batches.size());
-    lanes.Reduce(batch, std::move(*reply));
-    if (file_writer) {
-      if (auto r = write_done(lanes.Finished()); !r) return std::unexpected(r.error());
-    }
-    return fields;
-  };
-  std::size_t fetched = 0;
-  std::vector<const ExportText*> texts;
-  for (;;) {
-    const std::size_t pass_start = batches.size();
-    auto looped = client::RunCursorSteps("", true, step);
-    lanes.Finish();
-    if (!looped) return looped;
-    // Only a pass the service cut short needs its rows' stamps: the next one starts from them.
-    const bool incomplete = batches.size() > pass_start && batches.back().incomplete;
-    for (std::size_t i = pass_start; i < batches.size(); ++i) {
-      PageBatch& batch = batches[i];
-      if (!batch.decoded) return Wrap("query database", batch.decoded.error());
-      if (!batch.written) return std::unexpected(batch.written.error());
-      fetched += batch.results;
-      texts.push_back(&batch.text);
-      if (incomplete) windows.Record(batch.stamps);
-      batch.stamps = {};
-    }
-    auto more = windows.Next(incomplete);
-    if (!more) return Wrap("query database", more.error());
-    if (!*more) break;
-  }
-  // The threads end while the file is finished: their exits overlap its writes and syncs
-  // rather than follow them.
-  lanes.Stop();
+  progress.emplace(*client, "Exporting rows", "pages");  // rows are counted on the lanes
+  if (auto ran = exporting::RunExport(*client, db_id, layout, pages_to, pages); !ran) return ran;
   progress.reset();
 
   if (file_writer) {
-    if (auto r = write_done(batches.size()); !r) return r;
     auto finished = file_writer->Finish();
     if (finished) finished = file->Commit();
     if (!finished) return Wrap("write output", finished.error());
-    s.ctx().Err() << ExportedLine(fetched, output);
+    s.ctx().Err() << ExportedLine(pages.rows, output);
     return {};
   }
   Result<void> sent;
   if (!streamed) {
+    const std::vector<const exporting::ExportText*> texts = pages.Texts();
     if (s.Filtering()) {
       std::string whole;
-      sent = WriteExport(format, columns, texts, [&](std::string_view chunk) -> Result<void> {
+      sent = exporting::WriteExport(format, columns, texts, [&](std::string_view chunk) -> Result<void> {
         whole.append(chunk);
         return {};
       });
@@ -207,18 +145,18 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
     } else if (s.ctx().stdout_is_terminal) {
       // Shown, not saved: the service's text made safe for the terminal, as everywhere else.
       std::string shown;
-      sent = WriteExport(format, columns, texts, [&](std::string_view chunk) -> Result<void> {
+      sent = exporting::WriteExport(format, columns, texts, [&](std::string_view chunk) -> Result<void> {
         shown.append(chunk);
         return {};
       }, opts.safe_csv);
       if (sent) sent = WriteToStdout(s.ctx().Out(), util::SafeText(shown, util::LineBreaks::kKeep));
     } else {
-      sent = WriteExport(format, columns, texts, emit, opts.safe_csv);
+      sent = exporting::WriteExport(format, columns, texts, emit, opts.safe_csv);
     }
   }
   if (sent && file) sent = file->Commit();
   if (!sent) return Wrap("write output", sent.error());
-  if (file) s.ctx().Err() << ExportedLine(fetched, output);
+  if (file) s.ctx().Err() << ExportedLine(pages.rows, output);
   return {};
 }
 

@@ -5,9 +5,9 @@
 #include "client/paginate.h"
 #include "commands/auth/me_fields.h"
 #include "commands/cursor_list.h"
-#include "commands/db/query_page.h"
-#include "commands/db/query_windows.h"
-#include "commands/db/rows.h"
+#include "export/query_page.h"
+#include "export/query_windows.h"
+#include "export/rows.h"
 #include "commands/db/verbs.h"
 #include "commands/progress_scope.h"
 #include "properties/filter.h"
@@ -17,6 +17,18 @@
 #include "util/text.h"
 
 namespace quillet::commands {
+
+using exporting::ChooseColumns;
+using exporting::IsIncomplete;
+using exporting::PageArena;
+using exporting::PropertiesOf;
+using exporting::QueryPage;
+using exporting::QueryWindows;
+using exporting::Row;
+using exporting::RowReducer;
+using exporting::RowStamp;
+using exporting::SchemaColumns;
+using exporting::StampOf;
 namespace {
 
 namespace json = boost::json;

@@ -1,6 +1,6 @@
 #include <boost/json.hpp>
 
-#include "commands/db/rows.h"
+#include "export/rows.h"
 #include "commands/db/schema.h"
 #include "commands/db/verbs.h"
 #include "render/json.h"
@@ -9,6 +9,8 @@
 #include "util/resolve_id.h"
 
 namespace quillet::commands {
+
+using exporting::PropertiesOf;
 namespace {
 
 namespace json = boost::json;
