@@ -100,6 +100,8 @@ Result<void> RunExport(client::Client& client, std::string_view database_id,
       if (!batch.decoded) return Wrap("query database", batch.decoded.error());
       if (!batch.written) return std::unexpected(batch.written.error());
       pages.rows += batch.results;
+      if (output.warn)
+        for (const std::string& note : batch.notes) output.warn(note);
       if (incomplete) windows.Record(batch.stamps);
       batch.stamps = {};
     }

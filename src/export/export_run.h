@@ -24,6 +24,8 @@ struct PageOutput {
   // The table forms: each page handed over on the calling thread once it and those before it
   // are done, and its text freed after. Without it the texts are kept (ExportedPages::Texts).
   std::function<Result<void>(const ExportText&)> each;
+  // Told, on the calling thread and in page order, what the user should know of a page's rows.
+  std::function<void(std::string_view note)> warn;
   // Run beside the first pages on a thread of its own (e.g. the replaced file's cache dropped).
   std::function<void()> beside;
 };

@@ -172,12 +172,12 @@ Result<void> Lanes::ReducePage(Lane& lane, PageBatch& batch, const std::string& 
     return !seen;
   };
   if (batch.text.format() == ExportFormat::kNdjson) {
-    auto incomplete = lane.typed.Read(reply, lane.arena, batch.text, keep);
+    auto incomplete = lane.typed.Read(reply, lane.arena, batch.text, keep, batch.notes);
     if (!incomplete) return std::unexpected(incomplete.error());
     batch.incomplete = *incomplete;
     return {};
   }
-  auto page = client::DecodeObject(reply, lane.arena.Fresh());
+  auto page = DecodeQueryPage(reply, lane.arena.Fresh(), batch.notes);
   if (!page) return std::unexpected(page.error());
   batch.incomplete = IsIncomplete(*page);
   const json::value* results = page->if_contains("results");

@@ -32,6 +32,7 @@ struct PageBatch {
   Result<void> written;     // streamed forms only
   bool incomplete = false;  // the service ended the query early with this page
   PassStamps stamps;        // its rows as later passes need them
+  std::vector<std::string> notes;  // what the user is told of the page (DecodeQueryPage)
 };
 
 // Writes a streamed page's text where it goes; called in page order, one page at a time.

@@ -7,7 +7,9 @@
 #include <boost/json/storage_ptr.hpp>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/client.h"
 #include "core/error.h"
@@ -32,8 +34,16 @@ class PageArena {
   std::optional<boost::json::monotonic_resource> resource_;
 };
 
-// POST /v1/databases/{id}/query; errors as the client gives them.
+// A query page decoded into `storage`. A reply refused only for lone UTF-16 surrogates in its
+// \u escapes is decoded with each read as U+FFFD (util::MendLoneSurrogates), and `notes` gets
+// one line for each row that held one ("row ID: …"); any other fault fails as DecodeObject does.
+Result<boost::json::object> DecodeQueryPage(std::string_view text,
+                                            const boost::json::storage_ptr& storage,
+                                            std::vector<std::string>& notes);
+
+// POST /v1/databases/{id}/query, decoded by DecodeQueryPage; errors as the client gives them.
 Result<boost::json::object> QueryPage(client::Client& client, std::string_view database_id,
-                                      const boost::json::object& body, PageArena& arena);
+                                      const boost::json::object& body, PageArena& arena,
+                                      std::vector<std::string>& notes);
 
 }  // namespace quillet::exporting

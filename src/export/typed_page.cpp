@@ -33,7 +33,8 @@ TypedPageReader::TypedPageReader() : parser_(std::make_unique<simdjson::dom::par
 TypedPageReader::~TypedPageReader() = default;
 
 Result<bool> TypedPageReader::Read(const std::string& reply, PageArena& arena, ExportText& text,
-                                   const std::function<bool(const RowStamp&)>& keep) {
+                                   const std::function<bool(const RowStamp&)>& keep,
+                                   std::vector<std::string>& notes) {
   // Room for pages a little larger than this one; without it (no memory), Boost.JSON reads.
   // The document is sized here too: left to the parse, it is sized to each page exactly and
   // made anew, in memory not touched yet, whenever a page is a few bytes longer than any
@@ -50,7 +51,7 @@ Result<bool> TypedPageReader::Read(const std::string& reply, PageArena& arena, E
       page.type() == simdjson::dom::element_type::OBJECT)
     return AddRows<SimdReader>(page, text, keep);
   // Whatever simdjson refuses, and a reply that is no object, reads as any other reply.
-  auto decoded = client::DecodeObject(reply, arena.Fresh());
+  auto decoded = DecodeQueryPage(reply, arena.Fresh(), notes);
   if (!decoded) return std::unexpected(decoded.error());
   const boost::json::value value(std::move(*decoded));
   return AddRows<BoostReader>(&value, text, keep);

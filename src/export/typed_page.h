@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "export/export_text.h"
 #include "export/query_page.h"
@@ -29,8 +30,10 @@ class TypedPageReader {
   // that `keep` takes, in order. True when the service ended the query early with it.
   // `reply` is read in place when it has room for simdjson's padding after its end;
   // `arena` holds the page when Boost.JSON decodes it.
+  // What is said of rows read with a fault mended is added to `notes` (DecodeQueryPage).
   Result<bool> Read(const std::string& reply, PageArena& arena, ExportText& text,
-                    const std::function<bool(const RowStamp&)>& keep);
+                    const std::function<bool(const RowStamp&)>& keep,
+                    std::vector<std::string>& notes);
 
  private:
   std::unique_ptr<simdjson::dom::parser> parser_;

@@ -2,7 +2,7 @@
 
 #include "client/client.h"
 #include "export/rows.h"
-#include "commands/db/schema.h"
+#include "commands/db/shared/schema.h"
 #include "commands/db/verbs.h"
 #include "commands/property_args.h"
 #include "properties/value.h"

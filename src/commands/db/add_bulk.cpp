@@ -2,7 +2,7 @@
 
 #include "commands/db/row_file.h"
 #include "export/rows.h"
-#include "commands/db/schema.h"
+#include "commands/db/shared/schema.h"
 #include "commands/db/verbs.h"
 #include "properties/value.h"
 #include "render/json.h"

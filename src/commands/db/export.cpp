@@ -114,6 +114,7 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
   // The file the export replaces leaves the page cache while the first pages come, so that
   // the rename at the end has less to free.
   if (file) pages_to.beside = [&file] { file->ReleaseReplacedCache(); };
+  pages_to.warn = [&](std::string_view note) { s.ctx().Err() << "Warning: " << note << "\n"; };
 
   exporting::KeepFreedMemory();
   exporting::ExportedPages pages;

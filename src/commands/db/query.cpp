@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "client/paginate.h"
-#include "commands/auth/me_fields.h"
+#include "commands/shared/me_fields.h"
 #include "commands/cursor_list.h"
 #include "export/query_page.h"
 #include "export/query_windows.h"
@@ -153,8 +153,10 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
   bool incomplete = false;
   auto fetch = [&](const std::string& cursor) -> Result<json::object> {
     if (!cursor.empty()) windows.body()["start_cursor"] = cursor;
-    auto reply = QueryPage(*client, db_id, windows.body(), arena);
+    std::vector<std::string> notes;
+    auto reply = QueryPage(*client, db_id, windows.body(), arena, notes);
     if (!reply) return Wrap("query database", reply.error());
+    for (const std::string& note : notes) s.ctx().Err() << "Warning: " << note << "\n";
     return reply;
   };
   client::CursorFields last;

@@ -1,7 +1,7 @@
 #include <boost/json.hpp>
 
 #include "client/client.h"
-#include "commands/block/shared.h"
+#include "commands/shared/block_content.h"
 #include "commands/page/verbs.h"
 #include "commands/property_args.h"
 #include "content/append_children.h"

@@ -190,6 +190,28 @@ TEST_F(DbQueryTest, AllFollowsTheCursorThroughThreePages) {
   EXPECT_TRUE(r.out.ends_with("\n5 row(s)\n")) << r.out;
 }
 
+// A lone surrogate in a title reads as U+FFFD and names its row on stderr; the query goes on.
+TEST_F(DbQueryTest, LoneSurrogateReadsAsReplacementCharacter) {
+  json::array rows = NumberedRows(1, 2);
+  std::string page = json::serialize(QueryPage(rows, false));
+  const std::size_t at = page.find("Row 2");
+  ASSERT_NE(at, std::string::npos);
+  page.replace(at + 3, 1, "\\udc00");  // "Row\udc002"
+  const std::string row2 = std::string(rows[1].at("id").as_string());
+  for (const char* format : {"table", "json"}) {
+    fake.Clear();
+    ServeSchema();
+    fake.On("POST", QueryPath(kTasksId), 200, page);
+    std::vector<std::string> args = {"db", "query", kTasksId, "--all"};
+    if (std::string(format) == "json") args.insert(args.end(), {"--format", "json"});
+    auto r = RunCli(fake, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Row\xEF\xBF\xBD" "2"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "Warning: row " + row2 +
+                         ": a lone UTF-16 surrogate in its text is read as U+FFFD\n");
+  }
+}
+
 TEST_F(DbQueryTest, JsonWithoutAllPrintsTheReplyWhole) {
   json::value reply = FixtureJson("query_results.json");
   ServeSchema();

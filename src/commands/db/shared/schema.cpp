@@ -1,4 +1,4 @@
-#include "commands/db/schema.h"
+#include "commands/db/shared/schema.h"
 
 #include <boost/json.hpp>
 

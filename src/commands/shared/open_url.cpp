@@ -1,4 +1,4 @@
-#include "commands/page/open_url.h"
+#include "commands/shared/open_url.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,4 +1,4 @@
-#include "commands/block/shared.h"
+#include "commands/shared/block_content.h"
 
 #include <istream>
 

@@ -1,4 +1,4 @@
-#include "commands/auth/me_fields.h"
+#include "commands/shared/me_fields.h"
 
 #include "util/json_members.h"
 

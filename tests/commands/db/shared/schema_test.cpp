@@ -1,5 +1,5 @@
 // db list, view, create and update.
-#include "commands/db/schema.h"
+#include "commands/db/shared/schema.h"
 
 #include <gtest/gtest.h>
 
