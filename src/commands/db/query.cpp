@@ -7,12 +7,16 @@
 #include "commands/cursor_list.h"
 #include "export/query_page.h"
 #include "export/query_windows.h"
+#include "export/results_spill.h"
 #include "export/rows.h"
 #include "commands/db/verbs.h"
 #include "commands/progress_scope.h"
 #include "properties/filter.h"
 #include "render/json.h"
 #include "render/output.h"
+#include "render/table_layout.h"
+#include "util/display_width.h"
+#include "util/safe_text.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
 
@@ -96,6 +100,22 @@ Result<void> AddFilterAndSorts(const DbQueryOptions& opts, FlagParts parts,
   return {};
 }
 
+// What the table can show of a cell: the layout cuts no column wider than 60, so past a
+// little more than that nothing is seen (unless --wide). Kept as the table measures it (made
+// safe, on one line), which the table takes again unchanged.
+constexpr std::size_t kShownWidth = 64;
+
+std::string ShownCell(std::string cell, const Context& ctx) {
+  if (ctx.wide) return cell;
+  std::string line = render::OneLine(util::SafeText(cell, util::LineBreaks::kKeep));
+  const bool display = ctx.stdout_is_terminal;
+  const std::size_t width = display ? util::DisplayWidth(line) : line.size();
+  if (width > kShownWidth)
+    line.resize(display ? util::CutAtDisplayWidth(line, kShownWidth)
+                        : util::CutAtCharBoundary(line, kShownWidth));
+  return line;
+}
+
 // Where the title property stands among the shown columns: it gives way last on a terminal.
 std::optional<std::size_t> TitleColumn(const json::object* schema,
                                        const std::vector<std::string>& columns) {
@@ -140,6 +160,9 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
   const std::vector<std::string>& columns = reducer.columns();
   std::vector<Row> rows;
   json::array results;
+  // --all in JSON: each element written out as it comes, not kept (unless --jq needs the whole).
+  std::optional<exporting::ResultsSpill> spill;
+  if (all && json_mode && !s.NdjsonMode() && !s.Filtering()) spill.emplace();
   std::size_t count = 0;
   json::object single_reply;
 
@@ -177,9 +200,13 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
         (*progress)->Add(1);
         if (ndjson) {
           if (auto printed = s.PrintLine(el); !printed) return printed;
+        } else if (spill) {
+          if (auto added = spill->Add(el); !added) return added;
         } else if (json_mode) {
           if (all || limited) results.push_back(std::move(el));
         } else if (auto row = reducer.Reduce(el)) {
+          for (auto& cell : row->cells)
+            if (cell) *cell = ShownCell(std::move(*cell), s.ctx());
           rows.push_back(std::move(*row));
         }
       }
@@ -211,6 +238,13 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
     // The last page's cursor is where a limited run goes on.
     if (limited) single_reply["results"] = std::move(results);
     if (!all) return s.PrintJSON(single_reply);
+    if (spill) {
+      std::ostream& out = s.ctx().Out();
+      return spill->Write([&](std::string_view text) -> Result<void> {
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        return {};
+      });
+    }
     json::object out;
     out["count"] = static_cast<std::int64_t>(count);
     out["results"] = results.empty() ? json::value(nullptr) : json::value(std::move(results));

@@ -212,6 +212,39 @@ TEST_F(DbQueryTest, LoneSurrogateReadsAsReplacementCharacter) {
   }
 }
 
+// The table keeps only what it can show of a cell, and shows exactly what the whole cell gave:
+// long text of several-byte characters, line breaks and escapes, cut at the column's limit.
+TEST_F(DbQueryTest, AllKeepsTheShownPartOfLongCells) {
+  std::string long_title;
+  for (int i = 0; i < 40; ++i) long_title += "é\x1b[1mab\n";
+  const std::vector<std::string> titles = {long_title, "short", std::string(61, 'x'),
+                                           std::string(59, 'y') + "\xF0\x9F\x98\x80" + "zz"};
+  json::array rows = NumberedRows(1, static_cast<int>(titles.size()));
+  for (std::size_t i = 0; i < titles.size(); ++i)
+    rows[i].at("properties").at("Task").as_object()["title"] =
+        json::array{json::object{{"type", "text"}, {"plain_text", titles[i]}}};
+  for (bool wide : {false, true}) {
+    fake.Clear();
+    json::object db = TasksDatabase();
+    json::object few;
+    few["Task"] = db["properties"].as_object().at("Task");
+    db["properties"] = few;
+    fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, db);
+    ServeRows(rows);
+    std::vector<std::string> args = {"db", "query", kTasksId, "--all"};
+    if (wide) args.push_back("--wide");
+    auto r = RunCli(fake, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (wide) {
+      EXPECT_NE(r.out.find("ab⏎é"), std::string::npos);  // whole, on one line
+      continue;
+    }
+    std::vector<std::vector<std::string>> cells;
+    for (const auto& t : titles) cells.push_back({t});
+    EXPECT_EQ(r.out, TableText({"Task"}, cells) + "\n4 row(s)\n");
+  }
+}
+
 TEST_F(DbQueryTest, JsonWithoutAllPrintsTheReplyWhole) {
   json::value reply = FixtureJson("query_results.json");
   ServeSchema();
