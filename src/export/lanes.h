@@ -39,7 +39,10 @@ struct PageBatch {
 using BatchWriter = std::function<Result<void>(const PageBatch&)>;
 
 // Each page goes to a lane that is free, so a lane the system holds up (a busy processor, a
-// write waiting for the disk) delays only its own page. No page is handed out more than a
+// write waiting for the disk) delays only its own page; of the free lanes, the one that went
+// idle last, whose processor is the likeliest awake. A streamed page that is not next is
+// parked, and the lane that writes the page before writes it (WriteInOrder): no lane waits
+// for another. No page is handed out more than a
 // few ahead of the first unfinished one, so memory stays that of a few pages whatever the
 // export's size.
 class Lanes {
