@@ -83,20 +83,23 @@ std::vector<std::size_t> FitColumns(std::vector<std::size_t> wanted, std::size_t
 
 std::string FormatTable(const std::vector<std::string>& headers,
                         const std::vector<std::vector<std::string>>& rows, const TableStyle& style) {
-  if (rows.empty()) return "No results.\n";
+  return FormatTable(headers, std::vector<std::vector<std::string>>(rows), style);
+}
+
+std::string FormatTable(const std::vector<std::string>& headers,
+                        std::vector<std::vector<std::string>>&& cells, const TableStyle& style) {
+  if (cells.empty()) return "No results.\n";
   const bool terminal = style.terminal;
   const Measure measure{terminal || style.wide};
   const std::size_t columns = headers.size();
 
-  std::vector<std::vector<std::string>> cells(rows.size());
   std::vector<std::size_t> widths(columns);
   for (std::size_t i = 0; i < columns; ++i) widths[i] = measure.Width(headers[i]);
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    const std::size_t n = std::min(columns, rows[r].size());
-    cells[r].reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      cells[r].push_back(OneLine(rows[r][i]));
-      widths[i] = std::max(widths[i], measure.Width(cells[r].back()));
+  for (auto& row : cells) {
+    if (row.size() > columns) row.resize(columns);
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (row[i].find_first_of("\r\n") != std::string::npos) row[i] = OneLine(row[i]);
+      widths[i] = std::max(widths[i], measure.Width(row[i]));
     }
   }
   if (!style.wide) {

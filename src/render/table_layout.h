@@ -25,6 +25,9 @@ struct TableStyle {
 // Header line, rule line and one line per row; "No results.\n" without rows.
 std::string FormatTable(const std::vector<std::string>& headers,
                         const std::vector<std::vector<std::string>>& rows, const TableStyle& style);
+// The same, taking the cells over (laid out in place).
+std::string FormatTable(const std::vector<std::string>& headers,
+                        std::vector<std::vector<std::string>>&& rows, const TableStyle& style);
 
 // The widths the columns get on a terminal of `terminal_width` columns, given the widths
 // they want (each column is followed by two spaces).

@@ -263,9 +263,11 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
     for (auto& cell : row.cells) line.push_back(cell ? std::move(*cell) : std::string());
     cells.push_back(std::move(line));
   }
-  render::Table(s.ctx(), columns, cells, TitleColumn(schema, columns));
-  s.ctx().Out() << "\n" << cells.size() << " row(s)\n";
-  if (!all) MoreExistHint(s.ctx(), cells.size(), last);
+  std::vector<Row>().swap(rows);  // only the cells are needed now
+  const std::size_t shown = cells.size();
+  render::Table(s.ctx(), columns, std::move(cells), TitleColumn(schema, columns));
+  s.ctx().Out() << "\n" << shown << " row(s)\n";
+  if (!all) MoreExistHint(s.ctx(), shown, last);
   return {};
 }
 
