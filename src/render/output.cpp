@@ -86,7 +86,7 @@ void Table(const Context& ctx, const std::vector<std::string>& raw_headers,
   style.terminal_width = ctx.terminal_columns;
   style.wide = ctx.wide;
   style.title_column = title_column;
-  Write(ctx, FormatTable(headers, std::move(rows), style));
+  FormatTableTo(headers, std::move(rows), style, [&](std::string_view text) { Write(ctx, text); });
 }
 
 std::string extractPlainText(const boost::json::value& rich_text) {

@@ -88,7 +88,15 @@ std::string FormatTable(const std::vector<std::string>& headers,
 
 std::string FormatTable(const std::vector<std::string>& headers,
                         std::vector<std::vector<std::string>>&& cells, const TableStyle& style) {
-  if (cells.empty()) return "No results.\n";
+  std::string out;
+  FormatTableTo(headers, std::move(cells), style, [&](std::string_view text) { out += text; });
+  return out;
+}
+
+void FormatTableTo(const std::vector<std::string>& headers,
+                   std::vector<std::vector<std::string>>&& cells, const TableStyle& style,
+                   const std::function<void(std::string_view)>& put) {
+  if (cells.empty()) return put("No results.\n");
   const bool terminal = style.terminal;
   const Measure measure{terminal || style.wide};
   const std::size_t columns = headers.size();
@@ -121,14 +129,21 @@ std::string FormatTable(const std::vector<std::string>& headers,
     out += "  ";
   }
   out += '\n';
-  for (const auto& row : cells) {
+  // Handed on in pieces, each row freed once laid out: a large table is never held twice.
+  constexpr std::size_t kPiece = 64 * 1024;
+  for (auto& row : cells) {
     for (std::size_t i = 0; i < row.size(); ++i) {
       out += measure.Fit(row[i], widths[i]);
       out += "  ";
     }
     out += '\n';
+    std::vector<std::string>().swap(row);
+    if (out.size() >= kPiece) {
+      put(out);
+      out.clear();
+    }
   }
-  return out;
+  put(out);
 }
 
 }  // namespace quillet::render

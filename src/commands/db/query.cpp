@@ -28,7 +28,6 @@ using exporting::PageArena;
 using exporting::PropertiesOf;
 using exporting::QueryPage;
 using exporting::QueryWindows;
-using exporting::Row;
 using exporting::RowReducer;
 using exporting::RowStamp;
 using exporting::SchemaColumns;
@@ -110,9 +109,11 @@ std::string ShownCell(std::string cell, const Context& ctx) {
   std::string line = render::OneLine(util::SafeText(cell, util::LineBreaks::kKeep));
   const bool display = ctx.stdout_is_terminal;
   const std::size_t width = display ? util::DisplayWidth(line) : line.size();
-  if (width > kShownWidth)
+  if (width > kShownWidth) {
     line.resize(display ? util::CutAtDisplayWidth(line, kShownWidth)
                         : util::CutAtCharBoundary(line, kShownWidth));
+    line.shrink_to_fit();
+  }
   return line;
 }
 
@@ -158,7 +159,7 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
   // elements for JSON --all; the rest of the reply is dropped.
   RowReducer reducer(std::move(all_columns));
   const std::vector<std::string>& columns = reducer.columns();
-  std::vector<Row> rows;
+  std::vector<std::vector<std::string>> cells;  // the table's, as far as it shows them
   json::array results;
   // --all in JSON: each element written out as it comes, not kept (unless --jq needs the whole).
   std::optional<exporting::ResultsSpill> spill;
@@ -205,9 +206,10 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
         } else if (json_mode) {
           if (all || limited) results.push_back(std::move(el));
         } else if (auto row = reducer.Reduce(el)) {
+          std::vector<std::string>& line = cells.emplace_back();
+          line.reserve(row->cells.size());
           for (auto& cell : row->cells)
-            if (cell) *cell = ShownCell(std::move(*cell), s.ctx());
-          rows.push_back(std::move(*row));
+            line.push_back(cell ? ShownCell(std::move(*cell), s.ctx()) : std::string());
         }
       }
     }
@@ -255,15 +257,6 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
     s.ctx().Out() << "No results found.\n";
     return {};
   }
-  std::vector<std::vector<std::string>> cells;
-  cells.reserve(rows.size());
-  for (auto& row : rows) {
-    std::vector<std::string> line;
-    line.reserve(row.cells.size());
-    for (auto& cell : row.cells) line.push_back(cell ? std::move(*cell) : std::string());
-    cells.push_back(std::move(line));
-  }
-  std::vector<Row>().swap(rows);  // only the cells are needed now
   const std::size_t shown = cells.size();
   render::Table(s.ctx(), columns, std::move(cells), TitleColumn(schema, columns));
   s.ctx().Out() << "\n" << shown << " row(s)\n";
