@@ -8,6 +8,7 @@
 #include "client/client.h"
 #include "commands/db/export_file.h"
 #include "export/export_run.h"
+#include "export/export_sink.h"
 #include "export/export_text.h"
 #include "export/rows.h"
 #include "commands/db/verbs.h"
@@ -42,6 +43,77 @@ std::string ExportedLine(std::size_t rows, std::string_view path) {
   return line;
 }
 
+// The output file, written while the pages come; kept by the rename at the end.
+class FileTarget : public exporting::ExportTarget {
+ public:
+  explicit FileTarget(util::AtomicFile& file) : file_(file) {}
+  bool Streams() const override { return true; }
+  Result<void> Write(std::string_view chunk) override { return file_.Write(chunk); }
+  Result<void> Close() override {
+    if (auto committed = file_.Commit(); !committed) return Wrap("write output", committed.error());
+    return {};
+  }
+
+ private:
+  util::AtomicFile& file_;
+};
+
+// Standard output, in pieces.
+class StdoutTarget : public exporting::ExportTarget {
+ public:
+  explicit StdoutTarget(std::ostream& out) : out_(out) {}
+  bool Streams() const override { return false; }
+  Result<void> Write(std::string_view chunk) override { return WriteToStdout(out_, chunk); }
+  Result<void> Close() override { return {}; }
+
+ private:
+  std::ostream& out_;
+};
+
+// Text made whole, then handed on: shown on a terminal (made safe), or through --jq.
+class WholeTarget : public exporting::ExportTarget {
+ public:
+  bool Streams() const override { return false; }
+  Result<void> Write(std::string_view chunk) override {
+    whole_.append(chunk);
+    return {};
+  }
+
+ protected:
+  std::string whole_;
+};
+
+// Shown, not saved: the service's text made safe for the terminal, as everywhere else.
+class TerminalTarget : public WholeTarget {
+ public:
+  explicit TerminalTarget(std::ostream& out) : out_(out) {}
+  Result<void> Close() override {
+    auto sent = WriteToStdout(out_, util::SafeText(whole_, util::LineBreaks::kKeep));
+    if (!sent) return Wrap("write output", sent.error());
+    return {};
+  }
+
+ private:
+  std::ostream& out_;
+};
+
+// The JSON form through --jq, then to `next`; a file is not kept with a failed filter's output.
+class FilteredTarget : public WholeTarget {
+ public:
+  FilteredTarget(const Session& s, exporting::ExportTarget& next) : s_(s), next_(next) {}
+  Result<void> Close() override {
+    std::string filtered;
+    auto ran = s_.FilterInto(whole_, filtered);
+    if (auto sent = next_.Write(filtered); !sent) return Wrap("write output", sent.error());
+    if (!ran) return ran;
+    return next_.Close();
+  }
+
+ private:
+  const Session& s_;
+  exporting::ExportTarget& next_;
+};
+
 }  // namespace
 
 Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
@@ -55,7 +127,6 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
   ExportFormat format = exporting::ParseExportFormat(opts.format);
   // --jq reads JSON: the JSON form whole, or each line of the NDJSON one.
   if (s.Filtering() && format != ExportFormat::kNdjson) format = ExportFormat::kJson;
-  const bool streamed = format == ExportFormat::kNdjson;
   const std::string output = opts.output;
   // An output file that cannot be made fails the run before the first page is fetched.
   if (!output.empty()) {
@@ -76,87 +147,52 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
   auto db = client->GetDatabase(db_id);
   if (!db) return Wrap("get database", db.error());
   const std::vector<std::string> columns = exporting::SchemaColumns(exporting::PropertiesOf(*db));
-  const auto layout = std::make_shared<const exporting::ExportLayout>(format, columns, opts.safe_csv);
 
-  // The sink: the file, or standard output.
-  auto emit = [&](std::string_view chunk) -> Result<void> {
-    if (file) return file->Write(chunk);
-    return WriteToStdout(s.ctx().Out(), chunk);
-  };
-  exporting::PageOutput pages_to;
-  // A file of the table forms is written while the pages come (its temporary file appears
-  // whole or not at all), so memory stays that of a few pages; standard output gets nothing
-  // before the last page, so that a failure leaves only the error.
-  std::optional<exporting::ExportWriter> file_writer;
-  if (file && !streamed && !s.Filtering()) {
-    file_writer.emplace(format, columns, [&](std::string_view chunk) { return file->Write(chunk); },
-                        opts.safe_csv);
-    pages_to.each = [&](const exporting::ExportText& text) { return file_writer->Batch(text); };
+  // Where the bytes go, and the sink of the form.
+  std::optional<FileTarget> to_file;
+  std::optional<StdoutTarget> to_stdout;
+  exporting::ExportTarget* target = nullptr;
+  if (file) target = &to_file.emplace(*file);
+  else target = &to_stdout.emplace(s.ctx().Out());
+  std::optional<FilteredTarget> filtered;
+  std::optional<TerminalTarget> shown;
+  if (format != ExportFormat::kNdjson) {
+    if (s.Filtering()) target = &filtered.emplace(s, *target);
+    else if (!file && s.ctx().stdout_is_terminal) target = &shown.emplace(s.ctx().Out());
   }
-  // The streamed form is written by the lanes, page by page (through --jq per row).
-  if (streamed) {
-    pages_to.streamed = [&](const exporting::PageBatch& batch) -> Result<void> {
-      std::string filtered;
-      Result<void> ran;
-      std::string_view text = batch.text.text();
-      if (s.Filtering()) {
-        for (std::size_t at = 0; at < text.size() && ran;) {
-          const std::size_t end = text.find('\n', at);
-          ran = s.FilterInto(text.substr(at, end - at), filtered);
-          at = end + 1;
-        }
-        text = filtered;
-      }
-      if (auto written = emit(text); !written) return Wrap("write output", written.error());
-      return ran;
-    };
+  std::unique_ptr<exporting::ExportSink> sink;
+  switch (format) {
+    case ExportFormat::kCsv:
+      sink = std::make_unique<exporting::CsvSink>(columns, opts.safe_csv, *target);
+      break;
+    case ExportFormat::kMarkdown:
+      sink = std::make_unique<exporting::MarkdownSink>(columns, *target);
+      break;
+    case ExportFormat::kJson:
+      sink = std::make_unique<exporting::JsonSink>(columns, *target);
+      break;
+    case ExportFormat::kNdjson: {
+      exporting::NdjsonSink::LineFilter per_row;
+      if (s.Filtering())
+        per_row = [&s](std::string_view line, std::string& out) { return s.FilterInto(line, out); };
+      sink = std::make_unique<exporting::NdjsonSink>(*target, std::move(per_row));
+      break;
+    }
   }
+
+  exporting::PageOutput pages_to = sink->Pages();
   // The file the export replaces leaves the page cache while the first pages come, so that
   // the rename at the end has less to free.
   if (file) pages_to.beside = [&file] { file->ReleaseReplacedCache(); };
   pages_to.warn = [&](std::string_view note) { s.ctx().Err() << "Warning: " << note << "\n"; };
-
   exporting::KeepFreedMemory();
   exporting::ExportedPages pages;
   std::optional<ProgressScope> progress;
   progress.emplace(*client, "Exporting rows", "pages");  // rows are counted on the lanes
+  const auto layout = std::make_shared<const exporting::ExportLayout>(format, columns, opts.safe_csv);
   if (auto ran = exporting::RunExport(*client, db_id, layout, pages_to, pages); !ran) return ran;
   progress.reset();
-
-  if (file_writer) {
-    auto finished = file_writer->Finish();
-    if (finished) finished = file->Commit();
-    if (!finished) return Wrap("write output", finished.error());
-    s.ctx().Err() << ExportedLine(pages.rows, output);
-    return {};
-  }
-  Result<void> sent;
-  if (!streamed) {
-    const std::vector<const exporting::ExportText*> texts = pages.Texts();
-    if (s.Filtering()) {
-      std::string whole;
-      sent = exporting::WriteExport(format, columns, texts, [&](std::string_view chunk) -> Result<void> {
-        whole.append(chunk);
-        return {};
-      });
-      std::string filtered;
-      auto ran = s.FilterInto(whole, filtered);
-      if (sent) sent = emit(filtered);
-      if (sent && !ran) return ran;  // a file is not kept with a failed filter's output
-    } else if (s.ctx().stdout_is_terminal) {
-      // Shown, not saved: the service's text made safe for the terminal, as everywhere else.
-      std::string shown;
-      sent = exporting::WriteExport(format, columns, texts, [&](std::string_view chunk) -> Result<void> {
-        shown.append(chunk);
-        return {};
-      }, opts.safe_csv);
-      if (sent) sent = WriteToStdout(s.ctx().Out(), util::SafeText(shown, util::LineBreaks::kKeep));
-    } else {
-      sent = exporting::WriteExport(format, columns, texts, emit, opts.safe_csv);
-    }
-  }
-  if (sent && file) sent = file->Commit();
-  if (!sent) return Wrap("write output", sent.error());
+  if (auto finished = sink->Finish(pages); !finished) return finished;
   if (file) s.ctx().Err() << ExportedLine(pages.rows, output);
   return {};
 }
