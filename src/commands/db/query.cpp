@@ -7,16 +7,13 @@
 #include "commands/cursor_list.h"
 #include "export/query_page.h"
 #include "export/query_windows.h"
-#include "export/results_spill.h"
 #include "export/rows.h"
+#include "commands/db/query_sinks.h"
 #include "commands/db/verbs.h"
 #include "commands/progress_scope.h"
 #include "properties/filter.h"
 #include "render/json.h"
 #include "render/output.h"
-#include "render/table_layout.h"
-#include "util/display_width.h"
-#include "util/safe_text.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
 
@@ -28,7 +25,6 @@ using exporting::PageArena;
 using exporting::PropertiesOf;
 using exporting::QueryPage;
 using exporting::QueryWindows;
-using exporting::RowReducer;
 using exporting::RowStamp;
 using exporting::SchemaColumns;
 using exporting::StampOf;
@@ -99,24 +95,6 @@ Result<void> AddFilterAndSorts(const DbQueryOptions& opts, FlagParts parts,
   return {};
 }
 
-// What the table can show of a cell: the layout cuts no column wider than 60, so past a
-// little more than that nothing is seen (unless --wide). Kept as the table measures it (made
-// safe, on one line), which the table takes again unchanged.
-constexpr std::size_t kShownWidth = 64;
-
-std::string ShownCell(std::string cell, const Context& ctx) {
-  if (ctx.wide) return cell;
-  std::string line = render::OneLine(util::SafeText(cell, util::LineBreaks::kKeep));
-  const bool display = ctx.stdout_is_terminal;
-  const std::size_t width = display ? util::DisplayWidth(line) : line.size();
-  if (width > kShownWidth) {
-    line.resize(display ? util::CutAtDisplayWidth(line, kShownWidth)
-                        : util::CutAtCharBoundary(line, kShownWidth));
-    line.shrink_to_fit();
-  }
-  return line;
-}
-
 // Where the title property stands among the shown columns: it gives way last on a terminal.
 std::optional<std::size_t> TitleColumn(const json::object* schema,
                                        const std::vector<std::string>& columns) {
@@ -138,7 +116,6 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
   if (!db_id_arg) return std::unexpected(db_id_arg.error());
   const std::string db_id = std::move(*db_id_arg);
   const bool all = opts.all;
-  const bool json_mode = s.JsonMode();
   auto flag_parts = ReadFlagParts(opts);
   if (!flag_parts) return std::unexpected(flag_parts.error());
 
@@ -155,20 +132,12 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
   if (auto r = AddFilterAndSorts(opts, std::move(*flag_parts), schema, *client, body); !r)
     return r;
 
-  // Each page is reduced as it arrives: to its cells for the table, to its result
-  // elements for JSON --all; the rest of the reply is dropped.
-  RowReducer reducer(std::move(all_columns));
-  const std::vector<std::string>& columns = reducer.columns();
-  std::vector<std::vector<std::string>> cells;  // the table's, as far as it shows them
-  json::array results;
-  // --all in JSON: each element written out as it comes, not kept (unless --jq needs the whole).
-  std::optional<exporting::ResultsSpill> spill;
-  if (all && json_mode && !s.NdjsonMode() && !s.Filtering()) spill.emplace();
-  std::size_t count = 0;
-  json::object single_reply;
-
   // A limit above the service's page size is reached in several pages (without --all).
   const bool limited = !all && opts.limit > client::kMaxPageSize;
+  std::optional<std::size_t> title_column = TitleColumn(schema, all_columns);
+  std::unique_ptr<QuerySink> sink =
+      ChooseQuerySink(s, {all, limited, std::move(all_columns), title_column});
+  std::size_t count = 0;
   PageArena arena;
   // With --all, a query the service ends early goes on in passes by creation time.
   QueryWindows windows(std::move(body));
@@ -184,8 +153,8 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
     return reply;
   };
   client::CursorFields last;
-  const bool ndjson = s.NdjsonMode();  // each row written as its page arrives
-  auto sink = [&](json::object& reply) -> Result<void> {
+  // Each page goes to the sink as it arrives; the rest of the reply is dropped.
+  auto take = [&](json::object& reply) -> Result<void> {
     incomplete = IsIncomplete(reply);
     last = client::CursorFieldsOf(reply);
     json::value* page = reply.if_contains("results");
@@ -199,21 +168,10 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
         }
         ++count;
         (*progress)->Add(1);
-        if (ndjson) {
-          if (auto printed = s.PrintLine(el); !printed) return printed;
-        } else if (spill) {
-          if (auto added = spill->Add(el); !added) return added;
-        } else if (json_mode) {
-          if (all || limited) results.push_back(std::move(el));
-        } else if (auto row = reducer.Reduce(el)) {
-          std::vector<std::string>& line = cells.emplace_back();
-          line.reserve(row->cells.size());
-          for (auto& cell : row->cells)
-            line.push_back(cell ? ShownCell(std::move(*cell), s.ctx()) : std::string());
-        }
+        if (auto taken = sink->Element(el); !taken) return taken;
       }
     }
-    if (json_mode && !all && !ndjson) single_reply = std::move(reply);
+    sink->Reply(reply);
     return {};
   };
   if (limited) {
@@ -222,11 +180,11 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
                                       windows.body()["page_size"] = size;
                                       return fetch(cursor);
                                     },
-                                    sink);
+                                    take);
     if (!r) return r;
   } else {
     for (std::string cursor = opts.cursor;; cursor.clear()) {
-      if (auto r = client::RunCursorLoop(cursor, all, fetch, sink); !r) return r;
+      if (auto r = client::RunCursorLoop(cursor, all, fetch, take); !r) return r;
       if (!all) break;
       auto more = windows.Next(incomplete);
       if (!more) return Wrap("query database", more.error());
@@ -234,34 +192,7 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
     }
   }
   progress.reset();
-  if (ndjson) return {};
-
-  if (json_mode) {
-    // The last page's cursor is where a limited run goes on.
-    if (limited) single_reply["results"] = std::move(results);
-    if (!all) return s.PrintJSON(single_reply);
-    if (spill) {
-      std::ostream& out = s.ctx().Out();
-      return spill->Write([&](std::string_view text) -> Result<void> {
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        return {};
-      });
-    }
-    json::object out;
-    out["count"] = static_cast<std::int64_t>(count);
-    out["results"] = results.empty() ? json::value(nullptr) : json::value(std::move(results));
-    return s.PrintJSON(out);
-  }
-
-  if (count == 0) {
-    s.ctx().Out() << "No results found.\n";
-    return {};
-  }
-  const std::size_t shown = cells.size();
-  render::Table(s.ctx(), columns, std::move(cells), TitleColumn(schema, columns));
-  s.ctx().Out() << "\n" << shown << " row(s)\n";
-  if (!all) MoreExistHint(s.ctx(), shown, last);
-  return {};
+  return sink->Finish(count, last);
 }
 
 std::unique_ptr<cli::Command> NewDbQueryCmd(RunFn<DbQueryOptions> run) {
