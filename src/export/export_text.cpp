@@ -177,6 +177,15 @@ Result<void> ExportText::AddTyped(const simdjson::dom::element& page) {
   return AddTypedRow<SimdReader>(page);
 }
 
+Result<std::string> TypedRow(const boost::json::value& page,
+                             const std::vector<std::string>& columns) {
+  ExportText text(ExportFormat::kNdjson, columns);
+  if (auto added = text.AddTyped(page); !added) return std::unexpected(added.error());
+  std::string line = text.text();
+  if (!line.empty()) line.pop_back();
+  return line;
+}
+
 void ExportText::AddCsv(const Row& row) {
   for (std::size_t i = 0; i < layout_->columns.size(); ++i) {
     if (i > 0) text_ += ',';

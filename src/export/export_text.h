@@ -78,6 +78,12 @@ class ExportText {
   std::string text_;
 };
 
+// The typed row of one page object as the NDJSON export writes it (see AppendTypedValue),
+// without its line feed, for a database with these columns; empty for a value that is no
+// object. Fails for a number that has no JSON form.
+Result<std::string> TypedRow(const boost::json::value& page,
+                             const std::vector<std::string>& columns);
+
 using ChunkSink = std::function<Result<void>(std::string_view chunk)>;
 
 // The export written as its batches come, in order: the header with the first, the closing

@@ -133,6 +133,17 @@ TEST(ExportTextTest, JsonMatchesThePrinter) {
   EXPECT_EQ(Export(ExportFormat::kJson, {}, {Row{"x", {}}}), "[\n  {\n    \"id\": \"x\"\n  }\n]\n");
 }
 
+// The typed row of one page object, as another reader (the MCP server) takes it.
+TEST(ExportTextTest, TypedRowOfOnePage) {
+  const json::value page = json::parse(R"({"id":"p1","url":"https://x/p1","properties":{
+      "Done":{"type":"checkbox","checkbox":true},
+      "Name":{"type":"title","title":[{"plain_text":"A"}]}}})");
+  auto row = TypedRow(page, {"Name", "Done", "Missing"});
+  ASSERT_TRUE(row) << row.error().message();
+  EXPECT_EQ(*row, R"({"Done":true,"Missing":null,"Name":"A","id":"p1","url":"https://x/p1"})");
+  EXPECT_EQ(*TypedRow(json::value(42), {"Name"}), "");
+}
+
 TEST(ExportTextTest, FormatWordsAreExact) {
   EXPECT_EQ(ParseExportFormat("json"), ExportFormat::kJson);
   EXPECT_EQ(ParseExportFormat("md"), ExportFormat::kMarkdown);
