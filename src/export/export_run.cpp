@@ -61,17 +61,6 @@ Result<void> RunExport(client::Client& client, std::string_view database_id,
   Lanes lanes(windows);
   if (auto started = lanes.Start(layout->columns, output.streamed); !started) return started;
   if (output.beside) lanes.Beside(output.beside);
-  std::size_t handed = 0;  // batches already given to `each`
-  // Hands the finished batches before `end` to `each` and frees their text.
-  auto hand_done = [&](std::size_t end) -> Result<void> {
-    for (; handed < end; ++handed) {
-      PageBatch& batch = batches[handed];
-      if (!batch.decoded) return Wrap("query database", batch.decoded.error());
-      if (auto r = output.each(batch.text); !r) return Wrap("write output", r.error());
-      batch.text.Release();
-    }
-    return {};
-  };
   auto step = [&](const std::string& cursor) -> Result<client::CursorFields> {
     if (lanes.failed()) return client::CursorFields{};  // the batch says why
     json::object& body = windows.body();
@@ -83,9 +72,6 @@ Result<void> RunExport(client::Client& client, std::string_view database_id,
     if (render::Progress* progress = client.progress()) progress->Add(1);
     PageBatch& batch = batches.emplace_back(layout, batches.size());
     lanes.Reduce(batch, std::move(*reply));
-    if (output.each) {
-      if (auto r = hand_done(lanes.Finished()); !r) return std::unexpected(r.error());
-    }
     return fields;
   };
   for (;;) {
@@ -112,7 +98,6 @@ Result<void> RunExport(client::Client& client, std::string_view database_id,
   // The threads end while the last pages are written and the file finished: their exits
   // overlap its writes and syncs rather than follow them.
   lanes.Stop();
-  if (output.each) return hand_done(batches.size());
   return {};
 }
 

@@ -18,12 +18,9 @@ namespace quillet::exporting {
 
 // Where the pages' texts go, in page order.
 struct PageOutput {
-  // The streamed form: each page written on a lane as soon as it and those before it are
-  // done; its text is dropped after.
+  // Each page written on a lane as soon as it and those before it are done; its text is
+  // dropped after. Without it the texts are kept (ExportedPages::Texts).
   BatchWriter streamed;
-  // The table forms: each page handed over on the calling thread once it and those before it
-  // are done, and its text freed after. Without it the texts are kept (ExportedPages::Texts).
-  std::function<Result<void>(const ExportText&)> each;
   // Told, on the calling thread and in page order, what the user should know of a page's rows.
   std::function<void(std::string_view note)> warn;
   // Run beside the first pages on a thread of its own (e.g. the replaced file's cache dropped).
@@ -33,7 +30,7 @@ struct PageOutput {
 struct ExportedPages {
   std::size_t rows = 0;  // rows written, across every pass
   std::deque<PageBatch> batches;
-  // The kept texts in page order (none that `each` took).
+  // The kept texts in page order (none that were written as they came).
   std::vector<const ExportText*> Texts() const;
 };
 

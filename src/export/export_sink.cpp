@@ -12,13 +12,17 @@ TableFormSink::TableFormSink(ExportFormat format, std::vector<std::string> colum
 
 PageOutput TableFormSink::Pages() {
   PageOutput output;
+  // Written by the lanes, in page order, as the pages are done: the main thread only fetches.
   if (target_.Streams())
-    output.each = [this](const ExportText& text) { return writer_.Batch(text); };
+    output.streamed = [this](const PageBatch& batch) -> Result<void> {
+      if (auto r = writer_.Batch(batch.text); !r) return Wrap("write output", r.error());
+      return {};
+    };
   return output;
 }
 
 Result<void> TableFormSink::Finish(const ExportedPages& pages) {
-  // Pages `each` took have no text left: only those kept are written here.
+  // Pages the lanes wrote have no text left: only those kept are written here.
   if (!target_.Streams()) {
     for (const ExportText* text : pages.Texts())
       if (auto r = writer_.Batch(*text); !r) return Wrap("write output", r.error());

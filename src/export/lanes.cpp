@@ -16,7 +16,7 @@ namespace json = boost::json;
 
 struct Lanes::Lane {
   explicit Lane(const std::vector<std::string>& columns) : reducer(columns) {}
-  PageArena arena;
+  PageArena arena{16 << 20};  // room for the tree of a 2 MB page without the heap
   RowReducer reducer;
   TypedPageReader typed;      // NDJSON
   std::size_t text_size = 0;  // of the lane's page before: the next is much alike
@@ -27,15 +27,14 @@ Lanes::Lanes(const QueryWindows& windows) : windows_(windows) {}
 Lanes::~Lanes() = default;
 
 // Decoding and reducing a page takes two to three times as long as receiving and skimming
-// it: three lanes keep up with one connection. Lanes that also write (the streamed form)
-// are at times held up by a write waiting for the disk, and a fourth keeps pages from
-// waiting for them; their simdjson pages are small, while the table forms' Boost.JSON pages
-// take several times their reply's size, so these keep to three. One processor stays with
-// the main thread.
+// it (Boost.JSON's pages several times more than simdjson's), and lanes that write are at
+// times held up by a write waiting for the disk: five keep up with one connection, and
+// their pages in flight stay within the memory of a few pages. One processor stays with the
+// main thread.
 Result<void> Lanes::Start(const std::vector<std::string>& columns, BatchWriter writer) {
   writer_ = std::move(writer);
   const unsigned processors = std::max(2u, std::thread::hardware_concurrency());
-  const unsigned wanted = std::min(writer_ ? 4u : 3u, processors - 1);
+  const unsigned wanted = std::min(5u, processors - 1);
   return pipeline_.Start(wanted, [&columns] { return std::make_unique<Lane>(columns); });
 }
 

@@ -56,8 +56,6 @@ class Lanes {
   void Stop() { pipeline_.Stop(); }
   // Whether a page has turned out malformed: fetching more would be wasted.
   bool failed() const { return failed_; }
-  // The pages before this index are done.
-  std::size_t Finished() { return pipeline_.Finished(); }
 
  private:
   struct Lane;
