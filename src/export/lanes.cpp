@@ -45,7 +45,7 @@ void Lanes::Reduce(PageBatch& batch, std::string reply) {
   if (writer_) write = [this, &batch] { Write(batch); };
   pipeline_.Submit(
       batch.index,
-      [this, &batch, reply = std::move(reply)](Lane& lane) {
+      [this, &batch, reply = std::move(reply)](Lane& lane) mutable {
         // Nothing thrown leaves the page: it becomes its error.
         try {
           // Room for a page's text at once spares copying it over as it grows.
@@ -61,7 +61,7 @@ void Lanes::Reduce(PageBatch& batch, std::string reply) {
 }
 
 // Rows seen in an earlier pass are left out; the ones kept are stamped for the next.
-Result<void> Lanes::ReducePage(Lane& lane, PageBatch& batch, const std::string& reply,
+Result<void> Lanes::ReducePage(Lane& lane, PageBatch& batch, std::string& reply,
                                const QueryWindows& windows) {
   // Whether the row is new to this export; either way it is stamped for the next pass.
   auto keep = [&](const RowStamp& stamp) {
@@ -77,6 +77,8 @@ Result<void> Lanes::ReducePage(Lane& lane, PageBatch& batch, const std::string& 
     return {};
   }
   auto page = DecodeQueryPage(reply, lane.arena.Fresh(), batch.notes);
+  // The text is not needed once decoded: large pages in flight on every lane add up.
+  std::string().swap(reply);
   if (!page) return std::unexpected(page.error());
   batch.incomplete = IsIncomplete(*page);
   const json::value* results = page->if_contains("results");

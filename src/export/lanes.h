@@ -59,7 +59,7 @@ class Lanes {
 
  private:
   struct Lane;
-  static Result<void> ReducePage(Lane& lane, PageBatch& batch, const std::string& reply,
+  static Result<void> ReducePage(Lane& lane, PageBatch& batch, std::string& reply,
                                  const QueryWindows& windows);
   void Write(PageBatch& batch);
 
