@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/shared/page_or_database.h"
 #include "util/read_file.h"
 #include "commands/page/edit_apply.h"
 #include "commands/page/edit_file.h"
@@ -142,7 +143,7 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
   std::optional<ProgressScope> progress;
   progress.emplace(*client, "Reading page", "blocks");
   auto page = client->GetPage(page_id);
-  if (!page) return Wrap("get page", page.error());
+  if (!page) return PageFailure(*client, page_id, "get page", page.error());
   auto blocks = content::fetchBlockChildren(*client, page_id, "", true);
   if (!blocks) return Wrap("get blocks", blocks.error());
   if (auto nested = content::FetchEditTree(*client, *blocks, kEditDepth); !nested) {

@@ -3,6 +3,8 @@
 
 #include "commands/page/verbs.h"
 #include "commands/progress_scope.h"
+#include "commands/shared/database_view.h"
+#include "commands/shared/page_or_database.h"
 #include "content/block_tree.h"
 #include "content/render_markdown.h"
 #include "content/render_text.h"
@@ -43,7 +45,11 @@ Result<void> RunPageView(const PageViewOptions& opts, Session& s) {
   if (!page_id_arg) return std::unexpected(page_id_arg.error());
   const std::string page_id = std::move(*page_id_arg);
   auto page = client->GetPage(page_id);
-  if (!page) return Wrap("get page", page.error());
+  if (!page) {
+    // A database's ID: shown as db view shows it.
+    if (auto database = DatabaseInstead(*client, page_id, page.error())) return ShowDatabase(*database, s);
+    return Wrap("get page", page.error());
+  }
 
   if (s.JsonMode()) {
     // Scripts get the first reply as the service sent it, has_more and cursor included.

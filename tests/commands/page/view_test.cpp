@@ -196,6 +196,7 @@ TEST(PageView, FailuresAreWrapped) {
       json::serialize(testing::FixtureJson("errors.json").at("object_not_found"));
   FakeNotion no_page;
   no_page.On("GET", std::string("/v1/pages/") + kPage, 404, missing);
+  no_page.On("GET", std::string("/v1/databases/") + kPage, 404, missing);  // nor a database
   auto page = RunCli(no_page, {"page", "view", kPage});
   EXPECT_EQ(page.err.rfind("Error: get page: object_not_found: ", 0), 0u) << page.err;
 
