@@ -141,7 +141,12 @@ Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
     // key=value arguments without --db are a row's: a database ID is asked for before the
     // title is missed.
     if (!opts.assignments.empty()) {
-      if (auto fetched = client->GetDatabase(parent_id)) database = std::move(*fetched);
+      auto fetched = client->GetDatabase(parent_id);
+      if (fetched) {
+        database = std::move(*fetched);
+      } else if (fetched.error().kind() != ErrorKind::kService || fetched.error().service().status >= 500) {
+        return Wrap("get database", fetched.error());  // no answer to the question
+      }
     }
     if (!database) return Fail(ErrorKind::kUsage, "--title is required");
   }
