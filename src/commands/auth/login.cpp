@@ -2,7 +2,7 @@
 #include <system_error>
 
 #include "client/client.h"
-#include "commands/auth/me_fields.h"
+#include "commands/shared/me_fields.h"
 #include "commands/auth/read_line.h"
 #include "commands/auth/verbs.h"
 #include "config/config.h"
@@ -89,6 +89,7 @@ std::unique_ptr<cli::Command> NewAuthLoginCmd(RunFn<AuthLoginOptions> run) {
       "  quillet auth login --profile work\n"
       "  echo \"ntn_xxx\" | quillet auth login --with-token --profile personal";
   cmd->args = cli::ArgRule::Any();
+  cmd->never_paged = true;
   cmd->flags.Bool("with-token", 0, false, "Read token from standard input",
                   &AuthLoginOptions::with_token);
   cmd->flags.String("profile", 'p', "",

@@ -3,14 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "commands/db/rows.h"
-#include "commands/db/schema.h"
+#include "commands/db/shared/schema.h"
+#include "export/rows.h"
 #include "render/output.h"
 #include "util/json_members.h"
 
 namespace quillet::commands {
 
 namespace json = boost::json;
+using exporting::PropertiesOf;
 
 Result<void> ShowDatabase(const json::object& db, Session& s) {
   if (s.JsonMode()) return s.PrintJSON(db);
