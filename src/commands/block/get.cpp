@@ -55,7 +55,8 @@ std::unique_ptr<cli::Command> NewBlockGetCmd(RunFn<BlockGetOptions> run) {
   cmd->use = "get <block-id|url>";
   cmd->short_help = "Get a specific block";
   cmd->long_help =
-      "Retrieve a single block by ID.\n\n"
+      "Retrieve a single block by ID. As text, what it holds (a toggle's contents, a\n"
+      "table's rows) is shown below it, nested blocks down to 10 levels.\n\n"
       "Examples:\n"
       "  quillet block get abc123\n"
       "  quillet block get abc123 --format json";
