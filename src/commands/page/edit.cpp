@@ -19,7 +19,7 @@
 #include "content/edit_document.h"
 #include "content/edit_tree_fetch.h"
 #include "content/sequence_diff.h"
-#include "commands/auth/read_line.h"
+#include "commands/shared/read_line.h"
 #include "render/output.h"
 #include "util/atomic_file.h"
 #include "util/resolve_id.h"
