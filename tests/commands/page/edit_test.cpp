@@ -163,13 +163,25 @@ TEST_F(EditTest, FileShowsEveryBlockInOrderWithKeepLinesAndUnchangedWritesNothin
             kHeader +
                 "     Save the file to write your changes: blocks you leave as they are stay "
                 "untouched.\n"
-                "     A line that starts with \"<!-- keep:\" stands for a block this file cannot "
-                "show\n"
-                "     (a child page, a database, a synced block, columns ...): leave the line to "
-                "keep\n"
-                "     the block where it is, delete the line to delete the block. Changing the "
+                "     A line that starts with \"<!-- keep:\" stands for a block the file cannot "
+                "carry\n"
+                "     back as it is, so it is never rewritten from here: a child page or "
+                "database, a\n"
+                "     synced block, columns, a link preview, a block the service does not let "
+                "be\n"
+                "     written, a file uploaded to Notion (its link expires), a block whose "
+                "Markdown\n"
+                "     would not read back the same (or would read as a keep line), one with "
+                "blocks\n"
+                "     nested more than 10 levels down, and any block holding one of these. "
+                "Leave the\n"
+                "     line to keep the block where it is; delete it to delete the block (a "
+                "child page\n"
+                "     or database moves to the trash, and is asked about first). Change the "
                 "title\n"
-                "     line does not rename the page; an empty file changes nothing. -->\n"
+                "     line to rename the page; delete it to keep the title. An empty file "
+                "changes\n"
+                "     nothing. -->\n"
                 "# Pricing research\n\n"
                 "Old text\n\n"
                 "<!-- keep: child_page \"Roadmap\" · id c1 -->\n\n"
@@ -195,8 +207,9 @@ TEST_F(EditTest, KeepLinesHoldAnyTitleAndStillTieBack) {
   Recheck();
   Current(ChildPage("c1", "Plans --> \\\"2025\\\"\\nnext"));
   fake_.On("DELETE", "/v1/blocks/c1", 200, "{}");
-  auto removed = Sed("/keep: child_page/d");
-  EXPECT_EQ(removed.out, "✓ Page updated (0 changed, 0 added, 1 removed)\n") << removed.err;
+  auto removed = Edit({{"EDIT_SED", "/keep: child_page/d"}}, {"--yes"});
+  EXPECT_EQ(removed.out, "✓ Page updated (0 changed, 0 added, 1 removed; child page \"Plans --> "
+                         "\\\"2025\\\"\\nnext\" moved to the trash)\n") << removed.err;
 }
 
 TEST_F(EditTest, WhitespaceAtLineEndsAndBlankLinesAreNoChange) {
@@ -300,8 +313,6 @@ TEST_F(EditTest, InsertDeleteAndMoveWriteOnlyTheDifference) {
           {"text":{"content":"New one"}}]}}],"after":"a"})",
        "0 changed, 1 added, 0 removed"},
       {"deleted", "/^Beta$/d", {kGetPage, "DELETE /v1/blocks/b"}, "",
-       "0 changed, 0 added, 1 removed"},
-      {"keep line deleted", "/keep: child_page/d", {kGetPage, "DELETE /v1/blocks/c1"}, "",
        "0 changed, 0 added, 1 removed"},
       // A block cannot change its type: the new one is written in its place, then it goes.
       {"made a heading", "s/^Beta$/## Beta/", {kGetPage, "PATCH " + kChildren, "DELETE /v1/blocks/b"},
@@ -564,11 +575,11 @@ TEST_F(EditTest, KeepLinesThatDoNotTieBackAreRefusedBeforeAnyWrite) {
     const char* sed;
     const char* error;
   } cases[] = {
-      {"s/id c1/id 0bad/", "Error: read edited file: line 11: the keep line names no block this "
+      {"s/id c1/id 0bad/", "Error: read edited file: line 17: the keep line names no block this "
                             "file stood for (id 0bad); put the line back as it was, or delete it\n"},
-      {"/keep: child_page/p", "Error: read edited file: line 12: a second keep line for block c1; "
+      {"/keep: child_page/p", "Error: read edited file: line 18: a second keep line for block c1; "
                               "a block stands in one place only\n"},
-      {"s/ · id c1 -->/ -->/", "Error: read edited file: line 11: a keep line must end with \" · id "
+      {"s/ · id c1 -->/ -->/", "Error: read edited file: line 17: a keep line must end with \" · id "
                                "ID -->\"; put the line back as it was, or delete it\n"},
       {"/keep: child_page/d; $a <!-- keep: child_page \"Roadmap\" · id c1 -->",
        "Error: the keep line of child_page \"Roadmap\" (id c1) was moved, but the block cannot be "
