@@ -10,6 +10,7 @@
 
 #include "content/block_samples.h"
 #include "content/edit_document.h"
+#include "content/edit_record.h"
 #include "support/fake_notion.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
@@ -215,6 +216,24 @@ TEST_F(EditFileSafety, MentionsAreWrittenBackInTheRequestForm) {
   EXPECT_EQ(sent[3].at("mention"), json::parse(R"({"page":{"id":"pg1"}})"));
   EXPECT_EQ(copy.at("children").at(0).at("paragraph").at("rich_text").at(1).at("mention"),
             json::parse(R"({"date":{"start":"2024-03-29","end":null,"time_zone":null}})"));
+}
+
+// A kept file records the title it showed: renamed elsewhere within the same minute, the page
+// is not renamed back to the file's old title line (the page's own time has not moved).
+TEST_F(EditFileSafety, AKeptFileDoesNotRenameBackATitleChangedSince) {
+  const json::array blocks{WithId("p1", "paragraph", "Body")};
+  const std::string kept =
+      content::WithEditRecord(Made(blocks), content::RecordPage("Pricing research", blocks)).value();
+  json::value renamed = json::parse(PageAt(kVersion));
+  renamed.at("properties").at("title").at("title").at(0).as_object()["plain_text"] = "Pricing study";
+  fake_.On("GET", kPagePath, 200, json::serialize(renamed));
+  fake_.On("GET", kChildren, 200, ListReply(blocks));
+  fake_.On("GET", kPagePath, 200, json::serialize(renamed));
+  auto r = Edit(kept);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Writes(), std::vector<std::string>{"GET " + kPagePath});
+  EXPECT_NE(r.err.find("Error: the page's title was changed on the page since the file was made "
+                       "(now \"Pricing study\"); nothing was written\n"), std::string::npos) << r.err;
 }
 
 // Rich text of the request types has no `plain_text` or `href` (nor a link preview mention):
