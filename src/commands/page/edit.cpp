@@ -129,12 +129,13 @@ bool RecordVersion(client::Client& c, const std::string& page_id, const std::str
 
 // Writes the record of the page's blocks into the kept file's header (content/edit_record),
 // so that sending the file again does not write over a block changed since. False when the
-// file cannot be read or written, or has no whole header to hold it.
+// file cannot be read or written; a file with no whole header (one the user damaged or
+// wrote) is left as it is: it has nowhere to hold the record.
 bool RecordBlocks(const std::string& path, const content::EditRecord& record) {
   auto text = util::ReadWholeFile(path);
   if (!text) return false;
   auto recorded = content::WithEditRecord(*text, record);
-  if (!recorded) return false;
+  if (!recorded) return true;
   if (*recorded == *text) return true;
   auto out = util::AtomicFile::Create(path, 0600);
   return out && out->Write(*recorded) && out->Commit();
