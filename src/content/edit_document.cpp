@@ -267,14 +267,14 @@ EditDocument BuildEditDocument(std::string_view page_id, std::string_view versio
       "     Save the file to write your changes: blocks you leave as they are stay untouched.\n"
       "     A line that starts with \"<!-- keep:\" stands for a block the file cannot carry\n"
       "     back as it is, so it is never rewritten from here: a child page or database, a\n"
-      "     synced block, columns, a link preview, a block the service does not let be\n"
-      "     written, a file uploaded to Notion (its link expires), a block whose Markdown\n"
-      "     would not read back the same (or would read as a keep line), one with blocks\n"
-      "     nested more than 10 levels down, and any block holding one of these. Leave the\n"
-      "     line to keep the block where it is; delete it to delete the block (a child page\n"
-      "     or database moves to the trash, and is asked about first). Change the title\n"
-      "     line to rename the page; delete it to keep the title. An empty file changes\n"
-      "     nothing. -->\n");
+      "     synced block, columns, a link preview (a block, or a mention in text), a block\n"
+      "     the service does not let be written, a file uploaded to Notion (its link\n"
+      "     expires), a block whose Markdown would not read back the same (or would read as\n"
+      "     a keep line), one with blocks nested more than 10 levels down, and any block\n"
+      "     holding one of these. Leave the line to keep the block where it is; delete it to\n"
+      "     delete the block (a child page or database moves to the trash, and is asked\n"
+      "     about first). Change the title line to rename the page; delete it to keep the\n"
+      "     title. An empty file changes nothing. -->\n");
   doc.title_line = TitleLine(title);
   text.append(doc.title_line);
   text.append("\n\n");

@@ -206,7 +206,7 @@ TEST(ReadEditDocument, TheTitleIsTheOneLineAfterTheHeader) {
        "error: line 12: text after the \"-->\" that ends the comment at the top of the file; put "
        "it on a line of its own"},
       {"the header's last line deleted",
-       Replaced(made.text, "     nothing. -->\n", ""),
+       Replaced(made.text, "     title. An empty file changes nothing. -->\n", ""),
        "error: line 12: the comment at the top of the file is not closed before this line; put "
        "back the \"-->\" that ended it"},
   };

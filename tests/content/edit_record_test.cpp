@@ -40,7 +40,7 @@ TEST(EditRecord, TheHeaderHoldsTheRecordAndTheFileReadsTheSame) {
   EXPECT_FALSE(ReadEditRecord(made.text));
   const auto recorded = WithEditRecord(made.text, record);
   ASSERT_TRUE(recorded);
-  EXPECT_NE(recorded->find("     nothing.\n     The blocks as they stood (so that one changed "
+  EXPECT_NE(recorded->find("changes nothing.\n     The blocks as they stood (so that one changed "
                            "since is not written over):\n     title "),
             std::string::npos) << *recorded;
   EXPECT_NE(recorded->find("\n     -->\n# Plans\n"), std::string::npos) << *recorded;
