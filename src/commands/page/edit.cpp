@@ -264,7 +264,7 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
   }
   if (edited_title && edited_title->empty()) {
     plan->notes.push_back("the title line is empty: the page keeps its title");
-  } else if (edited_title) {
+  } else if (edited_title && *edited_title != title_text) {  // not only its spacing changed
     auto rename = content::TitleChange(*page, page_id, *edited_title);
     if (!rename) {
       KeepEdit(s, keep(), page_id);

@@ -233,6 +233,8 @@ TEST_F(EditTest, AChangedTitleLineRenamesThePage) {
        "Pricing study", 1, {kGetPage, kGetPage}, "", {}, ""},
       {"an emptied title line", "", "s/^# Pricing research$/#/", "", 0, {}, "", {},
        "No changes made.\n"},
+      {"only its spacing changed", "", "s/^# Pricing research$/#   Pricing research /", "", 0,
+       {}, "", {}, "No changes made.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
