@@ -1,6 +1,6 @@
 """`page edit --file` on a page of 300 blocks with one word fixed: 3 listing pages and the
-page read twice (before and just before writing), then exactly one write, the PATCH of the
-fixed block. A changed figure in `req` means the edit wrote more than the one block. The
+page read twice (before and just before writing), the fixed block read once more, then
+exactly one write, its PATCH. A changed figure in `req` means the edit wrote more than the one block. The
 time budget covers start-up and comparing the 300 blocks (each rendered and read back once
 to decide whether the file can carry it), beside curl's six bare requests."""
 import json, os
@@ -64,6 +64,9 @@ def page_edit_jobs(data_dir):
     reply = os.path.join(data_dir, "edit_patched.json")
     with open(reply, "w") as f:
         json.dump(block(FIXED), f)
+    # The block is read once more just before it is written (an edit made meanwhile stops it).
+    routes.append(("GET", f"/v1/blocks/{block_id(FIXED)}", reply))
+    requests.append(("GET", f"/v1/blocks/{block_id(FIXED)}", None))
     routes.append(("PATCH", f"/v1/blocks/{block_id(FIXED)}", reply))
     patch = {KINDS[FIXED % len(KINDS)]: {"rich_text": [
         {"type": "text", "text": {"content": fixed, "link": None},
