@@ -41,6 +41,8 @@ auto WithClient(const Context& ctx, Ask ask) -> decltype(ask(std::declval<client
   return ask(client);
 }
 
+}  // namespace
+
 Completer ProfileNames() {
   return [](const CompletionQuery& q) {
     Completions out;
@@ -56,6 +58,8 @@ Completer ProfileNames() {
 
 // Pages and databases whose title matches the typed word, offered as IDs with their titles.
 // `type` is "page", "database" or empty for both.
+namespace {
+
 Completions FoundByTitle(const CompletionQuery& q, std::string_view type) {
   return WithClient(q.ctx, [&](client::Client& client) {
     Completions out;
@@ -77,7 +81,13 @@ Completions FoundByTitle(const CompletionQuery& q, std::string_view type) {
 }
 
 // The first argument is a page or database found by its title; later ones are `rest`'s.
-Completer FirstArgumentByTitle(std::string type, Completer rest = nullptr) {
+}  // namespace
+
+Completer FirstArgumentProfile() {
+  return [](const CompletionQuery& q) { return q.args.empty() ? ProfileNames()(q) : Completions{}; };
+}
+
+Completer FirstArgumentByTitle(std::string type, Completer rest) {
   return [type = std::move(type), rest = std::move(rest)](const CompletionQuery& q) {
     if (q.args.empty()) return FoundByTitle(q, type);
     return rest ? rest(q) : Completions{};
@@ -89,6 +99,8 @@ Completer ByTitle(std::string type) {
 }
 
 // Property names of the database (or of the page) the first argument names.
+namespace {
+
 std::vector<std::string> PropertyNames(const CompletionQuery& q, bool of_page) {
   if (q.args.empty()) return {};
   return WithClient(q.ctx, [&](client::Client& client) {
@@ -116,6 +128,8 @@ Completions NamesAfter(const CompletionQuery& q, const std::vector<std::string>&
 }
 
 // -F: a property name, then the operator and value the user types.
+}  // namespace
+
 Completer FilterProperty() {
   return [](const CompletionQuery& q) {
     return NamesAfter(q, PropertyNames(q, false), 0, "", true);
@@ -163,15 +177,6 @@ Completer CodeLanguages() {
   return cli::FixedValues(std::move(names));
 }
 
-cli::Command& At(cli::Command& root, std::initializer_list<const char*> path) {
-  cli::Command* cmd = &root;
-  for (const char* name : path) {
-    cmd = cmd->Child(name);
-    if (cmd == nullptr) throw std::logic_error(std::string("completion for a missing command: ") + name);
-  }
-  return *cmd;
-}
-
 // Registers a flag's completer; the flag must be one the command declares.
 void OnFlag(cli::Command& cmd, const char* flag, Completer complete) {
   if (cmd.flags.Find(flag) == nullptr && cmd.persistent_flags.Find(flag) == nullptr)
@@ -179,48 +184,9 @@ void OnFlag(cli::Command& cmd, const char* flag, Completer complete) {
   cmd.flag_completers[flag] = std::move(complete);
 }
 
-}  // namespace
-
 void AddCompletions(cli::Command& root) {
-  // Flags that list the values they accept (--format, db export --format, --color) complete
-  // to those by themselves.
-  const auto block_types = Values(content::CommandLineBlockTypes());
-  for (const char* verb : {"append", "insert", "update"})
-    OnFlag(At(root, {"block", verb}), "type", block_types);
-  for (const char* verb : {"append", "insert"})
-    OnFlag(At(root, {"block", verb}), "lang", CodeLanguages());
-
-  for (const char* verb : {"switch", "logout"}) {
-    At(root, {"auth", verb}).args_completer = [](const CompletionQuery& q) {
-      return q.args.empty() ? ProfileNames()(q) : Completions{};
-    };
-  }
-  OnFlag(At(root, {"auth", "login"}), "profile", ProfileNames());
+  // The root's own flags; each command declares its completers where its flags are defined.
   OnFlag(root, "profile", ProfileNames());
-
-  cli::Command& query = At(root, {"db", "query"});
-  OnFlag(query, "filter", FilterProperty());
-  OnFlag(query, "sort", SortExpression());
-  OnFlag(query, "columns", ColumnList());
-
-  for (const char* verb : {"view", "delete", "restore", "open", "props", "link", "unlink", "edit",
-                           "move", "list"})
-    At(root, {"page", verb}).args_completer = FirstArgumentByTitle("page");
-  At(root, {"page", "set"}).args_completer = FirstArgumentByTitle("page", PropertyAssignments(true));
-  At(root, {"page", "create"}).args_completer = FirstArgumentByTitle("");
-  OnFlag(At(root, {"page", "move"}), "to", ByTitle(""));
-  OnFlag(At(root, {"page", "link"}), "to", ByTitle("page"));
-  OnFlag(At(root, {"page", "unlink"}), "from", ByTitle("page"));
-  for (const char* verb : {"view", "update", "add-bulk", "query", "open", "export"})
-    At(root, {"db", verb}).args_completer = FirstArgumentByTitle("database");
-  At(root, {"db", "add"}).args_completer =
-      FirstArgumentByTitle("database", PropertyAssignments(false));
-  At(root, {"db", "create"}).args_completer = FirstArgumentByTitle("page");
-  for (const char* verb : {"list", "append", "insert"})
-    At(root, {"block", verb}).args_completer = FirstArgumentByTitle("page");
-  for (const char* verb : {"list", "add"})
-    At(root, {"comment", verb}).args_completer = FirstArgumentByTitle("page");
-  OnFlag(At(root, {"file", "upload"}), "to", ByTitle("page"));
 }
 
 }  // namespace quillet::commands

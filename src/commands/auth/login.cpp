@@ -2,6 +2,7 @@
 #include <system_error>
 
 #include "client/client.h"
+#include "commands/completion_values.h"
 #include "commands/shared/me_fields.h"
 #include "commands/shared/read_line.h"
 #include "commands/auth/verbs.h"
@@ -95,6 +96,7 @@ std::unique_ptr<cli::Command> NewAuthLoginCmd(RunFn<AuthLoginOptions> run) {
   cmd->flags.String("profile", 'p', "",
                     "Profile name to save credentials under (default: \"default\")",
                     &AuthLoginOptions::profile);
+  OnFlag(*cmd, "profile", ProfileNames());
   SetRun<AuthLoginOptions>(*cmd, std::move(run));
   return cmd;
 }

@@ -1,3 +1,4 @@
+#include "commands/completion_values.h"
 #include "commands/shared/read_line.h"
 #include "commands/auth/verbs.h"
 #include "config/config.h"
@@ -87,6 +88,7 @@ std::unique_ptr<cli::Command> NewAuthLogoutCmd(RunFn<AuthLogoutOptions> run) {
   cmd->args = cli::ArgRule::AtMost(1);
   cmd->never_paged = true;
   cmd->flags.Bool("yes", 'y', false, "Remove every profile without asking", &AuthLogoutOptions::yes);
+  cmd->args_completer = FirstArgumentProfile();
   SetRun<AuthLogoutOptions>(*cmd, std::move(run),
                             {.each = {}, .optional = &AuthLogoutOptions::profile});
   return cmd;

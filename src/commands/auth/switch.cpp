@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "commands/completion_values.h"
 #include "commands/shared/read_line.h"
 #include "commands/auth/verbs.h"
 #include "config/config.h"
@@ -148,6 +149,7 @@ std::unique_ptr<cli::Command> NewAuthSwitchCmd(RunFn<AuthSwitchOptions> run) {
       "  quillet auth switch personal";
   cmd->args = cli::ArgRule::AtMost(1);
   cmd->never_paged = true;
+  cmd->args_completer = FirstArgumentProfile();
   SetRun<AuthSwitchOptions>(*cmd, std::move(run),
                             {.each = {}, .optional = &AuthSwitchOptions::profile});
   return cmd;

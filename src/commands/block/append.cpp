@@ -1,6 +1,7 @@
 #include <optional>
 #include <string>
 
+#include "commands/completion_values.h"
 #include "commands/shared/block_content.h"
 #include "commands/block/verbs.h"
 #include "commands/progress_scope.h"
@@ -59,6 +60,9 @@ std::unique_ptr<cli::Command> NewBlockAppendCmd(RunFn<BlockAppendOptions> run) {
       .String("base-url", 0, "",
               "Absolute URL that relative links and images in --file are resolved against",
               &BlockAppendOptions::base_url);
+  OnFlag(*cmd, "type", Values(content::CommandLineBlockTypes()));
+  OnFlag(*cmd, "lang", CodeLanguages());
+  cmd->args_completer = FirstArgumentByTitle("page");
   SetRun<BlockAppendOptions>(*cmd, std::move(run),
                              {{&BlockAppendOptions::parent, &BlockAppendOptions::text}});
   return cmd;

@@ -1,7 +1,9 @@
 #include <string>
 
+#include "commands/completion_values.h"
 #include "commands/shared/block_content.h"
 #include "commands/block/verbs.h"
+#include "content/write_blocks.h"
 #include "content/append_children.h"
 #include "util/resolve_id.h"
 
@@ -54,6 +56,9 @@ std::unique_ptr<cli::Command> NewBlockInsertCmd(RunFn<BlockInsertOptions> run) {
       .String("base-url", 0, "",
               "Absolute URL that relative links and images in --file are resolved against",
               &BlockInsertOptions::base_url);
+  OnFlag(*cmd, "type", Values(content::CommandLineBlockTypes()));
+  OnFlag(*cmd, "lang", CodeLanguages());
+  cmd->args_completer = FirstArgumentByTitle("page");
   SetRun<BlockInsertOptions>(*cmd, std::move(run),
                              {{&BlockInsertOptions::parent, &BlockInsertOptions::text}});
   return cmd;

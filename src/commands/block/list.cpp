@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client/paginate.h"
+#include "commands/completion_values.h"
 #include "commands/cursor_list.h"
 #include "commands/block/verbs.h"
 #include "commands/progress_scope.h"
@@ -99,6 +100,7 @@ std::unique_ptr<cli::Command> NewBlockListCmd(RunFn<BlockListOptions> run) {
            &BlockListOptions::depth)
       .Bool("md", 0, false, "Output as Markdown", &BlockListOptions::md);
   cmd->formats = kMarkdownFormats;
+  cmd->args_completer = FirstArgumentByTitle("page");
   SetRun<BlockListOptions>(*cmd, std::move(run), {{&BlockListOptions::parent}});
   return cmd;
 }

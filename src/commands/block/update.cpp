@@ -1,6 +1,7 @@
 #include <boost/json/object.hpp>
 #include <string>
 
+#include "commands/completion_values.h"
 #include "commands/block/verbs.h"
 #include "content/block_text.h"
 #include "content/code_language.h"
@@ -63,6 +64,7 @@ std::unique_ptr<cli::Command> NewBlockUpdateCmd(RunFn<BlockUpdateOptions> run) {
               &BlockUpdateOptions::type)
       .String("lang", 0, "", "Language of a code block (e.g. go, py, sh)",
               &BlockUpdateOptions::lang);
+  OnFlag(*cmd, "type", Values(content::CommandLineBlockTypes()));
   SetRun<BlockUpdateOptions>(*cmd, std::move(run), {{&BlockUpdateOptions::block}});
   return cmd;
 }

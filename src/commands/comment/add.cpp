@@ -1,3 +1,4 @@
+#include "commands/completion_values.h"
 #include "commands/comment/verbs.h"
 #include "util/json_members.h"
 #include "render/json.h"
@@ -34,6 +35,7 @@ std::unique_ptr<cli::Command> NewCommentAddCmd(RunFn<CommentAddOptions> run) {
       "Examples:\n"
       "  quillet comment add abc123 \"This looks great!\"";
   cmd->args = cli::ArgRule::Exactly(2);
+  cmd->args_completer = FirstArgumentByTitle("page");
   SetRun<CommentAddOptions>(*cmd, std::move(run),
                             {{&CommentAddOptions::page, &CommentAddOptions::text}});
   return cmd;

@@ -1,3 +1,4 @@
+#include "commands/completion_values.h"
 #include "commands/comment/comment_text.h"
 #include "commands/comment/verbs.h"
 #include "commands/cursor_list.h"
@@ -52,6 +53,7 @@ std::unique_ptr<cli::Command> NewCommentListCmd(RunFn<CommentListOptions> run) {
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.String("cursor", 0, "", "Pagination cursor", &CommentListOptions::cursor)
       .Bool("all", 0, false, "Fetch all pages of results", &CommentListOptions::all);
+  cmd->args_completer = FirstArgumentByTitle("page");
   SetRun<CommentListOptions>(*cmd, std::move(run), {{&CommentListOptions::block}});
   return cmd;
 }

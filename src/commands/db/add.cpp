@@ -2,6 +2,7 @@
 
 #include "client/client.h"
 #include "export/rows.h"
+#include "commands/completion_values.h"
 #include "commands/db/shared/schema.h"
 #include "commands/db/verbs.h"
 #include "commands/property_args.h"
@@ -63,6 +64,8 @@ std::unique_ptr<cli::Command> NewDbAddCmd(RunFn<DbAddOptions> run) {
       "  quillet db add abc123 \"Name=My Task\" \"Status=Todo\"\n"
       "  quillet db add abc123 \"Name=Meeting\" \"Date=2026-03-01\" \"Priority=High\"";
   cmd->args = cli::ArgRule::AtLeast(2);
+  cmd->args_completer =
+      FirstArgumentByTitle("database", PropertyAssignments(false));
   SetRun<DbAddOptions>(*cmd, std::move(run),
                        {.each = {&DbAddOptions::database}, .rest = &DbAddOptions::assignments});
   return cmd;

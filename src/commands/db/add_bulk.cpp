@@ -1,5 +1,6 @@
 #include <boost/json.hpp>
 
+#include "commands/completion_values.h"
 #include "commands/db/row_file.h"
 #include "commands/db/shared/schema.h"
 #include "commands/progress_scope.h"
@@ -124,6 +125,7 @@ std::unique_ptr<cli::Command> NewDbAddBulkCmd(RunFn<DbAddBulkOptions> run) {
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.String("file", 0, "", "JSON file with rows to create (required)",
                     &DbAddBulkOptions::file);
+  cmd->args_completer = FirstArgumentByTitle("database");
   SetRun<DbAddBulkOptions>(*cmd, std::move(run), {{&DbAddBulkOptions::database}});
   return cmd;
 }

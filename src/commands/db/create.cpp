@@ -1,6 +1,7 @@
 #include <boost/json.hpp>
 
 #include "client/client.h"
+#include "commands/completion_values.h"
 #include "commands/db/shared/schema.h"
 #include "commands/db/verbs.h"
 #include "render/json.h"
@@ -72,6 +73,7 @@ std::unique_ptr<cli::Command> NewDbCreateCmd(RunFn<DbCreateOptions> run) {
       .String("props", 0, "",
               "Additional properties as name:type,... (e.g. Status:select,Date:date)",
               &DbCreateOptions::props);
+  cmd->args_completer = FirstArgumentByTitle("page");
   SetRun<DbCreateOptions>(*cmd, std::move(run), {{&DbCreateOptions::parent}});
   return cmd;
 }

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "client/client.h"
+#include "commands/completion_values.h"
 #include "commands/db/export_file.h"
 #include "export/export_run.h"
 #include "export/export_sink.h"
@@ -265,6 +266,7 @@ std::unique_ptr<cli::Command> NewDbExportCmd(RunFn<DbExportOptions> run) {
             "Prefix CSV cells starting with = + - @ tab or CR with ' (no spreadsheet formulas)",
             &DbExportOptions::safe_csv)
       .Bool("force", 0, false, "Replace a read-only output file", &DbExportOptions::force);
+  cmd->args_completer = FirstArgumentByTitle("database");
   SetRun<DbExportOptions>(*cmd, std::move(run), {{&DbExportOptions::database}});
   return cmd;
 }

@@ -1,3 +1,4 @@
+#include "commands/completion_values.h"
 #include "commands/db/verbs.h"
 #include "commands/shared/open_url.h"
 
@@ -16,6 +17,7 @@ std::unique_ptr<cli::Command> NewDbOpenCmd(RunFn<DbOpenOptions> run) {
   cmd->short_help = "Open a database in the browser";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.Bool("print", 'n', false, "Print the link instead of opening it", &DbOpenOptions::print);
+  cmd->args_completer = FirstArgumentByTitle("database");
   SetRun<DbOpenOptions>(*cmd, std::move(run), {{&DbOpenOptions::database}});
   return cmd;
 }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "client/paginate.h"
+#include "commands/completion_values.h"
 #include "commands/shared/me_fields.h"
 #include "commands/cursor_list.h"
 #include "export/query_page.h"
@@ -228,6 +229,10 @@ std::unique_ptr<cli::Command> NewDbQueryCmd(RunFn<DbQueryOptions> run) {
       .String("columns", 0, "", "Columns to show, in order (e.g. 'Name,Status,Due')",
               &DbQueryOptions::columns);
   cmd->formats = kTableFormats;
+  cmd->args_completer = FirstArgumentByTitle("database");
+  OnFlag(*cmd, "filter", FilterProperty());
+  OnFlag(*cmd, "sort", SortExpression());
+  OnFlag(*cmd, "columns", ColumnList());
   SetRun<DbQueryOptions>(*cmd, std::move(run), {{&DbQueryOptions::database}});
   return cmd;
 }

@@ -1,6 +1,7 @@
 #include <boost/json.hpp>
 
 #include "client/client.h"
+#include "commands/completion_values.h"
 #include "commands/db/shared/schema.h"
 #include "commands/db/verbs.h"
 #include "util/resolve_id.h"
@@ -52,6 +53,7 @@ std::unique_ptr<cli::Command> NewDbUpdateCmd(RunFn<DbUpdateOptions> run) {
   cmd->flags.String("title", 0, "", "New database title", &DbUpdateOptions::title)
       .String("add-prop", 0, "", "Add properties as name:type,... (e.g. Priority:select)",
               &DbUpdateOptions::add_prop);
+  cmd->args_completer = FirstArgumentByTitle("database");
   SetRun<DbUpdateOptions>(*cmd, std::move(run), {{&DbUpdateOptions::database}});
   return cmd;
 }

@@ -1,5 +1,6 @@
 #include <boost/json.hpp>
 
+#include "commands/completion_values.h"
 #include "commands/db/verbs.h"
 #include "commands/shared/database_view.h"
 #include "render/json.h"
@@ -29,6 +30,7 @@ std::unique_ptr<cli::Command> NewDbViewCmd(RunFn<DbViewOptions> run) {
       "  quillet db view https://www.notion.so/myworkspace/abc123";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->formats = kTableFormats;
+  cmd->args_completer = FirstArgumentByTitle("database");
   SetRun<DbViewOptions>(*cmd, std::move(run), {{&DbViewOptions::database}});
   return cmd;
 }

@@ -1,6 +1,7 @@
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
+#include "commands/completion_values.h"
 #include "commands/file/verbs.h"
 #include "files/upload.h"
 #include "files/upload_block.h"
@@ -73,6 +74,7 @@ std::unique_ptr<cli::Command> NewFileUploadCmd(RunFn<FileUploadOptions> run) {
       "  quillet file upload ./image.png --to <page-id>";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.String("to", 0, "", "Target page ID to attach file to", &FileUploadOptions::to);
+  OnFlag(*cmd, "to", ByTitle("page"));
   SetRun<FileUploadOptions>(*cmd, std::move(run), {{&FileUploadOptions::path}});
   return cmd;
 }

@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "client/client.h"
+#include "commands/completion_values.h"
 #include "commands/shared/block_content.h"
 #include "commands/page/verbs.h"
 #include "commands/property_args.h"
@@ -216,6 +217,7 @@ std::unique_ptr<cli::Command> NewPageCreateCmd(RunFn<PageCreateOptions> run) {
               &PageCreateOptions::base_url)
       .Bool("db", 0, false, "Create under a database (properties as key=value args)",
             &PageCreateOptions::db);
+  cmd->args_completer = FirstArgumentByTitle("");
   SetRun<PageCreateOptions>(
       *cmd, std::move(run),
       {.each = {&PageCreateOptions::parent}, .rest = &PageCreateOptions::assignments});

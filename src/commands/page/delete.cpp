@@ -1,3 +1,4 @@
+#include "commands/completion_values.h"
 #include "commands/page/archive.h"
 #include "commands/page/verbs.h"
 
@@ -18,6 +19,7 @@ std::unique_ptr<cli::Command> NewPageDeleteCmd(RunFn<PageDeleteOptions> run) {
       "  quillet page delete abc123\n"
       "  quillet page delete https://www.notion.so/My-Page-abc123def456abc123def456abc123de";
   cmd->args = cli::ArgRule::Exactly(1);
+  cmd->args_completer = FirstArgumentByTitle("page");
   SetRun<PageDeleteOptions>(*cmd, std::move(run), {{&PageDeleteOptions::page}});
   return cmd;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/completion_values.h"
 #include "commands/shared/page_or_database.h"
 #include "util/read_file.h"
 #include "commands/page/edit_apply.h"
@@ -415,6 +416,7 @@ std::unique_ptr<cli::Command> NewPageEditCmd(RunFn<PageEditOptions> run) {
             "Write an edit that touches many more blocks than it changed lines, or that moves "
             "a child page or database to the trash",
             &PageEditOptions::yes);
+  cmd->args_completer = FirstArgumentByTitle("page");
   SetRun<PageEditOptions>(*cmd, std::move(run), {{&PageEditOptions::page}});
   return cmd;
 }

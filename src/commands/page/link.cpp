@@ -1,5 +1,6 @@
 #include <boost/json.hpp>
 
+#include "commands/completion_values.h"
 #include "commands/page/relation_edit.h"
 #include "commands/page/verbs.h"
 
@@ -32,6 +33,8 @@ std::unique_ptr<cli::Command> NewPageLinkCmd(RunFn<PageLinkOptions> run) {
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.String("prop", 0, "", "Relation property name (required)", &PageLinkOptions::prop)
       .String("to", 0, "", "Target page ID or URL to link (required)", &PageLinkOptions::to);
+  cmd->args_completer = FirstArgumentByTitle("page");
+  OnFlag(*cmd, "to", ByTitle("page"));
   SetRun<PageLinkOptions>(*cmd, std::move(run), {{&PageLinkOptions::page}});
   return cmd;
 }

@@ -1,5 +1,6 @@
 #include "client/client.h"
 #include "client/paginate.h"
+#include "commands/completion_values.h"
 #include "commands/cursor_list.h"
 #include "util/resolve_id.h"
 #include "commands/page/verbs.h"
@@ -113,6 +114,7 @@ std::unique_ptr<cli::Command> NewPageListCmd(RunFn<PageListOptions> run) {
       .String("cursor", 0, "", "Pagination cursor", &PageListOptions::cursor)
       .Bool("all", 0, false, "Fetch all pages of results", &PageListOptions::all);
   cmd->formats = kTableFormats;
+  cmd->args_completer = FirstArgumentByTitle("page");
   SetRun<PageListOptions>(*cmd, std::move(run), {.each = {}, .optional = &PageListOptions::parent});
   return cmd;
 }

@@ -1,6 +1,7 @@
 #include <boost/json.hpp>
 
 #include "client/client.h"
+#include "commands/completion_values.h"
 #include "commands/page/verbs.h"
 #include "commands/shared/page_or_database.h"
 #include "util/resolve_id.h"
@@ -42,6 +43,8 @@ std::unique_ptr<cli::Command> NewPageMoveCmd(RunFn<PageMoveOptions> run) {
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.String("to", 0, "", "Target parent page/database ID or URL (required)",
                     &PageMoveOptions::to);
+  cmd->args_completer = FirstArgumentByTitle("page");
+  OnFlag(*cmd, "to", ByTitle(""));
   SetRun<PageMoveOptions>(*cmd, std::move(run), {{&PageMoveOptions::page}});
   return cmd;
 }

@@ -1,3 +1,4 @@
+#include "commands/completion_values.h"
 #include "commands/shared/open_url.h"
 #include "commands/page/verbs.h"
 
@@ -23,6 +24,7 @@ std::unique_ptr<cli::Command> NewPageOpenCmd(RunFn<PageOpenOptions> run) {
       "  quillet page open https://www.notion.so/My-Page-abc123def456abc123def456abc123de";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.Bool("print", 'n', false, "Print the link instead of opening it", &PageOpenOptions::print);
+  cmd->args_completer = FirstArgumentByTitle("page");
   SetRun<PageOpenOptions>(*cmd, std::move(run), {{&PageOpenOptions::page}});
   return cmd;
 }

@@ -2,6 +2,7 @@
 #include <boost/json.hpp>
 
 #include "client/client.h"
+#include "commands/completion_values.h"
 #include "commands/page/verbs.h"
 #include "commands/shared/page_or_database.h"
 #include "properties/value.h"
@@ -117,6 +118,7 @@ std::unique_ptr<cli::Command> NewPagePropsCmd(RunFn<PagePropsOptions> run) {
       "  quillet page props 1429989fe8ac4effbc8f57f56486db54 Status\n"
       "  quillet page props 1429989fe8ac4effbc8f57f56486db54 title -f json";
   cmd->args = cli::ArgRule::Between(1, 2);
+  cmd->args_completer = FirstArgumentByTitle("page");
   SetRun<PagePropsOptions>(
       *cmd, std::move(run),
       {.each = {&PagePropsOptions::page}, .optional = &PagePropsOptions::property});

@@ -1,3 +1,4 @@
+#include "commands/completion_values.h"
 #include "commands/page/archive.h"
 #include "commands/page/verbs.h"
 
@@ -17,6 +18,7 @@ std::unique_ptr<cli::Command> NewPageRestoreCmd(RunFn<PageRestoreOptions> run) {
       "Examples:\n"
       "  quillet page restore abc123";
   cmd->args = cli::ArgRule::Exactly(1);
+  cmd->args_completer = FirstArgumentByTitle("page");
   SetRun<PageRestoreOptions>(*cmd, std::move(run), {{&PageRestoreOptions::page}});
   return cmd;
 }

@@ -1,6 +1,7 @@
 #include <boost/json.hpp>
 
 #include "client/client.h"
+#include "commands/completion_values.h"
 #include "commands/page/verbs.h"
 #include "commands/property_args.h"
 #include "commands/shared/page_or_database.h"
@@ -76,6 +77,7 @@ std::unique_ptr<cli::Command> NewPageSetCmd(RunFn<PageSetOptions> run) {
       "  quillet page set abc123 Status=Done Priority=High\n"
       "  quillet page set abc123 \"Name=My New Title\"";
   cmd->args = cli::ArgRule::AtLeast(2);
+  cmd->args_completer = FirstArgumentByTitle("page", PropertyAssignments(true));
   SetRun<PageSetOptions>(*cmd, std::move(run),
                          {.each = {&PageSetOptions::page}, .rest = &PageSetOptions::assignments});
   return cmd;

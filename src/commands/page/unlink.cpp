@@ -1,5 +1,6 @@
 #include <boost/json.hpp>
 
+#include "commands/completion_values.h"
 #include "commands/page/relation_edit.h"
 #include "commands/page/verbs.h"
 #include "util/resolve_id.h"
@@ -45,6 +46,8 @@ std::unique_ptr<cli::Command> NewPageUnlinkCmd(RunFn<PageUnlinkOptions> run) {
   cmd->flags.String("prop", 0, "", "Relation property name (required)", &PageUnlinkOptions::prop)
       .String("from", 0, "", "Target page ID or URL to unlink (required)",
               &PageUnlinkOptions::from);
+  cmd->args_completer = FirstArgumentByTitle("page");
+  OnFlag(*cmd, "from", ByTitle("page"));
   SetRun<PageUnlinkOptions>(*cmd, std::move(run), {{&PageUnlinkOptions::page}});
   return cmd;
 }

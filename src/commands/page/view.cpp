@@ -1,6 +1,7 @@
 #include <boost/json/object.hpp>
 #include <string>
 
+#include "commands/completion_values.h"
 #include "commands/page/verbs.h"
 #include "commands/progress_scope.h"
 #include "commands/shared/database_view.h"
@@ -109,6 +110,7 @@ std::unique_ptr<cli::Command> NewPageViewCmd(RunFn<PageViewOptions> run) {
       "  quillet page view abc123 --format md";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->formats = kMarkdownFormats;
+  cmd->args_completer = FirstArgumentByTitle("page");
   SetRun<PageViewOptions>(*cmd, std::move(run), {{&PageViewOptions::page}});
   return cmd;
 }
