@@ -160,6 +160,19 @@ TEST_F(DbQueryTest, ExpressionErrorsSendNoQuery) {
   EXPECT_TRUE(fake.Requests().empty());
 }
 
+// Filters find people by e-mail as writes do (the workspace's members, asked once).
+TEST_F(DbQueryTest, FiltersFindPeopleByEmail) {
+  ServeSchema();
+  fake.OnFixture("GET", "/v1/users", "users.json");
+  ServeRows(FixtureRows());
+  auto r = RunCli(fake, {"db", "query", kTasksId, "-F", "Assignee=Ada.Park@example.com"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto bodies = QueryBodies();
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(bodies[0], json::parse(R"({"filter":{"property":"Assignee",
+      "people":{"contains":"ff6562fa-3eae-4fc1-93cd-995638736adf"}}})"));
+}
+
 // A sort or a column the schema lacks is a usage error before any query, naming the real ones.
 TEST_F(DbQueryTest, UnknownSortOrColumnSendsNoQuery) {
   struct Case {
