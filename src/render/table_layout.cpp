@@ -65,32 +65,45 @@ ColumnRole RoleOf(const std::vector<ColumnRole>& roles, std::size_t i) {
   return i < roles.size() ? roles[i] : ColumnRole::kText;
 }
 
-// The narrowest a column gets: an ID none narrower than it is.
-std::size_t Narrowest(std::size_t wanted, ColumnRole role) {
-  return role == ColumnRole::kId ? wanted : std::min(wanted, kMinColumnWidth);
+// Floors that the title and short values keep while other columns can still give way or be
+// left out: a title cut to a few letters, or a date to its year, tells nothing.
+constexpr std::size_t kTitleFloor = 16;
+constexpr std::size_t kCompactFloor = 10;
+
+// What a column needs to be kept when columns are left out to fit.
+std::size_t KeptWidth(std::size_t wanted, ColumnRole role, bool title) {
+  if (role == ColumnRole::kId) return wanted;
+  if (title) return std::min(wanted, kTitleFloor);
+  return std::min(wanted, role == ColumnRole::kCompact ? kCompactFloor : kMinColumnWidth);
 }
 
-// Shrinks in steps: text columns but the title, then the title, then short values; within a
-// step one column at a time, always the widest, so wide columns meet at one width. Columns
-// marked `skip` take no part. Stops when the total fits or nothing can give more.
+// Shrinks in steps: text but the title to the minimum, the title to its floor, short values
+// to theirs, then the title and short values to the minimum; IDs never. Within a step one
+// column at a time, always the widest, so wide columns meet at one width. Columns marked
+// `skip` take no part. Stops when the total fits or nothing can give more.
 void Shrink(std::vector<std::size_t>& wanted, std::size_t terminal_width,
             std::optional<std::size_t> title_column, const std::vector<ColumnRole>& roles,
             const std::vector<bool>& skip) {
   std::size_t total = 0;
   for (std::size_t i = 0; i < wanted.size(); ++i)
     if (!skip[i]) total += wanted[i] + 2;
-  auto in_step = [&](std::size_t i, int step) {
+  enum class Who { kText, kTitle, kCompact };
+  constexpr std::pair<Who, std::size_t> kSteps[] = {
+      {Who::kText, kMinColumnWidth},     {Who::kTitle, kTitleFloor},
+      {Who::kCompact, kCompactFloor},    {Who::kTitle, kMinColumnWidth},
+      {Who::kCompact, kMinColumnWidth},
+  };
+  auto in_step = [&](std::size_t i, Who who) {
     const ColumnRole role = RoleOf(roles, i);
     if (role == ColumnRole::kId) return false;
-    if (step == 0) return role == ColumnRole::kText && i != title_column;
-    if (step == 1) return i == title_column;
-    return role == ColumnRole::kCompact && i != title_column;
+    if (i == title_column) return who == Who::kTitle;
+    return who == (role == ColumnRole::kCompact ? Who::kCompact : Who::kText);
   };
-  for (int step = 0; step < 3 && total > terminal_width; ++step) {
+  for (const auto& [who, floor] : kSteps) {
     while (total > terminal_width) {
       std::optional<std::size_t> pick;
       for (std::size_t i = 0; i < wanted.size(); ++i) {
-        if (skip[i] || !in_step(i, step) || wanted[i] <= kMinColumnWidth) continue;
+        if (skip[i] || !in_step(i, who) || wanted[i] <= floor) continue;
         if (!pick || wanted[i] >= wanted[*pick]) pick = i;
       }
       if (!pick) break;
@@ -113,11 +126,11 @@ ColumnFit FitTable(std::vector<std::size_t> wanted, std::size_t terminal_width,
                    std::optional<std::size_t> title_column, const std::vector<ColumnRole>& roles) {
   ColumnFit fit;
   std::vector<bool> skip(wanted.size(), false);
-  // Columns are kept from the left while their narrowest widths fit; the title column is
-  // counted first, wherever it stands.
+  // Columns are kept from the left while their kept widths fit (see KeptWidth); the title
+  // column is counted first, wherever it stands.
   std::size_t room = terminal_width;
   auto take = [&](std::size_t i) {
-    const std::size_t need = Narrowest(wanted[i], RoleOf(roles, i)) + 2;
+    const std::size_t need = KeptWidth(wanted[i], RoleOf(roles, i), i == title_column) + 2;
     if (need > room) return false;
     room -= need;
     return true;

@@ -30,9 +30,10 @@ struct TableStyle {
   std::vector<ColumnRole> roles;            // per column; kText past its end
 };
 
-// The widths the columns get on a terminal, and the columns left out: when even the narrowest
-// widths do not fit, the columns from the first that does not fit on are left out (the title
-// column stays).
+// The widths the columns get on a terminal, and the columns left out: when the columns do not
+// fit even with text at a few letters, the title at 16 and short values at 10, the columns
+// from the first that does not fit on are left out (the title column stays), so that what is
+// shown can still be read.
 struct ColumnFit {
   std::vector<std::size_t> widths;    // 0 for a column left out
   std::vector<std::size_t> left_out;  // in column order

@@ -43,13 +43,19 @@ TEST(TableLayout, FitTableKeepsIdsAndLeavesOutWhatCannotFit) {
   const Case cases[] = {
       // text (Notes) to the minimum before the date shrinks; the ID stays whole
       {{20, 30, 10, 36}, 80, 0, {R::kText, R::kText, R::kCompact, R::kId}, {20, 6, 10, 36}, {}},
-      {{20, 30, 10, 36}, 68, 0, {R::kText, R::kText, R::kCompact, R::kId}, {8, 6, 10, 36}, {}},
-      {{20, 30, 10, 36}, 62, 0, {R::kText, R::kText, R::kCompact, R::kId}, {6, 6, 6, 36}, {}},
+      // then the title, down to a width it can be read at
+      {{20, 30, 10, 36}, 76, 0, {R::kText, R::kText, R::kCompact, R::kId}, {16, 6, 10, 36}, {}},
+      // the ID does not fit whole: it is left out, and the others keep what they can
+      {{20, 30, 10, 36}, 62, 0, {R::kText, R::kText, R::kCompact, R::kId}, {20, 26, 10, 0}, {3}},
+      // rather the title readable than three columns of a few letters
+      {{20, 30, 10}, 24, 0, {R::kText, R::kText, R::kCompact}, {20, 0, 0}, {1, 2}},
       // not even the narrowest fit: the ID and what follows are left out
       {{20, 30, 10, 36, 5}, 40, 0, {R::kText, R::kText, R::kCompact, R::kId, R::kCompact},
        {18, 6, 10, 0, 0}, {3, 4}},
-      // the title is kept wherever it stands
-      {{10, 10, 40}, 20, 2, {R::kCompact, R::kCompact, R::kText}, {10, 0, 6}, {1}},
+      // the title is kept wherever it stands, at a width it can be read at
+      {{10, 10, 40}, 20, 2, {R::kCompact, R::kCompact, R::kText}, {0, 0, 18}, {0, 1}},
+      {{10, 10, 40}, 44, 2, {R::kCompact, R::kCompact, R::kText}, {10, 10, 18}, {}},
+      {{10, 10, 40}, 40, 2, {R::kCompact, R::kCompact, R::kText}, {10, 0, 26}, {1}},
       // a lone column is never left out
       {{36}, 20, std::nullopt, {R::kId}, {36}, {}},
   };

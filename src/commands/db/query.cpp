@@ -260,6 +260,7 @@ std::unique_ptr<cli::Command> NewDbQueryCmd(RunFn<DbQueryOptions> run) {
       "{\"property\":\"Status\",\"status\":{\"equals\":\"Cancelled\"}}]}'\n"
       "  quillet db query abc123 --limit 5\n"
       "  quillet db query abc123 --columns Name,Status,Due\n"
+      "  quillet db query abc123 --columns Name,id,url\n"
       "  quillet db query abc123 --all";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags
@@ -271,7 +272,8 @@ std::unique_ptr<cli::Command> NewDbQueryCmd(RunFn<DbQueryOptions> run) {
       .AtLeast(1)
       .String("cursor", 0, "", "Pagination cursor", &DbQueryOptions::cursor)
       .Bool("all", 0, false, "Fetch all pages of results", &DbQueryOptions::all)
-      .String("columns", 0, "", "Columns to show, in order (e.g. 'Name,Status,Due')",
+      .String("columns", 0, "",
+              "Columns to show, in order (e.g. 'Name,Status,Due'; id and url: the row's own)",
               &DbQueryOptions::columns);
   cmd->formats = kTableFormats;
   SetRun<DbQueryOptions>(*cmd, std::move(run), {{&DbQueryOptions::database}});
