@@ -180,7 +180,7 @@ RowFileForm DetectRowFileForm(std::string_view path, std::string_view text) {
     if (first != '{') return RowFileForm::kJson;
     return ParseJson(text) ? RowFileForm::kJson : RowFileForm::kNdjson;
   }
-  if (first == '[' || first == 'n') return RowFileForm::kJson;
+  if (first == '[' || start == "null") return RowFileForm::kJson;
   if (first == '{') return RowFileForm::kNdjson;
   return RowFileForm::kCsv;
 }

@@ -15,7 +15,7 @@ using RowItems = std::vector<std::pair<std::string, std::string>>;
 enum class RowFileForm { kJson, kNdjson, kCsv };
 
 // By the file's extension (.csv; .ndjson or .jsonl; .json), otherwise by its first
-// non-blank character: '[' or 'n' (null) JSON, '{' NDJSON, anything else CSV. A .json file
+// non-blank character: '[' (or the text null) JSON, '{' NDJSON, anything else CSV. A .json file
 // of several objects a line (which is no JSON document) is NDJSON.
 RowFileForm DetectRowFileForm(std::string_view path, std::string_view text);
 
