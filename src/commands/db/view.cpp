@@ -1,21 +1,11 @@
 #include <boost/json.hpp>
 
-#include "export/rows.h"
-#include "commands/db/shared/schema.h"
 #include "commands/db/verbs.h"
+#include "commands/shared/database_view.h"
 #include "render/json.h"
-#include "render/output.h"
-#include "util/json_members.h"
 #include "util/resolve_id.h"
 
 namespace quillet::commands {
-
-using exporting::PropertiesOf;
-namespace {
-
-namespace json = boost::json;
-
-}  // namespace
 
 Result<void> RunDbView(const DbViewOptions& opts, Session& s) {
   auto session_client = s.Client();
@@ -25,25 +15,7 @@ Result<void> RunDbView(const DbViewOptions& opts, Session& s) {
   if (!db_id) return std::unexpected(db_id.error());
   auto db = client->GetDatabase(*db_id);
   if (!db) return Wrap("get database", db.error());
-  if (s.JsonMode()) return s.PrintJSON(*db);
-
-  render::Title(s.ctx(), "🗃️", render::ExtractTitle(*db));
-  render::Separator(s.ctx());
-  render::Field(s.ctx(), "ID", util::StringMember(*db, "id"));
-  if (std::string url = util::StringMember(*db, "url"); !url.empty()) render::Field(s.ctx(), "URL", url);
-  s.ctx().Out() << "\n";
-
-  const json::object* props = PropertiesOf(*db);
-  if (props == nullptr || props->empty()) return {};
-  std::vector<std::vector<std::string>> rows;
-  for (const auto& kv : *props) {
-    if (!kv.value().is_object()) continue;
-    const auto& def = kv.value().get_object();
-    std::string type = util::StringMember(def, "type");
-    rows.push_back({std::string(kv.key()), type, extractSchemaOptions(def, type)});
-  }
-  render::Table(s.ctx(), {"PROPERTY", "TYPE", "OPTIONS"}, rows, 0);
-  return {};
+  return ShowDatabase(*db, s);
 }
 
 std::unique_ptr<cli::Command> NewDbViewCmd(RunFn<DbViewOptions> run) {

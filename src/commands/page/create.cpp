@@ -5,6 +5,7 @@
 #include "commands/shared/block_content.h"
 #include "commands/page/verbs.h"
 #include "commands/property_args.h"
+#include "commands/shared/page_or_database.h"
 #include "commands/value_lookups.h"
 #include "content/append_children.h"
 #include "properties/value.h"
@@ -22,13 +23,11 @@ namespace json = boost::json;
 // Properties for a row from key=value arguments typed through the database schema. Every
 // argument is checked before anything is sent.
 Result<json::object> rowProperties(client::Client& client, const Context& ctx,
-                                   const std::string& database_id,
+                                   const json::object& database,
                                    const std::vector<std::string>& assignments,
                                    const std::string& title) {
-  auto database = client.GetDatabase(database_id);
-  if (!database) return Wrap("get database schema", database.error());
   json::object schema;
-  if (const json::value* p = database->if_contains("properties"); p && p->is_object()) {
+  if (const json::value* p = database.if_contains("properties"); p && p->is_object()) {
     schema = p->get_object();
   }
 
@@ -113,23 +112,56 @@ Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
   // A body the create request cannot carry whole goes in appends to the new page.
   const bool append_later = !file_blocks.empty() && !content::FitsOneRequest(file_blocks);
 
-  json::object body;
-  if (opts.db) {
-    auto properties = rowProperties(*client, s.ctx(), parent_id, opts.assignments, title);
-    if (!properties) return std::unexpected(properties.error());
-    body["parent"] = json::object{{"database_id", parent_id}};
-    body["properties"] = std::move(*properties);
-  } else {
-    if (title.empty()) return Fail(ErrorKind::kUsage, "--title is required");
-    json::object title_property;
-    title_property["title"] = util::PlainRichText(title);
-    body["parent"] = json::object{{"page_id", parent_id}};
-    body["properties"] = json::object{{"title", std::move(title_property)}};
-  }
-  if (!body_text.empty()) body["children"] = json::array{BodyParagraph(body_text)};
-  if (!file_blocks.empty() && !append_later) body["children"] = file_blocks;
+  // The body for a row of `database` (after its assignments are checked), or for a child page.
+  auto build = [&](const json::object* database) -> Result<json::object> {
+    json::object body;
+    if (database != nullptr) {
+      if (auto checked = CheckAssignments(opts.assignments); !checked) return std::unexpected(checked.error());
+      auto properties = rowProperties(*client, s.ctx(), *database, opts.assignments, title);
+      if (!properties) return std::unexpected(properties.error());
+      body["parent"] = json::object{{"database_id", parent_id}};
+      body["properties"] = std::move(*properties);
+    } else {
+      json::object title_property;
+      title_property["title"] = util::PlainRichText(title);
+      body["parent"] = json::object{{"page_id", parent_id}};
+      body["properties"] = json::object{{"title", std::move(title_property)}};
+    }
+    if (!body_text.empty()) body["children"] = json::array{BodyParagraph(body_text)};
+    if (!file_blocks.empty() && !append_later) body["children"] = file_blocks;
+    return body;
+  };
 
-  auto reply = client->Post("/v1/pages", body);
+  std::optional<json::object> database;
+  if (opts.db) {
+    auto fetched = client->GetDatabase(parent_id);
+    if (!fetched) return Wrap("get database schema", fetched.error());
+    database = std::move(*fetched);
+  } else if (title.empty()) {
+    // key=value arguments without --db are a row's: a database ID is asked for before the
+    // title is missed.
+    if (!opts.assignments.empty()) {
+      auto fetched = client->GetDatabase(parent_id);
+      if (fetched) {
+        database = std::move(*fetched);
+      } else if (fetched.error().kind() != ErrorKind::kService || fetched.error().service().status >= 500) {
+        return Wrap("get database", fetched.error());  // no answer to the question
+      }
+    }
+    if (!database) return Fail(ErrorKind::kUsage, "--title is required");
+  }
+  auto body = build(database ? &*database : nullptr);
+  if (!body) return std::unexpected(body.error());
+  auto reply = client->Post("/v1/pages", *body);
+  if (!reply && !database) {
+    // A database's ID as the parent of a page: the page is added as its row, as with --db.
+    if (auto instead = DatabaseInstead(*client, parent_id, reply.error())) {
+      database = std::move(*instead);
+      body = build(&*database);
+      if (!body) return std::unexpected(body.error());
+      reply = client->Post("/v1/pages", *body);
+    }
+  }
   if (!reply) return Wrap("create page", reply.error());
   auto page = client::DecodeObject(*reply);
   if (!page) return std::unexpected(page.error());
@@ -158,7 +190,8 @@ std::unique_ptr<cli::Command> NewPageCreateCmd(RunFn<PageCreateOptions> run) {
       "Create a new page under a parent page or database.\n"
       "\n"
       "When creating under a database, provide properties as key=value arguments.\n"
-      "Property types are auto-detected from the database schema.\n"
+      "Property types are auto-detected from the database schema. A database's ID is\n"
+      "recognised without --db too: the page is added as its row.\n"
       "\n"
       "With --file, a first \"# \" line is the title (as in what 'page view -f md' writes),\n"
       "unless --title names another; then the heading stays content.\n"
