@@ -126,8 +126,8 @@ ColumnFit FitTable(std::vector<std::size_t> wanted, std::size_t terminal_width,
                    std::optional<std::size_t> title_column, const std::vector<ColumnRole>& roles) {
   ColumnFit fit;
   std::vector<bool> skip(wanted.size(), false);
-  // Columns are kept from the left while their kept widths fit (see KeptWidth); the title
-  // column is counted first, wherever it stands.
+  // What people copy is kept first: the title column, then IDs (each that fits whole), then
+  // the others from the left while their kept widths fit (see KeptWidth).
   std::size_t room = terminal_width;
   auto take = [&](std::size_t i) {
     const std::size_t need = KeptWidth(wanted[i], RoleOf(roles, i), i == title_column) + 2;
@@ -137,14 +137,18 @@ ColumnFit FitTable(std::vector<std::size_t> wanted, std::size_t terminal_width,
   };
   const bool has_title = title_column && *title_column < wanted.size();
   if (has_title) take(*title_column);  // kept even when it alone does not fit
+  for (std::size_t i = 0; i < wanted.size(); ++i)
+    if (RoleOf(roles, i) == ColumnRole::kId && !(has_title && i == *title_column) && !take(i))
+      skip[i] = true;
   bool full = false;
   for (std::size_t i = 0; i < wanted.size(); ++i) {
-    if (has_title && i == *title_column) continue;
+    if ((has_title && i == *title_column) || RoleOf(roles, i) == ColumnRole::kId) continue;
     if (!full && take(i)) continue;
     full = true;
     skip[i] = true;
-    fit.left_out.push_back(i);
   }
+  for (std::size_t i = 0; i < wanted.size(); ++i)
+    if (skip[i]) fit.left_out.push_back(i);
   // Nothing but the title or a lone column left: better wrapped than empty.
   if (fit.left_out.size() == wanted.size()) {
     fit.left_out.clear();

@@ -31,9 +31,9 @@ struct TableStyle {
 };
 
 // The widths the columns get on a terminal, and the columns left out: when the columns do not
-// fit even with text at a few letters, the title at 16 and short values at 10, the columns
-// from the first that does not fit on are left out (the title column stays), so that what is
-// shown can still be read.
+// fit even with text at a few letters, the title at 16 and short values at 10, columns are
+// left out so that what is shown can still be read: the title column stays, IDs stay when
+// they fit whole, and of the others those from the first that does not fit on go.
 struct ColumnFit {
   std::vector<std::size_t> widths;    // 0 for a column left out
   std::vector<std::size_t> left_out;  // in column order

@@ -45,8 +45,10 @@ TEST(TableLayout, FitTableKeepsIdsAndLeavesOutWhatCannotFit) {
       {{20, 30, 10, 36}, 80, 0, {R::kText, R::kText, R::kCompact, R::kId}, {20, 6, 10, 36}, {}},
       // then the title, down to a width it can be read at
       {{20, 30, 10, 36}, 76, 0, {R::kText, R::kText, R::kCompact, R::kId}, {16, 6, 10, 36}, {}},
-      // the ID does not fit whole: it is left out, and the others keep what they can
-      {{20, 30, 10, 36}, 62, 0, {R::kText, R::kText, R::kCompact, R::kId}, {20, 26, 10, 0}, {3}},
+      // the title and the ID are kept before the others
+      {{20, 30, 10, 36}, 62, 0, {R::kText, R::kText, R::kCompact, R::kId}, {20, 0, 0, 36}, {1, 2}},
+      // an ID that does not fit whole is left out; the others keep what they can
+      {{20, 30, 10, 36}, 50, 0, {R::kText, R::kText, R::kCompact, R::kId}, {20, 14, 10, 0}, {3}},
       // rather the title readable than three columns of a few letters
       {{20, 30, 10}, 24, 0, {R::kText, R::kText, R::kCompact}, {20, 0, 0}, {1, 2}},
       // not even the narrowest fit: the ID and what follows are left out
@@ -78,10 +80,10 @@ TEST(TableLayout, LeftOutColumnsAreNotPrintedAndIdsAreNotCutInAPipe) {
   std::string out;
   const auto left_out = FormatTableTo(headers, std::vector<std::vector<std::string>>(rows),
                                       terminal, [&](std::string_view t) { out += t; });
-  EXPECT_EQ(left_out, (std::vector<std::size_t>{2, 3}));
+  EXPECT_EQ(left_out, (std::vector<std::size_t>{2}));
   const auto lines = Lines(out);
-  EXPECT_EQ(lines[0], "Name  Notes            ");
-  EXPECT_EQ(lines[2], "Plan  long notes here  ");
+  EXPECT_EQ(lines[0], "Name  Notes            Tag  ");
+  EXPECT_EQ(lines[2], "Plan  long notes here  x    ");
 
   TableStyle pipe;
   pipe.roles = terminal.roles;
