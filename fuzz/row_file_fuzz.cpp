@@ -1,4 +1,5 @@
-// The row file of `db add-bulk`: any text gives rows of string pairs or one error message.
+// The row file of `db add-bulk`: any text, read in each form (JSON, NDJSON, CSV) and in the
+// form its content suggests, gives rows of string pairs or one error message.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,7 +8,12 @@
 #include "commands/db/row_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto rows = quillet::commands::ParseRowFile(std::string_view(reinterpret_cast<const char*>(data), size));
-  if (!rows && rows.error().message().empty()) std::abort();
+  using quillet::commands::RowFileForm;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  for (RowFileForm form : {RowFileForm::kJson, RowFileForm::kNdjson, RowFileForm::kCsv,
+                           quillet::commands::DetectRowFileForm("rows", text)}) {
+    auto rows = quillet::commands::ParseRowFile(text, form);
+    if (!rows && rows.error().message().empty()) std::abort();
+  }
   return 0;
 }

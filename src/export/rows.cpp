@@ -50,7 +50,10 @@ Result<std::vector<std::string>> ChooseColumns(const std::vector<std::string>& c
   return out;
 }
 
-RowReducer::RowReducer(std::vector<std::string> columns) : columns_(std::move(columns)) {}
+RowReducer::RowReducer(std::vector<std::string> columns) : columns_(std::move(columns)) {
+  for (std::size_t i = 0; i < columns_.size(); ++i)
+    if (columns_[i] == "id" || columns_[i] == "url") own_columns_.push_back(i);
+}
 
 std::size_t RowReducer::ColumnOf(std::string_view key, std::size_t position) {
   if (position < hint_.size() && hint_[position] != kNone && columns_[hint_[position]] == key)
@@ -74,12 +77,19 @@ std::optional<Row> RowReducer::Reduce(const json::value& page) {
     row.id = std::string(id->get_string());
   row.cells.resize(columns_.size());
   const json::value* props = obj.if_contains("properties");
-  if (props == nullptr || !props->is_object()) return row;
-  std::size_t position = 0;
-  for (const auto& member : props->get_object()) {
-    const std::size_t column = ColumnOf(member.key(), position++);
-    if (column != kNone && member.value().is_object())
-      row.cells[column] = properties::extractPropertyValue(member.value());
+  if (props != nullptr && props->is_object()) {
+    std::size_t position = 0;
+    for (const auto& member : props->get_object()) {
+      const std::size_t column = ColumnOf(member.key(), position++);
+      if (column != kNone && member.value().is_object())
+        row.cells[column] = properties::extractPropertyValue(member.value());
+    }
+  }
+  // Columns "id" and "url" that no property filled show the row's own.
+  for (std::size_t i : own_columns_) {
+    if (row.cells[i]) continue;
+    if (const json::value* own = obj.if_contains(columns_[i]); own && own->is_string())
+      row.cells[i] = std::string(own->get_string());
   }
   return row;
 }

@@ -23,7 +23,8 @@ Result<std::vector<std::string>> ChooseColumns(const std::vector<std::string>& c
 
 struct Row {
   std::string id;
-  // One per column; nothing when the row has no such property object.
+  // One per column; nothing when the row has no such property object (a column "id" or
+  // "url" then holds the row's own).
   std::vector<std::optional<std::string>> cells;
 };
 
@@ -43,6 +44,7 @@ class RowReducer {
 
   std::vector<std::string> columns_;
   std::vector<std::size_t> hint_;  // column of each member position in the last row
+  std::vector<std::size_t> own_columns_;  // columns named "id" or "url"
 };
 
 // The `properties` object of a database object, or null.

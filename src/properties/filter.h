@@ -17,6 +17,8 @@ namespace quillet::properties {
 struct FilterLookups {
   std::function<Result<std::string>()> own_user_id;
   std::function<Result<std::string>(std::string_view email)> user_id_by_email;
+  // A member by name, exact but for letter case (values only: exports write people's names).
+  std::function<Result<std::string>(std::string_view name)> user_id_by_name;
   std::chrono::system_clock::time_point now = std::chrono::system_clock::now();
 };
 

@@ -40,6 +40,22 @@ std::string JoinField(const json::object& obj, std::string_view key, std::string
   return out;
 }
 
+// Each person's name, or the user's ID when the name is not shared with the integration, so
+// that nobody is left out (and the text can be written back).
+std::string JoinPeople(const json::object& obj) {
+  const json::value* v = Member(obj, "people");
+  if (v == nullptr || !v->is_array()) return {};
+  std::string out;
+  for (const auto& el : v->get_array()) {
+    if (!el.is_object()) continue;
+    std::string name = util::StringMember(el.get_object(), "name");
+    if (name.empty()) name = util::StringMember(el.get_object(), "id");
+    if (!out.empty()) out += ", ";
+    out += name;
+  }
+  return out;
+}
+
 // Formula and rollup: the member named by the inner `type`, in generic text form.
 std::string ComputedValue(const json::object& obj, std::string_view key) {
   const json::value* v = Member(obj, key);
@@ -124,7 +140,8 @@ std::string extractPropertyValue(const json::value& prop) {
   if (type == "select" || type == "status" || type == "created_by" ||
       type == "last_edited_by")
     return NameOf(obj, type);
-  if (type == "multi_select" || type == "people") return JoinField(obj, type, "name");
+  if (type == "multi_select" || type == "files") return JoinField(obj, type, "name");
+  if (type == "people") return JoinPeople(obj);
   if (type == "relation") return JoinField(obj, type, "id");
   if (type == "date") return DateText(obj);
   if (type == "checkbox") {

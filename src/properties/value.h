@@ -24,6 +24,10 @@ Result<boost::json::value> CheckedPropertyValue(std::string_view name, std::stri
                                                 std::string_view value,
                                                 const FilterLookups& lookups = {});
 
+// Types whose values the service computes (formulas, rollups, created/edited times and
+// users, unique IDs, buttons, verifications): no write sets them.
+bool IsComputedType(std::string_view propType);
+
 // One line of display text for a property value object from a page reply.
 std::string extractPropertyValue(const boost::json::value& prop);
 

@@ -45,13 +45,6 @@ std::vector<std::string_view> Items(std::string_view value) {
   return items;
 }
 
-bool IsReadOnly(std::string_view type) {
-  for (std::string_view t : {"formula", "rollup", "created_time", "created_by", "last_edited_time",
-                             "last_edited_by", "unique_id", "button", "verification"})
-    if (type == t) return true;
-  return false;
-}
-
 // What an empty value writes: the property's cleared form.
 json::value Cleared(std::string_view type) {
   if (type == "title" || type == "rich_text") return Single(type, json::array());
@@ -74,6 +67,10 @@ Result<json::value> Person(std::string_view name, std::string_view type, std::st
     auto found = lookups.user_id_by_email(item);
     if (!found) return std::unexpected(found.error());
     id = *found;
+  } else if (lookups.user_id_by_name) {
+    auto found = lookups.user_id_by_name(item);
+    if (!found) return std::unexpected(found.error());
+    id = *found;
   } else {
     return std::unexpected(Takes(name, type, item, "a user ID, a member's e-mail or \"me\""));
   }
@@ -82,9 +79,16 @@ Result<json::value> Person(std::string_view name, std::string_view type, std::st
 
 }  // namespace
 
+bool IsComputedType(std::string_view type) {
+  for (std::string_view t : {"formula", "rollup", "created_time", "created_by", "last_edited_time",
+                             "last_edited_by", "unique_id", "button", "verification"})
+    if (type == t) return true;
+  return false;
+}
+
 Result<json::value> CheckedPropertyValue(std::string_view name, std::string_view type,
                                          std::string_view value, const FilterLookups& lookups) {
-  if (IsReadOnly(type)) {
+  if (IsComputedType(type)) {
     std::string msg = "property " + util::Quote(name) + " is a ";
     msg += type;
     msg += " property, which the service computes: it cannot be set";

@@ -68,12 +68,13 @@ void Field(const Context& ctx, std::string_view key, std::string_view value) {
 
 void Table(const Context& ctx, const std::vector<std::string>& raw_headers,
            const std::vector<std::vector<std::string>>& raw_rows,
-           std::optional<std::size_t> title_column) {
-  Table(ctx, raw_headers, std::vector<std::vector<std::string>>(raw_rows), title_column);
+           std::optional<std::size_t> title_column, const TableColumns& kinds) {
+  Table(ctx, raw_headers, std::vector<std::vector<std::string>>(raw_rows), title_column, kinds);
 }
 
 void Table(const Context& ctx, const std::vector<std::string>& raw_headers,
-           std::vector<std::vector<std::string>>&& rows, std::optional<std::size_t> title_column) {
+           std::vector<std::vector<std::string>>&& rows, std::optional<std::size_t> title_column,
+           const TableColumns& kinds) {
   // Cells are made safe before they are measured and cut, so no cut can fall inside an
   // escape sequence; line breaks stay for the layout to show.
   std::vector<std::string> headers;
@@ -86,7 +87,21 @@ void Table(const Context& ctx, const std::vector<std::string>& raw_headers,
   style.terminal_width = ctx.terminal_columns;
   style.wide = ctx.wide;
   style.title_column = title_column;
-  FormatTableTo(headers, std::move(rows), style, [&](std::string_view text) { Write(ctx, text); });
+  style.roles = kinds.roles;
+  if (style.roles.empty()) {
+    for (const auto& h : raw_headers)
+      style.roles.push_back(h == "ID"                             ? ColumnRole::kId
+                            : h == "CREATED" || h == "LAST EDITED" ? ColumnRole::kCompact
+                                                                   : ColumnRole::kText);
+  }
+  const std::vector<std::size_t> left_out =
+      FormatTableTo(headers, std::move(rows), style, [&](std::string_view text) { Write(ctx, text); });
+  if (left_out.empty()) return;
+  std::string names;
+  for (std::size_t i : left_out) names += (names.empty() ? "" : ", ") + headers[i];
+  ctx.Err() << "Note: left out to fit the terminal: " << names << " (see them with "
+            << (kinds.columns_flag ? "--columns, or every column with --wide" : "--wide")
+            << ")\n";
 }
 
 std::string extractPlainText(const boost::json::value& rich_text) {

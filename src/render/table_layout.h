@@ -16,13 +16,30 @@
 
 namespace quillet::render {
 
+// What a column holds decides when it gives way on a narrow terminal: long text first (the
+// title column last of those), then short values such as dates and numbers; an ID column
+// (IDs, links, unique IDs) is never cut, on a terminal or in a pipe.
+enum class ColumnRole { kText, kCompact, kId };
+
 struct TableStyle {
   bool color = false;              // bold white headers
   bool terminal = false;           // false: the plain layout
   std::size_t terminal_width = 0;  // 0: unknown, nothing to fit to
   bool wide = false;
-  std::optional<std::size_t> title_column;  // shrinks after every other column
+  std::optional<std::size_t> title_column;  // shrinks after every other text column
+  std::vector<ColumnRole> roles;            // per column; kText past its end
 };
+
+// The widths the columns get on a terminal, and the columns left out: when the columns do not
+// fit even with text at a few letters, the title at 16 and short values at 10, columns are
+// left out so that what is shown can still be read: the title column stays, IDs stay when
+// they fit whole, and of the others those from the first that does not fit on go.
+struct ColumnFit {
+  std::vector<std::size_t> widths;    // 0 for a column left out
+  std::vector<std::size_t> left_out;  // in column order
+};
+ColumnFit FitTable(std::vector<std::size_t> wanted, std::size_t terminal_width,
+                   std::optional<std::size_t> title_column, const std::vector<ColumnRole>& roles);
 
 // Header line, rule line and one line per row; "No results.\n" without rows.
 std::string FormatTable(const std::vector<std::string>& headers,
@@ -31,9 +48,11 @@ std::string FormatTable(const std::vector<std::string>& headers,
 std::string FormatTable(const std::vector<std::string>& headers,
                         std::vector<std::vector<std::string>>&& rows, const TableStyle& style);
 // The same text handed to `put` in pieces as the rows are laid out, each row freed after.
-void FormatTableTo(const std::vector<std::string>& headers,
-                   std::vector<std::vector<std::string>>&& rows, const TableStyle& style,
-                   const std::function<void(std::string_view)>& put);
+// Returns the columns left out to fit the terminal (see FitTable).
+std::vector<std::size_t> FormatTableTo(const std::vector<std::string>& headers,
+                                       std::vector<std::vector<std::string>>&& rows,
+                                       const TableStyle& style,
+                                       const std::function<void(std::string_view)>& put);
 
 // The widths the columns get on a terminal of `terminal_width` columns, given the widths
 // they want (each column is followed by two spaces).

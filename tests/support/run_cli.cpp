@@ -37,6 +37,7 @@ CliResult RunCli(const std::vector<std::string>& args, const CliOptions& options
   ctx.in = &in;
   ctx.stdout_is_terminal = options.stdout_is_terminal;
   ctx.stderr_is_terminal = options.stderr_is_terminal;
+  ctx.terminal_columns = options.terminal_columns;
   ctx.stdin_is_terminal = options.stdin_is_terminal;
   ctx.stdin_is_char_device = options.stdin_is_char_device || options.stdin_is_terminal;
   ctx.stdin_fd = -1;

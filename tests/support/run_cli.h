@@ -21,6 +21,7 @@ struct CliOptions {
   bool stdin_is_terminal = false;
   bool stdout_is_terminal = false;
   bool stderr_is_terminal = false;
+  std::size_t terminal_columns = 0;   // a terminal's width (0: unknown)
   bool color = false;                 // force the colour decision
   int timeout_ms = 30000;
   const FakeNotion* fake = nullptr;   // base URL of the service; none: an unreachable port

@@ -1,4 +1,5 @@
 #include <boost/json.hpp>
+#include <set>
 
 #include "commands/completion_values.h"
 #include "commands/db/row_file.h"
@@ -22,6 +23,40 @@ namespace {
 
 namespace json = boost::json;
 
+Result<void> ParseError(RowFileForm form, const Error& error) {
+  switch (form) {
+    case RowFileForm::kJson:
+      return Fail("parse JSON: " + error.message() +
+                  " (expected array of {\"Key\": \"Value\"} objects)");
+    case RowFileForm::kNdjson:
+      return Fail("parse NDJSON: " + error.message() + " (expected one object a line)");
+    case RowFileForm::kCsv:
+      return Fail("parse CSV: " + error.message());
+  }
+  return Fail(error.message());
+}
+
+// The row's own "id" and "url" (unless the database has properties of those names) and
+// the properties the service computes: an export holds them, a new row cannot take them.
+bool IsSkipped(const std::string& name, const json::object* schema) {
+  const json::value* def = schema == nullptr ? nullptr : schema->if_contains(name);
+  if (def == nullptr || !def->is_object()) return name == "id" || name == "url";
+  return properties::IsComputedType(util::StringMember(def->get_object(), "type"));
+}
+
+// Every skipped name of the file, once each, in the order they first come.
+std::vector<std::string> SkippedNames(const std::vector<RowItems>& rows, const json::object* schema) {
+  std::vector<std::string> names;
+  std::set<std::string> seen;
+  for (const RowItems& row : rows)
+    for (const auto& item : row)
+      if (!seen.contains(item.first) && IsSkipped(item.first, schema)) {
+        seen.insert(item.first);
+        names.push_back(item.first);
+      }
+  return names;
+}
+
 }  // namespace
 
 Result<void> RunDbAddBulk(const DbAddBulkOptions& opts, Session& s) {
@@ -37,15 +72,21 @@ Result<void> RunDbAddBulk(const DbAddBulkOptions& opts, Session& s) {
 
   auto text = util::ReadWholeFile(path);
   if (!text) return Wrap("read file", text.error());
-  auto rows = ParseRowFile(*text);
-  if (!rows)
-    return Fail("parse JSON: " + rows.error().message() +
-                " (expected array of {\"Key\": \"Value\"} objects)");
+  const RowFileForm form = DetectRowFileForm(path, *text);
+  auto rows = ParseRowFile(*text, form);
+  if (!rows) return ParseError(form, rows.error());
   if (rows->empty()) return Fail("no items in file");
 
   auto db = client.GetDatabase(db_id);
   if (!db) return Wrap("get database schema", db.error());
   const json::object* schema = PropertiesOf(*db);
+  // What an export holds that no write can set is passed over, named once.
+  if (auto skipped = SkippedNames(*rows, schema); !skipped.empty()) {
+    std::string names;
+    for (const auto& name : skipped) names += (names.empty() ? "" : ", ") + util::Quote(name);
+    s.ctx().Err() << "Note: skipped, as the service sets them: "
+                  << util::SafeText(names, util::LineBreaks::kKeep) << "\n";
+  }
 
   const properties::FilterLookups lookups = ServiceLookups(client, s.ctx());
   const bool json_mode = s.JsonMode();
@@ -59,14 +100,16 @@ Result<void> RunDbAddBulk(const DbAddBulkOptions& opts, Session& s) {
   for (std::size_t n = 1; n <= total; ++n) {
     const std::string row_label = "row " + std::to_string(n);
     json::object properties;
-    for (const auto& [name, value] : (*rows)[n - 1]) {
+    for (auto& [name, value] : (*rows)[n - 1]) {
+      if (IsSkipped(name, schema)) continue;
       const json::value* def = schema == nullptr ? nullptr : schema->if_contains(name);
       if (def == nullptr || !def->is_object()) {
         errors.push_back(row_label + ": property " + util::Quote(name) + " not found");
         continue;
       }
-      auto built = properties::CheckedPropertyValue(
-          name, util::StringMember(def->get_object(), "type"), value, lookups);
+      const std::string type = util::StringMember(def->get_object(), "type");
+      if (form != RowFileForm::kNdjson) value = ExportedCellText(type, std::move(value));
+      auto built = properties::CheckedPropertyValue(name, type, value, lookups);
       if (!built) {
         errors.push_back(row_label + ": " + built.error().message());
         continue;
@@ -111,19 +154,27 @@ Result<void> RunDbAddBulk(const DbAddBulkOptions& opts, Session& s) {
 std::unique_ptr<cli::Command> NewDbAddBulkCmd(RunFn<DbAddBulkOptions> run) {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "add-bulk <db-id|url>";
-  cmd->short_help = "Bulk add rows from a JSON file";
+  cmd->short_help = "Bulk add rows from a JSON, NDJSON or CSV file";
   cmd->long_help =
-      "Add multiple rows to a database from a JSON file.\n\n"
-      "File format: JSON array of objects with property key-value pairs.\n\n"
+      "Add multiple rows to a database from a file: what `db export` writes (CSV, JSON or\n"
+      "NDJSON), or a JSON array of objects with property key-value pairs.\n\n"
+      "The form is the file's extension (.csv, .json, .ndjson or .jsonl), otherwise its\n"
+      "content. Values are typed as `quillet help values` says; JSON values of any type are\n"
+      "taken (lists joined with \", \", {\"start\",\"end\"} as a date range, null clears), and\n"
+      "CSV cells as the export writes them (✓/✗, \"start → end\"). People are given by user\n"
+      "ID, e-mail, name or \"me\". The row's id and url and the properties the service\n"
+      "computes (formulas, rollups, created/edited times and users, unique IDs) are skipped,\n"
+      "named once on stderr.\n\n"
       "Examples:\n"
-      "  quillet db add-bulk abc123 --file items.json\n\n"
+      "  quillet db add-bulk abc123 --file items.json\n"
+      "  quillet db export abc123 -o rows.csv && quillet db add-bulk def456 --file rows.csv\n\n"
       "  # items.json:\n"
       "  # [\n"
       "  #   {\"Name\": \"Task A\", \"Status\": \"Todo\"},\n"
       "  #   {\"Name\": \"Task B\", \"Status\": \"Done\", \"Priority\": \"High\"}\n"
       "  # ]";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->flags.String("file", 0, "", "JSON file with rows to create (required)",
+  cmd->flags.String("file", 0, "", "JSON, NDJSON or CSV file with rows to create (required)",
                     &DbAddBulkOptions::file);
   cmd->args_completer = FirstArgumentByTitle("database");
   SetRun<DbAddBulkOptions>(*cmd, std::move(run), {{&DbAddBulkOptions::database}});

@@ -4,7 +4,6 @@
 
 #include "client/paginate.h"
 #include "commands/completion_values.h"
-#include "commands/shared/me_fields.h"
 #include "commands/cursor_list.h"
 #include "export/query_page.h"
 #include "export/query_windows.h"
@@ -12,6 +11,7 @@
 #include "commands/db/query_sinks.h"
 #include "commands/db/verbs.h"
 #include "commands/progress_scope.h"
+#include "commands/value_lookups.h"
 #include "properties/filter.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -65,21 +65,13 @@ Result<FlagParts> ReadFlagParts(const DbQueryOptions& opts) {
 // The query body's filter and sorts; the schema resolves the --filter expressions.
 Result<void> AddFilterAndSorts(const DbQueryOptions& opts, FlagParts parts,
                                const json::object* schema, client::Client& client,
-                               json::object& body) {
+                               const Context& ctx, json::object& body) {
   if (parts.raw_filter) {
     body["filter"] = std::move(*parts.raw_filter);
   } else if (const auto& exprs = opts.filter; !exprs.empty()) {
     json::array conditions;
-    properties::FilterLookups lookups;
-    std::optional<std::string> own_id;
-    lookups.own_user_id = [&]() -> Result<std::string> {
-      if (!own_id) {
-        auto me = client.GetMe();
-        if (!me) return std::unexpected(me.error());
-        own_id = ReadBotInfo(*me).id;
-      }
-      return *own_id;
-    };
+    // Members by e-mail and "me" on first use; "today" is the context's clock.
+    const properties::FilterLookups lookups = ServiceLookups(client, ctx);
     for (const auto& expr : exprs) {
       auto cond = properties::parseFilter(expr, schema, lookups);
       if (!cond) return Wrap("invalid filter " + util::Quote(expr), cond.error().As(ErrorKind::kUsage));
@@ -96,6 +88,24 @@ Result<void> AddFilterAndSorts(const DbQueryOptions& opts, FlagParts parts,
   return {};
 }
 
+// Every sort names a property of the schema: a wrong name is refused before the query,
+// with the names there are (the service would only say the query is invalid).
+Result<void> KnownSorts(const json::array& sorts, const json::object* schema,
+                        const std::vector<std::string>& columns) {
+  if (schema == nullptr) return {};
+  for (const json::value& sort : sorts) {
+    const json::value* property = sort.is_object() ? sort.get_object().if_contains("property") : nullptr;
+    if (property == nullptr || !property->is_string() || schema->contains(property->get_string()))
+      continue;
+    std::string known;
+    for (const auto& c : columns) known += (known.empty() ? "" : ", ") + c;
+    return Fail(ErrorKind::kUsage, "invalid sort: no property " +
+                                       util::Quote(std::string_view(property->get_string())) +
+                                       " in the database; the properties are: " + known);
+  }
+  return {};
+}
+
 // Where the title property stands among the shown columns: it gives way last on a terminal.
 std::optional<std::size_t> TitleColumn(const json::object* schema,
                                        const std::vector<std::string>& columns) {
@@ -105,6 +115,29 @@ std::optional<std::size_t> TitleColumn(const json::object* schema,
     if (type != nullptr && type->is_string() && type->get_string() == "title") return i;
   }
   return std::nullopt;
+}
+
+// What each shown column holds, for the table's fitting: IDs (the row's own, relations,
+// unique IDs) are never cut; dates, numbers and the like give way after long text.
+std::vector<render::ColumnRole> ColumnRoles(const json::object* schema,
+                                            const std::vector<std::string>& columns) {
+  std::vector<render::ColumnRole> roles;
+  for (const std::string& column : columns) {
+    const json::value* def = schema != nullptr ? schema->if_contains(column) : nullptr;
+    const json::value* type = def && def->is_object() ? def->get_object().if_contains("type") : nullptr;
+    const std::string_view t = type != nullptr && type->is_string() ? std::string_view(type->get_string()) : "";
+    if (def == nullptr && (column == "id" || column == "url")) {
+      roles.push_back(render::ColumnRole::kId);
+    } else if (t == "relation" || t == "unique_id") {
+      roles.push_back(render::ColumnRole::kId);
+    } else if (t == "number" || t == "date" || t == "checkbox" || t == "created_time" ||
+               t == "last_edited_time" || t == "select" || t == "status") {
+      roles.push_back(render::ColumnRole::kCompact);
+    } else {
+      roles.push_back(render::ColumnRole::kText);
+    }
+  }
+  return roles;
 }
 
 }  // namespace
@@ -124,20 +157,26 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
   if (!db) return Wrap("get database schema", db.error());
   const json::object* schema = PropertiesOf(*db);
   std::vector<std::string> all_columns = SchemaColumns(schema);
+  if (auto known = KnownSorts(flag_parts->sorts, schema, all_columns); !known) return known;
   if (!opts.columns.empty()) {
-    auto picked = ChooseColumns(all_columns, opts.columns);
-    if (!picked) return std::unexpected(picked.error());
+    // The row's own ID and link can be shown too (a property of that name wins).
+    std::vector<std::string> choices = all_columns;
+    for (const char* own : {"id", "url"})
+      if (std::find(choices.begin(), choices.end(), own) == choices.end()) choices.emplace_back(own);
+    auto picked = ChooseColumns(choices, opts.columns);
+    if (!picked) return std::unexpected(picked.error().As(ErrorKind::kUsage));
     all_columns = std::move(*picked);
   }
   json::object body;
-  if (auto r = AddFilterAndSorts(opts, std::move(*flag_parts), schema, *client, body); !r)
+  if (auto r = AddFilterAndSorts(opts, std::move(*flag_parts), schema, *client, s.ctx(), body); !r)
     return r;
 
   // A limit above the service's page size is reached in several pages (without --all).
   const bool limited = !all && opts.limit > client::kMaxPageSize;
   std::optional<std::size_t> title_column = TitleColumn(schema, all_columns);
+  std::vector<render::ColumnRole> roles = ColumnRoles(schema, all_columns);
   std::unique_ptr<QuerySink> sink =
-      ChooseQuerySink(s, {all, limited, std::move(all_columns), title_column});
+      ChooseQuerySink(s, {all, limited, std::move(all_columns), title_column, std::move(roles)});
   std::size_t count = 0;
   PageArena arena;
   // With --all, a query the service ends early goes on in passes by creation time.
@@ -160,6 +199,13 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
     last = client::CursorFieldsOf(reply);
     json::value* page = reply.if_contains("results");
     if (page != nullptr && page->is_array()) {
+      // A service that sends more than was asked for is cut to the limit, in every form.
+      if (const std::int64_t limit = opts.limit; !all && limit > 0) {
+        json::array& results = page->get_array();
+        const std::size_t room = count < static_cast<std::size_t>(limit)
+                                     ? static_cast<std::size_t>(limit) - count : 0;
+        if (results.size() > room) results.erase(results.begin() + static_cast<std::ptrdiff_t>(room), results.end());
+      }
       for (auto& el : page->get_array()) {
         if (all) {
           const RowStamp stamp = StampOf(el);
@@ -215,6 +261,7 @@ std::unique_ptr<cli::Command> NewDbQueryCmd(RunFn<DbQueryOptions> run) {
       "{\"property\":\"Status\",\"status\":{\"equals\":\"Cancelled\"}}]}'\n"
       "  quillet db query abc123 --limit 5\n"
       "  quillet db query abc123 --columns Name,Status,Due\n"
+      "  quillet db query abc123 --columns Name,id,url\n"
       "  quillet db query abc123 --all";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags
@@ -226,7 +273,8 @@ std::unique_ptr<cli::Command> NewDbQueryCmd(RunFn<DbQueryOptions> run) {
       .AtLeast(1)
       .String("cursor", 0, "", "Pagination cursor", &DbQueryOptions::cursor)
       .Bool("all", 0, false, "Fetch all pages of results", &DbQueryOptions::all)
-      .String("columns", 0, "", "Columns to show, in order (e.g. 'Name,Status,Due')",
+      .String("columns", 0, "",
+              "Columns to show, in order (e.g. 'Name,Status,Due'; id and url: the row's own)",
               &DbQueryOptions::columns);
   cmd->formats = kTableFormats;
   cmd->args_completer = FirstArgumentByTitle("database");

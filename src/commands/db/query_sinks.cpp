@@ -23,8 +23,9 @@ namespace json = boost::json;
 // safe, on one line), which the table takes again unchanged.
 constexpr std::size_t kShownWidth = 64;
 
-std::string ShownCell(std::string cell, const Context& ctx) {
+std::string ShownCell(std::string cell, const Context& ctx, bool whole) {
   if (ctx.wide) return cell;
+  if (whole) return render::OneLine(util::SafeText(cell, util::LineBreaks::kKeep));
   std::string line = render::OneLine(util::SafeText(cell, util::LineBreaks::kKeep));
   const bool display = ctx.stdout_is_terminal;
   const std::size_t width = display ? util::DisplayWidth(line) : line.size();
@@ -105,14 +106,22 @@ class JsonReplySink : public QuerySink {
 class TableSink : public QuerySink {
  public:
   TableSink(Session& s, QuerySinkChoice choice)
-      : s_(s), all_(choice.all), title_column_(choice.title_column), reducer_(std::move(choice.columns)) {}
+      : s_(s),
+        all_(choice.all),
+        title_column_(choice.title_column),
+        roles_(std::move(choice.roles)),
+        reducer_(std::move(choice.columns)) {}
   Result<void> Element(json::value& element) override {
     auto row = reducer_.Reduce(element);
     if (!row) return {};
     std::vector<std::string>& line = cells_.emplace_back();
     line.reserve(row->cells.size());
-    for (auto& cell : row->cells)
-      line.push_back(cell ? ShownCell(std::move(*cell), s_.ctx()) : std::string());
+    for (std::size_t i = 0; i < row->cells.size(); ++i) {
+      auto& cell = row->cells[i];
+      // An ID is never cut: it is kept whole.
+      const bool whole = i < roles_.size() && roles_[i] == render::ColumnRole::kId;
+      line.push_back(cell ? ShownCell(std::move(*cell), s_.ctx(), whole) : std::string());
+    }
     return {};
   }
   Result<void> Finish(std::size_t count, const client::CursorFields& last) override {
@@ -121,7 +130,8 @@ class TableSink : public QuerySink {
       return {};
     }
     const std::size_t shown = cells_.size();
-    render::Table(s_.ctx(), reducer_.columns(), std::move(cells_), title_column_);
+    render::Table(s_.ctx(), reducer_.columns(), std::move(cells_), title_column_,
+                  {roles_, /*columns_flag=*/true});
     s_.ctx().Out() << "\n" << shown << " row(s)\n";
     if (!all_) MoreExistHint(s_.ctx(), shown, last);
     return {};
@@ -131,6 +141,7 @@ class TableSink : public QuerySink {
   Session& s_;
   bool all_;
   std::optional<std::size_t> title_column_;
+  std::vector<render::ColumnRole> roles_;
   exporting::RowReducer reducer_;
   std::vector<std::vector<std::string>> cells_;
 };

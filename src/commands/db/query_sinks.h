@@ -13,6 +13,7 @@
 #include "client/cursor_fields.h"
 #include "commands/session.h"
 #include "core/error.h"
+#include "render/table_layout.h"
 
 namespace quillet::commands {
 
@@ -31,7 +32,8 @@ struct QuerySinkChoice {
   bool all = false;      // --all
   bool limited = false;  // a --limit above one page, without --all
   std::vector<std::string> columns;
-  std::optional<std::size_t> title_column;  // the table's, which gives way last
+  std::optional<std::size_t> title_column;  // the table's, which gives way after other text
+  std::vector<render::ColumnRole> roles;    // the table's, per column
 };
 
 // The sink for the session's output form (NDJSON, JSON, --jq, or the table).

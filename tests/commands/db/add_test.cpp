@@ -126,7 +126,9 @@ TEST_F(DbAddTest, PeopleByEmailOrMe) {
 
 class DbAddBulkTest : public DbAddTest {
  protected:
-  std::string RowFile(const std::string& text) { return dir.Write("rows.json", text); }
+  std::string RowFile(const std::string& text, const std::string& name = "rows.json") {
+    return dir.Write(name, text);
+  }
   TempDir dir;
 };
 
@@ -190,23 +192,34 @@ TEST_F(DbAddBulkTest, JsonSummaryWithoutFailures) {
 
 TEST_F(DbAddBulkTest, InvalidFilesSendNothing) {
   const std::string suffix = " (expected array of {\"Key\": \"Value\"} objects)\n";
+  const std::string ndjson = " (expected one object a line)\n";
   struct Case {
     const char* text;
     std::string err;
+    std::string name = "rows.json";
   } cases[] = {
-      {R"([{"Task": "A", "Estimate": 3}])",
-       "Error: parse JSON: row 1: value of \"Estimate\" is a number, not a string" + suffix},
-      {R"([{"Task": "A"}, {"Done": true}])",
-       "Error: parse JSON: row 2: value of \"Done\" is a boolean, not a string" + suffix},
-      {R"([{"Task": ["A"]}])",
-       "Error: parse JSON: row 1: value of \"Task\" is an array, not a string" + suffix},
+      {R"([{"Task": "A", "Due": {"start": "2024-01-01", "x": 1}}])",
+       "Error: parse JSON: row 1: value of \"Due\" is an object, not a date range {\"start\", \"end\"}" + suffix},
+      {R"([{"Task": "A"}, {"Labels": [["a"]]}])",
+       "Error: parse JSON: row 2: value of \"Labels\" holds an item that is an array, not a string" + suffix},
       {R"(["A"])", "Error: parse JSON: row 1 is a string, not an object" + suffix},
       {R"({"Task": "A"})", "Error: parse JSON: top level is an object, not an array" + suffix},
       {"[]", "Error: no items in file\n"},
       {"null", "Error: no items in file\n"},
+      {"{\"Task\": \"A\"}\n\n[1]\n", "Error: parse NDJSON: line 3 is an array, not an object" + ndjson,
+       "rows.ndjson"},
+      {"{\"Task\": \"A\"}\n{\"Task\": {}}\n",
+       "Error: parse NDJSON: line 2: value of \"Task\" is an object, not a date range {\"start\", \"end\"}" + ndjson,
+       "rows.json"},  // objects a line in a .json file are NDJSON
+      {"Task,Done\n\"A,b\",✓\n\"open,✗\n", "Error: parse CSV: CSV line 3: a quoted field is never closed\n",
+       "rows.csv"},
+      {"Task,Done\nA,✓,x\n", "Error: parse CSV: row 1 has 3 cells, the header 2\n", "rows.csv"},
+      {"Task,Task\nA,B\n", "Error: parse CSV: the CSV header names \"Task\" twice\n", "rows.csv"},
+      {"Task,Done\n\"A\"x,✓\n", "Error: parse CSV: CSV line 2: text after a closing quote\n", "rows.txt"},
+      {"Task\n", "Error: no items in file\n", "rows.csv"},
   };
   for (const auto& c : cases) {
-    auto r = RunCli(fake, {"db", "add-bulk", kTasksId, "--file", RowFile(c.text)});
+    auto r = RunCli(fake, {"db", "add-bulk", kTasksId, "--file", RowFile(c.text, c.name)});
     EXPECT_EQ(r.status, 1) << c.text;
     EXPECT_EQ(r.err, c.err);
   }

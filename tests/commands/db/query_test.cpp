@@ -8,7 +8,9 @@
 #include "render/output.h"
 #include "support/fake_notion.h"
 #include "support/list_output.h"
+#include "support/lines.h"
 #include "support/run_cli.h"
+#include "util/display_width.h"
 
 namespace quillet::testing {
 namespace {
@@ -156,6 +158,120 @@ TEST_F(DbQueryTest, ExpressionErrorsSendNoQuery) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.starts_with("Error: invalid --filter-json: ")) << r.err;
   EXPECT_TRUE(fake.Requests().empty());
+}
+
+// Filters find people by e-mail as writes do (the workspace's members, asked once).
+TEST_F(DbQueryTest, FiltersFindPeopleByEmail) {
+  ServeSchema();
+  fake.OnFixture("GET", "/v1/users", "users.json");
+  ServeRows(FixtureRows());
+  auto r = RunCli(fake, {"db", "query", kTasksId, "-F", "Assignee=Ada.Park@example.com"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto bodies = QueryBodies();
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(bodies[0], json::parse(R"({"filter":{"property":"Assignee",
+      "people":{"contains":"ff6562fa-3eae-4fc1-93cd-995638736adf"}}})"));
+}
+
+// A sort or a column the schema lacks is a usage error before any query, naming the real ones.
+TEST_F(DbQueryTest, UnknownSortOrColumnSendsNoQuery) {
+  struct Case {
+    std::vector<std::string> flags;
+    const char* starts;
+  } cases[] = {
+      {{"-s", "Nope"}, "Error: invalid sort: no property \"Nope\" in the database; the properties are: Task, "},
+      {{"-s", "Due:desc", "--sort", "due"}, "Error: invalid sort: no property \"due\""},
+      {{"--columns", "Task,Nope"}, "Error: unknown column \"Nope\" in --columns; the columns are: Task, "},
+  };
+  for (const auto& c : cases) {
+    fake.Clear();
+    ServeSchema();
+    std::vector<std::string> args = {"db", "query", kTasksId};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    auto r = RunCli(fake, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.starts_with(c.starts)) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(QueryBodies().empty()) << c.starts;
+  }
+  // As JSON, the error says it is the command line's.
+  fake.Clear();
+  ServeSchema();
+  auto r = RunCli(fake, {"db", "query", kTasksId, "-s", "Nope", "--format", "json"});
+  EXPECT_NE(r.err.find("usage_error"), std::string::npos) << r.err;
+}
+
+// "id" and "url" are columns too: the row's own, whole.
+TEST_F(DbQueryTest, ColumnsTakeTheRowsIdAndUrl) {
+  ServeSchema();
+  ServeRows(FixtureRows());
+  auto r = RunCli(fake, {"db", "query", kTasksId, "--columns", "Task,id,url"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const auto& row : FixtureRows()) {
+    EXPECT_NE(r.out.find(std::string(row.at("id").as_string())), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(std::string(row.at("url").as_string())), std::string::npos) << r.out;
+  }
+}
+
+// On a 60-column terminal the many-property table fits: no line past 60, the IDs whole, and
+// the columns left out named on stderr with the flags that show them.
+TEST_F(DbQueryTest, NarrowTerminalLeavesOutColumnsAndKeepsIds) {
+  ServeSchema();
+  ServeRows(FixtureRows());
+  CliOptions terminal;
+  terminal.fake = &fake;
+  terminal.stdout_is_terminal = true;
+  terminal.terminal_columns = 60;
+  auto r = RunCli({"db", "query", kTasksId}, terminal);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const auto& line : Lines(r.out)) EXPECT_LE(util::DisplayWidth(line), 60u) << line;
+  EXPECT_TRUE(r.err.starts_with("Note: left out to fit the terminal: ")) << r.err;
+  EXPECT_TRUE(r.err.ends_with(" (see them with --columns, or every column with --wide)\n")) << r.err;
+
+  // An ID column chosen is shown whole beside the title.
+  ServeSchema();
+  ServeRows(FixtureRows());
+  r = RunCli({"db", "query", kTasksId, "--columns", "Task,id,Notes"}, terminal);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const auto& row : FixtureRows())
+    EXPECT_NE(r.out.find(std::string(row.at("id").as_string())), std::string::npos) << r.out;
+  for (const auto& line : Lines(r.out)) EXPECT_LE(util::DisplayWidth(line), 60u) << line;
+}
+
+// A service that sends more rows than asked for is cut to --limit in every form.
+TEST_F(DbQueryTest, LimitCutsWhatTheServiceOversends) {
+  struct Case {
+    std::vector<std::string> flags;
+    std::size_t pages;
+  } cases[] = {{{"--limit", "150"}, 2}, {{"--limit", "2"}, 1}};
+  for (const auto& c : cases) {
+    for (const char* format : {"table", "json", "ndjson"}) {
+      fake.Clear();
+      ServeSchema();
+      // Each page holds 120 rows whatever page_size asked.
+      fake.OnJson("POST", QueryPath(kTasksId), QueryPage(NumberedRows(1, 120), true, "c2"));
+      if (c.pages > 1)
+        fake.OnJson("POST", QueryPath(kTasksId), QueryPage(NumberedRows(121, 120), true, "c3"));
+      std::vector<std::string> args = {"db", "query", kTasksId, "--format", format};
+      args.insert(args.end(), c.flags.begin(), c.flags.end());
+      auto r = RunCli(fake, args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::size_t limit = std::stoul(c.flags[1]);
+      const std::string last = "Row " + std::to_string(limit);
+      const std::string past = "Row " + std::to_string(limit + 1);
+      EXPECT_NE(r.out.find(last), std::string::npos) << format;
+      EXPECT_EQ(r.out.find(past), std::string::npos) << format;
+      const std::string form = format;
+      if (form == "table") {
+        EXPECT_NE(r.out.find("\n" + std::to_string(limit) + " row(s)\n"), std::string::npos);
+      } else if (form == "json") {
+        EXPECT_EQ(json::parse(r.out).at("results").as_array().size(), limit);
+      } else {
+        EXPECT_EQ(static_cast<std::size_t>(std::count(r.out.begin(), r.out.end(), '\n')), limit);
+      }
+      EXPECT_EQ(QueryBodies().size(), c.pages) << format;
+    }
+  }
 }
 
 TEST_F(DbQueryTest, AllFollowsTheCursorThroughThreePages) {

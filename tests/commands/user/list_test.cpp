@@ -57,6 +57,23 @@ TEST(UserList, TableOfOnePage) {
   EXPECT_EQ(Targets(fake), (std::vector<std::string>{"GET /v1/users?page_size=100"}));
 }
 
+// On a narrow terminal the IDs stay whole: a column that does not fit beside them is left
+// out and named on stderr.
+TEST(UserList, NarrowTerminalKeepsIdsWhole) {
+  FakeNotion fake;
+  fake.OnFixture("GET", "/v1/users?page_size=100", "users.json");
+  CliOptions terminal;
+  terminal.stdout_is_terminal = true;
+  terminal.terminal_columns = 60;
+  auto r = RunCli(fake, {"user", "list"}, terminal);
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* id : {"ff6562fa-3eae-4fc1-93cd-995638736adf", "9f43de80-4a09-454e-90b7-dd5160e0ed22",
+                         "89c61194-0532-4205-964d-678dfbbf7330"})
+    EXPECT_NE(r.out.find(id), std::string::npos) << r.out;
+  EXPECT_TRUE(r.out.starts_with("NAME           ID  ")) << r.out;
+  EXPECT_EQ(r.err, "Note: left out to fit the terminal: TYPE (see them with --wide)\n");
+}
+
 TEST(UserList, AllCollectsEveryPageInOrder) {
   FakeNotion fake;
   ScriptPages(fake);
