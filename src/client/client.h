@@ -38,6 +38,11 @@ class Client {
   // Paths go out as given, empty segments included (the `api` command's raw requests).
   void SetRawPaths(bool raw) { raw_paths_ = raw; }
   bool debug() const { return debug_; }
+  // The Notion-Version header of every request (the context's choice, else kNotionVersion).
+  void SetNotionVersion(std::string version) { notion_version_ = std::move(version); }
+  const std::string& notion_version() const { return notion_version_; }
+  // Requests that may have changed something: writes the service did not refuse with a 4xx.
+  std::int64_t writes_made() const { return writes_made_; }
 
   // do: method "GET", "POST", "PATCH", "DELETE" (or any other the `api` command sends);
   // `path` starts with "/" and carries its query. A null `body` pointer sends no body.
@@ -154,6 +159,8 @@ class Client {
   bool raw_paths_ = false;
   RatePacer pacer_;
   std::int64_t requests_made_ = 0;
+  std::int64_t writes_made_ = 0;
+  std::string notion_version_;
   std::uint32_t seed_ = 0;
   ProgressObserver* progress_ = nullptr;
   std::unique_ptr<Handle> handle_;

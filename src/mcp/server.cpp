@@ -162,6 +162,8 @@ class Server::Worker : public CallContext, private Clock {
       if (!token) return std::unexpected(token.error());
       client_.emplace(ctx_, std::move(*token));
       client_->SetDebug(server_.options_.debug);
+      if (!server_.options_.notion_version.empty())
+        client_->SetNotionVersion(server_.options_.notion_version);
     }
     try {
       auto outcome = call.tool->run(*this, call.args);

@@ -39,6 +39,7 @@ struct ServerOptions {
   // The token for each worker's Client (the profile or NOTION_TOKEN).
   std::function<Result<std::string>()> token;
   bool debug = false;       // the Clients' --debug trace, to stderr
+  std::string notion_version;  // the Clients' Notion-Version; empty: the default
 };
 
 // Writes one message (a line without its newline) and flushes it.
