@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "client/error_decode.h"  // DecodeObject, which the callers of the client use with it
+#include "core/constants.h"
 #include "core/context.h"
 #include "core/error.h"
 #include "client/progress_observer.h"
@@ -41,6 +42,8 @@ class Client {
   // The Notion-Version header of every request (the context's choice, else kNotionVersion).
   void SetNotionVersion(std::string version) { notion_version_ = std::move(version); }
   const std::string& notion_version() const { return notion_version_; }
+  // 2026-03-11: data sources, in_trash, append positions, meeting_notes.
+  bool SpeaksLatest() const { return notion_version_ == kNotionVersionLatest; }
   // Requests that may have changed something: writes the service did not refuse with a 4xx.
   std::int64_t writes_made() const { return writes_made_; }
 

@@ -30,6 +30,8 @@ Result<object> Client::Search(std::string_view query, std::string_view type_filt
                               std::int64_t page_size, std::string_view cursor) {
   object body;
   if (!query.empty()) body["query"] = query;
+  // Since 2025-09-03 search finds data sources, not databases.
+  if (type_filter == "database" && SpeaksLatest()) type_filter = "data_source";
   if (!type_filter.empty()) body["filter"] = object{{"value", type_filter}, {"property", "object"}};
   if (page_size > 0) body["page_size"] = page_size;
   if (!cursor.empty()) body["start_cursor"] = cursor;

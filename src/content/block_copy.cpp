@@ -154,7 +154,7 @@ Result<void> WriteLevel(client::Client& c, std::string_view parent, std::string_
     json::object body;
     json::array& batch = body["children"].emplace_array();
     for (std::size_t i = next; i < end; ++i) batch.push_back(level[i].block);
-    if (!position.empty()) body["after"] = position;
+    if (!position.empty()) PutAppendPosition(c, body, position);
     auto reply = c.Patch(path, body);
     // Past this point the service has written the batch; a reply that does not say what it
     // made is as good as a lost one.

@@ -1,3 +1,4 @@
+#include <map>
 #include <optional>
 
 #include "commands/cursor_list.h"
@@ -21,8 +22,37 @@ std::string joinQuery(const std::vector<std::string>& words) {
 
 std::string typeCell(const boost::json::object& result) {
   std::string object = util::StringMember(result, "object");
+  if (object == "data_source") return "🗃️ data source";
   return (object == "database" ? "🗃️ " : "📄 ") + object;
 }
+
+// A data source is shown by its database's title (what the user sees in Notion), and its own
+// name after it when that says more. Each database is asked for once.
+class DatabaseTitles {
+ public:
+  explicit DatabaseTitles(client::Client& c) : c_(c) {}
+  std::string Of(const boost::json::object& source) {
+    std::string own = render::ExtractTitle(source);
+    const boost::json::value* parent = source.if_contains("parent");
+    const std::string db_id =
+        parent != nullptr && parent->is_object() ? util::StringMember(parent->get_object(), "database_id") : "";
+    if (db_id.empty()) return own;
+    auto [it, added] = titles_.try_emplace(db_id);
+    if (added) {
+      auto db = c_.GetDatabase(db_id);
+      // Not shared, or gone: the source's own name still says what it is.
+      if (db) it->second = render::ExtractTitle(*db);
+    }
+    const std::string& database = it->second;
+    if (database.empty() || database == own || own.empty() || own == "(untitled)")
+      return database.empty() ? own : database;
+    return database + " › " + own;
+  }
+
+ private:
+  client::Client& c_;
+  std::map<std::string, std::string> titles_;
+};
 
 }  // namespace
 
@@ -51,10 +81,14 @@ Result<void> RunSearch(const SearchOptions& opts, Session& s) {
   }
 
   std::vector<std::vector<std::string>> rows;
+  DatabaseTitles database_titles(*client);
   for (const auto& element : **results) {
     const auto* result = element.if_object();
     if (result == nullptr) continue;
-    rows.push_back({typeCell(*result), render::ExtractTitle(*result), util::StringMember(*result, "id"),
+    const bool source = util::StringMember(*result, "object") == "data_source";
+    rows.push_back({typeCell(*result),
+                    source ? database_titles.Of(*result) : render::ExtractTitle(*result),
+                    util::StringMember(*result, "id"),
                     DatePart(util::StringMember(*result, "last_edited_time"))});
   }
   render::Table(s.ctx(), {"TYPE", "TITLE", "ID", "LAST EDITED"}, rows, 1);

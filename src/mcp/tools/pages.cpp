@@ -97,7 +97,7 @@ Result<json::object> MovePage(CallContext& call, const json::object& args) {
 Result<json::object> SetTrashed(CallContext& call, const json::object& args, bool trashed) {
   auto page = IdArg(args, "page");
   if (!page) return std::unexpected(page.error());
-  json::object body{{"archived", trashed}};
+  json::object body{{call.Client().SpeaksLatest() ? "in_trash" : "archived", trashed}};
   auto reply = call.Client().Patch("/v1/pages/" + util::PathEscape(*page), body);
   if (!reply) return Wrap(trashed ? "trash page" : "restore page", reply.error());
   return json::object{{"id", *page}, {"in_trash", trashed}};
