@@ -54,7 +54,10 @@ if(QUILLET_DPKG_SHLIBDEPS)
   # The exact runtime dependencies, read from the binary (libcurl4, libstdc++6 …;
   # Boost.JSON is compiled in).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # libjq is loaded when a --jq program is compiled (render/jq_api.cpp), so the binary does
+  # not name it: it is a dependency all the same.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libjq1 (>= 1.6)")
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libcurl4 (>= 7.88), libmd4c0 (>= 0.4.8), libjq1, libsimdjson14")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libcurl4 (>= 7.88), libssl3, libmd4c0 (>= 0.4.8), libjq1 (>= 1.6), libsimdjson14")
 endif()
 include(CPack)

@@ -241,6 +241,9 @@ class Command {
   // the run's output from the global flags (colour, paging) around it.
   std::function<Result<void>(Invocation&, const Handler&)> run_wrapper;
   bool hidden = false;
+  // It prompts, hands the terminal to another program or speaks a protocol there: its
+  // output is never held back by a pager.
+  bool never_paged = false;
   // The values of the root's --format that this command's output has (empty: the program's
   // default set); the others are refused before the command runs.
   std::vector<std::string> formats;

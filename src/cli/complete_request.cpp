@@ -2,18 +2,30 @@
 
 #include "cli/completion.h"
 #include "cli/tree.h"
+#include "util/safe_text.h"
 
 namespace quillet::cli {
 namespace {
 
+// Whether `value` can stand as a candidate: one line of the reply, and nothing a terminal
+// acts on when the shell shows it (C0, DEL, C1 and bidirectional controls, bytes that are
+// not UTF-8). A value with any of them could not be typed anyway.
+bool IsPlainValue(std::string_view value) {
+  return util::SafeText(value) == value && value.find('\t') == std::string_view::npos;
+}
+
+// One candidate line: `value`, and with descriptions a tab and the description's first line,
+// its controls shown escaped (titles come from the service). Unfit values are left out.
 void AddCandidate(std::string& out, std::string_view value, std::string_view desc,
                   bool descriptions) {
+  if (!IsPlainValue(value)) return;
   out += value;
   if (descriptions && !desc.empty()) {
     out += '\t';
     // A description is one line of the reply.
-    auto nl = desc.find('\n');
-    out += desc.substr(0, nl);
+    std::string shown = util::SafeText(desc.substr(0, desc.find('\n')));
+    std::replace(shown.begin(), shown.end(), '\t', ' ');  // the tab ends the value alone
+    out += shown;
   }
   out += '\n';
 }

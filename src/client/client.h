@@ -169,7 +169,4 @@ class Client {
   std::unique_ptr<Handle> handle_;
 };
 
-// Initialises the HTTP library for the process: called once at start, before any thread.
-Result<void> InitTransport();
-
 }  // namespace quillet::client

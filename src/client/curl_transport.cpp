@@ -14,11 +14,6 @@ bool EnsureCurlGlobalInit() {
   return initialised;
 }
 
-Result<void> InitTransport() {
-  if (!EnsureCurlGlobalInit()) return Fail("cannot initialise the HTTP library");
-  return {};
-}
-
 std::string LibcurlVersion() {
   const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
   return info != nullptr && info->version != nullptr ? info->version : "unknown";

@@ -1,5 +1,7 @@
 #include "commands/completion_values.h"
 
+#include "content/write_blocks.h"
+
 #include <chrono>
 #include <optional>
 #include <stdexcept>
@@ -65,7 +67,9 @@ Completions FoundByTitle(const CompletionQuery& q, std::string_view type) {
     for (const auto& r : results->get_array()) {
       const json::object* obj = r.if_object();
       const json::value* id = obj != nullptr ? obj->if_contains("id") : nullptr;
-      if (id == nullptr || !id->is_string()) continue;
+      // The ID is all the shell inserts: only ever an ID, never text that could pass for
+      // more candidates or a directive line.
+      if (id == nullptr || !id->is_string() || !util::IsNotionID(id->get_string())) continue;
       out.candidates.push_back({std::string(id->get_string()), render::ExtractTitle(*obj)});
     }
     return out;
@@ -144,9 +148,9 @@ Completer PropertyAssignments(bool of_page) {
   };
 }
 
-Completer Values(std::initializer_list<const char*> values) {
+Completer Values(const std::vector<std::string>& values) {
   std::vector<Candidate> list;
-  for (const char* v : values) list.push_back({v, ""});
+  for (const std::string& v : values) list.push_back({v, ""});
   return cli::FixedValues(std::move(list));
 }
 
@@ -180,9 +184,7 @@ void OnFlag(cli::Command& cmd, const char* flag, Completer complete) {
 void AddCompletions(cli::Command& root) {
   // Flags that list the values they accept (--format, db export --format, --color) complete
   // to those by themselves.
-  OnFlag(At(root, {"search"}), "type", Values({"page", "database"}));
-  const auto block_types = Values({"paragraph", "h1", "h2", "h3", "todo", "bullet", "numbered",
-                                   "quote", "code", "callout", "divider"});
+  const auto block_types = Values(content::CommandLineBlockTypes());
   for (const char* verb : {"append", "insert", "update"})
     OnFlag(At(root, {"block", verb}), "type", block_types);
   for (const char* verb : {"append", "insert"})

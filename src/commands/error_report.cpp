@@ -31,6 +31,7 @@ std::string_view KindCode(ErrorKind kind) {
       return "cancelled";
     case ErrorKind::kGeneric:
     case ErrorKind::kPipeClosed:
+    case ErrorKind::kHalted:
       break;
   }
   return "error";
@@ -73,6 +74,16 @@ int ReportError(const Context& ctx, const Error& error, ErrorForm form) {
     case ErrorKind::kPipeClosed:
       // The reader has all it wanted: nothing to say, and nothing went wrong.
       return 0;
+    case ErrorKind::kHalted:
+      // jq's halt_error: the message exactly as jq writes it (made safe for a terminal), and
+      // the status the program chose.
+      if (ctx.stderr_is_terminal) {
+        ctx.Err() << util::SafeText(error.message(), util::LineBreaks::kKeep);
+      } else {
+        ctx.Err() << error.message();
+      }
+      ctx.Err().flush();
+      return error.exit_status();
     case ErrorKind::kGeneric:
     case ErrorKind::kUsage:
     case ErrorKind::kService:

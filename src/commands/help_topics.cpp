@@ -17,8 +17,9 @@ constexpr char kEnvironment[] =
     "  QUILLET_NOTION_VERSION  The Notion API version to speak: 2022-06-28 (the default) or\n"
     "                    2026-03-11. --notion-version wins over it; it wins over the version\n"
     "                    saved with a profile ('quillet auth login --notion-version').\n"
-    "  QUILLET_PAGER     The pager for output longer than the screen. Set it empty to turn\n"
-    "                    paging off (as --no-pager does).\n"
+    "  QUILLET_PAGER     The pager for output longer than the screen, a command run by\n"
+    "                    /bin/sh (quotes work: less \"-R\"). Set it empty to turn paging off\n"
+    "                    (as --no-pager does).\n"
     "  PAGER             The pager when QUILLET_PAGER is not set (default: less, with LESS=FRX\n"
     "                    when LESS is not set).\n"
     "  NO_COLOR          When not empty: no colour.\n"
@@ -33,7 +34,7 @@ constexpr char kEnvironment[] =
     "  TMPDIR            Where `page edit` writes the file it opens (default: /tmp).\n";
 
 constexpr char kExitCodes[] =
-    "quillet exits with one of two statuses:\n"
+    "quillet exits with one of two statuses (a --jq program's halt_error aside, see below):\n"
     "\n"
     "  0  The command did what was asked, or printed help or the version.\n"
     "  1  Something failed: a mistake on the command line, no token, an error from the\n"
@@ -48,7 +49,11 @@ constexpr char kExitCodes[] =
     "hint is null when there is none.\n"
     "\n"
     "Commands that work on several items (block delete, db add-bulk) report every item and\n"
-    "then exit 1 when any of them failed.\n";
+    "then exit 1 when any of them failed.\n"
+    "\n"
+    "A --jq program that calls halt_error ends the run as jq does: its message on standard\n"
+    "error as it is (not an Error: line), and the status it names (5 by default); halt\n"
+    "ends it with 0.\n";
 
 }  // namespace
 

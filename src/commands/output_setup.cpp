@@ -7,19 +7,6 @@
 #include "commands/run_options.h"
 
 namespace quillet::commands {
-namespace {
-
-// Commands that prompt, or hand the terminal to an editor: their output is never held back.
-bool TalksWithTheUser(const cli::Command& cmd) {
-  const std::string path = cmd.Path();
-  for (const char* p : {"quillet auth login", "quillet auth logout", "quillet auth switch",
-                        "quillet page edit"})
-    if (path == p) return true;
-  return false;
-}
-
-}  // namespace
-
 void AddOutputFlags(cli::Command& root) {
   root.persistent_flags
       .String("color", 0, "auto", "Use colour: auto, always, never", &GlobalOptions::color)
@@ -41,7 +28,7 @@ Result<void> RunWithOutputSettings(cli::Invocation& inv, const cli::Handler& han
   std::optional<PagedOutput> paged;
   std::optional<std::ostream> paged_stream;
   if (ctx.stdout_is_terminal && ctx.stdout_fd >= 0 && ctx.terminal_rows > 0 &&
-      !globals.no_pager && !TalksWithTheUser(inv.command)) {
+      !globals.no_pager && !inv.command.never_paged) {
     if (auto pager = ChoosePager(ctx)) {
       paged.emplace(ctx.Out(), ctx.terminal_rows, ctx.terminal_columns, std::move(*pager));
       paged_stream.emplace(&*paged);
@@ -51,6 +38,10 @@ Result<void> RunWithOutputSettings(cli::Invocation& inv, const cli::Handler& han
   cli::Invocation run{ctx, inv.command, std::move(inv.args), std::move(inv.flags)};
   Result<void> result = handler(run);
   if (paged) paged->Finish();  // the reader is done before any error line appears
+  // A reader who quit the pager ended the command as a closed pipe does: quietly.
+  if (paged && paged->ReaderGone() && !result &&
+      (result.error().kind() == ErrorKind::kOutput || result.error().kind() == ErrorKind::kPipeClosed))
+    return Fail(ErrorKind::kPipeClosed, "the pager was quit");
   return result;
 }
 

@@ -14,6 +14,19 @@
 
 namespace quillet::commands {
 
+namespace {
+
+// The program a pager command starts with, when the shell would take its first word as it
+// stands (no quotes, variables or other syntax); empty otherwise.
+std::string PlainFirstWord(std::string_view command) {
+  const std::string_view trimmed = util::TrimSpace(command);
+  const std::string_view word = trimmed.substr(0, trimmed.find_first_of(" \t\n"));
+  if (word.find_first_of("\"'\\$`;&|<>(){}*?[]~=#") != std::string_view::npos) return {};
+  return std::string(word);
+}
+
+}  // namespace
+
 std::optional<PagerChoice> ChoosePager(const Context& ctx) {
   std::string command;
   if (ctx.HasEnv("QUILLET_PAGER")) {
@@ -22,15 +35,25 @@ std::optional<PagerChoice> ChoosePager(const Context& ctx) {
     command = ctx.Env("PAGER");
     if (util::TrimSpace(command).empty()) command = "less";
   }
-  PagerChoice choice;
-  for (const auto& word : util::Split(command, ' '))
-    if (!word.empty()) choice.argv.push_back(word);
-  if (choice.argv.empty()) return std::nullopt;
-  if (choice.argv[0].find('/') == std::string::npos) {
-    choice.argv[0] = util::FindOnPath(ctx.Env("PATH"), choice.argv[0]);
-    if (choice.argv[0].empty()) return std::nullopt;  // no such pager: output as usual
+  if (util::TrimSpace(command).empty()) return std::nullopt;
+  // A pager that is not there leaves the output on the terminal, as if none were set; the
+  // shell could only say so after the output had gone to it.
+  if (const std::string program = PlainFirstWord(command); !program.empty()) {
+    if (program.find('/') == std::string::npos) {
+      if (util::FindOnPath(ctx.Env("PATH"), program).empty()) return std::nullopt;
+    } else if (access(program.c_str(), X_OK) != 0) {
+      return std::nullopt;
+    }
   }
+  // The command is the user's own shell text (`less "-R"`, `less -R | cat`), run by the
+  // shell as git runs its pager.
+  PagerChoice choice;
+  choice.argv = {"/bin/sh", "-c", command};
   choice.env = ctx.env;
+  // The shell searches PATH itself: it gets the absolute entries only, so that no file of
+  // the working directory can stand in for the pager.
+  if (auto path = choice.env.find("PATH"); path != choice.env.end())
+    path->second = util::AbsolutePathEntries(path->second);
   if (!ctx.HasEnv("LESS")) choice.env["LESS"] = "FRX";
   return choice;
 }
@@ -88,6 +111,8 @@ void PagedOutput::Send(const char* s, std::size_t n) {
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) {
       state_ = State::kReaderGone;  // the reader quit: the rest is for nobody
+      reader_gone_ = true;
+      errno = EPIPE;
       return;
     }
     s += wrote;
@@ -119,13 +144,19 @@ std::streamsize PagedOutput::xsputn(const char* s, std::streamsize count) {
     case State::kFinished:
       break;
   }
+  // A reader who quit wants no more: the write fails as one to a closed pipe does, so that
+  // the command stops making requests for output nobody reads.
+  if (state_ == State::kReaderGone) {
+    errno = EPIPE;
+    return 0;
+  }
   return count;
 }
 
 PagedOutput::int_type PagedOutput::overflow(int_type c) {
   if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
   const char ch = traits_type::to_char_type(c);
-  xsputn(&ch, 1);
+  if (xsputn(&ch, 1) != 1) return traits_type::eof();
   return c;
 }
 

@@ -145,11 +145,9 @@ int Execute(int argc, char** argv) {
   // A closed stdout pipe must end the run quietly, not kill it with a signal mid-write.
   std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(false);
+  // libcurl (and with it OpenSSL, which reads its configuration) is initialised by the first
+  // request's handle, on this thread: runs that make none (--version, help) never pay for it.
   Context ctx = MakeProcessContext();
-  if (auto ready = client::InitTransport(); !ready) {
-    ctx.Err() << "Error: " << ready.error().message() << "\n";
-    return 1;
-  }
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   return RunAndReport(args, ctx);
 }

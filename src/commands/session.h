@@ -1,6 +1,7 @@
 #pragma once
 // What every command's run function works with: the run's context, the global options, the
 // token and one Client made on first use, and the JSON tail most writes end with.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,12 +82,18 @@ class Session {
   // Whether --jq was given (and compiled by Start).
   bool Filtering() const { return filter_.has_value(); }
   // Appends what --jq makes of one JSON text to `out`, or the text and a newline without it.
-  // Results before a runtime error stay in `out`.
-  Result<void> FilterInto(std::string_view json_text, std::string& out) const;
+  // Results before a runtime error stay in `out`. With `drain`, `out` is handed to it while
+  // the filter runs, whenever it has grown past a buffer's worth (render::JqFilter::Run).
+  Result<void> FilterInto(std::string_view json_text, std::string& out,
+                          const render::JqFilter::Drain& drain = {}) const;
   // Text to standard output, controls shown escaped (util::SafeText), lines kept.
   void Write(std::string_view text) const;
 
  private:
+  // Writes what `make` appends to its string (handed a drain for long output), then flushes.
+  Result<void> Emit(
+      const std::function<Result<void>(std::string&, const render::JqFilter::Drain&)>& make) const;
+
   const Context& ctx_;
   GlobalOptions globals_;
   std::optional<Result<client::Client>> client_;

@@ -54,6 +54,19 @@ json::object makeCommandLineBlock(std::string_view blockType, std::string_view t
   return Block(blockType, std::move(member));
 }
 
+const std::vector<std::string>& CommandLineBlockTypes() {
+  static const std::vector<std::string> kTypes = {"paragraph", "h1",       "h2",    "h3",
+                                                  "todo",      "bullet",   "numbered", "quote",
+                                                  "code",      "callout",  "divider"};
+  return kTypes;
+}
+
+std::string CommandLineBlockTypeList() {
+  std::string out;
+  for (const std::string& t : CommandLineBlockTypes()) out += (out.empty() ? "" : ", ") + t;
+  return out;
+}
+
 std::string mapBlockType(std::string_view t) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kNames{{
       {"p", "paragraph"},

@@ -3,6 +3,7 @@
 #include <boost/json/object.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillet::content {
 
@@ -22,5 +23,12 @@ boost::json::object makeCommandLineBlock(std::string_view blockType, std::string
 
 // "h1" → "heading_1", "todo" → "to_do" …; unknown names pass through unchanged.
 std::string mapBlockType(std::string_view t);
+
+// The short --type names the block commands offer (mapBlockType takes a few more spellings
+// and the service's own names).
+const std::vector<std::string>& CommandLineBlockTypes();
+
+// CommandLineBlockTypes joined with ", ", for help texts.
+std::string CommandLineBlockTypeList();
 
 }  // namespace quillet::content

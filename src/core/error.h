@@ -20,6 +20,7 @@ enum class ErrorKind {
   kLocalFile,    // a local file could not be read
   kCancelled,    // the user declined or interrupted
   kPipeClosed,   // the reader of standard output went away: the run ends quietly
+  kHalted,       // a --jq program's halt or halt_error: its message as it is, its exit status
 };
 
 // What the service said about a failed request (kService and kRateLimited).
@@ -38,6 +39,8 @@ class Error {
 
   // "prefix: cause" — how a layer adds context to a lower error; kind and facts stay.
   static Error wrap(std::string_view prefix, const Error& cause) {
+    // A halt's message is the program's own output: nothing is added to it.
+    if (cause.kind_ == ErrorKind::kHalted) return cause;
     std::string text(prefix);
     text += ": ";
     text += cause.message_;
@@ -49,6 +52,13 @@ class Error {
   const std::string& message() const { return message_; }
   ErrorKind kind() const { return kind_; }
   const ServiceFacts& service() const { return service_; }
+  // The exit status a halt asked for (kHalted only).
+  int exit_status() const { return exit_status_; }
+  static Error Halt(std::string message, int exit_status) {
+    Error halt(std::move(message), ErrorKind::kHalted);
+    halt.exit_status_ = exit_status;
+    return halt;
+  }
 
   // The same error as another kind (facts kept).
   Error As(ErrorKind kind) const {
@@ -78,6 +88,7 @@ class Error {
   ErrorKind kind_ = ErrorKind::kGeneric;
   ServiceFacts service_;
   bool ambiguous_write_ = false;
+  int exit_status_ = 0;
 };
 
 template <class T = void>

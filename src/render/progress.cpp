@@ -2,13 +2,21 @@
 
 #include <ostream>
 
+#include "util/display_width.h"
+
 namespace quillet::render {
 namespace {
 
 constexpr auto kShowAfter = std::chrono::milliseconds(500);
 constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
-// Narrower than any terminal: a line that wrapped could not be redrawn in place.
-constexpr std::size_t kMaxWidth = 79;
+// A line that wrapped could not be redrawn in place: it stays within the terminal's width,
+// short of the last column (where some terminals wrap at once), or within 79 columns when
+// the width is not known.
+constexpr std::size_t kUnknownWidth = 79;
+
+std::size_t MaxWidth(const Context& ctx) {
+  return ctx.terminal_columns > 1 ? ctx.terminal_columns - 1 : kUnknownWidth;
+}
 
 std::string Tenths(std::chrono::steady_clock::duration d) {
   const auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(d).count() / 100;
@@ -53,7 +61,7 @@ std::string Progress::Line() const {
   if (wait_ > wait_.zero())
     line += std::string(rate_limited_ ? ", rate limited: waiting " : ", server error: retrying in ") +
             Tenths(wait_);
-  if (line.size() > kMaxWidth) line.resize(kMaxWidth);
+  line.resize(util::CutAtDisplayWidth(line, MaxWidth(ctx_)));
   return line;
 }
 
@@ -66,9 +74,10 @@ void Progress::Draw() {
   std::string out = "\r";
   out += color_ ? "\x1b[2m" + line + "\x1b[0m" : line;
   // Blanks over what a longer line before left.
-  if (drawn_ > line.size()) out.append(drawn_ - line.size(), ' ');
+  const std::size_t width = util::DisplayWidth(line);
+  if (drawn_ > width) out.append(drawn_ - width, ' ');
   ctx_.Err() << out << std::flush;
-  drawn_ = line.size();
+  drawn_ = width;
   drawn_at_ = now;
 }
 

@@ -42,7 +42,7 @@ class Progress {
   std::chrono::milliseconds wait_{0};
   bool rate_limited_ = false;
   std::chrono::steady_clock::time_point start_, drawn_at_{};
-  std::size_t drawn_ = 0;  // length of the line on the screen; 0: none
+  std::size_t drawn_ = 0;  // columns of the line on the screen; 0: none
   bool done_ = false;
 };
 

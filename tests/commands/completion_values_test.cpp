@@ -112,6 +112,41 @@ TEST(CompletionValues, PagesAndDatabasesByTitle) {
   EXPECT_EQ(fake.Requests()[0].Json().at("filter").at("value"), "database");
 }
 
+// The service's text never reaches the shell raw: a title's controls are shown escaped, a
+// candidate that is not an ID (or a name holding a control) is left out, so that nothing can
+// pass for another candidate or for the directive line.
+TEST(CompletionValues, ServiceTextCannotInjectIntoTheReply) {
+  auto page = [](std::string id, std::string title) {
+    return json::object{
+        {"object", "page"},
+        {"id", std::move(id)},
+        {"properties",
+         json::object{{"Name", json::object{{"type", "title"},
+                                            {"title", json::array{json::object{
+                                                          {"plain_text", std::move(title)}}}}}}}}};
+  };
+  const json::object reply{
+      {"object", "list"},
+      {"has_more", false},
+      {"results", json::array{page(kPage, "Road\x1b]52;c;aGk=\x07map\u202e\xc2\x9b\tnext\nline"),
+                              page("abc\n:4\nevil", "Injected"),
+                              page("not-an-id", "Plain"),
+                              page("953f8bdd3f6040008de565ba24a56ee0", "Bare")}}};
+  FakeNotion fake;
+  fake.OnJson("POST", "/v1/search", reply);
+  auto r = RunCli(fake, Request({"page", "view", "Road"}));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string(kPage) + "\tRoad\\x1b]52;c;aGk=\\x07map\\u202e\\u009b next\n"
+                   "953f8bdd3f6040008de565ba24a56ee0\tBare\n:68\n");
+
+  fake.Clear();
+  fake.On("GET", std::string("/v1/databases/") + kDb, 200,
+          R"({"object":"database","properties":{"Name":{"type":"title"},)"
+          R"("Bad\n:0\nx":{"type":"text"},"Esc\u001b[2J":{"type":"text"}}})");
+  r = RunCli(fake, Request({"db", "query", kDb, "-F", ""}));
+  EXPECT_EQ(r.out, "Name\n:6\n");
+}
+
 TEST(CompletionValues, FailuresOfferNothingAndPrintNothing) {
   FakeNotion fake;
   fake.On("GET", std::string("/v1/databases/") + kDb, 500, R"({"object":"error"})");

@@ -108,7 +108,8 @@ TEST(Package, DebianPackage) {
     if (e.path().extension() == ".deb") deb = e.path();
   ASSERT_FALSE(deb.empty());
   auto depends = RunTool({dpkg_deb, "-f", deb.string(), "Depends"});
-  for (const char* lib : {"libc6", "libcurl4", "libstdc++6", "libgcc-s1"})
+  // libjq1 too, though the program loads it only for --jq.
+  for (const char* lib : {"libc6", "libcurl4", "libstdc++6", "libgcc-s1", "libjq1"})
     EXPECT_NE(depends.out.find(lib), std::string::npos) << depends.out;
   auto x = RunTool({dpkg_deb, "-x", deb.string(), dir.path() + "/root"});
   ASSERT_EQ(x.exit_status, 0) << x.err;

@@ -78,5 +78,37 @@ TEST(ClosedPipe, ExportToAClosedPipe) {
   }
 }
 
+// A filter's results go out as they come: a program that makes more than memory holds ends
+// quietly when the reader has what it wants, whatever the command.
+TEST(ClosedPipe, AnEndlessFilterEndsWithThePipe) {
+  FakeNotion fake(QUILLET_LOOPBACK_PORT);
+  const std::string db = "59833787-2cf9-4fdf-8782-e53db20768a5";
+  boost::json::value rows = FixtureJson("query_results.json");
+  rows.as_object()["has_more"] = false;
+  rows.as_object()["next_cursor"] = nullptr;
+  fake.OnFixture("GET", "/v1/users/me", "user_me.json").Repeatedly();
+  fake.OnFixture("GET", "/v1/databases/" + db, "database.json").Repeatedly();
+  fake.OnJson("POST", "/v1/databases/" + db + "/query", rows).Repeatedly();
+  TempDir home;
+  const std::vector<std::vector<std::string>> runs = {
+      {"user", "me", "--jq", "range(1e10)"},
+      {"db", "export", db, "--format", "ndjson", "--jq", "range(1e10)"},
+      {"db", "export", db, "--jq", "range(1e10)"},
+  };
+  for (const auto& args : runs) {
+    SCOPED_TRACE(args[1]);
+    SpawnOptions options;
+    options.env = ChildEnv(home.path());
+    options.stdout_lines = 3;
+    std::vector<std::string> argv = {QUILLET_LOOPBACK_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto r = Spawn(argv, options);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
 }  // namespace
 }  // namespace quillet::testing

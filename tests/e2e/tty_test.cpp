@@ -9,6 +9,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -373,6 +374,67 @@ TEST(Pager, LongOutputOnATerminalGoesThroughThePagerTheRuleChooses) {
   env["QUILLET_PAGER"] = fake;
   EXPECT_EQ(ThroughPipe({"help"}, env, QUILLET_BINARY).out, help);
   EXPECT_FALSE(std::filesystem::exists(dir.File("fake.in")));
+}
+
+// The pager command is shell text, as git runs it: quoted words reach the pager as words.
+TEST(Pager, TheCommandIsRunByTheShell) {
+  TempDir dir;
+  const std::string pager = dir.Write("args-pager",
+                                      "#!/bin/sh\nprintf '[%s]' \"$@\" > \"$(dirname \"$0\")/args\"\n"
+                                      "cat > /dev/null\necho PAGED\n",
+                                      0755);
+  std::map<std::string, std::string> env{{"HOME", dir.path()},
+                                         {"XDG_CONFIG_HOME", dir.path()},
+                                         {"TERM", "xterm"},
+                                         {"PATH", dir.path() + ":/usr/bin:/bin"}};
+  struct Case {
+    std::string pager;
+    const char* args;  // as the pager got them; null: no pager ran
+  };
+  const Case cases[] = {
+      {"args-pager \"-R\"", "[-R]"},
+      {pager + " '-x  y' -S", "[-x  y][-S]"},
+      {"args-pager -R | cat", "[-R]"},
+      {"no-such-pager -R", nullptr},  // output as usual
+  };
+  const std::string help = ThroughPipe({"help"}, env, QUILLET_BINARY).out;
+  for (const auto& c : cases) {
+    std::remove(dir.File("args").c_str());
+    env["PAGER"] = c.pager;
+    auto run = OnTerminal({"help"}, env, QUILLET_BINARY, 80, 20);
+    EXPECT_EQ(run.status, 0) << c.pager;
+    if (c.args == nullptr) {
+      EXPECT_EQ(run.out, help) << c.pager;
+    } else {
+      EXPECT_EQ(run.out, "PAGED\n") << c.pager;
+      EXPECT_EQ(ReadFile(dir.File("args")), c.args) << c.pager;
+    }
+  }
+}
+
+// A reader who quits the pager ends the command as a closed pipe does: quietly, and without
+// asking the service for pages nobody will read.
+TEST(Pager, QuittingThePagerStopsTheRequests) {
+  FakeNotion fake(QUILLET_LOOPBACK_PORT);
+  const boost::json::value result = FixtureJson("search_results.json").at("results").at(0);
+  std::atomic<int> pages = 0;  // counted on the fake's thread
+  fake.OnCall("POST", "/v1/search", [&pages, &result](const RecordedRequest&) {
+        const int page = ++pages;
+        boost::json::array results(20, result);
+        Reply reply;
+        reply.body = boost::json::serialize(boost::json::object{
+            {"object", "list"}, {"results", results}, {"has_more", page < 100},
+            {"next_cursor", "c" + std::to_string(page + 1)}});
+        return reply;
+      }).Repeatedly();
+  fake.SkipVerify();
+  TempDir dir;
+  auto env = LoopbackEnv(dir);
+  env["QUILLET_PAGER"] = "head -n 1";
+  auto run = OnTerminal({"search", "--all", "-f", "ndjson"}, env, QUILLET_LOOPBACK_BINARY, 80, 20);
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+  EXPECT_LT(pages.load(), 10);
 }
 
 // A command slower than half a second shows its progress line on the terminal: it appears,

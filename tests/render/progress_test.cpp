@@ -54,6 +54,37 @@ TEST(Progress, AppearsAfterHalfASecondUpdatesAtMostTenTimesASecondAndIsErased) {
   EXPECT_EQ(t.Take(), "") << "nothing after the end";
 }
 
+// The line never wraps: it is cut short of the terminal's last column (79 columns when the
+// width is not known), so that it can be redrawn in place.
+TEST(Progress, FitsTheTerminalsWidth) {
+  struct Case {
+    std::size_t columns;
+    std::string shown;
+  };
+  const std::string whole = "Exporting rows: 2 pages, 3 requests, 0.6s, rate limited: waiting 1.0s";
+  const Case cases[] = {
+      {40, whole.substr(0, 39)},
+      {200, whole},
+      {0, whole},
+  };
+  for (const auto& c : cases) {
+    Terminal t(true, {{"NO_COLOR", "1"}});
+    t.ctx.terminal_columns = c.columns;
+    Progress line(t.ctx, "Exporting rows", "pages");
+    line.Add(2);
+    line.SetRequests(3);
+    t.clock.Advance(milliseconds(600));
+    line.SetWaiting(milliseconds(1000), true);
+    EXPECT_EQ(t.Take(), "\r" + c.shown) << c.columns;
+  }
+  Terminal t(true, {{"NO_COLOR", "1"}});
+  t.ctx.terminal_columns = 20;
+  Progress line(t.ctx, "Lecture des blocs é", "");
+  EXPECT_EQ(line.Line(), "Lecture des blocs é");
+  t.ctx.terminal_columns = 19;
+  EXPECT_EQ(line.Line(), "Lecture des blocs ");
+}
+
 TEST(Progress, NothingOffATerminalAndNoColourWhereColourIsOff) {
   struct Case {
     bool terminal;

@@ -97,6 +97,7 @@ std::unique_ptr<cli::Command> NewAuthLoginCmd(RunFn<AuthLoginOptions> run) {
       "  quillet auth login --notion-version 2026-03-11\n"
       "  echo \"ntn_xxx\" | quillet auth login --with-token --profile personal";
   cmd->args = cli::ArgRule::Any();
+  cmd->never_paged = true;
   cmd->flags.Bool("with-token", 0, false, "Read token from standard input",
                   &AuthLoginOptions::with_token);
   cmd->flags.String("profile", 'p', "",

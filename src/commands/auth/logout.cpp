@@ -85,6 +85,7 @@ std::unique_ptr<cli::Command> NewAuthLogoutCmd(RunFn<AuthLogoutOptions> run) {
       "  quillet auth logout --yes\n"
       "  quillet auth logout work";
   cmd->args = cli::ArgRule::AtMost(1);
+  cmd->never_paged = true;
   cmd->flags.Bool("yes", 'y', false, "Remove every profile without asking", &AuthLogoutOptions::yes);
   SetRun<AuthLogoutOptions>(*cmd, std::move(run),
                             {.each = {}, .optional = &AuthLogoutOptions::profile});

@@ -147,6 +147,7 @@ std::unique_ptr<cli::Command> NewAuthSwitchCmd(RunFn<AuthSwitchOptions> run) {
       "  quillet auth switch work\n"
       "  quillet auth switch personal";
   cmd->args = cli::ArgRule::AtMost(1);
+  cmd->never_paged = true;
   SetRun<AuthSwitchOptions>(*cmd, std::move(run),
                             {.each = {}, .optional = &AuthSwitchOptions::profile});
   return cmd;

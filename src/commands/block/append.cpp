@@ -5,6 +5,7 @@
 #include "commands/block/verbs.h"
 #include "commands/progress_scope.h"
 #include "content/append_children.h"
+#include "content/write_blocks.h"
 #include "util/resolve_id.h"
 
 namespace quillet::commands {
@@ -47,8 +48,7 @@ std::unique_ptr<cli::Command> NewBlockAppendCmd(RunFn<BlockAppendOptions> run) {
   cmd->args = cli::ArgRule::AtLeast(1);
   cmd->flags
       .String("type", 't', "paragraph",
-              "Block type: paragraph, h1, h2, h3, todo, bullet, numbered, quote, code, callout, "
-              "divider",
+              "Block type: " + content::CommandLineBlockTypeList(),
               &BlockAppendOptions::type)
       .String("lang", 0, "plain text", "Language for code blocks (e.g. go, python, bash)",
               &BlockAppendOptions::lang)

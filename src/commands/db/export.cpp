@@ -82,6 +82,10 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
 
   auto emit = [&](std::string_view chunk) -> Result<void> {
     if (file) return file->Write(chunk);
+    // A filter's raw strings carry the service's text: made safe for a terminal, as every
+    // other --jq output is (our own JSON text has its controls escaped already).
+    if (s.Filtering() && s.ctx().stdout_is_terminal)
+      return WriteToStdout(s.ctx().Out(), util::SafeText(chunk, util::LineBreaks::kKeep));
     return WriteToStdout(s.ctx().Out(), chunk);
   };
   // A file of the table forms is written while the pages come (its temporary file appears
@@ -100,15 +104,25 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
       std::string filtered;
       Result<void> ran;
       std::string_view text = batch.text.text();
+      // A filter's results are written as they come: a program may make far more than a page.
+      auto drain = [&](std::string& chunk) -> Result<void> {
+        auto written = emit(chunk);
+        chunk.clear();
+        if (!written) return Wrap("write output", written.error());
+        return {};
+      };
       if (s.Filtering()) {
         for (std::size_t at = 0; at < text.size() && ran;) {
           const std::size_t end = text.find('\n', at);
-          ran = s.FilterInto(text.substr(at, end - at), filtered);
+          ran = s.FilterInto(text.substr(at, end - at), filtered, drain);
           at = end + 1;
         }
         text = filtered;
       }
-      if (auto written = emit(text); !written) return Wrap("write output", written.error());
+      // After a failed write (the drain's) there is nothing left to write.
+      if (!text.empty()) {
+        if (auto written = emit(text); !written) return Wrap("write output", written.error());
+      }
       return ran;
     };
   }
@@ -201,8 +215,13 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
         return {};
       });
       std::string filtered;
-      auto ran = s.FilterInto(whole, filtered);
-      if (sent) sent = emit(filtered);
+      auto ran = s.FilterInto(whole, filtered, [&](std::string& chunk) -> Result<void> {
+        auto written = emit(chunk);
+        chunk.clear();
+        if (!written) return Wrap("write output", written.error());
+        return {};
+      });
+      if (sent && !filtered.empty()) sent = emit(filtered);
       if (sent && !ran) return ran;  // a file is not kept with a failed filter's output
     } else if (s.ctx().stdout_is_terminal) {
       // Shown, not saved: the service's text made safe for the terminal, as everywhere else.

@@ -297,6 +297,7 @@ std::unique_ptr<cli::Command> NewPageEditCmd(RunFn<PageEditOptions> run) {
       "  quillet page edit abc123 --editor nano\n"
       "  quillet page edit https://www.notion.so/My-Page-abc123";
   cmd->args = cli::ArgRule::Exactly(1);
+  cmd->never_paged = true;
   cmd->flags
       .String("editor", 0, "", "Editor to use (default: $VISUAL, $EDITOR, or vi)",
               &PageEditOptions::editor)

@@ -2,6 +2,7 @@
 // filter jq refuses stops the run before any request.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <boost/json.hpp>
 #include <string>
 #include <vector>
@@ -101,6 +102,94 @@ TEST(Jq, ErrorsCarryJqsMessage) {
     const json::value err = json::parse(r.err).at("error");
     EXPECT_EQ(err.at("code"), c.code);
     EXPECT_EQ(std::string(err.at("message").as_string()).rfind(c.message, 0), 0u) << r.err;
+  }
+}
+
+// halt and halt_error end the run as jq's own do: the message as jq writes it on standard
+// error (not an error object), the exit status the program chose; error(null) is an error.
+TEST(Jq, HaltEndsTheRunWithItsMessageAndStatus) {
+  struct Case {
+    std::string program;
+    std::string out;
+    std::string err;
+    int status;
+  };
+  const Case cases[] = {
+      {".name | halt_error", "", "Workspace Helper", 5},
+      {"{type} | halt_error(5)", "", "{\"type\":\"bot\"}\n", 5},
+      {".name, (\"done\\n\" | halt_error(2))", "Workspace Helper\n", "done\n", 2},
+      {".type, halt", "bot\n", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    FakeNotion fake;
+    fake.OnFixture("GET", "/v1/users/me", "user_me.json");
+    auto r = RunCli(fake, {"user", "me", "--jq", c.program});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+  FakeNotion fake;
+  fake.OnFixture("GET", "/v1/users/me", "user_me.json");
+  auto r = RunCli(fake, {"user", "me", "--jq", "error(null)"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(json::parse(r.err).at("error").at("message"), "jq: error (not a string): null");
+}
+
+// The streamed export stops at a halt: the rows before it are written, no later page is
+// asked for, and the halt's status is the run's.
+TEST(Jq, HaltStopsAStreamedExport) {
+  FakeNotion fake;
+  fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, TasksDatabase());
+  // Pages of 2 rows without end: the export goes on until the halt stops it (the fetching
+  // runs a few pages ahead of the writing).
+  std::atomic<int> pages = 0;  // counted on the fake's thread
+  fake.OnCall("POST", QueryPath(kTasksId), [&pages](const RecordedRequest&) {
+        ++pages;
+        Reply reply;
+        reply.body = json::serialize(QueryPage(NumberedRows(2 * pages - 1, 2), true,
+                                               "c" + std::to_string(pages + 1)));
+        return reply;
+      }).Repeatedly();
+  auto r = RunCli(fake, {"db", "export", kTasksId, "--format", "ndjson", "--jq",
+                         "if .id == \"row-4\" then \"stop at \\(.id)\\n\" | halt_error(4) else .id end"});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.out, "row-1\nrow-2\nrow-3\n");
+  EXPECT_EQ(r.err, "stop at row-4\n");
+  EXPECT_LT(pages, 20);
+}
+
+// jq's debug messages go to standard error as jq writes them.
+TEST(Jq, DebugMessagesGoToStandardError) {
+  FakeNotion fake;
+  fake.OnFixture("GET", "/v1/users/me", "user_me.json");
+  auto r = RunCli(fake, {"user", "me", "--jq", ".name | debug | length"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "16\n");
+  EXPECT_EQ(r.err, "[\"DEBUG:\",\"Workspace Helper\"]\n");
+}
+
+// On a terminal the export's filtered text is shown with its controls escaped, as every other
+// --jq output is; a pipe or a file gets the bytes the program made.
+TEST(Jq, ExportOnATerminalShowsControlsEscaped) {
+  for (const bool ndjson : {false, true}) {
+    SCOPED_TRACE(ndjson);
+    FakeNotion fake;
+    fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, TasksDatabase()).Repeatedly();
+    json::array rows = NumberedRows(1, 1);
+    rows[0].at("properties").at("Task").as_object()["title"] = json::array{
+        json::object{{"type", "text"}, {"plain_text", "a\x1b]0;owned\x07\xc2\x9b\u202e b"}}};
+    fake.OnJson("POST", QueryPath(kTasksId), QueryPage(rows, false)).Repeatedly();
+    std::vector<std::string> args = {"db", "export", kTasksId, "--jq",
+                                     ndjson ? ".Task" : ".[0].Task"};
+    if (ndjson) args.insert(args.end(), {"--format", "ndjson"});
+    CliOptions terminal;
+    terminal.stdout_is_terminal = true;
+    auto shown = RunCli(fake, args, terminal);
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, "a\\x1b]0;owned\\x07\\u009b\\u202e b\n");
+    auto piped = RunCli(fake, args);
+    EXPECT_EQ(piped.out, "a\x1b]0;owned\x07\xc2\x9b\u202e b\n");
   }
 }
 
