@@ -338,7 +338,7 @@ Result<void> Client::UploadFileContent(
   Error failed = Masked([&] {
     if (auto service = ServiceErrorOf(reply->status, body)) return Error::wrap("upload failed", *service);
     return Error("upload failed (" + std::to_string(reply->status) + "): " + BodyExcerpt(body),
-                 ErrorKind::kService, ServiceFacts{reply->status, {}, {}});
+                 ErrorKind::kService, StatusFacts(reply->status));
   }());
   if (GatewayMayHaveApplied(reply->status)) failed = failed.AsAmbiguousWrite();
   return std::unexpected(std::move(failed));
