@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "client/client.h"
-#include "client/cursor_fields.h"
+#include "export/reply_skim.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A copy of exactly `size` bytes, so that AddressSanitizer sees any read past the end.
   const std::string text(reinterpret_cast<const char*>(data), size);
-  auto skimmed = quillet::client::SkimCursorFields(text);
+  auto skimmed = quillet::exporting::SkimCursorFields(text);
   auto decoded = quillet::client::DecodeObject(text);
   if (!skimmed || !decoded) return 0;
   auto fields = quillet::client::CursorFieldsOf(*decoded);

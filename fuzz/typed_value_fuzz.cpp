@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "client/client.h"
-#include "commands/db/export_format.h"
-#include "properties/typed_value.h"
+#include "export/export_text.h"
+#include "export/typed_value.h"
 
 namespace {
 
@@ -61,14 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!SameNumbers(value, element)) return 0;
 
   std::string from_boost, from_simdjson;
-  const bool boost_ok = quillet::properties::AppendTypedValue(from_boost, value);
-  const bool simdjson_ok = quillet::properties::AppendTypedValue(from_simdjson, element);
+  const bool boost_ok = quillet::exporting::AppendTypedValue(from_boost, value);
+  const bool simdjson_ok = quillet::exporting::AppendTypedValue(from_simdjson, element);
   if (boost_ok != simdjson_ok || from_boost != from_simdjson) std::abort();
 
   const std::vector<std::string> columns = {"Name", "n", "id", "a"};
-  using quillet::commands::ExportFormat;
-  quillet::commands::ExportText boost_row(ExportFormat::kNdjson, columns);
-  quillet::commands::ExportText simdjson_row(ExportFormat::kNdjson, columns);
+  using quillet::exporting::ExportFormat;
+  quillet::exporting::ExportText boost_row(ExportFormat::kNdjson, columns);
+  quillet::exporting::ExportText simdjson_row(ExportFormat::kNdjson, columns);
   const bool boost_added = boost_row.AddTyped(value).has_value();
   const bool simdjson_added = simdjson_row.AddTyped(element).has_value();
   if (boost_added != simdjson_added || boost_row.text() != simdjson_row.text()) std::abort();

@@ -9,7 +9,7 @@ bench/<group>/jobs.py, which defines jobs(data_dir) -> list of job dicts:
             from one curl process over one connection (curl -K plan); or
   curl_args a plain curl argument list (start-up)
   routes    list of (method, target, file) the fake must answer
-  budget    allowed ratio of medians; mem_mb: optional peak-memory budget
+  budget    allowed ratio of medians (None: memory and requests only); mem_mb: optional peak-memory budget
   runs      optional number of timed runs; expect_requests: optional request count;
             max_conns: connections allowed (default 1)
   limit     optional dict(rate, burst, retry_after): the fake refuses with 429 beyond a token
@@ -184,12 +184,12 @@ def main():
             print(f"{name:<28} {q:>10.0f} {c:>8.0f} {ratio:>6.2f} {budget:>6} {'-':>8} {reqs:>5} {'-':>5}  "
                   f"{'ok' if job['limited_ok'] else 'OVER'}; {note}")
             continue
-        ok = ratio <= job["budget"] and (conns <= job.get("max_conns", 1)) and ("mem_mb" not in job or mem <= job["mem_mb"])
+        ok = (job["budget"] is None or ratio <= job["budget"]) and (conns <= job.get("max_conns", 1)) and ("mem_mb" not in job or mem <= job["mem_mb"])
         if "expect_requests" in job and reqs != job["expect_requests"]:
             ok = False
             note = f"expected {job['expect_requests']} requests; " + note
         failed |= not ok
-        budget = f"{job['budget']}" + (f"/{job['mem_mb']}MB" if "mem_mb" in job else "")
+        budget = ("-" if job["budget"] is None else f"{job['budget']}") + (f"/{job['mem_mb']}MB" if "mem_mb" in job else "")
         print(f"{name:<28} {q:>10.2f} {c:>8.2f} {ratio:>6.2f} {budget:>6} {mem:>8.1f} {reqs:>5} {conns:>5}  {'ok' if ok else 'OVER'}; {note}")
     print(f"fake service: {stats['handling_us'] / max(stats['requests'], 1):.0f} µs of its own work per request "
           f"(latency added: {latency} ms)")

@@ -32,7 +32,6 @@ Client::Client(const Context& ctx, std::string token)
       handle_(std::make_unique<Handle>()) {
   handle_->max_reply_bytes = ctx.max_reply_bytes;
 }
-void Client::SetRepliesHandedOff(bool handed_off) { handle_->replies_handed_off = handed_off; }
 
 Client::~Client() = default;
 Client::Client(Client&&) noexcept = default;
@@ -281,6 +280,15 @@ Result<std::string> Client::Do(std::string_view method, std::string_view path,
   auto reply = Exchange(method, path, body, false, {});
   if (!reply) return std::unexpected(reply.error());
   return std::move(reply->body);
+}
+
+Result<void> Client::DoInto(std::string_view method, std::string_view path,
+                            const boost::json::value* body, ReplyBuffer& into) {
+  handle_->into = &into;
+  auto reply = Exchange(method, path, body, false, {});
+  handle_->into = nullptr;
+  if (!reply) return std::unexpected(reply.error());
+  return {};
 }
 
 Result<boost::json::value> Client::DoJson(std::string_view method, std::string_view path,

@@ -97,9 +97,18 @@ class Client {
       std::string_view file_bytes,
       const std::vector<std::pair<std::string, std::string>>& fields = {});
 
-  // Replies kept as text are decoded on another thread: they are written past this
-  // processor's cache (util::AppendStreaming), which keeps the receiving quick.
-  void SetRepliesHandedOff(bool handed_off);
+  // Where DoInto puts a reply: its bytes as they arrive, appended by `append` when given (a
+  // caller may copy them its own way), else by std::string::append. A reply that announces
+  // its length gets room for it and kReplyReadAhead bytes more at once.
+  struct ReplyBuffer {
+    std::string text;
+    void (*append)(std::string& text, std::string_view piece) = nullptr;
+  };
+  static constexpr std::size_t kReplyReadAhead = 64;
+  // Do, with the reply's text left in `into` (cleared first; never copied out): a caller
+  // that decodes it later, elsewhere, chooses its room and how it is written.
+  Result<void> DoInto(std::string_view method, std::string_view path,
+                      const boost::json::value* body, ReplyBuffer& into);
 
   const Context& context() const { return *ctx_; }
 

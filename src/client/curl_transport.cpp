@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "client/status_text.h"
-#include "util/streaming_copy.h"
 
 namespace quillet::client {
 
@@ -72,8 +71,8 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
       size_t keep = n;
       if (sink->error_status)
         keep = std::min(n, kMaxErrorBody - std::min(kMaxErrorBody, sink->buffer->size()));
-      if (sink->handed_off)
-        util::AppendStreaming(*sink->buffer, std::string_view(data, keep));
+      if (sink->append != nullptr)
+        sink->append(*sink->buffer, std::string_view(data, keep));
       else
         sink->buffer->append(data, keep);
     } else if (!sink->parse_error) {

@@ -31,12 +31,12 @@ struct BodySink {
   // Why the transfer was stopped from here; empty when it was not.
   std::string failure;
   bool error_status = false;  // the reply's status is 400 or above
-  bool handed_off = false;  // the kept text is decoded on another thread
+  void (*append)(std::string&, std::string_view) = nullptr;  // null: std::string::append
   TraceCapture* trace = nullptr;  // --debug: keeps the head of the body
 };
 
 // Bytes past a body a decoder may read (simdjson's padding), so it reads the body in place.
-constexpr size_t kReadAhead = 64;
+constexpr size_t kReadAhead = Client::kReplyReadAhead;
 
 // What the header callback fills in: the Retry-After value, and room for the body announced
 // by Content-Length (so a large reply is not grown by repeated doubling and copying).
@@ -75,7 +75,7 @@ struct Client::Handle {
   char error_buffer[CURL_ERROR_SIZE] = {};
   std::string buffer;
   size_t max_reply_bytes = 0;
-  bool replies_handed_off = false;
+  Client::ReplyBuffer* into = nullptr;  // DoInto: where this exchange's reply goes
   TraceCapture* trace = nullptr;  // set for the exchanges of a --debug run
   // The connection cache of the client's handles: the first handle's own, used by the ones
   // the multi transport adds, so their requests reuse its connection.
@@ -188,16 +188,17 @@ struct Client::Handle {
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     // Kept replies land in this buffer: a reply sized by its Content-Length is handed over
     // whole, any other is copied out at its exact size and the buffer kept for the next.
-    buffer.clear();
+    std::string* kept = into != nullptr ? &into->text : &buffer;
+    kept->clear();
     body_sink = BodySink{};
     body_sink.curl = curl;
-    body_sink.buffer = &buffer;
+    body_sink.buffer = kept;
     body_sink.parser = parser;
     body_sink.max_bytes = max_reply_bytes;
-    body_sink.handed_off = replies_handed_off;
+    body_sink.append = into != nullptr ? into->append : nullptr;
     body_sink.trace = trace;
     if (parser != nullptr) parser->reset(storage);
-    sink = HeaderSink{&reply, &buffer, trace};
+    sink = HeaderSink{&reply, kept, trace};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body_sink);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, ReadHeader);
@@ -256,7 +257,9 @@ struct Client::Handle {
     if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status) != CURLE_OK || reply.status <= 0)
       return Fail(ErrorKind::kNetwork, std::string(method) + " \"" + url + "\": cannot read the reply's status");
     reply.body_bytes = body_sink.bytes;
-    if (body_sink.mode == BodySink::Mode::kKeep || parser == nullptr) {
+    if (into != nullptr) {
+      if (reply.status >= 400) reply.body = into->text;  // for the error and the retry
+    } else if (body_sink.mode == BodySink::Mode::kKeep || parser == nullptr) {
       // Handed over, not copied, when it was sized by Content-Length (or nearly fits).
       if (buffer.capacity() - buffer.size() <= kReadAhead + buffer.size() / 8)
         reply.body = std::move(buffer);

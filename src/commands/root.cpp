@@ -5,9 +5,6 @@
 #include <exception>
 #include <iostream>
 #include <optional>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "commands/error_report.h"
 #include "commands/session.h"
@@ -133,15 +130,6 @@ int RunAndReport(const std::vector<std::string>& args, const Context& ctx) {
 }
 
 int Execute(int argc, char** argv) {
-#if defined(__GLIBC__)
-  // Pages of results and replies of a few hundred kilobytes come and go all run long, on
-  // several threads. By default glibc maps each such block anew and gives freed memory back
-  // at once, which costs page faults and flushes of every core's address cache for each
-  // page. A run is short: freed memory stays for the next page, and only blocks of 32 MiB
-  // and more get mappings of their own.
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
-#endif
   // A closed stdout pipe must end the run quietly, not kill it with a signal mid-write.
   std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(false);

@@ -69,24 +69,24 @@ void Field(const Context& ctx, std::string_view key, std::string_view value) {
 void Table(const Context& ctx, const std::vector<std::string>& raw_headers,
            const std::vector<std::vector<std::string>>& raw_rows,
            std::optional<std::size_t> title_column) {
+  Table(ctx, raw_headers, std::vector<std::vector<std::string>>(raw_rows), title_column);
+}
+
+void Table(const Context& ctx, const std::vector<std::string>& raw_headers,
+           std::vector<std::vector<std::string>>&& rows, std::optional<std::size_t> title_column) {
   // Cells are made safe before they are measured and cut, so no cut can fall inside an
   // escape sequence; line breaks stay for the layout to show.
   std::vector<std::string> headers;
   for (const auto& h : raw_headers) headers.push_back(util::SafeText(h));
-  std::vector<std::vector<std::string>> rows;
-  rows.reserve(raw_rows.size());
-  for (const auto& raw : raw_rows) {
-    auto& row = rows.emplace_back();
-    row.reserve(raw.size());
-    for (const auto& cell : raw) row.push_back(util::SafeText(cell, util::LineBreaks::kKeep));
-  }
+  for (auto& row : rows)
+    for (auto& cell : row) cell = util::SafeText(cell, util::LineBreaks::kKeep);
   TableStyle style;
   style.color = ctx.color;
   style.terminal = ctx.stdout_is_terminal;
   style.terminal_width = ctx.terminal_columns;
   style.wide = ctx.wide;
   style.title_column = title_column;
-  Write(ctx, FormatTable(headers, rows, style));
+  FormatTableTo(headers, std::move(rows), style, [&](std::string_view text) { Write(ctx, text); });
 }
 
 std::string extractPlainText(const boost::json::value& rich_text) {

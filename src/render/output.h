@@ -19,6 +19,11 @@ void Field(const Context& ctx, std::string_view key, std::string_view value);
 void Table(const Context& ctx, const std::vector<std::string>& headers,
            const std::vector<std::vector<std::string>>& rows,
            std::optional<std::size_t> title_column = std::nullopt);
+// The same, taking the cells over: each is made safe in place, so a large table is not held
+// twice.
+void Table(const Context& ctx, const std::vector<std::string>& headers,
+           std::vector<std::vector<std::string>>&& rows,
+           std::optional<std::size_t> title_column = std::nullopt);
 
 // Title of a page or database as plain text; "(untitled)" when empty.
 std::string ExtractTitle(const boost::json::object& obj);

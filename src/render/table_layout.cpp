@@ -83,20 +83,31 @@ std::vector<std::size_t> FitColumns(std::vector<std::size_t> wanted, std::size_t
 
 std::string FormatTable(const std::vector<std::string>& headers,
                         const std::vector<std::vector<std::string>>& rows, const TableStyle& style) {
-  if (rows.empty()) return "No results.\n";
+  return FormatTable(headers, std::vector<std::vector<std::string>>(rows), style);
+}
+
+std::string FormatTable(const std::vector<std::string>& headers,
+                        std::vector<std::vector<std::string>>&& cells, const TableStyle& style) {
+  std::string out;
+  FormatTableTo(headers, std::move(cells), style, [&](std::string_view text) { out += text; });
+  return out;
+}
+
+void FormatTableTo(const std::vector<std::string>& headers,
+                   std::vector<std::vector<std::string>>&& cells, const TableStyle& style,
+                   const std::function<void(std::string_view)>& put) {
+  if (cells.empty()) return put("No results.\n");
   const bool terminal = style.terminal;
   const Measure measure{terminal || style.wide};
   const std::size_t columns = headers.size();
 
-  std::vector<std::vector<std::string>> cells(rows.size());
   std::vector<std::size_t> widths(columns);
   for (std::size_t i = 0; i < columns; ++i) widths[i] = measure.Width(headers[i]);
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    const std::size_t n = std::min(columns, rows[r].size());
-    cells[r].reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      cells[r].push_back(OneLine(rows[r][i]));
-      widths[i] = std::max(widths[i], measure.Width(cells[r].back()));
+  for (auto& row : cells) {
+    if (row.size() > columns) row.resize(columns);
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (row[i].find_first_of("\r\n") != std::string::npos) row[i] = OneLine(row[i]);
+      widths[i] = std::max(widths[i], measure.Width(row[i]));
     }
   }
   if (!style.wide) {
@@ -118,14 +129,21 @@ std::string FormatTable(const std::vector<std::string>& headers,
     out += "  ";
   }
   out += '\n';
-  for (const auto& row : cells) {
+  // Handed on in pieces, each row freed once laid out: a large table is never held twice.
+  constexpr std::size_t kPiece = 64 * 1024;
+  for (auto& row : cells) {
     for (std::size_t i = 0; i < row.size(); ++i) {
       out += measure.Fit(row[i], widths[i]);
       out += "  ";
     }
     out += '\n';
+    std::vector<std::string>().swap(row);
+    if (out.size() >= kPiece) {
+      put(out);
+      out.clear();
+    }
   }
-  return out;
+  put(out);
 }
 
 }  // namespace quillet::render

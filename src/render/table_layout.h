@@ -8,8 +8,10 @@
 // `wide` shows every cell whole in either (padded by display width).
 // In both, a line break inside a cell shows as "⏎", so that a row is always one line.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillet::render {
@@ -25,6 +27,13 @@ struct TableStyle {
 // Header line, rule line and one line per row; "No results.\n" without rows.
 std::string FormatTable(const std::vector<std::string>& headers,
                         const std::vector<std::vector<std::string>>& rows, const TableStyle& style);
+// The same, taking the cells over (laid out in place).
+std::string FormatTable(const std::vector<std::string>& headers,
+                        std::vector<std::vector<std::string>>&& rows, const TableStyle& style);
+// The same text handed to `put` in pieces as the rows are laid out, each row freed after.
+void FormatTableTo(const std::vector<std::string>& headers,
+                   std::vector<std::vector<std::string>>&& rows, const TableStyle& style,
+                   const std::function<void(std::string_view)>& put);
 
 // The widths the columns get on a terminal of `terminal_width` columns, given the widths
 // they want (each column is followed by two spaces).

@@ -2,7 +2,7 @@
 #include <system_error>
 
 #include "client/client.h"
-#include "commands/auth/me_fields.h"
+#include "commands/shared/me_fields.h"
 #include "commands/auth/read_line.h"
 #include "commands/auth/verbs.h"
 #include "commands/notion_version.h"

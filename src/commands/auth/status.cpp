@@ -1,5 +1,5 @@
 #include "client/client.h"
-#include "commands/auth/me_fields.h"
+#include "commands/shared/me_fields.h"
 #include "commands/auth/verbs.h"
 #include "commands/root.h"
 #include "config/config.h"

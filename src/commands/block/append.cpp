@@ -1,7 +1,7 @@
 #include <optional>
 #include <string>
 
-#include "commands/block/shared.h"
+#include "commands/shared/block_content.h"
 #include "commands/block/verbs.h"
 #include "commands/progress_scope.h"
 #include "content/append_children.h"

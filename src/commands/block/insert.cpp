@@ -1,6 +1,6 @@
 #include <string>
 
-#include "commands/block/shared.h"
+#include "commands/shared/block_content.h"
 #include "commands/block/verbs.h"
 #include "content/append_children.h"
 #include "util/resolve_id.h"

@@ -1,8 +1,8 @@
 #include <boost/json.hpp>
 
 #include "client/client.h"
-#include "commands/db/rows.h"
-#include "commands/db/schema.h"
+#include "export/rows.h"
+#include "commands/db/shared/schema.h"
 #include "commands/db/verbs.h"
 #include "commands/property_args.h"
 #include "commands/value_lookups.h"
@@ -14,6 +14,8 @@
 #include "util/text.h"
 
 namespace quillet::commands {
+
+using exporting::PropertiesOf;
 namespace {
 
 namespace json = boost::json;

@@ -1,10 +1,10 @@
 #include <boost/json.hpp>
 
 #include "commands/db/row_file.h"
+#include "commands/db/shared/schema.h"
 #include "commands/progress_scope.h"
 #include "commands/value_lookups.h"
-#include "commands/db/rows.h"
-#include "commands/db/schema.h"
+#include "export/rows.h"
 #include "commands/db/verbs.h"
 #include "properties/value.h"
 #include "render/json.h"
@@ -15,6 +15,8 @@
 #include "util/text.h"
 
 namespace quillet::commands {
+
+using exporting::PropertiesOf;
 namespace {
 
 namespace json = boost::json;

@@ -1,7 +1,7 @@
 #include <boost/json.hpp>
 
 #include "client/client.h"
-#include "commands/db/schema.h"
+#include "commands/db/shared/schema.h"
 #include "commands/db/verbs.h"
 #include "render/json.h"
 #include "render/output.h"

@@ -1,18 +1,16 @@
 #include <boost/json.hpp>
 #include <cerrno>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
 
 #include "client/client.h"
-#include "client/paginate.h"
 #include "commands/db/export_file.h"
-#include "commands/db/export_format.h"
-#include "commands/db/export_lanes.h"
-#include "commands/db/query_page.h"
-#include "commands/db/query_windows.h"
+#include "export/export_run.h"
+#include "export/export_sink.h"
+#include "export/export_text.h"
+#include "export/rows.h"
 #include "commands/db/verbs.h"
 #include "commands/progress_scope.h"
 #include "util/atomic_file.h"
@@ -28,13 +26,17 @@ namespace json = boost::json;
 
 // A closed pipe on stdout (`| head`) means the reader has all it wants: the export ends
 // quietly, which the error's kind says.
-Result<void> WriteToStdout(std::ostream& out, std::string_view chunk) {
+// The reason is the write's own, or the one the real stdout kept from an earlier failed write.
+Result<void> WriteToStdout(const Context& ctx, std::string_view chunk) {
+  std::ostream& out = ctx.Out();
   errno = 0;
   out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
   out.flush();
   if (out) return {};
-  if (errno == EPIPE) return Fail(ErrorKind::kPipeClosed, "standard output is closed");
-  return Fail(ErrorKind::kOutput, errno != 0 ? util::ErrnoText(errno) : "output stream failed");
+  int err = errno;
+  if (err == 0 && ctx.out_error) err = ctx.out_error();
+  if (err == EPIPE) return Fail(ErrorKind::kPipeClosed, "standard output is closed");
+  return Fail(ErrorKind::kOutput, err != 0 ? util::ErrnoText(err) : "output stream failed");
 }
 
 // The closing line, as one string: standard error is unbuffered and takes each piece alone.
@@ -45,19 +47,111 @@ std::string ExportedLine(std::size_t rows, std::string_view path) {
   return line;
 }
 
+// The output file, written while the pages come; kept by the rename at the end.
+class FileTarget : public exporting::ExportTarget {
+ public:
+  explicit FileTarget(util::AtomicFile& file) : file_(file) {}
+  bool Streams() const override { return true; }
+  Result<void> Write(std::string_view chunk) override { return file_.Write(chunk); }
+  Result<void> Close() override {
+    if (auto committed = file_.Commit(); !committed) return Wrap("write output", committed.error());
+    return {};
+  }
+
+ private:
+  util::AtomicFile& file_;
+};
+
+// Standard output, in pieces.
+class StdoutTarget : public exporting::ExportTarget {
+ public:
+  explicit StdoutTarget(const Context& ctx) : ctx_(ctx) {}
+  bool Streams() const override { return false; }
+  Result<void> Write(std::string_view chunk) override { return WriteToStdout(ctx_, chunk); }
+  Result<void> Close() override { return {}; }
+
+ private:
+  const Context& ctx_;
+};
+
+// Standard output on a terminal, in pieces: a --jq program's strings carry the service's text,
+// made safe as every other --jq output is (our own JSON text has its controls escaped).
+class SafeStdoutTarget : public StdoutTarget {
+ public:
+  using StdoutTarget::StdoutTarget;
+  Result<void> Write(std::string_view chunk) override {
+    return StdoutTarget::Write(util::SafeText(chunk, util::LineBreaks::kKeep));
+  }
+};
+
+// Writes what a filter made so far, then empties it: a program may make far more than a page.
+Result<void> DrainTo(exporting::ExportTarget& target, std::string& chunk) {
+  auto written = target.Write(chunk);
+  chunk.clear();
+  if (!written) return Wrap("write output", written.error());
+  return {};
+}
+
+// Text made whole, then handed on: shown on a terminal (made safe), or through --jq.
+class WholeTarget : public exporting::ExportTarget {
+ public:
+  bool Streams() const override { return false; }
+  Result<void> Write(std::string_view chunk) override {
+    whole_.append(chunk);
+    return {};
+  }
+
+ protected:
+  std::string whole_;
+};
+
+// Shown, not saved: the service's text made safe for the terminal, as everywhere else.
+class TerminalTarget : public WholeTarget {
+ public:
+  explicit TerminalTarget(const Context& ctx) : ctx_(ctx) {}
+  Result<void> Close() override {
+    auto sent = WriteToStdout(ctx_, util::SafeText(whole_, util::LineBreaks::kKeep));
+    if (!sent) return Wrap("write output", sent.error());
+    return {};
+  }
+
+ private:
+  const Context& ctx_;
+};
+
+// The JSON form through --jq, then to `next`; a file is not kept with a failed filter's output.
+class FilteredTarget : public WholeTarget {
+ public:
+  FilteredTarget(const Session& s, exporting::ExportTarget& next) : s_(s), next_(next) {}
+  Result<void> Close() override {
+    std::string filtered;
+    auto ran = s_.FilterInto(whole_, filtered,
+                             [this](std::string& chunk) { return DrainTo(next_, chunk); });
+    if (!filtered.empty()) {
+      if (auto sent = next_.Write(filtered); !sent) return Wrap("write output", sent.error());
+    }
+    if (!ran) return ran;
+    return next_.Close();
+  }
+
+ private:
+  const Session& s_;
+  exporting::ExportTarget& next_;
+};
+
 }  // namespace
 
 Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
+  using exporting::ExportFormat;
   auto session_client = s.Client();
   if (!session_client) return std::unexpected(session_client.error());
   client::Client* client = *session_client;
   auto db_id_arg = util::ResolveIDArg(opts.database);
   if (!db_id_arg) return std::unexpected(db_id_arg.error());
   const std::string db_id = std::move(*db_id_arg);
-  ExportFormat format = ParseExportFormat(opts.format);
+  ExportFormat format = exporting::ParseExportFormat(opts.format);
   // --jq reads JSON: the JSON form whole, or each line of the NDJSON one.
   if (s.Filtering() && format != ExportFormat::kNdjson) format = ExportFormat::kJson;
-  const bool streamed = format == ExportFormat::kNdjson;
   const std::string output = opts.output;
   // An output file that cannot be made fails the run before the first page is fetched.
   if (!output.empty()) {
@@ -77,167 +171,60 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
 
   auto db = client->GetDatabase(db_id);
   if (!db) return Wrap("get database", db.error());
-  const std::vector<std::string> columns = SchemaColumns(PropertiesOf(*db));
-  const auto layout = std::make_shared<const ExportLayout>(format, columns, opts.safe_csv);
+  const std::vector<std::string> columns = exporting::SchemaColumns(exporting::PropertiesOf(*db));
 
-  auto emit = [&](std::string_view chunk) -> Result<void> {
-    if (file) return file->Write(chunk);
-    // A filter's raw strings carry the service's text: made safe for a terminal, as every
-    // other --jq output is (our own JSON text has its controls escaped already).
-    if (s.Filtering() && s.ctx().stdout_is_terminal)
-      return WriteToStdout(s.ctx().Out(), util::SafeText(chunk, util::LineBreaks::kKeep));
-    return WriteToStdout(s.ctx().Out(), chunk);
-  };
-  // A file of the table forms is written while the pages come (its temporary file appears
-  // whole or not at all), so memory stays that of a few pages; standard output gets nothing
-  // before the last page, so that a failure leaves only the error.
-  std::optional<ExportWriter> file_writer;
-  if (file && !streamed && !s.Filtering()) {
-    file_writer.emplace(format, columns, [&](std::string_view chunk) { return file->Write(chunk); },
-                        opts.safe_csv);
+  // Where the bytes go, and the sink of the form.
+  std::optional<FileTarget> to_file;
+  std::optional<StdoutTarget> to_stdout;
+  std::optional<SafeStdoutTarget> to_terminal;
+  exporting::ExportTarget* target = nullptr;
+  const bool on_terminal = !file && s.ctx().stdout_is_terminal;
+  if (file) target = &to_file.emplace(*file);
+  else if (on_terminal && s.Filtering() && format == ExportFormat::kNdjson)
+    target = &to_terminal.emplace(s.ctx());
+  else target = &to_stdout.emplace(s.ctx());
+  std::optional<FilteredTarget> filtered;
+  std::optional<TerminalTarget> shown;
+  if (format != ExportFormat::kNdjson) {
+    if (on_terminal) target = &shown.emplace(s.ctx());
+    if (s.Filtering()) target = &filtered.emplace(s, *target);
   }
-  std::size_t batches_written = 0;  // batches already in the file
-  // The streamed form is written by the lanes, page by page.
-  BatchWriter writer;
-  if (streamed) {
-    writer = [&](const PageBatch& batch) -> Result<void> {
-      std::string filtered;
-      Result<void> ran;
-      std::string_view text = batch.text.text();
-      // A filter's results are written as they come: a program may make far more than a page.
-      auto drain = [&](std::string& chunk) -> Result<void> {
-        auto written = emit(chunk);
-        chunk.clear();
-        if (!written) return Wrap("write output", written.error());
-        return {};
-      };
-      if (s.Filtering()) {
-        for (std::size_t at = 0; at < text.size() && ran;) {
-          const std::size_t end = text.find('\n', at);
-          ran = s.FilterInto(text.substr(at, end - at), filtered, drain);
-          at = end + 1;
-        }
-        text = filtered;
-      }
-      // After a failed write (the drain's) there is nothing left to write.
-      if (!text.empty()) {
-        if (auto written = emit(text); !written) return Wrap("write output", written.error());
-      }
-      return ran;
-    };
+  std::unique_ptr<exporting::ExportSink> sink;
+  switch (format) {
+    case ExportFormat::kCsv:
+      sink = std::make_unique<exporting::CsvSink>(columns, opts.safe_csv, *target);
+      break;
+    case ExportFormat::kMarkdown:
+      sink = std::make_unique<exporting::MarkdownSink>(columns, *target);
+      break;
+    case ExportFormat::kJson:
+      sink = std::make_unique<exporting::JsonSink>(columns, *target);
+      break;
+    case ExportFormat::kNdjson: {
+      exporting::NdjsonSink::LineFilter per_row;
+      if (s.Filtering())
+        per_row = [&s, target](std::string_view line, std::string& out) {
+          return s.FilterInto(line, out, [target](std::string& chunk) { return DrainTo(*target, chunk); });
+        };
+      sink = std::make_unique<exporting::NdjsonSink>(*target, std::move(per_row));
+      break;
+    }
   }
 
-  // The main thread only fetches: it reads each reply's cursor fields and asks for the next
-  // page at once, while workers decode pages (which checks them) and reduce them to export
-  // text. Memory follows the export's size plus a few pages in flight, never the whole of
-  // the service's much larger JSON.
-  // A query the service ends early goes on in passes by creation time; between passes the
-  // lanes are idle, so the rows seen so far can be told to them.
-  std::deque<PageBatch> batches;
-  QueryWindows windows(json::object{{"page_size", 100}});
-  std::string path = "/v1/databases/" + util::PathEscape(db_id) + "/query";
-  Lanes lanes(windows);
-  client->SetRepliesHandedOff(true);  // the lanes decode them
-  if (auto started = lanes.Start(columns, writer); !started) return started;
+  exporting::PageOutput pages_to = sink->Pages();
   // The file the export replaces leaves the page cache while the first pages come, so that
   // the rename at the end has less to free.
-  if (file) lanes.Beside([&file] { file->ReleaseReplacedCache(); });
-  // Rows are counted on the worker lanes; the line counts the pages fetched.
+  if (file) pages_to.beside = [&file] { file->ReleaseReplacedCache(); };
+  pages_to.warn = [&](std::string_view note) { s.ctx().Err() << "Warning: " << note << "\n"; };
+  exporting::KeepFreedMemory();
+  exporting::ExportedPages pages;
   std::optional<ProgressScope> progress;
-  progress.emplace(*client, "Exporting rows", "pages");
-  // Writes the finished batches before `end` to the file and frees their text.
-  auto write_done = [&](std::size_t end) -> Result<void> {
-    for (; batches_written < end; ++batches_written) {
-      PageBatch& batch = batches[batches_written];
-      if (!batch.decoded) return Wrap("query database", batch.decoded.error());
-      if (auto r = file_writer->Batch(batch.text); !r) return Wrap("write output", r.error());
-      batch.text.Release();
-    }
-    return {};
-  };
-  auto step = [&](const std::string& cursor) -> Result<client::CursorFields> {
-    if (lanes.failed()) return client::CursorFields{};  // the batch says why
-    json::object& body = windows.body();
-    if (!cursor.empty()) body["start_cursor"] = cursor;
-    auto reply = client->Post(path, body);
-    if (!reply) return Wrap("query database", reply.error());
-    auto fields = client::ReadCursorFields(*reply);
-    if (!fields) return Wrap("query database", fields.error());
-    (*progress)->Add(1);
-    PageBatch& batch = batches.emplace_back(layout, batches.size());
-    lanes.Reduce(batch, std::move(*reply));
-    if (file_writer) {
-      if (auto r = write_done(lanes.Finished()); !r) return std::unexpected(r.error());
-    }
-    return fields;
-  };
-  std::size_t fetched = 0;
-  std::vector<const ExportText*> texts;
-  for (;;) {
-    const std::size_t pass_start = batches.size();
-    auto looped = client::RunCursorSteps("", true, step);
-    lanes.Finish();
-    if (!looped) return looped;
-    // Only a pass the service cut short needs its rows' stamps: the next one starts from them.
-    const bool incomplete = batches.size() > pass_start && batches.back().incomplete;
-    for (std::size_t i = pass_start; i < batches.size(); ++i) {
-      PageBatch& batch = batches[i];
-      if (!batch.decoded) return Wrap("query database", batch.decoded.error());
-      if (!batch.written) return std::unexpected(batch.written.error());
-      fetched += batch.results;
-      texts.push_back(&batch.text);
-      if (incomplete) windows.Record(batch.stamps);
-      batch.stamps = {};
-    }
-    auto more = windows.Next(incomplete);
-    if (!more) return Wrap("query database", more.error());
-    if (!*more) break;
-  }
-  // The threads end while the file is finished: their exits overlap its writes and syncs
-  // rather than follow them.
-  lanes.Stop();
+  progress.emplace(*client, "Exporting rows", "pages");  // rows are counted on the lanes
+  const auto layout = std::make_shared<const exporting::ExportLayout>(format, columns, opts.safe_csv);
+  if (auto ran = exporting::RunExport(*client, db_id, layout, pages_to, pages); !ran) return ran;
   progress.reset();
-
-  if (file_writer) {
-    if (auto r = write_done(batches.size()); !r) return r;
-    auto finished = file_writer->Finish();
-    if (finished) finished = file->Commit();
-    if (!finished) return Wrap("write output", finished.error());
-    s.ctx().Err() << ExportedLine(fetched, output);
-    return {};
-  }
-  Result<void> sent;
-  if (!streamed) {
-    if (s.Filtering()) {
-      std::string whole;
-      sent = WriteExport(format, columns, texts, [&](std::string_view chunk) -> Result<void> {
-        whole.append(chunk);
-        return {};
-      });
-      std::string filtered;
-      auto ran = s.FilterInto(whole, filtered, [&](std::string& chunk) -> Result<void> {
-        auto written = emit(chunk);
-        chunk.clear();
-        if (!written) return Wrap("write output", written.error());
-        return {};
-      });
-      if (sent && !filtered.empty()) sent = emit(filtered);
-      if (sent && !ran) return ran;  // a file is not kept with a failed filter's output
-    } else if (s.ctx().stdout_is_terminal) {
-      // Shown, not saved: the service's text made safe for the terminal, as everywhere else.
-      std::string shown;
-      sent = WriteExport(format, columns, texts, [&](std::string_view chunk) -> Result<void> {
-        shown.append(chunk);
-        return {};
-      }, opts.safe_csv);
-      if (sent) sent = WriteToStdout(s.ctx().Out(), util::SafeText(shown, util::LineBreaks::kKeep));
-    } else {
-      sent = WriteExport(format, columns, texts, emit, opts.safe_csv);
-    }
-  }
-  if (sent && file) sent = file->Commit();
-  if (!sent) return Wrap("write output", sent.error());
-  if (file) s.ctx().Err() << ExportedLine(fetched, output);
+  if (auto finished = sink->Finish(pages); !finished) return finished;
+  if (file) s.ctx().Err() << ExportedLine(pages.rows, output);
   return {};
 }
 

@@ -1,5 +1,5 @@
 #include "commands/db/verbs.h"
-#include "commands/page/open_url.h"
+#include "commands/shared/open_url.h"
 
 namespace quillet::commands {
 

@@ -3,11 +3,12 @@
 #include <optional>
 
 #include "client/paginate.h"
-#include "commands/auth/me_fields.h"
+#include "commands/shared/me_fields.h"
 #include "commands/cursor_list.h"
-#include "commands/db/query_page.h"
-#include "commands/db/query_windows.h"
-#include "commands/db/rows.h"
+#include "export/query_page.h"
+#include "export/query_windows.h"
+#include "export/rows.h"
+#include "commands/db/query_sinks.h"
 #include "commands/db/verbs.h"
 #include "commands/progress_scope.h"
 #include "properties/filter.h"
@@ -17,6 +18,16 @@
 #include "util/text.h"
 
 namespace quillet::commands {
+
+using exporting::ChooseColumns;
+using exporting::IsIncomplete;
+using exporting::PageArena;
+using exporting::PropertiesOf;
+using exporting::QueryPage;
+using exporting::QueryWindows;
+using exporting::RowStamp;
+using exporting::SchemaColumns;
+using exporting::StampOf;
 namespace {
 
 namespace json = boost::json;
@@ -105,7 +116,6 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
   if (!db_id_arg) return std::unexpected(db_id_arg.error());
   const std::string db_id = std::move(*db_id_arg);
   const bool all = opts.all;
-  const bool json_mode = s.JsonMode();
   auto flag_parts = ReadFlagParts(opts);
   if (!flag_parts) return std::unexpected(flag_parts.error());
 
@@ -122,17 +132,12 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
   if (auto r = AddFilterAndSorts(opts, std::move(*flag_parts), schema, *client, body); !r)
     return r;
 
-  // Each page is reduced as it arrives: to its cells for the table, to its result
-  // elements for JSON --all; the rest of the reply is dropped.
-  RowReducer reducer(std::move(all_columns));
-  const std::vector<std::string>& columns = reducer.columns();
-  std::vector<Row> rows;
-  json::array results;
-  std::size_t count = 0;
-  json::object single_reply;
-
   // A limit above the service's page size is reached in several pages (without --all).
   const bool limited = !all && opts.limit > client::kMaxPageSize;
+  std::optional<std::size_t> title_column = TitleColumn(schema, all_columns);
+  std::unique_ptr<QuerySink> sink =
+      ChooseQuerySink(s, {all, limited, std::move(all_columns), title_column});
+  std::size_t count = 0;
   PageArena arena;
   // With --all, a query the service ends early goes on in passes by creation time.
   QueryWindows windows(std::move(body));
@@ -141,13 +146,15 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
   bool incomplete = false;
   auto fetch = [&](const std::string& cursor) -> Result<json::object> {
     if (!cursor.empty()) windows.body()["start_cursor"] = cursor;
-    auto reply = QueryPage(*client, db_id, windows.body(), arena);
+    std::vector<std::string> notes;
+    auto reply = QueryPage(*client, db_id, windows.body(), arena, notes);
     if (!reply) return Wrap("query database", reply.error());
+    for (const std::string& note : notes) s.ctx().Err() << "Warning: " << note << "\n";
     return reply;
   };
   client::CursorFields last;
-  const bool ndjson = s.NdjsonMode();  // each row written as its page arrives
-  auto sink = [&](json::object& reply) -> Result<void> {
+  // Each page goes to the sink as it arrives; the rest of the reply is dropped.
+  auto take = [&](json::object& reply) -> Result<void> {
     incomplete = IsIncomplete(reply);
     last = client::CursorFieldsOf(reply);
     json::value* page = reply.if_contains("results");
@@ -161,16 +168,10 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
         }
         ++count;
         (*progress)->Add(1);
-        if (ndjson) {
-          if (auto printed = s.PrintLine(el); !printed) return printed;
-        } else if (json_mode) {
-          if (all || limited) results.push_back(std::move(el));
-        } else if (auto row = reducer.Reduce(el)) {
-          rows.push_back(std::move(*row));
-        }
+        if (auto taken = sink->Element(el); !taken) return taken;
       }
     }
-    if (json_mode && !all && !ndjson) single_reply = std::move(reply);
+    sink->Reply(reply);
     return {};
   };
   if (limited) {
@@ -179,11 +180,11 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
                                       windows.body()["page_size"] = size;
                                       return fetch(cursor);
                                     },
-                                    sink);
+                                    take);
     if (!r) return r;
   } else {
     for (std::string cursor = opts.cursor;; cursor.clear()) {
-      if (auto r = client::RunCursorLoop(cursor, all, fetch, sink); !r) return r;
+      if (auto r = client::RunCursorLoop(cursor, all, fetch, take); !r) return r;
       if (!all) break;
       auto more = windows.Next(incomplete);
       if (!more) return Wrap("query database", more.error());
@@ -191,34 +192,7 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
     }
   }
   progress.reset();
-  if (ndjson) return {};
-
-  if (json_mode) {
-    // The last page's cursor is where a limited run goes on.
-    if (limited) single_reply["results"] = std::move(results);
-    if (!all) return s.PrintJSON(single_reply);
-    json::object out;
-    out["count"] = static_cast<std::int64_t>(count);
-    out["results"] = results.empty() ? json::value(nullptr) : json::value(std::move(results));
-    return s.PrintJSON(out);
-  }
-
-  if (count == 0) {
-    s.ctx().Out() << "No results found.\n";
-    return {};
-  }
-  std::vector<std::vector<std::string>> cells;
-  cells.reserve(rows.size());
-  for (auto& row : rows) {
-    std::vector<std::string> line;
-    line.reserve(row.cells.size());
-    for (auto& cell : row.cells) line.push_back(cell ? std::move(*cell) : std::string());
-    cells.push_back(std::move(line));
-  }
-  render::Table(s.ctx(), columns, cells, TitleColumn(schema, columns));
-  s.ctx().Out() << "\n" << cells.size() << " row(s)\n";
-  if (!all) MoreExistHint(s.ctx(), cells.size(), last);
-  return {};
+  return sink->Finish(count, last);
 }
 
 std::unique_ptr<cli::Command> NewDbQueryCmd(RunFn<DbQueryOptions> run) {

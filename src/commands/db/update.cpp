@@ -1,7 +1,7 @@
 #include <boost/json.hpp>
 
 #include "client/client.h"
-#include "commands/db/schema.h"
+#include "commands/db/shared/schema.h"
 #include "commands/db/verbs.h"
 #include "util/resolve_id.h"
 #include "util/rich_text.h"

@@ -1,7 +1,7 @@
 #include <boost/json.hpp>
 
-#include "commands/db/rows.h"
-#include "commands/db/schema.h"
+#include "export/rows.h"
+#include "commands/db/shared/schema.h"
 #include "commands/db/verbs.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -9,6 +9,8 @@
 #include "util/resolve_id.h"
 
 namespace quillet::commands {
+
+using exporting::PropertiesOf;
 namespace {
 
 namespace json = boost::json;

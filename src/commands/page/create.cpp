@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "client/client.h"
-#include "commands/block/shared.h"
+#include "commands/shared/block_content.h"
 #include "commands/page/verbs.h"
 #include "commands/property_args.h"
 #include "commands/value_lookups.h"

@@ -1,4 +1,4 @@
-#include "commands/page/open_url.h"
+#include "commands/shared/open_url.h"
 #include "commands/page/verbs.h"
 
 namespace quillet::commands {

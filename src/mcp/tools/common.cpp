@@ -5,7 +5,7 @@
 #include "client/client.h"
 #include "content/append_children.h"
 #include "content/markdown_to_blocks.h"
-#include "properties/typed_value.h"
+#include "export/typed_value.h"
 #include "properties/value.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -73,7 +73,7 @@ namespace {
 
 json::value TypedValue(const json::value& prop) {
   std::string text;
-  if (!properties::AppendTypedValue(text, prop)) return nullptr;
+  if (!exporting::AppendTypedValue(text, prop)) return nullptr;
   json::error_code ec;
   json::value value = json::parse(text, ec);
   return ec ? json::value(nullptr) : value;

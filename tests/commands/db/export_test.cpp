@@ -101,6 +101,33 @@ TEST_F(DbExportTest, FormatsToStdout) {
   EXPECT_EQ(RunCli(fake, {"db", "export", kTasksId, "--format", "xml"}).status, 1);
 }
 
+// A lone surrogate in one title reads as U+FFFD, as other JSON readers take it, and the row
+// is named on stderr; the rest of the database is exported as usual. Both decoders' paths:
+// simdjson (NDJSON) refuses the page and Boost.JSON reads it mended.
+TEST_F(DbExportTest, LoneSurrogateReadsAsReplacementCharacter) {
+  const std::string page = json::serialize(QueryPage(
+      json::array{ExportRow("r1", "a@b", true, ""), ExportRow("r2", "fine", false, "")}, false));
+  std::string bad = page;
+  bad.replace(bad.find('@'), 1, "\\ud800");
+  struct Case {
+    const char* format;
+    const char* want;
+  } cases[] = {
+      {"csv", "Task,Done,\"Due, end\",Pipe|Name\na\xEF\xBF\xBD" "b,✓,2026-01-01 → 2026-01-31,\n"
+              "fine,✗,2026-01-01 → 2026-01-31,\n"},
+      {"ndjson", nullptr},
+  };
+  for (const auto& c : cases) {
+    ServeSchema();
+    fake.On("POST", QueryPath(kTasksId), 200, bad);
+    auto r = RunCli(fake, {"db", "export", kTasksId, "--format", c.format});
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (c.want != nullptr) EXPECT_EQ(r.out, c.want);
+    else EXPECT_NE(r.out.find("\"Task\":\"a\xEF\xBF\xBD" "b\""), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "Warning: row r1: a lone UTF-16 surrogate in its text is read as U+FFFD\n");
+  }
+}
+
 TEST_F(DbExportTest, ManyRowsToAFileInThreeRequests) {
   auto rows = [](int first, int n) {
     json::array out;

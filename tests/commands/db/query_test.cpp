@@ -190,6 +190,61 @@ TEST_F(DbQueryTest, AllFollowsTheCursorThroughThreePages) {
   EXPECT_TRUE(r.out.ends_with("\n5 row(s)\n")) << r.out;
 }
 
+// A lone surrogate in a title reads as U+FFFD and names its row on stderr; the query goes on.
+TEST_F(DbQueryTest, LoneSurrogateReadsAsReplacementCharacter) {
+  json::array rows = NumberedRows(1, 2);
+  std::string page = json::serialize(QueryPage(rows, false));
+  const std::size_t at = page.find("Row 2");
+  ASSERT_NE(at, std::string::npos);
+  page.replace(at + 3, 1, "\\udc00");  // "Row\udc002"
+  const std::string row2 = std::string(rows[1].at("id").as_string());
+  for (const char* format : {"table", "json"}) {
+    fake.Clear();
+    ServeSchema();
+    fake.On("POST", QueryPath(kTasksId), 200, page);
+    std::vector<std::string> args = {"db", "query", kTasksId, "--all"};
+    if (std::string(format) == "json") args.insert(args.end(), {"--format", "json"});
+    auto r = RunCli(fake, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Row\xEF\xBF\xBD" "2"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "Warning: row " + row2 +
+                         ": a lone UTF-16 surrogate in its text is read as U+FFFD\n");
+  }
+}
+
+// The table keeps only what it can show of a cell, and shows exactly what the whole cell gave:
+// long text of several-byte characters, line breaks and escapes, cut at the column's limit.
+TEST_F(DbQueryTest, AllKeepsTheShownPartOfLongCells) {
+  std::string long_title;
+  for (int i = 0; i < 40; ++i) long_title += "é\x1b[1mab\n";
+  const std::vector<std::string> titles = {long_title, "short", std::string(61, 'x'),
+                                           std::string(59, 'y') + "\xF0\x9F\x98\x80" + "zz"};
+  json::array rows = NumberedRows(1, static_cast<int>(titles.size()));
+  for (std::size_t i = 0; i < titles.size(); ++i)
+    rows[i].at("properties").at("Task").as_object()["title"] =
+        json::array{json::object{{"type", "text"}, {"plain_text", titles[i]}}};
+  for (bool wide : {false, true}) {
+    fake.Clear();
+    json::object db = TasksDatabase();
+    json::object few;
+    few["Task"] = db["properties"].as_object().at("Task");
+    db["properties"] = few;
+    fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, db);
+    ServeRows(rows);
+    std::vector<std::string> args = {"db", "query", kTasksId, "--all"};
+    if (wide) args.push_back("--wide");
+    auto r = RunCli(fake, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (wide) {
+      EXPECT_NE(r.out.find("ab⏎é"), std::string::npos);  // whole, on one line
+      continue;
+    }
+    std::vector<std::vector<std::string>> cells;
+    for (const auto& t : titles) cells.push_back({t});
+    EXPECT_EQ(r.out, TableText({"Task"}, cells) + "\n4 row(s)\n");
+  }
+}
+
 TEST_F(DbQueryTest, JsonWithoutAllPrintsTheReplyWhole) {
   json::value reply = FixtureJson("query_results.json");
   ServeSchema();

@@ -1,0 +1,120 @@
+#pragma once
+// One way to read a decoded reply, whichever decoder made it: simdjson's values, for pages
+// read fast, or Boost.JSON's. Code written against these reads both alike. A missing member
+// reads as null, and a repeated key as its last occurrence, as Boost.JSON keeps it.
+#include <simdjson.h>
+
+#include <boost/json/value.hpp>
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace quillet::exporting {
+
+// The members named by `keys` of an object, found in one pass over it (a repeated key: its
+// last occurrence); missing ones stay missing.
+template <class Reader, std::size_t N>
+std::array<typename Reader::Value, N> MembersOf(const typename Reader::Value& obj,
+                                                const std::array<std::string_view, N>& keys) {
+  // Kept as the visit hands them and made Values at the end: a Value written and read
+  // again at once costs the processor more than the visit itself.
+  std::array<typename Reader::Raw, N> raw{};
+  std::array<bool, N> seen{};
+  Reader::EachMember(obj, [&](std::string_view name, const typename Reader::Raw& value) {
+    for (std::size_t i = 0; i < N; ++i)
+      if (name == keys[i]) {
+        raw[i] = value;
+        seen[i] = true;
+      }
+  });
+  std::array<typename Reader::Value, N> found{};
+  for (std::size_t i = 0; i < N; ++i)
+    if (seen[i]) found[i] = typename Reader::Value(raw[i]);
+  return found;
+}
+
+struct BoostReader {
+  using Value = const boost::json::value*;  // null: missing
+  using Raw = Value;                         // what EachMember hands on
+
+  static bool IsObject(Value v) { return v != nullptr && v->is_object(); }
+  static bool IsArray(Value v) { return v != nullptr && v->is_array(); }
+  static bool IsString(Value v) { return v != nullptr && v->is_string(); }
+  // The text of a string; empty for anything else.
+  static std::string_view String(Value v) {
+    return IsString(v) ? std::string_view(v->get_string()) : std::string_view();
+  }
+  static Value Member(Value obj, std::string_view key) {
+    return IsObject(obj) ? obj->get_object().if_contains(key) : nullptr;
+  }
+  template <class F>
+  static void Each(Value list, F&& f) {
+    if (IsArray(list))
+      for (const auto& el : list->get_array()) f(Value(&el));
+  }
+  // f(key, value) for each member of an object, in order; the value is a Raw.
+  template <class F>
+  static void EachMember(Value obj, F&& f) {
+    if (IsObject(obj))
+      for (const auto& member : obj->get_object())
+        f(std::string_view(member.key()), Value(&member.value()));
+  }
+  // A number or boolean as the JSON printer takes it; null for anything else.
+  static boost::json::value Scalar(Value v) {
+    if (v == nullptr || !(v->is_number() || v->is_bool())) return nullptr;
+    return *v;
+  }
+};
+
+struct SimdReader {
+  using Value = std::optional<simdjson::dom::element>;  // empty: missing
+  using Raw = simdjson::dom::element;                   // what EachMember hands on
+
+  static bool Is(const Value& v, simdjson::dom::element_type type) {
+    return v && v->type() == type;
+  }
+  static bool IsObject(const Value& v) { return Is(v, simdjson::dom::element_type::OBJECT); }
+  static bool IsArray(const Value& v) { return Is(v, simdjson::dom::element_type::ARRAY); }
+  static bool IsString(const Value& v) { return Is(v, simdjson::dom::element_type::STRING); }
+  static std::string_view String(const Value& v) {
+    return IsString(v) ? v->get_string().value_unsafe() : std::string_view();
+  }
+  static Value Member(const Value& obj, std::string_view key) {
+    if (!IsObject(obj)) return std::nullopt;
+    simdjson::dom::element found;
+    bool any = false;
+    EachMember(obj, [&](std::string_view name, const simdjson::dom::element& value) {
+      if (name != key) return;
+      found = value;
+      any = true;
+    });
+    return any ? Value(found) : std::nullopt;
+  }
+  // Each range below is over a local: one over the result's own value would outlive it.
+  template <class F>
+  static void Each(const Value& list, F&& f) {
+    if (!IsArray(list)) return;
+    const simdjson::dom::array elements = list->get_array().value_unsafe();
+    for (const simdjson::dom::element el : elements) f(Value(el));
+  }
+  template <class F>
+  static void EachMember(const Value& obj, F&& f) {
+    if (!IsObject(obj)) return;
+    const simdjson::dom::object members = obj->get_object().value_unsafe();
+    for (const auto field : members) f(field.key, field.value);
+  }
+  static boost::json::value Scalar(const Value& v) {
+    using simdjson::dom::element_type;
+    if (!v) return nullptr;
+    switch (v->type()) {
+      case element_type::INT64: return v->get_int64().value_unsafe();
+      case element_type::UINT64: return v->get_uint64().value_unsafe();
+      case element_type::DOUBLE: return v->get_double().value_unsafe();
+      case element_type::BOOL: return v->get_bool().value_unsafe();
+      default: return nullptr;
+    }
+  }
+};
+
+}  // namespace quillet::exporting
