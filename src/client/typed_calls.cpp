@@ -3,6 +3,7 @@
 #include <boost/json/object.hpp>
 
 #include "client/client.h"
+#include "client/data_sources.h"
 #include "util/rich_text.h"
 #include "util/text.h"
 
@@ -60,7 +61,8 @@ Result<object> Client::GetDatabase(std::string_view database_id) {
 
 Result<object> Client::QueryDatabase(std::string_view database_id, const object& body) {
   boost::json::value v = body;
-  return DoObject("POST", "/v1/databases/" + util::PathEscape(database_id) + "/query", &v);
+  // Under 2026-03-11 rows belong to a data source, and `database_id` names one.
+  return DoObject("POST", QueryPath(*this, database_id), &v);
 }
 
 Result<object> Client::GetUsers(std::int64_t page_size, std::string_view cursor) {

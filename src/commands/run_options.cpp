@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/data_sources.h"
 #include "commands/notion_version.h"
 #include "commands/session.h"
 #include "util/text.h"
@@ -36,13 +37,24 @@ std::string SourcesCounted(const Error& e) {
 Result<void> RunThroughDataSourceDoor(Session& session,
                                       const std::function<Result<void>()>& attempt) {
   Result<void> result = attempt();
-  if (result || result.error().service().error_type != "multiple_data_sources_for_database")
-    return result;
+  if (result) return result;
+  const std::string& error_type = result.error().service().error_type;
+  const bool several = error_type == "multiple_data_sources_for_database";
+  if (!several && error_type != client::kSourceNeedsLatest) return result;
   const Error& wall = result.error();
   auto version = session.NotionVersion();
   if (!version || IsLatestNotionVersion(version->version)) return result;
   auto client = session.Client();
   const bool wrote = client && (*client)->writes_made() > 0;
+  if (!several) {
+    // --source under the default version: the run speaks the version that has sources.
+    if (version->chosen || wrote) return result;
+    session.ctx().Err() << "--source picks a data source; using Notion-Version 2026-03-11 for "
+                           "it; set --notion-version to choose\n";
+    session.ctx().Err().flush();
+    session.UseLatestNotionVersion();
+    return attempt();
+  }
   if (version->chosen || wrote) {
     std::string text = wall.message();
     text += "\n  → this database has " + SourcesCounted(wall) + ", which Notion-Version " +

@@ -5,6 +5,7 @@
 #include "commands/progress_scope.h"
 #include "commands/value_lookups.h"
 #include "export/rows.h"
+#include "commands/source_arg.h"
 #include "commands/db/verbs.h"
 #include "properties/value.h"
 #include "render/json.h"
@@ -42,9 +43,9 @@ Result<void> RunDbAddBulk(const DbAddBulkOptions& opts, Session& s) {
                 " (expected array of {\"Key\": \"Value\"} objects)");
   if (rows->empty()) return Fail("no items in file");
 
-  auto db = client.GetDatabase(db_id);
-  if (!db) return Wrap("get database schema", db.error());
-  const json::object* schema = PropertiesOf(*db);
+  auto target = ResolveDbArg(client, db_id, opts.source, "get database schema");
+  if (!target) return std::unexpected(target.error());
+  const json::object* schema = PropertiesOf(target->schema);
 
   const properties::FilterLookups lookups = ServiceLookups(client, s.ctx());
   const bool json_mode = s.JsonMode();
@@ -73,7 +74,7 @@ Result<void> RunDbAddBulk(const DbAddBulkOptions& opts, Session& s) {
       properties[name] = std::move(*built);
     }
     json::object body;
-    body["parent"] = json::object{{"database_id", db_id}};
+    body["parent"] = client::RowParent(client, *target);
     body["properties"] = std::move(properties);
     if (auto reply = client.Post("/v1/pages", body); !reply) {
       errors.push_back(row_label + ": " + reply.error().message());
@@ -124,6 +125,7 @@ std::unique_ptr<cli::Command> NewDbAddBulkCmd(RunFn<DbAddBulkOptions> run) {
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.String("file", 0, "", "JSON file with rows to create (required)",
                     &DbAddBulkOptions::file);
+  AddSourceFlag(*cmd, &DbAddBulkOptions::source);
   SetRun<DbAddBulkOptions>(*cmd, std::move(run), {{&DbAddBulkOptions::database}});
   return cmd;
 }

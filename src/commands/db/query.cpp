@@ -9,6 +9,7 @@
 #include "export/query_windows.h"
 #include "export/rows.h"
 #include "commands/db/query_sinks.h"
+#include "commands/source_arg.h"
 #include "commands/db/verbs.h"
 #include "commands/progress_scope.h"
 #include "properties/filter.h"
@@ -119,9 +120,10 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
   auto flag_parts = ReadFlagParts(opts);
   if (!flag_parts) return std::unexpected(flag_parts.error());
 
-  auto db = client->GetDatabase(db_id);
-  if (!db) return Wrap("get database schema", db.error());
-  const json::object* schema = PropertiesOf(*db);
+  auto target = ResolveDbArg(*client, db_id, opts.source, "get database schema");
+  if (!target) return std::unexpected(target.error());
+  const json::object* schema = PropertiesOf(target->schema);
+  const std::string query_id = target->query_id();
   std::vector<std::string> all_columns = SchemaColumns(schema);
   if (!opts.columns.empty()) {
     auto picked = ChooseColumns(all_columns, opts.columns);
@@ -147,7 +149,7 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
   auto fetch = [&](const std::string& cursor) -> Result<json::object> {
     if (!cursor.empty()) windows.body()["start_cursor"] = cursor;
     std::vector<std::string> notes;
-    auto reply = QueryPage(*client, db_id, windows.body(), arena, notes);
+    auto reply = QueryPage(*client, query_id, windows.body(), arena, notes);
     if (!reply) return Wrap("query database", reply.error());
     for (const std::string& note : notes) s.ctx().Err() << "Warning: " << note << "\n";
     return reply;
@@ -227,6 +229,7 @@ std::unique_ptr<cli::Command> NewDbQueryCmd(RunFn<DbQueryOptions> run) {
       .Bool("all", 0, false, "Fetch all pages of results", &DbQueryOptions::all)
       .String("columns", 0, "", "Columns to show, in order (e.g. 'Name,Status,Due')",
               &DbQueryOptions::columns);
+  AddSourceFlag(*cmd, &DbQueryOptions::source);
   cmd->formats = kTableFormats;
   SetRun<DbQueryOptions>(*cmd, std::move(run), {{&DbQueryOptions::database}});
   return cmd;

@@ -13,6 +13,7 @@
 #include "util/resolve_id.h"
 #include "util/rich_text.h"
 #include "util/text.h"
+#include "commands/source_arg.h"
 
 namespace quillet::commands {
 namespace {
@@ -22,13 +23,11 @@ namespace json = boost::json;
 // Properties for a row from key=value arguments typed through the database schema. Every
 // argument is checked before anything is sent.
 Result<json::object> rowProperties(client::Client& client, const Context& ctx,
-                                   const std::string& database_id,
+                                   const client::DatabaseTarget& database,
                                    const std::vector<std::string>& assignments,
                                    const std::string& title) {
-  auto database = client.GetDatabase(database_id);
-  if (!database) return Wrap("get database schema", database.error());
   json::object schema;
-  if (const json::value* p = database->if_contains("properties"); p && p->is_object()) {
+  if (const json::value* p = database.schema.if_contains("properties"); p && p->is_object()) {
     schema = p->get_object();
   }
 
@@ -88,6 +87,8 @@ Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
   const std::string parent_id = std::move(*parent_id_arg);
   if (opts.db) {
     if (auto checked = CheckAssignments(opts.assignments); !checked) return checked;
+  } else if (!opts.source.empty()) {
+    return Fail(ErrorKind::kUsage, "--source picks a data source of a database: it needs --db");
   }
   std::string title = opts.title;
   std::string body_text = opts.body;
@@ -115,9 +116,11 @@ Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
 
   json::object body;
   if (opts.db) {
-    auto properties = rowProperties(*client, s.ctx(), parent_id, opts.assignments, title);
+    auto database = ResolveDbArg(*client, parent_id, opts.source, "get database schema");
+    if (!database) return std::unexpected(database.error());
+    auto properties = rowProperties(*client, s.ctx(), *database, opts.assignments, title);
     if (!properties) return std::unexpected(properties.error());
-    body["parent"] = json::object{{"database_id", parent_id}};
+    body["parent"] = client::RowParent(*client, *database);
     body["properties"] = std::move(*properties);
   } else {
     if (title.empty()) return Fail(ErrorKind::kUsage, "--title is required");
@@ -183,6 +186,7 @@ std::unique_ptr<cli::Command> NewPageCreateCmd(RunFn<PageCreateOptions> run) {
               &PageCreateOptions::base_url)
       .Bool("db", 0, false, "Create under a database (properties as key=value args)",
             &PageCreateOptions::db);
+  AddSourceFlag(*cmd, &PageCreateOptions::source);
   SetRun<PageCreateOptions>(
       *cmd, std::move(run),
       {.each = {&PageCreateOptions::parent}, .rest = &PageCreateOptions::assignments});
