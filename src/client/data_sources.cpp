@@ -173,4 +173,23 @@ json::object RowParent(const Client& c, const DatabaseTarget& target) {
   return json::object{{"type", "data_source_id"}, {"data_source_id", target.source_id}};
 }
 
+Result<void> RelationsToSources(Client& c, json::object& properties) {
+  if (!c.SpeaksLatest()) return {};
+  for (auto& kv : properties) {
+    json::object* def = kv.value().if_object();
+    json::value* relation = def != nullptr ? def->if_contains("relation") : nullptr;
+    if (relation == nullptr || !relation->is_object()) continue;
+    json::object& inner = relation->get_object();
+    const json::value* target_id = inner.if_contains("database_id");
+    if (target_id == nullptr || !target_id->is_string()) continue;
+    auto target = ResolveDatabase(c, target_id->get_string(), "");
+    if (!target) {
+      return Wrap("relation " + std::string(kv.key()), target.error());
+    }
+    inner.erase("database_id");
+    inner["data_source_id"] = target->source_id;
+  }
+  return {};
+}
+
 }  // namespace quillet::client

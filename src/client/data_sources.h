@@ -66,4 +66,9 @@ std::string SchemaPath(const Client& c, const DatabaseTarget& target);
 // {database_id} (as it always was) under 2022-06-28.
 boost::json::object RowParent(const Client& c, const DatabaseTarget& target);
 
+// Under 2026-03-11 a relation names the data source it points to: each relation definition
+// in `properties` that names a database (or one of its sources) by database_id is given
+// its source's data_source_id instead. Nothing changes under 2022-06-28.
+Result<void> RelationsToSources(Client& c, boost::json::object& properties);
+
 }  // namespace quillet::client

@@ -22,9 +22,4 @@ void AddSourceFlag(cli::Command& cmd, std::string Opts::*member) {
 Result<client::DatabaseTarget> ResolveDbArg(client::Client& c, const std::string& database_id,
                                             const std::string& source, std::string_view what);
 
-// Under 2026-03-11 a relation names the data source it points to: each relation definition
-// in `properties` that names a database (or one of its sources) by database_id is given
-// its source's data_source_id instead. Nothing changes under 2022-06-28.
-Result<void> RelationsToSources(client::Client& c, boost::json::object& properties);
-
 }  // namespace quillet::commands

@@ -33,7 +33,7 @@ Result<void> RunDbCreate(const DbCreateOptions& opts, Session& s) {
   properties["Name"] = json::object{{"title", json::object()}};
   if (auto added = AddPropSpecs(properties, opts.props); !added) return added;
 
-  if (auto related = RelationsToSources(client, properties); !related) return related;
+  if (auto related = client::RelationsToSources(client, properties); !related) return related;
 
   json::object body;
   if (client.SpeaksLatest()) {

@@ -60,7 +60,7 @@ Result<void> RunDbUpdate(const DbUpdateOptions& opts, Session& s) {
                       }();
   if (!target) return std::unexpected(target.error());
   if (properties != nullptr) {
-    if (auto related = RelationsToSources(client, properties->get_object()); !related)
+    if (auto related = client::RelationsToSources(client, properties->get_object()); !related)
       return related;
   }
   const std::string database_id = target->database_id;

@@ -40,6 +40,18 @@ Result<std::string> IdArg(const json::object& args, std::string_view name) {
   return id;
 }
 
+Result<client::DatabaseTarget> DatabaseArg(client::Client& c, const json::object& args,
+                                           std::string_view name) {
+  auto id = IdArg(args, name);
+  if (!id) return std::unexpected(id.error());
+  auto target = client::ResolveDatabase(c, *id, StringArg(args, "source"));
+  if (!target) {
+    if (target.error().kind() == ErrorKind::kUsage) return std::unexpected(target.error());
+    return Wrap("get database", target.error());
+  }
+  return target;
+}
+
 Result<std::optional<std::string>> OptionalIdArg(const json::object& args, std::string_view name) {
   if (!args.contains(name)) return std::optional<std::string>();
   auto id = IdArg(args, name);

@@ -107,8 +107,25 @@ Result<json::object> FetchDatabase(CallContext& call, const json::object& db) {
   json::object result{{"kind", "database"}, {"id", id}, {"url", StringOf(db, "url")},
                       {"title", TitleOf(db)}, {"version", StringOf(db, "last_edited_time")},
                       {"schema", DatabaseSchema(db)}};
+  std::string query_id = id;
+  if (call.Client().SpeaksLatest()) {
+    // A container: the rows and schema of its only source; of several, the list of them.
+    const std::vector<client::DataSourceRef> sources = client::SourcesOf(db);
+    json::array listed;
+    for (const auto& source : sources) listed.push_back(json::object{{"id", source.id}, {"name", source.name}});
+    result["data_sources"] = std::move(listed);
+    if (sources.size() != 1) {
+      result["rows"] = json::array();
+      result["next_cursor"] = nullptr;
+      return result;
+    }
+    auto schema = call.Client().DoObject("GET", "/v1/data_sources/" + util::PathEscape(sources[0].id), nullptr);
+    if (!schema) return Wrap("get data source", schema.error());
+    result["schema"] = DatabaseSchema(*schema);
+    query_id = sources[0].id;
+  }
   if (call.Cancelled()) return std::unexpected(CancelledError());
-  auto rows = call.Client().QueryDatabase(id, {{"page_size", kDatabaseRows}});
+  auto rows = call.Client().QueryDatabase(query_id, {{"page_size", kDatabaseRows}});
   if (!rows) return Wrap("query database", rows.error());
   json::array list;
   if (const json::value* results = rows->if_contains("results"); results && results->is_array()) {
