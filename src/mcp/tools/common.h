@@ -28,6 +28,9 @@ Result<std::optional<std::string>> OptionalIdArg(const boost::json::object& args
 // of several without it fails, listing them.
 Result<client::DatabaseTarget> DatabaseArg(client::Client& c, const boost::json::object& args,
                                            std::string_view name);
+// A failure to reach a database's source as the tool's own error: the choice among several
+// sources (a usage error of the commands) names the source argument.
+Error SourceError(const Error& e);
 // The JSON Schema member of that "source" argument, for a tool's input schema.
 inline constexpr const char* kSourceProperty =
     R"("source":{"type":"string","description":"Data source of a database with several: its name or ID"})";

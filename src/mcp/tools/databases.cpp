@@ -113,7 +113,7 @@ Result<json::object> UpdateDatabase(CallContext& call, const json::object& args)
   json::value* properties = body.if_contains("properties");
   auto target = properties != nullptr ? DatabaseArg(c, args, "database")
                                       : client::ResolveDatabase(c, *id, StringArg(args, "source"), true);
-  if (!target) return std::unexpected(target.error());
+  if (!target) return std::unexpected(SourceError(target.error()));
   if (properties != nullptr) {
     if (auto related = client::RelationsToSources(c, properties->get_object()); !related)
       return std::unexpected(related.error());

@@ -34,7 +34,7 @@ Result<json::object> CreatePage(CallContext& call, const json::object& args) {
   // A database parent (or one of its data sources) takes typed properties; a page parent
   // only the title.
   auto db = client::ResolveDatabase(c, *parent, StringArg(args, "source"));
-  if (!db && db.error().kind() == ErrorKind::kUsage) return std::unexpected(db.error());
+  if (!db && db.error().kind() == ErrorKind::kUsage) return std::unexpected(SourceError(db.error()));
   if (db) {
     json::object schema;
     if (const json::value* p = db->schema.if_contains("properties"); p && p->is_object()) schema = p->get_object();

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
+#include <algorithm>
+#include <map>
+#include <sstream>
 
 #include "support/data_source_fake.h"
 #include "support/run_cli.h"
@@ -235,6 +238,52 @@ TEST_F(DataSourcesTest, AChosenVersionKeepsTheWall) {
               "--notion-version, QUILLET_NOTION_VERSION or 'quillet auth login --notion-version'\n");
     EXPECT_EQ(fake_.Requests().size(), 1u);
   }
+}
+
+// db open of a data source opens its database; the MCP tools pick sources as the commands do.
+TEST_F(DataSourcesTest, OpenAndTheMcpToolsFollowTheSameRules) {
+  auto open = Latest({"db", "open", kTwoArchive, "--print"});
+  EXPECT_EQ(open.status, 0) << open.err;
+  EXPECT_EQ(open.out, "https://www.notion.so/0e000000000040008000000000000002\n");
+
+  auto call = [](int id, const std::string& tool, const std::string& args) {
+    return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/call","params":{"name":")" +
+           tool + R"(","arguments":)" + args + "}}\n";
+  };
+  const std::string input =
+      R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-11-25","capabilities":{},"clientInfo":{"name":"t","version":"1"}}})"
+      "\n" +
+      call(2, "query_database", std::string(R"({"database":")") + kOneDb + R"("})") +
+      call(3, "add_rows", std::string(R"({"database":")") + kTwoDb + R"(","source":"Archive","rows":[{"Name":"X"}]})") +
+      call(4, "add_rows", std::string(R"({"database":")") + kTwoDb + R"(","rows":[{"Name":"X"}]})") +
+      call(5, "create_database", std::string(R"({"parent":")") + kParentPage +
+                                     R"(","title":"T","properties":{"Status":"select"}})");
+  auto r = RunCli(fake_, {"mcp", "--notion-version", kLatest}, {.stdin_text = input});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::map<std::int64_t, json::object> replies;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    json::value v = json::parse(line);
+    replies[v.at("id").to_number<std::int64_t>()] = v.as_object();
+  }
+  ASSERT_EQ(replies.size(), 5u) << r.out;
+  EXPECT_FALSE(replies[2].at("result").as_object().contains("isError")) << json::serialize(replies[2]);
+  EXPECT_EQ(replies[2].at("result").at("structuredContent").at("rows").as_array().size(), 2u);
+  EXPECT_EQ(replies[3].at("result").at("structuredContent").at("written"), 1);
+  EXPECT_EQ(replies[4].at("result").at("isError"), true);
+  EXPECT_NE(json::serialize(replies[4]).find("choose one with the source argument"), std::string::npos)
+      << json::serialize(replies[4]);
+  EXPECT_FALSE(replies[5].at("result").as_object().contains("isError")) << json::serialize(replies[5]);
+  std::vector<RecordedRequest> writes;
+  for (const auto& req : fake_.Requests())
+    if (req.method == "POST" && !req.path.ends_with("/query")) writes.push_back(req);
+  // Tool calls run side by side: in the path's order.
+  std::sort(writes.begin(), writes.end(), [](const auto& a, const auto& b) { return a.path > b.path; });
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes[0].Json().at("parent").at("data_source_id"), kTwoArchive);
+  EXPECT_TRUE(writes[1].Json().as_object().contains("initial_data_source"));
+  for (const auto& req : fake_.Requests()) EXPECT_EQ(req.Header("notion-version"), kLatest);
+  if (SdkTypesInstalled()) EXPECT_EQ(SdkTypeErrors(fake_.Requests()), "");
 }
 
 }  // namespace
