@@ -33,6 +33,7 @@ Result<void> RunMcp(const McpOptions& opts, Session& s) {
   const Context& ctx = s.ctx();
   mcp::ServerOptions options;
   options.notion_version = notion_version->version;
+  options.notion_version_chosen = notion_version->chosen;
   options.version = std::string(kVersion);
   options.token = [&s] { return s.Token(); };
   options.debug = s.globals().debugMode;

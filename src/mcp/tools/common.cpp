@@ -50,7 +50,8 @@ Error SourceError(const Error& e) {
       break;
     }
   }
-  return Error(std::move(text));
+  // The facts stay: a call that named a source under the older version is made again.
+  return e.WithMessage(std::move(text)).As(ErrorKind::kGeneric);
 }
 
 Result<client::DatabaseTarget> DatabaseArg(client::Client& c, const json::object& args,

@@ -286,5 +286,36 @@ TEST_F(DataSourcesTest, OpenAndTheMcpToolsFollowTheSameRules) {
   if (SdkTypesInstalled()) EXPECT_EQ(SdkTypeErrors(fake_.Requests()), "");
 }
 
+// The MCP server's door: under the default version a call that meets the wall, or names a
+// source, is made once more under 2026-03-11, with a note on stderr.
+TEST_F(DataSourcesTest, TheMcpCallsGoThroughTheDoorToo) {
+  const std::string input =
+      R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"add_rows","arguments":{"database":")" +
+      std::string(kTwoDb) + R"(","source":"Archive","rows":[{"Name":"X"}]}}})" "\n";
+  auto r = RunCli(fake_, {"mcp"}, {.stdin_text = input});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(R"("written":1)"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("using Notion-Version 2026-03-11 for this call"), std::string::npos) << r.err;
+  EXPECT_EQ(Writes(), 1u);
+  EXPECT_EQ(Last().Header("notion-version"), kLatest);
+
+  Reset();
+  const std::string wall =
+      R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"query_database","arguments":{"database":")" +
+      std::string(kOneDb) + R"("}}})" "\n" +
+      R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"query_database","arguments":{"database":")" +
+      std::string(kTwoDb) + R"(","source":"Current"}}})" "\n";
+  auto q = RunCli(fake_, {"mcp"}, {.stdin_text = wall});
+  ASSERT_EQ(q.status, 0) << q.err;
+  EXPECT_EQ(q.out.find("isError"), std::string::npos) << q.out;
+  std::size_t old = 0;
+  for (const auto& req : fake_.Requests())
+    if (req.path == std::string("/v1/databases/") + kOneDb + "/query") {
+      ++old;
+      EXPECT_EQ(req.Header("notion-version"), "2022-06-28");
+    }
+  EXPECT_EQ(old, 1u);  // a database of one source stays on the default version
+}
+
 }  // namespace
 }  // namespace quillet::testing
