@@ -30,12 +30,12 @@ def base_jobs(data_dir):
     search_body = json.dumps({"page_size": 100})  # close to what `search` sends
     return [
         dict(name="start-up (--version)", quillet=["--version"], curl_args=["--version"],
-             routes=[], budget=1.5),
+             routes=[], budget=1.1),
         dict(name="api GET /v1/users/me", quillet=["api", "GET", "/v1/users/me"],
              curl=[("GET", "/v1/users/me", None)],
              routes=[("GET", "/v1/users/me", f"{FIX}/user_me.json")], budget=1.3),
         dict(name="user me", quillet=["user", "me"], curl=[("GET", "/v1/users/me", None)],
-             routes=[], budget=1.3),
+             routes=[], budget=1.1),
         dict(name="search", quillet=["search"], curl=[("POST", "/v1/search", search_body)],
              routes=[("POST", "/v1/search", f"{FIX}/search_results.json")], budget=1.3),
     ]

@@ -28,7 +28,7 @@ std::string LibcurlVersion();
 
 class Client {
  public:
-  // New(token): debug off. The context supplies the base URL, the time-out and the stream
+  // Debug off until SetDebug. The context supplies the base URL, the time-out and the stream
   // for trace lines.
   Client(const Context& ctx, std::string token);
   ~Client();
@@ -47,7 +47,7 @@ class Client {
   // Requests that may have changed something: writes the service did not refuse with a 4xx.
   std::int64_t writes_made() const { return writes_made_; }
 
-  // do: method "GET", "POST", "PATCH", "DELETE" (or any other the `api` command sends);
+  // method "GET", "POST", "PATCH", "DELETE" (or any other the `api` command sends);
   // `path` starts with "/" and carries its query. A null `body` pointer sends no body.
   Result<std::string> Do(std::string_view method, std::string_view path,
                          const boost::json::value* body);

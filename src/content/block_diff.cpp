@@ -13,12 +13,15 @@
 #include "content/rich_text_merge.h"
 #include "content/sequence_diff.h"
 #include "util/rich_text.h"
+#include "util/text.h"
 
 namespace quillet::content {
 
 namespace json = boost::json;
 
 namespace {
+
+void InRequestForm(json::object& block);
 
 // Above this many steps, two texts are taken as unlike (written anew rather than updated).
 constexpr std::size_t kMaxCompareSteps = 4'000'000;
@@ -435,12 +438,69 @@ class Planner {
       del.block_id = old[i].id;
       del.held = AsHeld(old[i].fetched);
       del.what = "delete of " + DescribeBlock(old[i].fetched);
+      NoteTrashed(old[i].fetched, old[i].fetched, del);
       plan_.changes.push_back(std::move(del));
+    }
+  }
+
+  // A deleted child page or database is not only a line of this page: the page and what it
+  // holds move to the trash. Said before anything is written, whether it is the deleted block
+  // or nested in it.
+  void NoteTrashed(const json::object& block, const json::object& deleted, EditChange& del) {
+    const std::string_view type = BlockType(block);
+    if (type == "child_page" || type == "child_database") {
+      const json::object* member = Member(block);
+      const std::string title(member != nullptr ? StringMember(*member, "title") : "");
+      const std::string what =
+          (type == "child_page" ? "child page " : "database ") + util::Quote(title);
+      del.trashed.push_back(what);
+      std::string note = what + " (id " + std::string(StringMember(block, "id")) + ")";
+      if (&block != &deleted) note += ", inside " + DescribeBlock(deleted) + ",";
+      note += " moves to the trash with everything in it";
+      plan_.notes.push_back(std::move(note));
+    }
+    const json::value* children = block.if_contains("_children");
+    if (children == nullptr || !children->is_array()) return;
+    for (const json::value& child : children->get_array()) {
+      if (child.is_object()) NoteTrashed(child.get_object(), deleted, del);
     }
   }
 
   EditPlan& plan_;
 };
+
+// What the plan sends is in the request form: the file's parser gives mentions the name they
+// show (`plain_text`, so that they read back as shown), and a request has no such member.
+void InRequestMember(json::object& member) {
+  for (const char* key : {"rich_text", "caption"}) {
+    if (json::value* rich = member.if_contains(key); rich && rich->is_array()) {
+      for (json::value& item : rich->get_array()) {
+        if (item.is_object()) item = WritableRichTextItem(item.get_object());
+      }
+    }
+  }
+  if (json::value* cells = member.if_contains("cells"); cells && cells->is_array()) {
+    for (json::value& cell : cells->get_array()) {
+      if (!cell.is_array()) continue;
+      for (json::value& item : cell.get_array()) {
+        if (item.is_object()) item = WritableRichTextItem(item.get_object());
+      }
+    }
+  }
+  if (json::value* children = member.if_contains("children"); children && children->is_array()) {
+    for (json::value& child : children->get_array()) {
+      if (json::object* block = child.if_object()) InRequestForm(*block);
+    }
+  }
+}
+
+void InRequestForm(json::object& block) {
+  const std::string type(BlockType(block));
+  if (json::value* member = type.empty() ? nullptr : block.if_contains(type);
+      member != nullptr && member->is_object()) {
+    InRequestMember(member->get_object());
+  }
+}
 
 }  // namespace
 
@@ -449,11 +509,22 @@ Result<EditPlan> PlanEdit(const std::string& page_id, const std::vector<EditEntr
   EditPlan plan;
   Planner planner(plan);
   if (auto done = planner.List(page_id, old, now); !done) return std::unexpected(done.error());
+  for (EditChange& change : plan.changes) {
+    for (json::value& block : change.blocks) {
+      if (json::object* written = block.if_object()) InRequestForm(*written);
+    }
+    if (change.kind == EditChange::Kind::kUpdate) {
+      for (auto& [type, member] : change.body) {
+        if (json::object* m = member.if_object()) InRequestMember(*m);
+      }
+    }
+  }
   return plan;
 }
 
 std::string DescribeChanges(const EditPlan& plan, std::size_t applied, std::size_t partial) {
   std::size_t changed = 0, added = 0, removed = 0;
+  bool renamed = false;
   if (applied < plan.changes.size() && plan.changes[applied].kind == EditChange::Kind::kInsert) {
     added += partial;
   }
@@ -463,10 +534,31 @@ std::string DescribeChanges(const EditPlan& plan, std::size_t applied, std::size
       case EditChange::Kind::kUpdate: changed += static_cast<std::size_t>(change.count); break;
       case EditChange::Kind::kInsert: added += static_cast<std::size_t>(change.count); break;
       case EditChange::Kind::kDelete: removed += static_cast<std::size_t>(change.count); break;
+      case EditChange::Kind::kTitle: renamed = true; break;
     }
   }
   return std::to_string(changed) + " changed, " + std::to_string(added) + " added, " +
-         std::to_string(removed) + " removed";
+         std::to_string(removed) + " removed" + (renamed ? ", title renamed" : "");
+}
+
+std::vector<std::string> TrashedBy(const EditPlan& plan, std::size_t applied) {
+  std::vector<std::string> trashed;
+  for (std::size_t k = 0; k < applied && k < plan.changes.size(); ++k) {
+    const auto& these = plan.changes[k].trashed;
+    trashed.insert(trashed.end(), these.begin(), these.end());
+  }
+  return trashed;
+}
+
+std::string DescribeTrashed(const std::vector<std::string>& trashed) {
+  constexpr std::size_t kNamed = 3;
+  std::string out;
+  for (std::size_t k = 0; k < trashed.size() && k < kNamed; ++k) {
+    if (k > 0) out += k + 1 == trashed.size() ? " and " : ", ";
+    out += trashed[k];
+  }
+  if (trashed.size() > kNamed) out += " and " + std::to_string(trashed.size() - kNamed) + " more";
+  return out;
 }
 
 std::size_t CountWrites(const EditPlan& plan) {

@@ -162,7 +162,13 @@ std::size_t FirstFilled(const std::vector<std::string_view>& lines) {
   return i;
 }
 
-bool IsHeaderLine(std::string_view line) { return util::StartsWith(line, kHeaderStart); }
+}  // namespace
+
+bool IsEditHeaderLine(std::string_view line) { return util::StartsWith(line, kHeaderStart); }
+
+namespace {
+
+bool IsHeaderLine(std::string_view line) { return IsEditHeaderLine(line); }
 
 // The title line as the file shows it: one line, whatever the title holds.
 std::string TitleLine(std::string_view title) {
@@ -255,13 +261,20 @@ EditDocument BuildEditDocument(std::string_view page_id, std::string_view versio
   text.append(page_id);
   text.append(" · version ");
   text.append(version);
+  // Which blocks stand as keep lines is OldEntry's rule: this says it in the user's words.
   text.append(
       "\n"
       "     Save the file to write your changes: blocks you leave as they are stay untouched.\n"
-      "     A line that starts with \"<!-- keep:\" stands for a block this file cannot show\n"
-      "     (a child page, a database, a synced block, columns ...): leave the line to keep\n"
-      "     the block where it is, delete the line to delete the block. Changing the title\n"
-      "     line does not rename the page; an empty file changes nothing. -->\n");
+      "     A line that starts with \"<!-- keep:\" stands for a block the file cannot carry\n"
+      "     back as it is, so it is never rewritten from here: a child page or database, a\n"
+      "     synced block, columns, a link preview (a block, or a mention in text), a block\n"
+      "     the service does not let be written, a file uploaded to Notion (its link\n"
+      "     expires), a block whose Markdown would not read back the same (or would read as\n"
+      "     a keep line), one with blocks nested more than 10 levels down, and any block\n"
+      "     holding one of these. Leave the line to keep the block where it is; delete it to\n"
+      "     delete the block (a child page or database moves to the trash, and is asked\n"
+      "     about first). Change the title line to rename the page; delete it to keep the\n"
+      "     title. An empty file changes nothing. -->\n");
   doc.title_line = TitleLine(title);
   text.append(doc.title_line);
   text.append("\n\n");
@@ -291,7 +304,9 @@ EditFileOrigin ReadEditFileOrigin(std::string_view text) {
 
 bool IsBlankText(std::string_view text) { return util::TrimSpace(text).empty(); }
 
-Result<std::vector<EditEntry>> ReadEditDocument(std::string_view text, const EditDocument& made) {
+Result<std::vector<EditEntry>> ReadEditDocument(std::string_view text, const EditDocument& made,
+                                                std::optional<std::string>* title) {
+  if (title != nullptr) title->reset();
   const std::vector<EditEntry>& old = made.entries;
   const std::vector<std::string_view> lines = Lines(WithoutBom(text));
   std::size_t i = FirstFilled(lines);
@@ -311,7 +326,12 @@ Result<std::vector<EditEntry>> ReadEditDocument(std::string_view text, const Edi
             ? std::string_view()
             : std::string_view(old.front().key).substr(0, old.front().key.find('\n'));
     const bool first_block_again = line != TrimEnd(made.title_line) && line == first_block;
-    if (!first_block_again) ++i;
+    if (!first_block_again) {
+      if (title != nullptr && line != TrimEnd(made.title_line)) {
+        *title = std::string(util::TrimSpace(line.substr(1)));
+      }
+      ++i;
+    }
   }
 
   std::set<std::string_view> markers, seen;

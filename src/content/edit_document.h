@@ -7,8 +7,10 @@
 // file) is shown as Markdown; any other block stands as one marker line,
 //   <!-- keep: child_page "Roadmap" · id 1f2e… -->
 // which keeps the block where it is while the line stays and deletes it when the line goes.
+// A changed title line renames the page.
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,11 +47,16 @@ EditFileOrigin ReadEditFileOrigin(std::string_view text);
 
 // The entries of an edited file, `made` being the file as it was made from the page. The
 // header comment must come first (a byte-order mark and blank lines aside); the one line
-// after it is the title when it is a "# " line. Outside code blocks, a line holding
+// after it is the title when it is a "# " line, and `title`, when given, gets its text when
+// it differs from the title line `made` shows (nothing when it is the same or deleted). Outside code blocks, a line holding
 // "<!-- keep:" must be a whole keep line naming a block that `made` showed as one, each at
 // most once; inside a code block it must not name such a block. Anything else is an error
 // that names the line.
-Result<std::vector<EditEntry>> ReadEditDocument(std::string_view text, const EditDocument& made);
+Result<std::vector<EditEntry>> ReadEditDocument(std::string_view text, const EditDocument& made,
+                                                std::optional<std::string>* title = nullptr);
+
+// Whether the line is the first line of an edit file's header comment.
+bool IsEditHeaderLine(std::string_view line);
 
 // Whether the text is empty or white space only.
 bool IsBlankText(std::string_view text);

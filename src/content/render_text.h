@@ -1,23 +1,31 @@
 #pragma once
-// Blocks as plain terminal text: one line (or a code section) per block, with a type glyph.
-// Output is appended to one string so that a large tree costs no stream call per block.
+// Blocks as terminal text: one line (or a code section, or a table's grid) per block, with a
+// type glyph. Output is appended to one string so that a large tree costs no stream call per
+// block. The service's text in it is already made safe (content/styled_text.h): write it as
+// it is, never through another escaping, or our own colours and links would be escaped too.
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 #include <string>
 
+#include "content/styled_text.h"
+
 namespace quillet::content {
 
 // Appends at most one item for `block`, indented by `indent` levels of two spaces. A
-// numbered list item shows `number` ("3. text").
-void renderBlock(std::string& out, const boost::json::object& block, int indent, int number = 1);
+// numbered list item shows `number` ("3. text"). A table shows the rows hung under its
+// `_children`.
+void renderBlock(std::string& out, const boost::json::object& block, int indent, int number = 1,
+                 const TextStyle& style = {});
 
-// renderBlock, then every object in `_children`, one level deeper.
+// renderBlock, then every object in `_children`: one level deeper, but where a column or
+// synced block stands (they are only containers); a child page's or database's children are
+// its own and not shown.
 void renderBlockRecursive(std::string& out, const boost::json::object& block, int indent,
-                          int number = 1);
+                          int number = 1, const TextStyle& style = {});
 
 // Sibling blocks in order, consecutive numbered items counted 1., 2., 3. from each run's
 // start; with `recursive`, each block's `_children` below it.
 void renderBlockList(std::string& out, const boost::json::array& blocks, int indent,
-                     bool recursive);
+                     bool recursive, const TextStyle& style = {});
 
 }  // namespace quillet::content

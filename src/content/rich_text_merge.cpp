@@ -207,11 +207,48 @@ json::object WritableMention(const json::object& fetched) {
 }
 
 json::object WritableRichTextItem(const json::object& fetched) {
-  json::object item = fetched;
-  item.erase("plain_text");
-  item.erase("href");
-  if (json::value* mention = item.if_contains("mention"); mention && mention->is_object()) {
-    *mention = WritableMention(mention->get_object());
+  // Only the members a request item has: what else a fetched or parsed item holds
+  // (`plain_text`, `href`, the name of a mention) is the service's to fill in.
+  json::object item;
+  const json::object* mention = ObjectAt(fetched, "mention");
+  if (mention != nullptr && IsMention(fetched)) {
+    json::object writable = WritableMention(*mention);
+    if (const json::object* preview = ObjectAt(writable, "link_preview")) {
+      // A link preview cannot be written: the address stays, as a link.
+      const std::string_view url = StringAt(preview, "url");
+      std::string_view shown = StringAt(&fetched, "plain_text");
+      if (shown.empty()) shown = url;
+      item["type"] = "text";
+      item["text"] = json::object{{"content", shown}, {"link", json::object{{"url", url}}}};
+    } else {
+      item["type"] = "mention";
+      item["mention"] = std::move(writable);
+    }
+  } else if (IsEquation(fetched)) {
+    item["type"] = "equation";
+    item["equation"] = json::object{{"expression", StringAt(ObjectAt(fetched, "equation"), "expression")}};
+  } else if (const json::object* text = ObjectAt(fetched, "text")) {
+    json::object written{{"content", StringAt(text, "content")}};
+    if (const json::value* link = text->if_contains("link")) {
+      const json::object* target = link->if_object();
+      written["link"] = target != nullptr && target->contains("url")
+                            ? json::value(json::object{{"url", target->at("url")}})
+                            : json::value(nullptr);
+    }
+    if (const json::value* type = fetched.if_contains("type")) item["type"] = *type;
+    item["text"] = std::move(written);
+  } else {
+    item = fetched;  // not a kind this program knows: as it came, less what only replies hold
+    item.erase("plain_text");
+    item.erase("href");
+    return item;
+  }
+  if (const json::object* given = ObjectAt(fetched, "annotations")) {
+    json::object annotations;
+    for (const char* key : {"bold", "italic", "strikethrough", "underline", "code", "color"}) {
+      if (const json::value* v = given->if_contains(key)) annotations[key] = *v;
+    }
+    item["annotations"] = std::move(annotations);
   }
   return item;
 }

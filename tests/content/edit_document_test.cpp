@@ -106,7 +106,7 @@ TEST(ReadEditDocument, KeepLinesInsideCodeBlocks) {
   const EditDocument made = Made({WithId("p1", "paragraph", "Intro"), ChildPage("c1")});
   // A fence left open above a keep line would take it for code.
   EXPECT_EQ(Read(Replaced(made.text, "Intro\n", "Intro\n\n```\nx = 1\n"), made),
-            "error: line 14: this keep line is inside the code block that starts at line 11, "
+            "error: line 20: this keep line is inside the code block that starts at line 17, "
             "which is not closed above it; close the code block, or delete the line");
   // A closed code block may show keep lines of other pages as the text they are.
   const std::string other = "<!-- keep: child_page \"Elsewhere\" · id 9f -->";
@@ -133,16 +133,16 @@ TEST(ReadEditDocument, AKeepLineThatIsNotAWholeLineIsAnErrorNamingIt) {
   struct Case {
     std::string from, to, error;
   } cases[] = {
-      {keep, "> " + keep, "line 11: " + alone},
-      {keep, "- " + keep, "line 11: " + alone},
-      {keep, "   " + keep, "line 11: " + alone},
-      {keep, "\t" + keep, "line 11: " + alone},
-      {"Intro\n\n" + keep, "Intro " + keep, "line 9: " + alone},  // vim J
+      {keep, "> " + keep, "line 17: " + alone},
+      {keep, "- " + keep, "line 17: " + alone},
+      {keep, "   " + keep, "line 17: " + alone},
+      {keep, "\t" + keep, "line 17: " + alone},
+      {"Intro\n\n" + keep, "Intro " + keep, "line 15: " + alone},  // vim J
       {keep + "\n\nAfter", keep + " After",
-       "line 11: a keep line must end with \" · id ID -->\"; put the line back as it was, or "
+       "line 17: a keep line must end with \" · id ID -->\"; put the line back as it was, or "
        "delete it"},
-      {keep, "<!--keep: child_page \"Roadmap\" · id c1 -->", "line 11: " + alone},
-      {keep, "<!-- KEEP: child_page \"Roadmap\" · id c1 -->", "line 11: " + alone},
+      {keep, "<!--keep: child_page \"Roadmap\" · id c1 -->", "line 17: " + alone},
+      {keep, "<!-- KEEP: child_page \"Roadmap\" · id c1 -->", "line 17: " + alone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.to);
@@ -163,10 +163,10 @@ TEST(ReadEditDocument, ACommentLeftOpenIsAnError) {
       {"Intro\n", "<!-- a note -->\nIntro\n", "Intro | keep c1 | After"},
       {"Intro\n", "<!--\na note\n-->\nIntro\n", "Intro | keep c1 | After"},
       {"Intro\n", "<!-- a note\nIntro\n",
-       "error: line 9: the comment that starts here is not closed before the keep line at line 12; "
+       "error: line 15: the comment that starts here is not closed before the keep line at line 18; "
        "close it with \"-->\", or delete it"},
       {"After\n", "<!-- a note\nAfter\n",
-       "error: line 13: the comment that starts here is not closed; close it with \"-->\", or "
+       "error: line 19: the comment that starts here is not closed; close it with \"-->\", or "
        "delete it"},
   };
   for (const Case& c : cases) {
@@ -200,15 +200,14 @@ TEST(ReadEditDocument, TheTitleIsTheOneLineAfterTheHeader) {
        "error: line 2: the comment that starts the file stands below other text; nothing may "
        "stand above it"},
       {"the header twice", Replaced(made.text, "After", header + "After"),
-       "error: line 13: a second copy of the comment that starts the file; delete it"},
+       "error: line 19: a second copy of the comment that starts the file; delete it"},
       {"the title joined to the header (vim J)",
        Replaced(made.text, "nothing. -->\n# Plans", "nothing. --> # Plans"),
-       "error: line 6: text after the \"-->\" that ends the comment at the top of the file; put "
+       "error: line 12: text after the \"-->\" that ends the comment at the top of the file; put "
        "it on a line of its own"},
       {"the header's last line deleted",
-       Replaced(made.text, "     line does not rename the page; an empty file changes nothing. -->\n",
-                ""),
-       "error: line 6: the comment at the top of the file is not closed before this line; put "
+       Replaced(made.text, "     title. An empty file changes nothing. -->\n", ""),
+       "error: line 12: the comment at the top of the file is not closed before this line; put "
        "back the \"-->\" that ended it"},
   };
   for (const Case& c : cases) {

@@ -39,6 +39,8 @@ std::string Describe(const EditChange& change) {
     }
     case EditChange::Kind::kDelete:
       return "delete " + change.block_id;
+    case EditChange::Kind::kTitle:
+      return "rename " + change.block_id;
     case EditChange::Kind::kInsert: {
       std::string out = "insert";
       if (change.block_id != kPage) out += " under " + change.block_id;

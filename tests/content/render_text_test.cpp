@@ -37,7 +37,7 @@ TEST(RenderBlock, EveryTypeAtDepthZeroAndOne) {
       {Text("to_do", {"t"}), "☐ t\n", "  ☐ t\n"},
       {Text("toggle", {"t"}), "▸ t\n", "  ▸ t\n"},
       {Text("quote", {}), "│ \n", "  │ \n"},
-      {Text("callout", {"c"}, R"("icon":{"type":"emoji","emoji":"🚀"})"), "💡 c\n", "  💡 c\n"},
+      {Text("callout", {"c"}, R"("icon":{"type":"emoji","emoji":"🚀"})"), "🚀 c\n", "  🚀 c\n"},
       {Text("code", {"a\\nb"}, R"("language":"bash")"), "```bash\na\nb\n```\n",
        "  ```bash\n  a\nb\n  ```\n"},
       {Text("code", {"x"}, R"("language":"plain text")"), "```plain text\nx\n```\n",
@@ -50,9 +50,9 @@ TEST(RenderBlock, EveryTypeAtDepthZeroAndOne) {
       {Raw(R"({"type":"bookmark","bookmark":"x"})"), "", ""},
       {Raw(R"({"type":"image","image":{"type":"external","external":{"url":"u"}}})"),
        "🖼  [image]\n", "  🖼  [image]\n"},
-      {Raw(R"({"type":"child_page","child_page":{"title":"Sub"}})"), "", ""},
+      {Raw(R"({"type":"child_page","child_page":{"title":"Sub"}})"), "📄 Sub\n", "  📄 Sub\n"},
       {Raw(R"({"type":"video","video":{"external":{"url":"u"}}})"), "", ""},
-      {Raw(R"({"type":"equation","equation":{"expression":"x"}})"), "", ""},
+      {Raw(R"({"type":"equation","equation":{"expression":"x"}})"), "x\n", "  x\n"},
       {Raw(R"({"type":"table","table":{"table_width":2}})"), "", ""},
       {Text("template", {"tmpl"}), "tmpl\n", "  tmpl\n"},
       {Text("template", {}), "", ""},
@@ -68,6 +68,32 @@ TEST(RenderBlock, EveryTypeAtDepthZeroAndOne) {
   EXPECT_EQ(Render(Text("paragraph", {}), 2), "\n");
 }
 
+// Columns are as wide as their widest cell on screen (a wide character takes two), short rows
+// leave their cells empty, and only a column header gets the rule.
+TEST(RenderBlock, TableIsAGridMeasuredInDisplayWidth) {
+  auto cell = [](const char* text) { return json::array{json::object{{"plain_text", text}}}; };
+  auto row = [](json::array cells) {
+    return json::object{{"type", "table_row"}, {"table_row", json::object{{"cells", std::move(cells)}}}};
+  };
+  json::object table = Raw(R"({"type":"table","table":{"table_width":3,"has_column_header":false}})");
+  table["_children"] = json::array{row({cell("漢字"), cell("a"), cell("b")}), row({cell("xyz")}),
+                                   row({cell("1"), cell("two\nlines"), cell("3")}), 7};
+  std::string out;
+  renderBlock(out, table, 1);
+  EXPECT_EQ(out,
+            "  漢字 │ a         │ b\n"
+            "  xyz  │           │\n"
+            "  1    │ two⏎lines │ 3\n");
+  table["table"].as_object()["has_column_header"] = true;
+  out.clear();
+  renderBlockRecursive(out, table, 0);  // the rows are the grid, not children below it
+  EXPECT_EQ(out,
+            "漢字 │ a         │ b\n"
+            "─────┼───────────┼──\n"
+            "xyz  │           │\n"
+            "1    │ two⏎lines │ 3\n");
+}
+
 TEST(RenderBlockRecursive, ChildrenOneLevelDeeperAndJunkIgnored) {
   json::object toggle = Text("toggle", {"Top"});
   json::object page = Raw(R"({"type":"child_page","child_page":{"title":"Sub"}})");
@@ -77,7 +103,7 @@ TEST(RenderBlockRecursive, ChildrenOneLevelDeeperAndJunkIgnored) {
   toggle["_children"] = json::array{inner, page};
   std::string out;
   renderBlockRecursive(out, toggle, 0);
-  EXPECT_EQ(out, "▸ Top\n  • item\n    ☑ deep\n    inside page\n");
+  EXPECT_EQ(out, "▸ Top\n  • item\n    ☑ deep\n  📄 Sub\n");  // the page's own blocks are not its parent's
 
   json::object odd = Text("quote", {"q"});
   odd["_children"] = "not an array";

@@ -59,7 +59,7 @@ TEST(ManPages, CommandPagesHaveEverySection) {
     EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
   // Defaults show once, the one written into the usage included.
   const std::string list = Render(fs::path(QUILLET_DOCS_DIR) / "man1/quillet-block-list.1").out;
-  EXPECT_NE(list.find("Depth of nested blocks to fetch (default 1; 10 with --md)\n"), std::string::npos) << list;
+  EXPECT_NE(list.find("Depth of nested blocks to fetch (default 10; JSON: 1)\n"), std::string::npos) << list;
   const std::string group = Render(fs::path(QUILLET_DOCS_DIR) / "man1/quillet-db.1").out;
   EXPECT_NE(group.find("quillet-db-query(1)"), std::string::npos) << group;  // subcommands
 }

@@ -96,6 +96,17 @@ void Script(FakeNotion& fake, const std::string& hostile) {
   fake.OnJson("POST", "/v1/search", poisoned("search_results.json")).Repeatedly();
   fake.OnJson("GET", "/v1/pages/" + id, poisoned("page.json")).Repeatedly();
   fake.OnJson("GET", "/v1/blocks/" + id + "/children", poisoned("blocks.json")).Repeatedly();
+  // The text view fetches the tree: every block with children holds the table's rows.
+  json::value listing = poisoned("blocks.json");
+  json::array table_rows;
+  for (const json::value& b : listing.at("results").as_array()) {
+    if (b.at("type") == "table_row") table_rows.push_back(b);
+  }
+  for (const json::value& b : listing.at("results").as_array()) {
+    if (b.at("has_children") != true) continue;
+    json::object reply{{"object", "list"}, {"results", table_rows}, {"has_more", false}, {"next_cursor", nullptr}};
+    fake.OnJson("GET", "/v1/blocks/" + std::string(b.at("id").as_string()) + "/children", reply).Repeatedly();
+  }
   fake.OnJson("GET", "/v1/comments", poisoned("comments.json")).Repeatedly();
   fake.OnJson("GET", "/v1/databases/" + id, poisoned("database.json")).Repeatedly();
   json::value rows = poisoned("query_results.json");

@@ -3,7 +3,7 @@
 
 #include "client/client.h"
 #include "commands/shared/me_fields.h"
-#include "commands/auth/read_line.h"
+#include "commands/shared/read_line.h"
 #include "commands/auth/verbs.h"
 #include "commands/notion_version.h"
 #include "config/config.h"

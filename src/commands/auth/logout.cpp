@@ -1,4 +1,4 @@
-#include "commands/auth/read_line.h"
+#include "commands/shared/read_line.h"
 #include "commands/auth/verbs.h"
 #include "config/config.h"
 #include "util/text.h"

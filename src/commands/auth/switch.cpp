@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "commands/auth/read_line.h"
+#include "commands/shared/read_line.h"
 #include "commands/auth/verbs.h"
 #include "config/config.h"
 #include "render/output.h"

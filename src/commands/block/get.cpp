@@ -3,6 +3,8 @@
 
 #include "commands/block/verbs.h"
 #include "content/block_text.h"
+#include "content/block_tree.h"
+#include "content/render_markdown.h"
 #include "content/render_text.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -32,9 +34,19 @@ Result<void> RunBlockGet(const BlockGetOptions& opts, Session& s) {
   render::Field(s.ctx(), "Type", type);
   const bool children = has_children != nullptr && has_children->is_bool() && has_children->get_bool();
   render::Field(s.ctx(), "Has Children", children ? "true" : "false");
+  // What the block holds (a toggle's contents, a table's rows) is shown below it, as deep as
+  // page view goes; a child page's blocks are a page of their own.
+  if (children && type != "child_page" && type != "child_database") {
+    auto kids = content::fetchBlockChildren(*client, block_id, "", true);
+    if (!kids) return Wrap("get blocks", kids.error());
+    if (auto nested = content::fetchNestedBlocks(*client, *kids, content::kMarkdownDepth - 1); !nested)
+      return Wrap("get blocks", nested.error());
+    (*block)["_children"] = std::move(*kids);
+  }
   std::string text = "\n";
-  content::renderBlock(text, *block, 0);
-  s.Write(text);
+  content::renderBlockRecursive(text, *block, 0, 1, content::TextStyle{.color = s.ctx().color});
+  // Already made safe piece by piece, our styles and links added after: written as it is.
+  s.ctx().Out().write(text.data(), static_cast<std::streamsize>(text.size()));
   return {};
 }
 
@@ -43,7 +55,8 @@ std::unique_ptr<cli::Command> NewBlockGetCmd(RunFn<BlockGetOptions> run) {
   cmd->use = "get <block-id|url>";
   cmd->short_help = "Get a specific block";
   cmd->long_help =
-      "Retrieve a single block by ID.\n\n"
+      "Retrieve a single block by ID. As text, what it holds (a toggle's contents, a\n"
+      "table's rows) is shown below it, nested blocks down to 10 levels.\n\n"
       "Examples:\n"
       "  quillet block get abc123\n"
       "  quillet block get abc123 --format json";

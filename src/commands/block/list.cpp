@@ -34,9 +34,10 @@ Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
   const bool all = opts.all;
   const std::string cursor = opts.cursor;
   const bool markdown = !s.JsonMode() && (opts.md || s.MarkdownMode());
-  // Markdown shows nesting, so it fetches the tree unless told how deep to go.
+  // Text and Markdown show nesting, so they fetch the tree unless told how deep to go; JSON
+  // gives the level asked for.
   const int depth = !opts.depth
-                        ? (markdown ? content::kMarkdownDepth : 1)
+                        ? (s.JsonMode() ? 1 : content::kMarkdownDepth)
                         : static_cast<int>(std::clamp<std::int64_t>(*opts.depth, 0, kMaxDepth));
 
   if (s.NdjsonMode()) {
@@ -68,10 +69,12 @@ Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
   std::string text;
   if (markdown) {
     content::RenderMarkdown(text, *blocks);
-  } else {
-    content::renderBlockList(text, *blocks, 0, true);
+    s.Write(text);
+    return {};
   }
-  s.Write(text);
+  content::renderBlockList(text, *blocks, 0, true, content::TextStyle{.color = s.ctx().color});
+  // Already made safe piece by piece, our styles and links added after: written as it is.
+  s.ctx().Out().write(text.data(), static_cast<std::streamsize>(text.size()));
   return {};
 }
 
@@ -81,18 +84,18 @@ std::unique_ptr<cli::Command> NewBlockListCmd(RunFn<BlockListOptions> run) {
   cmd->short_help = "List child blocks";
   cmd->long_help =
       "List all child blocks of a page or block.\n\n"
-      "With --depth, nested blocks are fetched too, at most 64 levels deep.\n\n"
+      "Nested blocks are shown down to 10 levels (JSON: the direct children only); --depth\n"
+      "sets how deep, at most 64 levels.\n\n"
       "Examples:\n"
       "  quillet block list <page-id>\n"
       "  quillet block list <page-id> --format json\n"
       "  quillet block list <page-id> --all\n"
       "  quillet block list <page-id> --depth 2\n"
-      "  quillet block list <page-id> --md\n\n"
-      "With --md the blocks are fetched 10 levels deep unless --depth says otherwise.";
+      "  quillet block list <page-id> --md";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.String("cursor", 0, "", "Pagination cursor", &BlockListOptions::cursor)
       .Bool("all", 0, false, "Fetch all pages of results", &BlockListOptions::all)
-      .Int("depth", 0, 1, "Depth of nested blocks to fetch (default 1; 10 with --md)",
+      .Int("depth", 0, 1, "Depth of nested blocks to fetch (default 10; JSON: 1)",
            &BlockListOptions::depth)
       .Bool("md", 0, false, "Output as Markdown", &BlockListOptions::md);
   cmd->formats = kMarkdownFormats;

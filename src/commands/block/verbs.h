@@ -16,7 +16,7 @@ struct BlockListOptions {
   std::string parent;
   std::string cursor;
   bool all = false;
-  std::optional<std::int64_t> depth;  // empty: 1, or the Markdown depth with --md
+  std::optional<std::int64_t> depth;  // empty: 1 for JSON, else the Markdown depth
   bool md = false;
 };
 Result<void> RunBlockList(const BlockListOptions& opts, Session& s);

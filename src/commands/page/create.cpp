@@ -5,6 +5,7 @@
 #include "commands/shared/block_content.h"
 #include "commands/page/verbs.h"
 #include "commands/property_args.h"
+#include "commands/shared/page_or_database.h"
 #include "commands/value_lookups.h"
 #include "content/append_children.h"
 #include "properties/value.h"
@@ -85,10 +86,8 @@ Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
   auto parent_id_arg = util::ResolveIDArg(opts.parent);
   if (!parent_id_arg) return std::unexpected(parent_id_arg.error());
   const std::string parent_id = std::move(*parent_id_arg);
-  if (opts.db) {
+  if (opts.db || !opts.source.empty()) {
     if (auto checked = CheckAssignments(opts.assignments); !checked) return checked;
-  } else if (!opts.source.empty()) {
-    return Fail(ErrorKind::kUsage, "--source picks a data source of a database: it needs --db");
   }
   std::string title = opts.title;
   std::string body_text = opts.body;
@@ -114,25 +113,65 @@ Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
   // A body the create request cannot carry whole goes in appends to the new page.
   const bool append_later = !file_blocks.empty() && !content::FitsOneRequest(file_blocks);
 
-  json::object body;
-  if (opts.db) {
-    auto database = ResolveDbArg(*client, parent_id, opts.source, "get database schema");
-    if (!database) return std::unexpected(database.error());
-    auto properties = rowProperties(*client, s.ctx(), *database, opts.assignments, title);
-    if (!properties) return std::unexpected(properties.error());
-    body["parent"] = client::RowParent(*client, *database);
-    body["properties"] = std::move(*properties);
-  } else {
-    if (title.empty()) return Fail(ErrorKind::kUsage, "--title is required");
-    json::object title_property;
-    title_property["title"] = util::PlainRichText(title);
-    body["parent"] = json::object{{"page_id", parent_id}};
-    body["properties"] = json::object{{"title", std::move(title_property)}};
-  }
-  if (!body_text.empty()) body["children"] = json::array{BodyParagraph(body_text)};
-  if (!file_blocks.empty() && !append_later) body["children"] = file_blocks;
+  // The body for a row of `database` (after its assignments are checked), or for a child page.
+  auto build = [&](const client::DatabaseTarget* database) -> Result<json::object> {
+    json::object body;
+    if (database != nullptr) {
+      if (auto checked = CheckAssignments(opts.assignments); !checked) return std::unexpected(checked.error());
+      auto properties = rowProperties(*client, s.ctx(), *database, opts.assignments, title);
+      if (!properties) return std::unexpected(properties.error());
+      body["parent"] = client::RowParent(*client, *database);
+      body["properties"] = std::move(*properties);
+    } else {
+      json::object title_property;
+      title_property["title"] = util::PlainRichText(title);
+      body["parent"] = json::object{{"page_id", parent_id}};
+      body["properties"] = json::object{{"title", std::move(title_property)}};
+    }
+    if (!body_text.empty()) body["children"] = json::array{BodyParagraph(body_text)};
+    if (!file_blocks.empty() && !append_later) body["children"] = file_blocks;
+    return body;
+  };
 
-  auto reply = client->Post("/v1/pages", body);
+  std::optional<client::DatabaseTarget> database;
+  if (opts.db || !opts.source.empty()) {
+    auto fetched = ResolveDbArg(*client, parent_id, opts.source, "get database schema");
+    if (!fetched) return std::unexpected(fetched.error());
+    database = std::move(*fetched);
+  } else if (title.empty()) {
+    // key=value arguments without --db are a row's: a database ID is asked for before the
+    // title is missed.
+    if (!opts.assignments.empty()) {
+      auto fetched = client::ResolveDatabase(*client, parent_id, "");
+      if (fetched) {
+        database = std::move(*fetched);
+      } else if (fetched.error().kind() == ErrorKind::kUsage) {
+        return std::unexpected(fetched.error());  // a database of several sources
+      } else if (fetched.error().kind() != ErrorKind::kService || fetched.error().service().status >= 500) {
+        return Wrap("get database", fetched.error());  // no answer to the question
+      }
+    }
+    if (!database) return Fail(ErrorKind::kUsage, "--title is required");
+  }
+  auto body = build(database ? &*database : nullptr);
+  if (!body) return std::unexpected(body.error());
+  auto reply = client->Post("/v1/pages", *body);
+  if (!reply && !database) {
+    // A database's ID as the parent of a page: the page is added as its row, as with --db.
+    if (auto instead = DatabaseInstead(*client, parent_id, reply.error())) {
+      if (client->SpeaksLatest()) {
+        // A container: the row goes to its source, picked as --db would.
+        auto target = ResolveDbArg(*client, parent_id, opts.source, "get database schema");
+        if (!target) return std::unexpected(target.error());
+        database = std::move(*target);
+      } else {
+        database = client::DatabaseTarget{parent_id, {}, {}, *instead, *instead};
+      }
+      body = build(&*database);
+      if (!body) return std::unexpected(body.error());
+      reply = client->Post("/v1/pages", *body);
+    }
+  }
   if (!reply) return Wrap("create page", reply.error());
   auto page = client::DecodeObject(*reply);
   if (!page) return std::unexpected(page.error());
@@ -161,7 +200,8 @@ std::unique_ptr<cli::Command> NewPageCreateCmd(RunFn<PageCreateOptions> run) {
       "Create a new page under a parent page or database.\n"
       "\n"
       "When creating under a database, provide properties as key=value arguments.\n"
-      "Property types are auto-detected from the database schema.\n"
+      "Property types are auto-detected from the database schema. A database's ID is\n"
+      "recognised without --db too: the page is added as its row.\n"
       "\n"
       "With --file, a first \"# \" line is the title (as in what 'page view -f md' writes),\n"
       "unless --title names another; then the heading stays content.\n"

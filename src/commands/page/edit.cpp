@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/shared/page_or_database.h"
 #include "util/read_file.h"
 #include "commands/page/edit_apply.h"
 #include "commands/page/edit_file.h"
@@ -16,9 +17,11 @@
 #include "content/block_text.h"
 #include "content/block_tree.h"
 #include "content/edit_document.h"
+#include "content/edit_record.h"
+#include "content/edit_title.h"
 #include "content/edit_tree_fetch.h"
 #include "content/sequence_diff.h"
-#include "commands/auth/read_line.h"
+#include "commands/shared/read_line.h"
 #include "render/output.h"
 #include "util/atomic_file.h"
 #include "util/resolve_id.h"
@@ -70,14 +73,24 @@ std::size_t ChangedLines(std::string_view before, std::string_view after) {
 }
 
 // A plan that writes much more than the edit changed (a diff gone wrong, a re-created block
-// with many nested ones) is said and asked about first; without a terminal it needs --yes.
-Result<void> ConfirmLargeWrite(const Session& s, const content::EditPlan& plan,
-                               std::size_t changed_lines, bool yes) {
+// with many nested ones), or that moves a child page or database to the trash (a deleted keep
+// line is easily a slip, and takes a whole page with it), is said and asked about first;
+// without a terminal it needs --yes.
+Result<void> ConfirmWrite(const Session& s, const content::EditPlan& plan,
+                          std::size_t changed_lines, bool yes) {
+  if (yes) return {};
+  std::string what;
   const std::size_t writes = content::CountWrites(plan);
-  if (yes || writes <= changed_lines + kWriteSlack) return {};
-  const std::string what = "this edit changes " + std::to_string(changed_lines) +
-                           " lines of the file but writes " + std::to_string(writes) +
-                           " blocks (" + content::DescribeChanges(plan, plan.changes.size()) + ")";
+  if (writes > changed_lines + kWriteSlack) {
+    what = "this edit changes " + std::to_string(changed_lines) + " lines of the file but writes " +
+           std::to_string(writes) + " blocks (" +
+           content::DescribeChanges(plan, plan.changes.size()) + ")";
+  }
+  if (const auto trashed = content::TrashedBy(plan, plan.changes.size()); !trashed.empty()) {
+    if (!what.empty()) what += "; ";
+    what += "this edit moves " + util::SafeText(content::DescribeTrashed(trashed)) + " to the trash";
+  }
+  if (what.empty()) return {};
   if (!s.ctx().stdin_is_terminal) {
     return Fail(ErrorKind::kUsage, what + "; nothing was written. Pass --yes to write it");
   }
@@ -115,6 +128,43 @@ bool RecordVersion(client::Client& c, const std::string& page_id, const std::str
   return out && out->Write(*text) && out->Commit();
 }
 
+// Writes the record of the page's blocks into the kept file's header (content/edit_record),
+// so that sending the file again does not write over a block changed since. False when the
+// file cannot be read or written; a file with no whole header (one the user damaged or
+// wrote) is left as it is: it has nowhere to hold the record.
+bool RecordBlocks(const std::string& path, const content::EditRecord& record) {
+  auto text = util::ReadWholeFile(path);
+  if (!text) return false;
+  auto recorded = content::WithEditRecord(*text, record);
+  if (!recorded) return true;
+  if (*recorded == *text) return true;
+  auto out = util::AtomicFile::Create(path, 0600);
+  return out && out->Write(*recorded) && out->Commit();
+}
+
+// What the writes that succeeded left on the page, in the record: the block an update wrote
+// and the title a rename gave are this edit's own, not someone else's.
+void RecordWrites(const content::EditPlan& plan, const EditOutcome& outcome,
+                  content::EditRecord& record) {
+  for (std::size_t k = 0; k < outcome.replies.size() && k < plan.changes.size(); ++k) {
+    const content::EditChange& change = plan.changes[k];
+    const json::object& reply = outcome.replies[k];
+    if (reply.empty()) continue;
+    if (change.kind == content::EditChange::Kind::kUpdate) {
+      record.blocks[change.block_id] = content::StampBlock(reply);
+    } else if (change.kind == content::EditChange::Kind::kTitle) {
+      record.title = content::StampTitle(content::PageTitleText(reply));
+    }
+  }
+}
+
+// "; child page "Roadmap" moved to the trash" for what the first `applied` changes trashed.
+std::string TrashedNote(const content::EditPlan& plan, std::size_t applied) {
+  const auto trashed = content::TrashedBy(plan, applied);
+  if (trashed.empty()) return {};
+  return "; " + util::SafeText(content::DescribeTrashed(trashed)) + " moved to the trash";
+}
+
 }  // namespace
 
 Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
@@ -142,7 +192,7 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
   std::optional<ProgressScope> progress;
   progress.emplace(*client, "Reading page", "blocks");
   auto page = client->GetPage(page_id);
-  if (!page) return Wrap("get page", page.error());
+  if (!page) return PageFailure(*client, page_id, "get page", page.error());
   auto blocks = content::fetchBlockChildren(*client, page_id, "", true);
   if (!blocks) return Wrap("get blocks", blocks.error());
   if (auto nested = content::FetchEditTree(*client, *blocks, kEditDepth); !nested) {
@@ -150,6 +200,7 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
   }
   progress.reset();  // before the editor takes the terminal
   std::string version = LastEdited(*page);
+  const std::string title_text = content::PageTitleText(*page);
   const content::EditDocument doc =
       content::BuildEditDocument(page_id, version, render::ExtractTitle(*page), *blocks);
 
@@ -174,16 +225,35 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
     s.Write("No changes made.\n");
     return {};
   }
+  std::optional<content::EditRecord> given_record;
   if (!from_file.empty()) {
     const content::EditFileOrigin origin = content::ReadEditFileOrigin(*edited);
     if (!origin.page_id.empty() && origin.page_id != page_id) {
       return Fail("the file was made for page " + origin.page_id + ", not " + page_id);
     }
     if (!origin.version.empty()) version = origin.version;
+    given_record = content::ReadEditRecord(*edited);
   }
+  // What a kept file records of the page: what the file's text was made from. A file that
+  // holds a record keeps it (unless --force writes past it); otherwise it is the page as read
+  // here, which is what a file made by this run shows.
+  content::EditRecord record = given_record && !force
+                                   ? *given_record
+                                   : content::RecordPage(title_text, *blocks);
 
-  auto keep = [&]() { return from_file.empty() ? file.Keep() : from_file; };
-  auto entries = content::ReadEditDocument(*edited, doc);
+  std::optional<std::string> kept_path;
+  auto keep = [&]() -> std::string {
+    if (!kept_path) {
+      kept_path = from_file.empty() ? file.Keep() : from_file;
+      if (!RecordBlocks(*kept_path, record)) {
+        s.ctx().Err() << "Note: the kept file could not record the page's blocks as they stood; "
+                         "sent again, it is checked against the page's version only\n";
+      }
+    }
+    return *kept_path;
+  };
+  std::optional<std::string> edited_title;
+  auto entries = content::ReadEditDocument(*edited, doc, &edited_title);
   if (!entries) {
     KeepEdit(s, keep(), page_id);
     return Wrap("read edited file", entries.error());
@@ -192,6 +262,16 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
   if (!plan) {
     KeepEdit(s, keep(), page_id);
     return std::unexpected(plan.error());
+  }
+  if (edited_title && edited_title->empty()) {
+    plan->notes.push_back("the title line is empty: the page keeps its title");
+  } else if (edited_title && *edited_title != title_text) {  // not only its spacing changed
+    auto rename = content::TitleChange(*page, page_id, *edited_title);
+    if (!rename) {
+      KeepEdit(s, keep(), page_id);
+      return Wrap("nothing was written", rename.error());
+    }
+    plan->changes.insert(plan->changes.begin(), std::move(*rename));
   }
   if (plan->changes.empty()) {
     s.Write("No changes made.\n");
@@ -202,7 +282,9 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
     return Wrap("nothing was written", fits.error());
   }
   for (const std::string& note : plan->notes) s.ctx().Err() << "Note: " << util::SafeText(note) << "\n";
-  if (auto agreed = ConfirmLargeWrite(s, *plan, ChangedLines(doc.text, *edited), opts.yes);
+  if (auto agreed = ConfirmWrite(s, *plan,
+                                 ChangedLines(doc.text, content::WithoutEditRecord(*edited)),
+                                 opts.yes);
       !agreed) {
     KeepEdit(s, keep(), page_id);
     return agreed;
@@ -223,6 +305,19 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
       return Fail("the page was edited since the file was made (" + version + ", now " +
                   current + "); nothing was written");
     }
+    // The page's time has minute precision: a block someone else changed in the same minute
+    // (after a refusal, say) is found only in the record a kept file holds.
+    if (given_record) {
+      if (const auto changed = content::ChangedSinceRecord(*given_record, *plan); !changed.empty()) {
+        const std::string kept = keep();
+        s.ctx().Err() << "Your edited file is kept: " << kept << "\n"
+                      << "To write it over the newer version: quillet page edit " << page_id
+                      << " --file " << kept << " --force\n";
+        std::string what = util::SafeText(changed.front());
+        if (changed.size() > 1) what += " (and " + std::to_string(changed.size() - 1) + " more)";
+        return Fail(what + "; nothing was written");
+      }
+    }
   }
 
   progress.emplace(*client, "Updating page", "changes");
@@ -230,10 +325,12 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
   progress.reset();
   const std::size_t total = plan->changes.size();
   if (outcome.failure || outcome.interrupted) {
+    RecordWrites(*plan, outcome, record);
     const std::string& what = plan->changes[outcome.applied].what;
     s.ctx().Err() << (outcome.interrupted ? "Interrupted: applied " : "Applied ")
                   << outcome.applied << " of " << total << " changes ("
-                  << content::DescribeChanges(*plan, outcome.applied, outcome.partial) << "); "
+                  << content::DescribeChanges(*plan, outcome.applied, outcome.partial)
+                  << TrashedNote(*plan, outcome.applied) << "); "
                   << (outcome.interrupted ? "next, not sent: " : "failed: ") << what << "\n";
     const std::string kept = keep();
     // What was written is on the page now: the kept file records the page's version after
@@ -260,7 +357,8 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
     if (outcome.interrupted) return Fail(ErrorKind::kCancelled, "interrupted");
     return Wrap(what, *outcome.failure);
   }
-  s.Write("✓ Page updated (" + content::DescribeChanges(*plan, total) + ")\n");
+  s.Write("✓ Page updated (" + content::DescribeChanges(*plan, total) + TrashedNote(*plan, total) +
+          ")\n");
   return {};
 }
 
@@ -275,10 +373,15 @@ std::unique_ptr<cli::Command> NewPageEditCmd(RunFn<PageEditOptions> run) {
       "  2. A changed block is updated in place (it keeps its ID, colour and the parts of its\n"
       "     text you did not change: mentions, colours, equations, links)\n"
       "  3. New blocks are inserted where they stand; blocks you removed are deleted\n\n"
-      "Blocks the file cannot show (child pages, databases, synced blocks, columns ...) stand\n"
-      "as one \"<!-- keep: ... -->\" line each: leave the line to keep the block, delete it to\n"
-      "delete the block. Nested blocks are shown up to 10 levels deep. What each block\n"
-      "looks like in the file: 'quillet help markdown'.\n\n"
+      "Blocks the file cannot carry back as they are (child pages, databases, synced blocks,\n"
+      "columns, files uploaded to Notion ...; the file's first lines list them) stand as one\n"
+      "\"<!-- keep: ... -->\" line each: leave the line to keep the block, delete it to delete\n"
+      "the block. Deleting the line of a child page or database moves that page to the trash:\n"
+      "it is asked about first (without a terminal, only --yes writes it). Nested blocks are\n"
+      "shown up to 10 levels deep. What each block looks like in the file: 'quillet help\n"
+      "markdown'.\n\n"
+      "A changed title line renames the page (the parts of the title you did not change keep\n"
+      "their mentions and styles); a deleted or emptied title line keeps the title.\n\n"
       "The service inserts blocks only after another block: new lines above the first\n"
       "block are written into that block when it is of the same kind (it keeps its ID and\n"
       "its own text moves to a new block below it); otherwise the first block is\n"
@@ -290,7 +393,9 @@ std::unique_ptr<cli::Command> NewPageEditCmd(RunFn<PageEditOptions> run) {
       "lines it changed is shown and asked about first (--yes writes it without asking;\n"
       "without a terminal it is refused unless --yes is given). When a write fails, the\n"
       "edited file is kept, recording the page as it is after the writes that succeeded,\n"
-      "and --file sends it again: only the rest is written.\n\n"
+      "and --file sends it again: only the rest is written. The kept file also records each\n"
+      "block as it stood, so that sending it again never writes over a block someone else\n"
+      "changed since, even within the same minute.\n\n"
       "The editor is chosen in this order: --editor flag, $VISUAL, $EDITOR, vi.\n\n"
       "Examples:\n"
       "  quillet page edit abc123\n"
@@ -305,7 +410,9 @@ std::unique_ptr<cli::Command> NewPageEditCmd(RunFn<PageEditOptions> run) {
               &PageEditOptions::file)
       .Bool("force", 0, false, "Write even if the page was edited since the file was made",
             &PageEditOptions::force)
-      .Bool("yes", 0, false, "Write an edit that touches many more blocks than it changed lines",
+      .Bool("yes", 0, false,
+            "Write an edit that touches many more blocks than it changed lines, or that moves "
+            "a child page or database to the trash",
             &PageEditOptions::yes);
   SetRun<PageEditOptions>(*cmd, std::move(run), {{&PageEditOptions::page}});
   return cmd;

@@ -11,6 +11,7 @@
 #include "content/block_copy.h"
 #include "content/block_text.h"
 #include "core/clock.h"
+#include "util/rich_text.h"
 #include "util/text.h"
 
 namespace quillet::commands {
@@ -103,9 +104,40 @@ Result<void> Insert(client::Client& c, const content::EditChange& change, std::s
   return {};
 }
 
+// The page's title is read again before it is renamed, as a block is before its PATCH.
+Result<std::optional<std::string>> CheckTitleUnchanged(client::Client& c,
+                                                       const content::EditChange& change) {
+  auto now = c.GetPage(change.block_id);
+  if (!now) return std::unexpected(now.error());
+  const std::string_view name = content::StringMember(change.held, "property");
+  const std::string_view was = content::StringMember(change.held, "title");
+  std::string title;
+  if (const json::value* props = now->if_contains("properties"); props && props->is_object()) {
+    if (const json::value* prop = props->get_object().if_contains(name); prop && prop->is_object()) {
+      title = util::PlainText(prop->get_object().contains("title") ? prop->get_object().at("title")
+                                                                   : json::value());
+    }
+  }
+  if (title == was) return std::optional<std::string>();
+  return "the page's title was changed since the file was made (" + util::Quote(was) + ", now " +
+         util::Quote(title) + "); it was not renamed";
+}
+
 Result<void> Apply(client::Client& c, const content::EditChange& change, std::size_t& written,
-                   bool& conflict) {
+                   bool& conflict, json::object* reply_out) {
   using Kind = content::EditChange::Kind;
+  if (change.kind == Kind::kTitle) {
+    auto checked = CheckTitleUnchanged(c, change);
+    if (!checked) return Wrap("read page " + change.block_id, checked.error());
+    if (*checked) {
+      conflict = true;
+      return Fail(std::move(**checked));
+    }
+    auto reply = c.Patch("/v1/pages/" + util::PathEscape(change.block_id), change.body);
+    if (!reply) return std::unexpected(reply.error());
+    if (auto page = client::DecodeObject(*reply); page && reply_out != nullptr) *reply_out = std::move(*page);
+    return {};
+  }
   const std::string path = "/v1/blocks/" + util::PathEscape(change.block_id);
   if (change.kind != Kind::kInsert && !change.held.empty()) {
     auto checked = CheckUnchanged(c, change);
@@ -116,14 +148,21 @@ Result<void> Apply(client::Client& c, const content::EditChange& change, std::si
     }
   }
   switch (change.kind) {
-    case Kind::kUpdate:
-      if (auto reply = c.Patch(path, change.body); !reply) return std::unexpected(reply.error());
+    case Kind::kUpdate: {
+      auto reply = c.Patch(path, change.body);
+      if (!reply) return std::unexpected(reply.error());
+      if (auto block = client::DecodeObject(*reply); block && reply_out != nullptr) {
+        *reply_out = std::move(*block);
+      }
       return {};
+    }
     case Kind::kDelete:
       if (auto reply = c.Delete(path); !reply) return std::unexpected(reply.error());
       return {};
     case Kind::kInsert:
       return Insert(c, change, written);
+    case Kind::kTitle:
+      break;
   }
   return {};
 }
@@ -133,7 +172,7 @@ Result<void> Apply(client::Client& c, const content::EditChange& change, std::si
 Result<void> ApplyEditChange(client::Client& c, const content::EditChange& change) {
   std::size_t written = 0;
   bool conflict = false;
-  return Apply(c, change, written, conflict);
+  return Apply(c, change, written, conflict, nullptr);
 }
 
 Result<void> CheckPlanLimits(const content::EditPlan& plan) {
@@ -159,7 +198,8 @@ EditOutcome ApplyEditPlan(client::Client& c, const content::EditPlan& plan) {
       outcome.interrupted = true;
       return outcome;
     }
-    if (auto done = Apply(c, change, outcome.partial, outcome.conflict); !done) {
+    json::object reply;
+    if (auto done = Apply(c, change, outcome.partial, outcome.conflict, &reply); !done) {
       // Ctrl-C ended a wait of this change (a 429's): the client sent nothing more.
       if (guard.Interrupted() && done.error().kind() == ErrorKind::kCancelled) {
         outcome.interrupted = true;
@@ -168,6 +208,7 @@ EditOutcome ApplyEditPlan(client::Client& c, const content::EditPlan& plan) {
       outcome.failure = done.error();
       return outcome;
     }
+    outcome.replies.push_back(std::move(reply));
     ++outcome.applied;
   }
   // Ctrl-C during the last write: everything was written all the same.

@@ -10,10 +10,14 @@
 //
 // An insert goes in batches of at most 100 blocks, each after the last block the batch before
 // created; when a later batch fails, what the earlier ones wrote stays and is reported, so
-// that sending the same file again writes only the rest.
+// that sending the same file again writes only the rest. A rename of the page reads its title
+// again first, the same way.
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <boost/json/object.hpp>
 
 #include "client/client.h"
 #include "content/block_diff.h"
@@ -27,6 +31,9 @@ struct EditOutcome {
   std::optional<Error> failure;       // the error of change `applied`, if one failed
   bool interrupted = false;           // stopped by Ctrl-C before change `applied`
   bool conflict = false;              // change `applied`'s block was edited by someone else
+  // The reply of each change written: the block an update wrote, the page a rename wrote
+  // (empty for the others, and when the reply could not be read).
+  std::vector<boost::json::object> replies;
 };
 
 EditOutcome ApplyEditPlan(client::Client& c, const content::EditPlan& plan);

@@ -2,6 +2,7 @@
 
 #include "client/client.h"
 #include "commands/page/verbs.h"
+#include "commands/shared/page_or_database.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
 
@@ -23,7 +24,7 @@ Result<void> RunPageMove(const PageMoveOptions& opts, Session& s) {
   // The target always goes as a page parent.
   boost::json::object body{{"parent", boost::json::object{{"page_id", target_id}}}};
   auto reply = client->Post("/v1/pages/" + util::PathEscape(page_id) + "/move", body);
-  if (!reply) return Wrap("move page", reply.error());
+  if (!reply) return PageFailure(*client, page_id, "move page", reply.error());
   if (s.JsonMode()) return s.PrintReply(*reply);
   s.ctx().Out() << "✓ Page moved to " << target_id << "\n";
   return {};

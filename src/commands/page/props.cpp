@@ -3,6 +3,7 @@
 
 #include "client/client.h"
 #include "commands/page/verbs.h"
+#include "commands/shared/page_or_database.h"
 #include "properties/value.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -39,7 +40,7 @@ Result<void> showPropertyItem(client::Client& client, const Session& s,
                               const std::string& page_id, std::string_view property_id) {
   auto reply = client.Get("/v1/pages/" + util::PathEscape(page_id) + "/properties/" +
                           EscapePropertyID(property_id));
-  if (!reply) return Wrap("get property", reply.error());
+  if (!reply) return PageFailure(client, page_id, "get property", reply.error());
   auto item = client::DecodeObject(*reply);
   if (!item) return Wrap("parse response", item.error());
   return s.PrintJSON(*item);
@@ -79,7 +80,7 @@ Result<void> RunPageProps(const PagePropsOptions& opts, Session& s) {
   if (opts.property && s.JsonMode()) return showPropertyItem(*client, s, page_id, *opts.property);
 
   auto page = client->GetPage(page_id);
-  if (!page) return Wrap("get page", page.error());
+  if (!page) return PageFailure(*client, page_id, "get page", page.error());
   const json::value* properties = page->if_contains("properties");
   if (opts.property) return ShowOneValue(s, properties, *opts.property);
   if (s.JsonMode()) return s.PrintJSON(properties ? *properties : json::value());

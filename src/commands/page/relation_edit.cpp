@@ -3,6 +3,7 @@
 #include <boost/json.hpp>
 
 #include "client/client.h"
+#include "commands/shared/page_or_database.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
 
@@ -26,7 +27,7 @@ Result<void> editRelation(Session& s, const RelationArgs& args, const RelationEd
   const std::string target_id = std::move(*target_id_arg);
 
   auto page = client->GetPage(page_id);
-  if (!page) return Wrap("get page", page.error());
+  if (!page) return PageFailure(*client, page_id, "get page", page.error());
   const json::value* property = nullptr;
   if (const json::value* p = page->if_contains("properties"); p && p->is_object()) {
     property = p->get_object().if_contains(prop);

@@ -3,6 +3,7 @@
 #include "client/client.h"
 #include "commands/page/verbs.h"
 #include "commands/property_args.h"
+#include "commands/shared/page_or_database.h"
 #include "commands/value_lookups.h"
 #include "properties/value.h"
 #include "util/resolve_id.h"
@@ -44,7 +45,7 @@ Result<void> RunPageSet(const PageSetOptions& opts, Session& s) {
   const std::string page_id = std::move(*page_id_arg);
   if (auto checked = CheckAssignments(opts.assignments); !checked) return checked;
   auto page = client->GetPage(page_id);
-  if (!page) return Wrap("get page", page.error());
+  if (!page) return PageFailure(*client, page_id, "get page", page.error());
 
   json::object existing;
   if (const json::value* p = page->if_contains("properties"); p && p->is_object()) {

@@ -3,16 +3,39 @@
 
 #include "commands/page/verbs.h"
 #include "commands/progress_scope.h"
+#include "commands/shared/database_view.h"
+#include "commands/shared/page_or_database.h"
 #include "content/block_tree.h"
 #include "content/render_markdown.h"
 #include "content/render_text.h"
+#include "properties/value.h"
 #include "render/json.h"
 #include "render/output.h"
+#include "util/json_members.h"
 #include "util/resolve_id.h"
 
 namespace quillet::commands {
 
 namespace json = boost::json;
+
+namespace {
+
+// A database row's properties (its title aside) as "name: value" lines before its content.
+void WriteRowProperties(const Context& ctx, const json::object& page) {
+  const json::object* parent = util::ObjectMember(page, "parent");
+  const std::string parent_type = parent != nullptr ? util::StringMember(*parent, "type") : "";
+  if (parent_type != "database_id" && parent_type != "data_source_id") return;
+  const json::object* props = util::ObjectMember(page, "properties");
+  if (props == nullptr || props->empty()) return;
+  ctx.Out() << "\n";
+  for (const auto& kv : *props) {
+    const json::object* prop = kv.value().if_object();
+    if (prop == nullptr || util::StringMember(*prop, "type") == "title") continue;
+    render::Field(ctx, kv.key(), properties::extractPropertyValue(kv.value()));
+  }
+}
+
+}  // namespace
 
 Result<void> RunPageView(const PageViewOptions& opts, Session& s) {
   auto session_client = s.Client();
@@ -22,7 +45,11 @@ Result<void> RunPageView(const PageViewOptions& opts, Session& s) {
   if (!page_id_arg) return std::unexpected(page_id_arg.error());
   const std::string page_id = std::move(*page_id_arg);
   auto page = client->GetPage(page_id);
-  if (!page) return Wrap("get page", page.error());
+  if (!page) {
+    // A database's ID: shown as db view shows it.
+    if (auto database = DatabaseInstead(*client, page_id, page.error())) return ShowDatabase(*database, s);
+    return Wrap("get page", page.error());
+  }
 
   if (s.JsonMode()) {
     // Scripts get the first reply as the service sent it, has_more and cursor included.
@@ -38,12 +65,13 @@ Result<void> RunPageView(const PageViewOptions& opts, Session& s) {
   ProgressScope progress(*client, "Reading page", "blocks");
   auto blocks = content::fetchBlockChildren(*client, page_id, "", true);
   if (!blocks) return Wrap("get blocks", blocks.error());
+  // Text and Markdown show the tree to the same depth.
+  if (auto nested = content::fetchNestedBlocks(*client, *blocks, content::kMarkdownDepth - 1); !nested)
+    return Wrap("get blocks", nested.error());
   progress->Done();
   const std::string title = render::ExtractTitle(*page);
   std::string text;
   if (s.MarkdownMode()) {
-    if (auto nested = content::fetchNestedBlocks(*client, *blocks, content::kMarkdownDepth - 1); !nested)
-      return Wrap("get blocks", nested.error());
     text = "# " + title + "\n\n";
     content::RenderMarkdown(text, *blocks);
     s.Write(text);
@@ -56,9 +84,11 @@ Result<void> RunPageView(const PageViewOptions& opts, Session& s) {
                    "Last edited: " + std::string(edited != nullptr && edited->is_string()
                                                      ? std::string_view(edited->get_string())
                                                      : std::string_view()));
+  WriteRowProperties(s.ctx(), *page);
   text = "\n";
-  content::renderBlockList(text, *blocks, 0, false);
-  s.Write(text);
+  content::renderBlockList(text, *blocks, 0, true, content::TextStyle{.color = s.ctx().color});
+  // Already made safe piece by piece, our styles and links added after: written as it is.
+  s.ctx().Out().write(text.data(), static_cast<std::streamsize>(text.size()));
   return {};
 }
 
@@ -67,9 +97,11 @@ std::unique_ptr<cli::Command> NewPageViewCmd(RunFn<PageViewOptions> run) {
   cmd->use = "view <page-id|url>";
   cmd->short_help = "View a page's content";
   cmd->long_help =
-      "Display a Notion page's content as readable text.\n"
-      "With --format md the page is Markdown (see 'quillet help markdown'), nested blocks\n"
-      "included down to 10 levels.\n\n"
+      "Display a Notion page's content as readable text, nested blocks included down to\n"
+      "10 levels: tables as grids, and on a terminal the text's styles, colours and links\n"
+      "(elsewhere, or with NO_COLOR, a link's address follows it in brackets). A database\n"
+      "row shows its properties first.\n"
+      "With --format md the page is Markdown (see 'quillet help markdown'), as deep.\n\n"
       "Examples:\n"
       "  quillet page view abc123\n"
       "  quillet page view https://www.notion.so/My-Page-abc123\n"

@@ -97,7 +97,11 @@ TEST(BlockList, DepthInTextAndMarkdown) {
        "<details>\n<summary>Top</summary>\n\n<details>\n<summary>Child</summary>\n\n"
        "</details>\n\n</details>\n\n- [ ] Hidden\n\nSibling\n\n",
        {"/v1/blocks/ba5e0000000000000000000000000001/children", "/v1/blocks/t/children", "/v1/blocks/x/children"}},
-      // Markdown fetches the whole tree unless --depth is given.
+      // Text and Markdown fetch the whole tree unless --depth is given.
+      {{},
+       "▸ Top\n  ▸ Child\n    Grand\n☐ Hidden\nSibling\n",
+       {"/v1/blocks/ba5e0000000000000000000000000001/children", "/v1/blocks/t/children", "/v1/blocks/t1/children",
+        "/v1/blocks/x/children"}},
       {{"--md", "--all"},
        "<details>\n<summary>Top</summary>\n\n<details>\n<summary>Child</summary>\n\nGrand\n\n"
        "</details>\n\n</details>\n\n- [ ] Hidden\n\nSibling\n\n",
@@ -168,7 +172,7 @@ TEST(BlockList, JsonCarriesChildrenAndNullForNothing) {
 TEST(BlockList, FixtureOfEveryTypeAndAnUnwrappedError) {
   FakeNotion fake;
   fake.OnFixture("GET", "/v1/blocks/ba5e0000000000000000000000000001/children", "blocks.json").Repeatedly();
-  auto r = RunCli(fake, {"block", "list", "ba5e0000000000000000000000000001"});
+  auto r = RunCli(fake, {"block", "list", "ba5e0000000000000000000000000001", "--depth", "1"});
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* line : {"# Goals\n", "☑ Agree on price points\n", "☐ Update the FAQ\n", "───\n", "🖼  [image]\n",
                            "🔗 https://example.org/articles/saas-pricing\n"}) {

@@ -15,6 +15,8 @@ TEST(JsonErrors, TheServicesCodeStatusAndRequestId) {
   FakeNotion fake;
   fake.OnJson("GET", "/v1/pages/4ebc4eca2a7448cbaafc5b287e473d7f",
               FixtureJson("errors.json").at("object_not_found"), 404);
+  fake.OnJson("GET", "/v1/databases/4ebc4eca2a7448cbaafc5b287e473d7f",
+              FixtureJson("errors.json").at("object_not_found"), 404);  // nor a database
   auto r = RunCli(fake, {"page", "view", "4ebc4eca2a7448cbaafc5b287e473d7f", "--format", "json"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");

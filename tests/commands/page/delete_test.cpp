@@ -47,6 +47,8 @@ TEST(PageDeleteTest, ServiceErrorIsWrapped) {
   FakeNotion fake;
   fake.OnJson("PATCH", std::string("/v1/pages/") + kPage,
               FixtureJson("errors.json").at("object_not_found"), 404);
+  fake.OnJson("GET", std::string("/v1/databases/") + kPage,
+              FixtureJson("errors.json").at("object_not_found"), 404);  // nor a database
   auto r = RunCli(fake, {"page", "delete", kPage});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "content/block_samples.h"
 #include "content/edit_document.h"
+#include "content/edit_record.h"
 #include "support/fake_notion.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
@@ -214,6 +216,81 @@ TEST_F(EditFileSafety, MentionsAreWrittenBackInTheRequestForm) {
   EXPECT_EQ(sent[3].at("mention"), json::parse(R"({"page":{"id":"pg1"}})"));
   EXPECT_EQ(copy.at("children").at(0).at("paragraph").at("rich_text").at(1).at("mention"),
             json::parse(R"({"date":{"start":"2024-03-29","end":null,"time_zone":null}})"));
+}
+
+// A kept file records the title it showed: renamed elsewhere within the same minute, the page
+// is not renamed back to the file's old title line (the page's own time has not moved).
+TEST_F(EditFileSafety, AKeptFileDoesNotRenameBackATitleChangedSince) {
+  const json::array blocks{WithId("p1", "paragraph", "Body")};
+  const std::string kept =
+      content::WithEditRecord(Made(blocks), content::RecordPage("Pricing research", blocks)).value();
+  json::value renamed = json::parse(PageAt(kVersion));
+  renamed.at("properties").at("title").at("title").at(0).as_object()["plain_text"] = "Pricing study";
+  fake_.On("GET", kPagePath, 200, json::serialize(renamed));
+  fake_.On("GET", kChildren, 200, ListReply(blocks));
+  fake_.On("GET", kPagePath, 200, json::serialize(renamed));
+  auto r = Edit(kept);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Writes(), std::vector<std::string>{"GET " + kPagePath});
+  EXPECT_NE(r.err.find("Error: the page's title was changed on the page since the file was made "
+                       "(now \"Pricing study\"); nothing was written\n"), std::string::npos) << r.err;
+}
+
+// Rich text of the request types has no `plain_text` or `href` (nor a link preview mention):
+// the parsed mention carries the name it shows only to read back as shown. New blocks, nested
+// ones too, and a first block that takes a new first line's text send none of it.
+TEST_F(EditFileSafety, NewBlocksSendOnlyWhatTheRequestTypesHave) {
+  const json::array blocks{WithId("p1", "paragraph", "First"), WithId("p2", "paragraph", "Last")};
+  Page(blocks);
+  Current(blocks, "p1");
+  fake_.On("PATCH", "/v1/blocks/p1", 200, "{}");
+  fake_.On("PATCH", kChildren, 200, ListReply({WithId("n1", "paragraph", "x")}));
+  fake_.On("PATCH", kChildren, 200, ListReply({WithId("n2", "bulleted_list_item", "x")}));
+  fake_.On("PATCH", "/v1/blocks/n2/children", 200,
+           ListReply({WithId("n3", "bulleted_list_item", "x")}));
+  const std::string ada = R"(<mention-user url="user://u1">@Ada</mention-user>)";
+  std::string text = Replaced(Made(blocks), "First\n", "Ask " + ada + "\n\nFirst\n");
+  text += "- Ask " + ada + " and [docs](https://example.com)\n"
+          "  - Then <mention-link-preview url=\"https://github.com/x\">x</mention-link-preview>\n";
+  auto r = Edit(text);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<json::value> items;  // every rich-text item sent, at any depth
+  std::function<void(const json::value&)> collect = [&](const json::value& v) {
+    if (const json::object* o = v.if_object()) {
+      for (const auto& [key, member] : *o) {
+        if (key == "rich_text") {
+          for (const json::value& item : member.as_array()) items.push_back(item);
+        } else {
+          collect(member);
+        }
+      }
+    } else if (const json::array* a = v.if_array()) {
+      for (const json::value& e : *a) collect(e);
+    }
+  };
+  for (const auto& q : fake_.Requests()) {
+    if (q.method == "PATCH") collect(q.Json());
+  }
+  ASSERT_GE(items.size(), 6u) << ::testing::PrintToString(Writes());
+  std::size_t mentions = 0, links = 0;
+  for (const json::value& item : items) {
+    SCOPED_TRACE(json::serialize(item));
+    for (const auto& [key, member] : item.as_object()) {
+      EXPECT_TRUE(key == "type" || key == "text" || key == "mention" || key == "equation" ||
+                  key == "annotations") << key;
+    }
+    if (const json::value* m = item.as_object().if_contains("mention")) {
+      EXPECT_EQ(*m, json::parse(R"({"user":{"id":"u1"}})"));
+      ++mentions;
+    }
+    if (const json::value* t = item.as_object().if_contains("text")) {
+      if (const json::value* link = t->as_object().if_contains("link"); link && !link->is_null()) {
+        ++links;
+      }
+    }
+  }
+  EXPECT_EQ(mentions, 2u);  // the first line's, written into p1, and the new list item's
+  EXPECT_EQ(links, 2u);     // [docs], and the link preview as a link to its address
 }
 
 }  // namespace

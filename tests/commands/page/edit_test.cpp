@@ -166,13 +166,16 @@ TEST_F(EditTest, FileShowsEveryBlockInOrderWithKeepLinesAndUnchangedWritesNothin
             kHeader +
                 "     Save the file to write your changes: blocks you leave as they are stay "
                 "untouched.\n"
-                "     A line that starts with \"<!-- keep:\" stands for a block this file cannot "
-                "show\n"
-                "     (a child page, a database, a synced block, columns ...): leave the line to "
-                "keep\n"
-                "     the block where it is, delete the line to delete the block. Changing the "
-                "title\n"
-                "     line does not rename the page; an empty file changes nothing. -->\n"
+                "     A line that starts with \"<!-- keep:\" stands for a block the file cannot carry\n"
+                "     back as it is, so it is never rewritten from here: a child page or database, a\n"
+                "     synced block, columns, a link preview (a block, or a mention in text), a block\n"
+                "     the service does not let be written, a file uploaded to Notion (its link\n"
+                "     expires), a block whose Markdown would not read back the same (or would read as\n"
+                "     a keep line), one with blocks nested more than 10 levels down, and any block\n"
+                "     holding one of these. Leave the line to keep the block where it is; delete it to\n"
+                "     delete the block (a child page or database moves to the trash, and is asked\n"
+                "     about first). Change the title line to rename the page; delete it to keep the\n"
+                "     title. An empty file changes nothing. -->\n"
                 "# Pricing research\n\n"
                 "Old text\n\n"
                 "<!-- keep: child_page \"Roadmap\" · id c1 -->\n\n"
@@ -198,8 +201,143 @@ TEST_F(EditTest, KeepLinesHoldAnyTitleAndStillTieBack) {
   Recheck();
   Current(ChildPage("c1", "Plans --> \\\"2025\\\"\\nnext"));
   fake_.On("DELETE", "/v1/blocks/c1", 200, "{}");
-  auto removed = Sed("/keep: child_page/d");
-  EXPECT_EQ(removed.out, "✓ Page updated (0 changed, 0 added, 1 removed)\n") << removed.err;
+  auto removed = Edit({{"EDIT_SED", "/keep: child_page/d"}}, {"--yes"});
+  EXPECT_EQ(removed.out, "✓ Page updated (0 changed, 0 added, 1 removed; child page \"Plans --> "
+                         "\\\"2025\\\"\\nnext\" moved to the trash)\n") << removed.err;
+}
+
+// A changed title line renames the page through its own title property ("title" under a page,
+// the database's name for it in a row); the parts of the title left as they were keep their
+// look and link. The title is read again first: renamed elsewhere meanwhile, it is not
+// written over. An emptied title line keeps the title.
+TEST_F(EditTest, AChangedTitleLineRenamesThePage) {
+  const std::string row = json::serialize(testing::FixtureJson("page.json"));
+  const std::string page_path = std::string("/v1/pages/") + kPage;
+  struct Case {
+    const char* name;
+    std::string page;  // empty: a page under a page ("Pricing research")
+    const char* sed;
+    const char* title_now;  // the title the read before the rename finds; empty: unchanged
+    int status;
+    std::vector<std::string> writes;
+    const char* property;
+    std::vector<std::string> runs;  // the rich text sent, "text|bold|link" each
+    const char* out;
+  } cases[] = {
+      {"page under a page", "", "s/^# Pricing research$/# Pricing notes/", "", 0,
+       {kGetPage, kGetPage, "PATCH " + page_path}, "title", {"Pricing notes||"},
+       "✓ Page updated (0 changed, 0 added, 0 removed, title renamed)\n"},
+      {"a row: its title property, bold and link kept", row,
+       "s/^# Launch pricing page$/# Launch pricing page v2/", "", 0,
+       {kGetPage, kGetPage, "PATCH " + page_path}, "Name",
+       {"Launch |bold|", "pricing page||https://example.com/pricing", " v2||"},
+       "✓ Page updated (0 changed, 0 added, 0 removed, title renamed)\n"},
+      {"renamed elsewhere meanwhile", "", "s/^# Pricing research$/# Pricing notes/",
+       "Pricing study", 1, {kGetPage, kGetPage}, "", {}, ""},
+      {"an emptied title line", "", "s/^# Pricing research$/#/", "", 0, {}, "", {},
+       "No changes made.\n"},
+      {"only its spacing changed", "", "s/^# Pricing research$/#   Pricing research /", "", 0,
+       {}, "", {}, "No changes made.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake_.Clear();
+    Blocks({Block("p1", "paragraph", "Body")}, c.page);
+    std::string now = c.page.empty() ? PageAt("2024-03-04T17:31:00.000Z") : c.page;
+    if (*c.title_now != '\0') {
+      json::value renamed = json::parse(now);
+      renamed.at("properties").at("title").at("title").at(0).as_object()["plain_text"] = c.title_now;
+      now = json::serialize(renamed);
+    }
+    if (!c.writes.empty()) {
+      fake_.On("GET", page_path, 200, c.page.empty() ? PageAt("2024-03-04T17:31:00.000Z") : c.page);
+      fake_.On("GET", page_path, 200, now);
+    }
+    if (c.status == 0 && !c.writes.empty()) fake_.On("PATCH", page_path, 200, c.page.empty() ? PageAt("2024-03-04T17:32:00.000Z") : c.page);
+    auto r = Sed(c.sed);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(Writes(), c.writes);
+    if (c.status != 0) {
+      EXPECT_NE(r.err.find("Error: rename of the page to \"Pricing notes\": the page's title was "
+                           "changed since the file was made (\"Pricing research\", now \"Pricing "
+                           "study\"); it was not renamed"), std::string::npos) << r.err;
+      ::unlink(EditPath().c_str());
+      continue;
+    }
+    EXPECT_EQ(r.out, c.out);
+    if (c.runs.empty()) continue;
+    const json::value body = Sent().back().Json();
+    const json::object& props = body.at("properties").as_object();
+    ASSERT_EQ(props.size(), 1u);
+    std::vector<std::string> runs;
+    for (const json::value& item : props.at(c.property).at("title").as_array()) {
+      const json::object& o = item.as_object();
+      EXPECT_FALSE(o.contains("plain_text") || o.contains("href")) << json::serialize(o);
+      const json::value& link = o.at("text").at("link");
+      runs.push_back(std::string(o.at("text").at("content").as_string()) + "|" +
+                     (o.at("annotations").at("bold").as_bool() ? "bold" : "") + "|" +
+                     (link.is_null() ? "" : std::string(link.at("url").as_string())));
+    }
+    EXPECT_EQ(runs, c.runs);
+  }
+}
+
+// Deleting the keep line of a child page moves the page to the trash: said first, asked on a
+// terminal, refused without one unless --yes; nested in a deleted block, the same.
+TEST_F(EditTest, AChildPageGoesToTheTrashOnlyWhenAskedFor) {
+  json::object toggle = Block("t", "toggle", "Old plans");
+  toggle["has_children"] = true;
+  auto reads = [&] {
+    fake_.Clear();
+    Blocks({Block("p1", "paragraph", "Body"), ChildPage("c1", "Roadmap"), toggle});
+    fake_.On("GET", "/v1/blocks/t/children", 200, ListReply({ChildPage("c2", "Archive")}));
+  };
+  reads();
+  auto refused = Sed("/keep: child_page/d");
+  EXPECT_EQ(refused.status, 1) << refused.err;
+  EXPECT_NE(refused.err.find("Note: child page \"Roadmap\" (id c1) moves to the trash with "
+                             "everything in it\n"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("Error: this edit moves child page \"Roadmap\" to the trash; nothing "
+                             "was written. Pass --yes to write it\n"), std::string::npos) << refused.err;
+  EXPECT_EQ(Writes(), std::vector<std::string>{"GET /v1/blocks/t/children"});
+  const std::string kept = EditPath();
+  EXPECT_TRUE(Exists(kept));
+
+  // On a terminal: asked; anything but yes writes nothing.
+  reads();
+  testing::CliOptions at_terminal = content::samples::WithEnv({});
+  at_terminal.stdin_is_terminal = true;
+  at_terminal.stdin_text = "\n";
+  auto declined = RunCli(fake_, {"page", "edit", kPage, "--file", kept}, at_terminal);
+  EXPECT_EQ(declined.status, 1);
+  EXPECT_NE(declined.err.find("Note: this edit moves child page \"Roadmap\" to the trash.\nWrite "
+                              "it? [y/N] "), std::string::npos) << declined.err;
+  EXPECT_EQ(Writes(), std::vector<std::string>{"GET /v1/blocks/t/children"});
+
+  reads();
+  Recheck();
+  Current(ChildPage("c1", "Roadmap"));
+  fake_.On("DELETE", "/v1/blocks/c1", 200, "{}");
+  at_terminal.stdin_text = "y\n";
+  auto agreed = RunCli(fake_, {"page", "edit", kPage, "--file", kept}, at_terminal);
+  EXPECT_EQ(agreed.status, 0) << agreed.err;
+  EXPECT_EQ(agreed.out, "✓ Page updated (0 changed, 0 added, 1 removed; child page \"Roadmap\" "
+                        "moved to the trash)\n");
+  ::unlink(kept.c_str());
+
+  // A child page inside a deleted toggle goes with it.
+  reads();
+  Recheck();
+  json::object held = toggle;
+  Current(held);
+  fake_.On("DELETE", "/v1/blocks/t", 200, "{}");
+  auto nested = Edit({{"EDIT_SED", "/keep: toggle/d"}}, {"--yes"});
+  EXPECT_EQ(nested.status, 0) << nested.err;
+  EXPECT_NE(nested.err.find("Note: child page \"Archive\" (id c2), inside toggle \"Old plans\" (id "
+                            "t), moves to the trash with everything in it\n"), std::string::npos)
+      << nested.err;
+  EXPECT_EQ(nested.out, "✓ Page updated (0 changed, 0 added, 1 removed; child page \"Archive\" "
+                        "moved to the trash)\n");
 }
 
 TEST_F(EditTest, WhitespaceAtLineEndsAndBlankLinesAreNoChange) {
@@ -303,8 +441,6 @@ TEST_F(EditTest, InsertDeleteAndMoveWriteOnlyTheDifference) {
           {"text":{"content":"New one"}}]}}],"after":"a"})",
        "0 changed, 1 added, 0 removed"},
       {"deleted", "/^Beta$/d", {kGetPage, "DELETE /v1/blocks/b"}, "",
-       "0 changed, 0 added, 1 removed"},
-      {"keep line deleted", "/keep: child_page/d", {kGetPage, "DELETE /v1/blocks/c1"}, "",
        "0 changed, 0 added, 1 removed"},
       // A block cannot change its type: the new one is written in its place, then it goes.
       {"made a heading", "s/^Beta$/## Beta/", {kGetPage, "PATCH " + kChildren, "DELETE /v1/blocks/b"},
@@ -613,11 +749,11 @@ TEST_F(EditTest, KeepLinesThatDoNotTieBackAreRefusedBeforeAnyWrite) {
     const char* sed;
     const char* error;
   } cases[] = {
-      {"s/id c1/id 0bad/", "Error: read edited file: line 11: the keep line names no block this "
+      {"s/id c1/id 0bad/", "Error: read edited file: line 17: the keep line names no block this "
                             "file stood for (id 0bad); put the line back as it was, or delete it\n"},
-      {"/keep: child_page/p", "Error: read edited file: line 12: a second keep line for block c1; "
+      {"/keep: child_page/p", "Error: read edited file: line 18: a second keep line for block c1; "
                               "a block stands in one place only\n"},
-      {"s/ · id c1 -->/ -->/", "Error: read edited file: line 11: a keep line must end with \" · id "
+      {"s/ · id c1 -->/ -->/", "Error: read edited file: line 17: a keep line must end with \" · id "
                                "ID -->\"; put the line back as it was, or delete it\n"},
       {"/keep: child_page/d; $a <!-- keep: child_page \"Roadmap\" · id c1 -->",
        "Error: the keep line of child_page \"Roadmap\" (id c1) was moved, but the block cannot be "

@@ -131,6 +131,8 @@ class StatefulPage {
     json::object* b = Find(id);
     (*b)["paragraph"].as_object()["rich_text"] = json::parse(content::samples::Rich({text.c_str()}));
   }
+  // Someone else's new block at the end, in the same minute.
+  void AddElsewhere(const std::string& text) { blocks_.push_back(Paragraph(NewId(), text, Now())); }
 
  private:
   std::string NewId() { return "b" + std::to_string(++ids_); }
@@ -199,6 +201,9 @@ TEST_F(EditWritesTest, TheRetryAfterAPartialWriteAppliesOnlyTheRest) {
   EXPECT_NE(r.err.find("To write it again: quillet page edit " + std::string(kPage) + " --file " +
                        kept + "\n"), std::string::npos) << r.err;
   EXPECT_EQ(page_.Texts(), (std::vector<std::string>{"One fixed", "Two", "Added", "Three"}));
+  // What this edit wrote is recorded as its own: b1 as its PATCH left it.
+  EXPECT_NE(testing::ReadFile(kept).find("\n     block b1 2024-03-04T10:01:00.000Z "),
+            std::string::npos) << testing::ReadFile(kept);
 
   fake_.Clear();
   page_.ServeReads();
@@ -256,6 +261,59 @@ TEST_F(EditWritesTest, ABlockEditedElsewhereInTheSameMinuteIsNotWrittenOver) {
                        "changed on the page since the file was made"),
             std::string::npos) << r.err;
   EXPECT_NE(r.err.find("--file " + kept + " --force\n"), std::string::npos) << r.err;
+  ::unlink(kept.c_str());
+}
+
+// After that refusal the page's time has not moved, so the page's check passes a retry in the
+// same minute; the kept file's record of each block is what stops it writing over the
+// colleague's text, or deleting a block someone added, until --force says so.
+TEST_F(EditWritesTest, TheRetryAfterARefusalDoesNotWriteOverTheOtherEdit) {
+  page_.Hold({"One", "Two"});
+  page_.ServeReads();
+  page_.ServeBlock("b2", "", [this] { page_.EditElsewhere("b2", "Two fixes"); });
+  auto r = Edit("s/^Two$/Two fixed/");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Sent(), std::vector<std::string>{});
+  const std::string kept = EditPath();
+  const std::string text = testing::ReadFile(kept);
+  EXPECT_NE(text.find("\n     block b2 2024-03-04T10:00:00.000Z "), std::string::npos) << text;
+
+  struct Retry {
+    const char* name;
+    bool added;  // someone also added a block, which the file does not show
+    const char* error;
+  } retries[] = {
+      {"changed", false,
+       "Error: paragraph \"Two fixes\" (id b2) was changed on the page since the "
+       "file was made (2024-03-04T10:00:00.000Z, now 2024-03-04T10:00:00.000Z); nothing was "
+       "written\n"},
+      {"changed and added", true,
+       "Error: paragraph \"Two fixes\" (id b2) was changed on the page since the "
+       "file was made (2024-03-04T10:00:00.000Z, now 2024-03-04T10:00:00.000Z) (and 1 more); "
+       "nothing was written\n"},
+  };
+  for (const Retry& retry : retries) {
+    SCOPED_TRACE(retry.name);
+    if (retry.added) page_.AddElsewhere("Three, added meanwhile");
+    fake_.Clear();
+    page_.ServeReads();
+    auto again = RunCli(fake_, {"page", "edit", kPage, "--file", kept});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(Sent(), std::vector<std::string>{});
+    EXPECT_EQ(again.err.substr(again.err.find("Error: ")), retry.error);
+    EXPECT_NE(again.err.find("--file " + kept + " --force\n"), std::string::npos) << again.err;
+    EXPECT_EQ(testing::ReadFile(kept), text);  // the record stays as the file was made
+  }
+  EXPECT_EQ(page_.Texts(), (std::vector<std::string>{"One", "Two fixes",
+                                                     "Three, added meanwhile"}));
+
+  fake_.Clear();
+  page_.ServeReads();
+  page_.ServeBlock("b2", "PATCH");
+  page_.ServeBlock("b3", "DELETE");
+  auto forced = RunCli(fake_, {"page", "edit", kPage, "--file", kept, "--force"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(page_.Texts(), (std::vector<std::string>{"One", "Two fixed"}));
   ::unlink(kept.c_str());
 }
 

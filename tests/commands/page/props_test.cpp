@@ -93,6 +93,8 @@ TEST(PagePropsTest, ErrorsAreWrapped) {
   FakeNotion fake;
   fake.OnJson("GET", kPagePath, errors.at("object_not_found"), 404);
   fake.OnJson("GET", kPagePath + "/properties/title", errors.at("object_not_found"), 404);
+  fake.OnJson("GET", std::string("/v1/databases/") + kPage, errors.at("object_not_found"), 404)
+      .Repeatedly();  // nor a database
   EXPECT_TRUE(RunCli(fake, {"page", "props", kPage}).err.starts_with(
       "Error: get page: object_not_found: "));
   EXPECT_NE(RunCli(fake, {"page", "props", kPage, "title", "-f", "json"})

@@ -105,6 +105,7 @@ TEST(PageSetTest, ServiceErrorsAreWrapped) {
   json::value errors = FixtureJson("errors.json");
   FakeNotion fake;
   fake.OnJson("GET", kPagePath, errors.at("object_not_found"), 404);
+  fake.OnJson("GET", std::string("/v1/databases/") + kPage, errors.at("object_not_found"), 404);
   auto r = RunCli(fake, {"page", "set", kPage, "Status=Done"});
   EXPECT_TRUE(r.err.starts_with("Error: get page: object_not_found: ")) << r.err;
 

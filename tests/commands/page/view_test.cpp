@@ -51,8 +51,100 @@ TEST(PageView, TextAndMarkdownShowEveryBlock) {
   }
 }
 
-// Markdown shows the page's tree: children are fetched level by level (text view: the top
-// level only, as before).
+// Every block type of the fixture, with what the blocks that have children hold: the text
+// view shows the whole tree (the table as a grid, toggle contents, columns), equations, child
+// pages and databases, each callout's own icon, and where links go.
+void ScriptEveryType(FakeNotion& fake) {
+  fake.OnFixture("GET", std::string("/v1/pages/") + kPage, "page_in_page.json");
+  fake.OnFixture("GET", std::string("/v1/blocks/") + kPage + "/children", "blocks.json");
+  const json::value fixture = testing::FixtureJson("blocks.json");
+  json::array rows;
+  for (const json::value& b : fixture.at("results").as_array()) {
+    if (b.at("type") == "table_row") rows.push_back(b);
+  }
+  auto kids = [&](const char* id, json::array blocks) {
+    json::object reply{{"object", "list"}, {"results", std::move(blocks)}, {"has_more", false},
+                       {"next_cursor", nullptr}};
+    fake.OnJson("GET", std::string("/v1/blocks/") + id + "/children", reply);
+  };
+  using content::samples::WithId;
+  kids("d6003746-7db6-4dbb-8395-26bcf2a98b82", {WithId("k1", "paragraph", "Under the heading")});
+  kids("2fa51608-c54d-40af-a066-31bd8555a36d", {WithId("k2", "bulleted_list_item", "Nested item")});
+  kids("67434fe2-6d91-4178-b283-3b7be586cfb4", {WithId("k3", "paragraph", "Inside the toggle")});
+  kids("d63a9b1f-a1b8-4faf-855f-f20254ffe817", {});
+  kids("365feb17-8f32-4f6d-8bd2-2a26ccd14304", {WithId("k4", "paragraph", "Left column")});
+  kids("ee20cfad-afd0-416b-bdcf-313230abae75", {WithId("k5", "paragraph", "Right column")});
+  kids("4f107447-8b30-4b00-8778-e325cdb9d486", rows);
+  kids("54420374-595b-4363-9818-b5b58448aeeb", {WithId("k6", "paragraph", "Child page text")});
+  kids("cb668359-da20-4634-bed1-e8c1525d6ee1", {WithId("k7", "paragraph", "Synced text")});
+  kids("16dc1801-b814-4d88-9f17-266b1bc0ce8c", {WithId("k8", "paragraph", "Synced copy")});
+  kids("6d668e29-a75a-4828-9260-6106ed258e01", {WithId("k9", "paragraph", "Template body")});
+}
+
+TEST(PageView, TextShowsTheWholeTreeOfEveryType) {
+  FakeNotion fake;
+  ScriptEveryType(fake);
+  auto r = RunCli(fake, {"page", "view", kPage});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* shown : {
+           "## Open questions\n  Under the heading\n",
+           "• Rename the plans (old names are in the archive "
+           "[https://www.notion.so/1178006e41a04ffe85f2bdd74354a187])\n  • Nested item\n",
+           "Read the brief [https://example.com/briefs/pricing], check c = \\sqrt{a^2 + b^2}",
+           "▸ Rejected ideas\n  Inside the toggle\n",
+           "\n💡 Prices go live on 29 March\n🖼 Legal has signed off.\n",
+           "\np_{new} = p_{old} \\times 1.08\n",
+           "\nLeft column\nRight column\n",
+           "\nPlan │ Monthly │ Annual\n─────┼─────────┼───────\nTeam │ $29     │\n",
+           "\n📄 Pricing research\n🗃️ Experiment log\nSynced text\nSynced copy\n",
+           "Add a decision\n  Template body\n",
+       }) {
+    EXPECT_NE(r.out.find(shown), std::string::npos) << shown << "\nin:\n" << r.out;
+  }
+  EXPECT_EQ(r.out.find("Child page text"), std::string::npos);  // a page of its own
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);              // a pipe gets no escapes
+
+  ScriptEveryType(fake);
+  testing::CliOptions terminal;
+  terminal.color = true;
+  terminal.stdout_is_terminal = true;
+  auto styled = RunCli(fake, {"page", "view", kPage}, terminal);
+  ASSERT_EQ(styled.status, 0) << styled.err;
+  for (const char* shown : {
+           "then \x1b[1;3mbold italic\x1b[0m, \x1b[7mcode\x1b[0m, \x1b[9mstruck\x1b[0m, "
+           "\x1b[4;38;5;208munderlined orange\x1b[0m. Read the "
+           "\x1b]8;;https://example.com/briefs/pricing\x1b\\brief\x1b]8;;\x1b\\, check",
+           "\x1b]8;;https://www.notion.so/1178006e41a04ffe85f2bdd74354a187\x1b\\the archive\x1b]8;;\x1b\\)",
+           "\n\x1b[1m\x1b[90m### Appendix\x1b[0m\n",
+           "\n\x1b[100m💡 Prices go live on \x1b[1m29 March\x1b[0m\x1b[100m\x1b[0m\n",
+           "\n\x1b[1mPlan\x1b[0m │ \x1b[1mMonthly\x1b[0m │ \x1b[1mAnnual\x1b[0m\n─────┼",
+           "\n\x1b[1mTeam\x1b[0m │ $29     │\n",
+       }) {
+    EXPECT_NE(styled.out.find(shown), std::string::npos) << shown << "\nin:\n" << styled.out;
+  }
+}
+
+// A database row's page shows its properties (the title is the heading) before its content.
+TEST(PageView, RowShowsItsPropertiesFirst) {
+  FakeNotion fake;
+  fake.OnFixture("GET", std::string("/v1/pages/") + kPage, "page.json");
+  fake.On("GET", std::string("/v1/blocks/") + kPage + "/children", 200,
+          ListReply({content::samples::WithId("b1", "paragraph", "Row notes")}));
+  auto r = RunCli(fake, {"page", "view", kPage});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("📄 Launch pricing page\n")) << r.out;
+  EXPECT_NE(r.out.find("Last edited: 2024-03-05T09:58:00.000Z\n\n"
+                       "Status:         In progress\n"
+                       "Summary:        Draft by @Ada Park — see Pricing research for the numbers.\n"
+                       "Budget:         12500\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Tags:           Web, Marketing\n"), std::string::npos);
+  EXPECT_TRUE(r.out.ends_with("ID:             \n\nRow notes\n")) << r.out;
+  EXPECT_EQ(r.out.find("Name:"), std::string::npos);  // the title is the heading
+}
+
+// Markdown shows the page's tree: children are fetched level by level.
 TEST(PageView, MarkdownFetchesNestedBlocks) {
   FakeNotion fake;
   fake.OnFixture("GET", std::string("/v1/pages/") + kPage, "page_in_page.json");
@@ -104,6 +196,7 @@ TEST(PageView, FailuresAreWrapped) {
       json::serialize(testing::FixtureJson("errors.json").at("object_not_found"));
   FakeNotion no_page;
   no_page.On("GET", std::string("/v1/pages/") + kPage, 404, missing);
+  no_page.On("GET", std::string("/v1/databases/") + kPage, 404, missing);  // nor a database
   auto page = RunCli(no_page, {"page", "view", kPage});
   EXPECT_EQ(page.err.rfind("Error: get page: object_not_found: ", 0), 0u) << page.err;
 

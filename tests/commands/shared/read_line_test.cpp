@@ -1,4 +1,4 @@
-#include "commands/auth/read_line.h"
+#include "commands/shared/read_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-// One answer line from standard input, as `auth login` and `auth switch` read it.
+// One answer line from standard input, as the prompts of `auth` and `page edit` read it.
 #include <istream>
 #include <optional>
 #include <string>
