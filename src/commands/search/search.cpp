@@ -1,10 +1,10 @@
-#include <map>
 #include <optional>
 
 #include "commands/cursor_list.h"
 #include "commands/progress_scope.h"
 #include "util/json_members.h"
 #include "commands/search/verbs.h"
+#include "commands/shared/database_titles.h"
 #include "render/output.h"
 
 namespace quillet::commands {
@@ -26,33 +26,6 @@ std::string typeCell(const boost::json::object& result) {
   return (object == "database" ? "🗃️ " : "📄 ") + object;
 }
 
-// A data source is shown by its database's title (what the user sees in Notion), and its own
-// name after it when that says more. Each database is asked for once.
-class DatabaseTitles {
- public:
-  explicit DatabaseTitles(client::Client& c) : c_(c) {}
-  std::string Of(const boost::json::object& source) {
-    std::string own = render::ExtractTitle(source);
-    const boost::json::value* parent = source.if_contains("parent");
-    const std::string db_id =
-        parent != nullptr && parent->is_object() ? util::StringMember(parent->get_object(), "database_id") : "";
-    if (db_id.empty()) return own;
-    auto [it, added] = titles_.try_emplace(db_id);
-    if (added) {
-      auto db = c_.GetDatabase(db_id);
-      // Not shared, or gone: the source's own name still says what it is.
-      if (db) it->second = render::ExtractTitle(*db);
-    }
-    const std::string& database = it->second;
-    if (database.empty() || database == own || own.empty() || own == "(untitled)")
-      return database.empty() ? own : database;
-    return database + " › " + own;
-  }
-
- private:
-  client::Client& c_;
-  std::map<std::string, std::string> titles_;
-};
 
 }  // namespace
 
