@@ -115,7 +115,10 @@ TEST(LatestVersionRequests, MeetingNotesShowTheirTitle) {
 
 // The check itself: a body the types refuse is reported, with the request it came from.
 TEST(LatestVersionRequests, TheTypeCheckRefusesAWrongBody) {
-  if (!SdkTypesInstalled()) GTEST_SKIP() << "scripts/install-deps installs the SDK types";
+  // The other tests check their bodies only where the compiler is installed; this one says
+  // when it is not.
+  ASSERT_TRUE(SdkTypesInstalled())
+      << "run scripts/install-deps: it installs TypeScript and @notionhq/client into tests/mcp";
   RecordedRequest bad;
   bad.method = "PATCH";
   bad.path = "/v1/blocks/x/children";
