@@ -20,6 +20,7 @@
 #include "content/edit_record.h"
 #include "content/edit_title.h"
 #include "content/edit_tree_fetch.h"
+#include "content/edit_writes.h"
 #include "content/sequence_diff.h"
 #include "commands/shared/read_line.h"
 #include "render/output.h"
@@ -277,7 +278,7 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
     s.Write("No changes made.\n");
     return {};
   }
-  if (auto fits = CheckPlanLimits(*plan); !fits) {
+  if (auto fits = content::CheckPlanLimits(*plan); !fits) {
     KeepEdit(s, keep(), page_id);
     return Wrap("nothing was written", fits.error());
   }

@@ -1,10 +1,10 @@
 // update_page: a page's content (the whole new Markdown, or exact text replacements) written
 // with page edit's minimal sync, its properties and title; refused when the page moved past
 // the version the agent read.
-#include "commands/page/edit_apply.h"
 #include "content/block_copy.h"
 #include "content/block_diff.h"
 #include "content/edit_document.h"
+#include "content/edit_writes.h"
 #include "mcp/tools/common.h"
 #include "mcp/tools/fetch_blocks.h"
 #include "mcp/tools/registry.h"
@@ -93,11 +93,11 @@ Result<json::object> UpdateContent(CallContext& call, const json::object& args, 
   }
   auto plan = content::PlanEdit(page_id, doc.entries, *entries);
   if (!plan) return std::unexpected(plan.error());
-  if (auto fits = commands::CheckPlanLimits(*plan); !fits) return Wrap("nothing was written", fits.error());
+  if (auto fits = content::CheckPlanLimits(*plan); !fits) return Wrap("nothing was written", fits.error());
   std::size_t applied = 0;
   for (const content::EditChange& change : plan->changes) {
     if (call.Cancelled()) return std::unexpected(CancelledError());
-    if (auto done = commands::ApplyEditChange(c, change); !done) {
+    if (auto done = content::ApplyEditChange(c, change); !done) {
       return Wrap("applied " + std::to_string(applied) + " of " + std::to_string(plan->changes.size()) +
                       " changes (" + content::DescribeChanges(*plan, applied) + "); failed: " + change.what,
                   done.error());

@@ -1,12 +1,8 @@
 // upload_file: a local file sent to the service (as `file upload` does), attached to a page.
-#include <boost/json/parse.hpp>
-#include <sstream>
-
-#include "commands/file/local_file.h"
-#include "commands/file/upload_block.h"
-#include "commands/file/verbs.h"
 #include "content/append_children.h"
-#include "commands/session.h"
+#include "files/local_file.h"
+#include "files/upload.h"
+#include "files/upload_block.h"
 #include "mcp/tools/common.h"
 #include "mcp/tools/registry.h"
 
@@ -20,38 +16,19 @@ Result<json::object> UploadFile(CallContext& call, const json::object& args) {
   const std::string path = StringArg(args, "path");
   if (path.empty()) return BadArg("path", "must not be empty");
   // Only a regular file: a device or a pipe named by an agent could block the worker.
-  if (!commands::IsRegularFile(path)) return Fail(ErrorKind::kLocalFile, "upload file: " + path + " is not a regular file");
-  commands::FileUploadOptions opts{path, ""};
+  if (!files::IsRegularFile(path)) return Fail(ErrorKind::kLocalFile, "upload file: " + path + " is not a regular file");
   auto parent = OptionalIdArg(args, "parent");
   if (!parent) return std::unexpected(parent.error());
-  // The command's own run, its JSON output caught: the upload object.
-  std::ostringstream out, err;
-  std::istringstream in;
-  Context ctx = call.ctx();
-  ctx.out = &out;
-  ctx.err = &err;
-  ctx.in = &in;
-  ctx.out_error = nullptr;
-  commands::GlobalOptions globals;
-  globals.outputFormat = "json";
-  commands::Session session(ctx, globals);
-  if (auto done = commands::RunFileUpload(opts, session); !done) return std::unexpected(done.error());
-  json::error_code ec;
-  json::value upload = json::parse(out.str(), ec);
-  if (ec || !upload.is_object()) return Fail("upload file: the reply could not be read");
-  const json::object& made = upload.get_object();
-  const std::string upload_id = StringOf(made, "id");
-  json::object result{{"upload_id", upload_id}, {"filename", StringOf(made, "filename")}};
+  // On the worker's own client: its pacing, its --debug trace, and waits that end on cancellation.
+  auto made = files::UploadLocalFile(call.Client(), call.ctx(), path);
+  if (!made) return std::unexpected(made.error());
+  json::object result{{"upload_id", made->id}, {"filename", StringOf(made->upload, "filename")}};
   if (!*parent) return result;
-  // Attached here rather than by the command, so that the new block's ID can be told.
-  std::string content_type = StringOf(made, "content_type");
-  if (content_type.empty()) content_type = "application/octet-stream";
-  const std::string type = commands::blockTypeFor(content_type);
-  json::object block{{"object", "block"}, {"type", type}};
-  block[type] = {{"type", "file_upload"}, {"file_upload", {{"id", upload_id}}}};
-  auto attached = content::AppendChildren(call.Client(), **parent, json::array{std::move(block)}, nullptr);
+  // Attached here rather than as the command does it, so that the new block's ID can be told.
+  auto attached = content::AppendChildren(call.Client(), **parent,
+                                          json::array{files::UploadBlock(made->id, made->content_type)}, nullptr);
   if (!attached)
-    return Wrap("attach file (the upload itself succeeded: " + upload_id + ")", attached.error());
+    return Wrap("attach file (the upload itself succeeded: " + made->id + ")", attached.error());
   const json::array ids = CreatedIds(*attached);
   result["parent"] = **parent;
   if (!ids.empty()) result["block_id"] = ids.front();

@@ -245,6 +245,22 @@ TEST_F(EditWritesTest, AFailedSecondBatchReportsWhatWasWrittenAndTheRetryWritesT
   ::unlink(kept.c_str());
 }
 
+// Two inserts, the second failing at its first batch: the blocks the first wrote are counted
+// once, and the failed one is not said to have written any of its own.
+TEST_F(EditWritesTest, AFailedLaterInsertCountsOnlyItsOwnBlocks) {
+  page_.Hold({"One", "Two", "Three"});
+  page_.ServeReads();
+  page_.ServeAppends([](int n) { return n == 2 ? 500 : 200; }, [](int) { return false; });
+  auto r = Edit("s/^One$/One\\n\\nFirst/; s/^Three$/Three\\n\\nSecond/");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+            "Applied 1 of 2 changes (0 changed, 1 added, 0 removed); failed: insert of paragraph "
+            "\"Second\" after block b3");
+  EXPECT_EQ(r.err.find("blocks written)"), std::string::npos) << r.err;
+  EXPECT_EQ(page_.Texts(), (std::vector<std::string>{"One", "First", "Two", "Three"}));
+  ::unlink(EditPath().c_str());
+}
+
 // Someone else changes a block in the same minute (the page's time does not move): the block
 // read just before its PATCH shows it, and it is not written over.
 TEST_F(EditWritesTest, ABlockEditedElsewhereInTheSameMinuteIsNotWrittenOver) {

@@ -1,12 +1,16 @@
 #pragma once
 // The block that shows an uploaded file on a page (file upload --to, and the MCP server's
 // upload_file).
+#include <boost/json/object.hpp>
 #include <string>
 #include <string_view>
 
-namespace quillet::commands {
+namespace quillet::files {
 
 // "image", "video", "audio" or "pdf" by the file's content type; "file" for anything else.
 std::string blockTypeFor(std::string_view content_type);
 
-}  // namespace quillet::commands
+// The block to append: of blockTypeFor's type, naming the upload.
+boost::json::object UploadBlock(const std::string& upload_id, std::string_view content_type);
+
+}  // namespace quillet::files

@@ -1,11 +1,11 @@
-#include "commands/file/transfer.h"
+#include "files/transfer.h"
 
 #include <boost/json/object.hpp>
 #include <ostream>
 
 #include "util/text.h"
 
-namespace quillet::commands {
+namespace quillet::files {
 
 namespace {
 
@@ -80,4 +80,4 @@ Result<std::uint64_t> SendParts(client::Client& client, const Context& ctx,
   return total;
 }
 
-}  // namespace quillet::commands
+}  // namespace quillet::files

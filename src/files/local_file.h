@@ -7,7 +7,7 @@
 
 #include "core/error.h"
 
-namespace quillet::commands {
+namespace quillet::files {
 
 // Size in bytes of whatever the path names (directories included).
 Result<std::uint64_t> FileSize(const std::string& path);
@@ -36,4 +36,4 @@ class InputFile {
   std::string pending_;
 };
 
-}  // namespace quillet::commands
+}  // namespace quillet::files

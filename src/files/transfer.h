@@ -5,11 +5,11 @@
 #include <string>
 
 #include "client/client.h"
-#include "commands/file/local_file.h"
+#include "files/local_file.h"
 #include "core/context.h"
 #include "core/error.h"
 
-namespace quillet::commands {
+namespace quillet::files {
 
 inline constexpr std::uint64_t kSinglePartLimit = 20ull * 1024 * 1024;
 inline constexpr std::uint64_t kPartSize = 10ull * 1024 * 1024;
@@ -36,4 +36,4 @@ Result<std::uint64_t> SendSinglePart(client::Client& client, const std::string& 
 Result<std::uint64_t> SendParts(client::Client& client, const Context& ctx, const std::string& upload_id,
                        const UploadSource& source, std::uint64_t parts);
 
-}  // namespace quillet::commands
+}  // namespace quillet::files

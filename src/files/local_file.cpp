@@ -1,4 +1,4 @@
-#include "commands/file/local_file.h"
+#include "files/local_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 
 #include "util/os_error.h"
 
-namespace quillet::commands {
+namespace quillet::files {
 
 namespace {
 
@@ -64,4 +64,4 @@ Result<std::string> InputFile::Read(std::size_t max_bytes) {
 }
 
 
-}  // namespace quillet::commands
+}  // namespace quillet::files
