@@ -131,6 +131,10 @@ void Serve(FakeNotion& fake) {
           return Json(Container(db));
         }).Repeatedly();
   }
+  // Not pages: what fetch asks first.
+  for (const std::string id : {kOneDb, kTwoDb, kOneSource, kTwoCurrent, kTwoArchive})
+    fake.OnCall("GET", "/v1/pages/" + id, [](const RecordedRequest&) { return NotFound("page"); })
+        .Repeatedly();
   for (const std::string source : {kOneSource, kTwoCurrent, kTwoArchive}) {
     fake.OnCall("GET", "/v1/databases/" + source,
                 [](const RecordedRequest&) { return NotFound("database"); })

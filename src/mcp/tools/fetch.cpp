@@ -108,7 +108,7 @@ Result<json::object> FetchDatabase(CallContext& call, const json::object& db) {
                       {"title", TitleOf(db)}, {"version", StringOf(db, "last_edited_time")},
                       {"schema", DatabaseSchema(db)}};
   std::string query_id = id;
-  if (call.Client().SpeaksLatest()) {
+  if (call.Client().SpeaksLatest() && StringOf(db, "object") != "data_source") {
     // A container: the rows and schema of its only source; of several, the list of them.
     const std::vector<client::DataSourceRef> sources = client::SourcesOf(db);
     json::array listed;
@@ -189,6 +189,11 @@ Result<json::object> Fetch(CallContext& call, const json::object& args) {
     if (status != 400 && status != 404) return Wrap("get page", page.error());
     if (call.Cancelled()) return std::unexpected(CancelledError());
     if (auto db = c.GetDatabase(*id)) return FetchDatabase(call, *db);
+    if (c.SpeaksLatest()) {
+      // One data source of a database: its schema and rows.
+      if (auto source = c.DoObject("GET", "/v1/data_sources/" + util::PathEscape(*id), nullptr))
+        return FetchDatabase(call, *source);
+    }
     if (call.Cancelled()) return std::unexpected(CancelledError());
     auto block = c.GetBlock(*id);
     if (!block) return Wrap("get page", page.error());

@@ -257,7 +257,9 @@ TEST_F(DataSourcesTest, OpenAndTheMcpToolsFollowTheSameRules) {
       call(3, "add_rows", std::string(R"({"database":")") + kTwoDb + R"(","source":"Archive","rows":[{"Name":"X"}]})") +
       call(4, "add_rows", std::string(R"({"database":")") + kTwoDb + R"(","rows":[{"Name":"X"}]})") +
       call(5, "create_database", std::string(R"({"parent":")") + kParentPage +
-                                     R"(","title":"T","properties":{"Status":"select"}})");
+                                     R"(","title":"T","properties":{"Status":"select"}})") +
+      call(6, "fetch", std::string(R"({"id":")") + kTwoArchive + R"("})") +
+      call(7, "fetch", std::string(R"({"id":")") + kTwoDb + R"("})");
   auto r = RunCli(fake_, {"mcp", "--notion-version", kLatest}, {.stdin_text = input});
   ASSERT_EQ(r.status, 0) << r.err;
   std::map<std::int64_t, json::object> replies;
@@ -266,7 +268,12 @@ TEST_F(DataSourcesTest, OpenAndTheMcpToolsFollowTheSameRules) {
     json::value v = json::parse(line);
     replies[v.at("id").to_number<std::int64_t>()] = v.as_object();
   }
-  ASSERT_EQ(replies.size(), 5u) << r.out;
+  ASSERT_EQ(replies.size(), 7u) << r.out;
+  // fetch: a data source's rows; a database of several lists its sources.
+  EXPECT_EQ(replies[6].at("result").at("structuredContent").at("rows").as_array().size(), 2u)
+      << json::serialize(replies[6]);
+  EXPECT_EQ(replies[7].at("result").at("structuredContent").at("data_sources").as_array().size(), 2u)
+      << json::serialize(replies[7]);
   EXPECT_FALSE(replies[2].at("result").as_object().contains("isError")) << json::serialize(replies[2]);
   EXPECT_EQ(replies[2].at("result").at("structuredContent").at("rows").as_array().size(), 2u);
   EXPECT_EQ(replies[3].at("result").at("structuredContent").at("written"), 1);
