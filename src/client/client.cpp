@@ -25,7 +25,11 @@ namespace quillet::client {
 static bool GatewayMayHaveApplied(long status) { return status == 500 || status == 502 || status == 504; }
 
 Client::Client(const Context& ctx, std::string token)
-    : ctx_(&ctx), token_(std::move(token)), handle_(std::make_unique<Handle>()) {
+    : ctx_(&ctx),
+      token_(std::move(token)),
+      notion_version_(ctx.notion_version.empty() ? std::string(kNotionVersion)
+                                                 : ctx.notion_version),
+      handle_(std::make_unique<Handle>()) {
   handle_->max_reply_bytes = ctx.max_reply_bytes;
 }
 
@@ -133,7 +137,7 @@ Result<void> Client::StartGet(Handle& h, const std::string& url) {
   curl_slist_free_all(h.own_headers);
   h.own_headers = nullptr;
   const std::vector<std::string> header_lines{
-      "Authorization: Bearer " + token_, "Notion-Version: " + std::string(kNotionVersion),
+      "Authorization: Bearer " + token_, "Notion-Version: " + notion_version_,
       "Content-Type:", "Expect:"};
   for (const std::string& line : header_lines)
     h.own_headers = curl_slist_append(h.own_headers, line.c_str());
@@ -184,7 +188,7 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
   }
   const std::vector<std::string> header_lines{
       "Authorization: Bearer " + token_,
-      "Notion-Version: " + std::string(kNotionVersion),
+      "Notion-Version: " + notion_version_,
       // Without a body, no Content-Type at all (libcurl would add a form type of its own).
       body != nullptr ? "Content-Type: application/json" : "Content-Type:",
       // libcurl would otherwise send "Expect: 100-continue" for large bodies and wait.
@@ -207,6 +211,7 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
     if (!sent) return Wrap("request failed", sent.error());
     return sent;
   });
+  if (!idempotent && (!reply || reply->status < 400 || reply->status >= 500)) ++writes_made_;
   if (!reply || reply->status < 400) return reply;
   Error refused = ServiceError(reply->status, reply->body);
   if (!idempotent && GatewayMayHaveApplied(reply->status)) refused = refused.AsAmbiguousWrite();
@@ -316,7 +321,7 @@ Result<void> Client::UploadFileContent(
   const std::string& form = multipart.bytes;
   const std::vector<std::string> header_lines{
       "Authorization: Bearer " + token_,
-      "Notion-Version: " + std::string(kNotionVersion),
+      "Notion-Version: " + notion_version_,
       "Content-Type: multipart/form-data; boundary=" + boundary,
       "Expect:",
   };
@@ -335,12 +340,13 @@ Result<void> Client::UploadFileContent(
     return sent;
   });
   if (!reply) return std::unexpected(reply.error());
+  ++writes_made_;
   if (reply->status < 400) return {};
   const std::string body = MaskSecret(reply->body, token_);
   Error failed = Masked([&] {
     if (auto service = ServiceErrorOf(reply->status, body)) return Error::wrap("upload failed", *service);
     return Error("upload failed (" + std::to_string(reply->status) + "): " + BodyExcerpt(body),
-                 ErrorKind::kService, ServiceFacts{reply->status, {}, {}});
+                 ErrorKind::kService, StatusFacts(reply->status));
   }());
   if (GatewayMayHaveApplied(reply->status)) failed = failed.AsAmbiguousWrite();
   return std::unexpected(std::move(failed));

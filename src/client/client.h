@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "client/error_decode.h"  // DecodeObject, which the callers of the client use with it
+#include "core/constants.h"
 #include "core/context.h"
 #include "core/error.h"
 #include "client/progress_observer.h"
@@ -38,6 +39,13 @@ class Client {
   // Paths go out as given, empty segments included (the `api` command's raw requests).
   void SetRawPaths(bool raw) { raw_paths_ = raw; }
   bool debug() const { return debug_; }
+  // The Notion-Version header of every request (the context's choice, else kNotionVersion).
+  void SetNotionVersion(std::string version) { notion_version_ = std::move(version); }
+  const std::string& notion_version() const { return notion_version_; }
+  // 2026-03-11: data sources, in_trash, append positions, meeting_notes.
+  bool SpeaksLatest() const { return notion_version_ == kNotionVersionLatest; }
+  // Requests that may have changed something: writes the service did not refuse with a 4xx.
+  std::int64_t writes_made() const { return writes_made_; }
 
   // method "GET", "POST", "PATCH", "DELETE" (or any other the `api` command sends);
   // `path` starts with "/" and carries its query. A null `body` pointer sends no body.
@@ -163,6 +171,8 @@ class Client {
   bool raw_paths_ = false;
   RatePacer pacer_;
   std::int64_t requests_made_ = 0;
+  std::int64_t writes_made_ = 0;
+  std::string notion_version_;
   std::uint32_t seed_ = 0;
   ProgressObserver* progress_ = nullptr;
   std::unique_ptr<Handle> handle_;

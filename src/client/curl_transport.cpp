@@ -127,7 +127,9 @@ std::optional<Error> RedirectError(const HttpReply& reply) {
   text += reply.location.empty() ? std::string(" without a Location")
                                  : " redirecting to " + reply.location;
   text += "; redirects are not followed";
-  return Error(std::move(text), ErrorKind::kService, ServiceFacts{reply.status, {}, {}});
+  ServiceFacts facts;
+  facts.status = reply.status;
+  return Error(std::move(text), ErrorKind::kService, std::move(facts));
 }
 
 }  // namespace quillet::client

@@ -55,7 +55,8 @@ struct ServiceBody {
 };
 
 ServiceBody ReadServiceBody(long status, std::string_view body) {
-  ServiceBody out{ServiceFacts{status, {}, {}}, {}};
+  ServiceBody out;
+  out.facts.status = status;
   boost::system::error_code ec;
   boost::json::value v;
   try {
@@ -71,6 +72,17 @@ ServiceBody ReadServiceBody(long status, std::string_view body) {
     out.message = util::ClipText(m->get_string(), kMaxShownChars);
   if (auto* r = obj.if_contains("request_id"); r && r->is_string())
     out.facts.request_id = util::ClipText(r->get_string(), kMaxShownChars);
+  // A database of several data sources, which older versions cannot reach.
+  if (const auto* extra = obj.if_contains("additional_data"); extra && extra->is_object()) {
+    const auto& more = extra->get_object();
+    if (auto* t = more.if_contains("error_type"); t && t->is_string())
+      out.facts.error_type = util::ClipText(t->get_string(), kMaxShownChars);
+    if (auto* ids = more.if_contains("child_data_source_ids"); ids && ids->is_array()) {
+      for (const auto& id : ids->get_array())
+        if (id.is_string() && out.facts.data_source_ids.size() < 100)
+          out.facts.data_source_ids.emplace_back(id.get_string());
+    }
+  }
   return out;
 }
 

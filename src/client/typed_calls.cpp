@@ -3,6 +3,7 @@
 #include <boost/json/object.hpp>
 
 #include "client/client.h"
+#include "client/data_sources.h"
 #include "util/rich_text.h"
 #include "util/text.h"
 
@@ -30,6 +31,8 @@ Result<object> Client::Search(std::string_view query, std::string_view type_filt
                               std::int64_t page_size, std::string_view cursor) {
   object body;
   if (!query.empty()) body["query"] = query;
+  // Since 2025-09-03 search finds data sources, not databases.
+  if (type_filter == "database" && SpeaksLatest()) type_filter = "data_source";
   if (!type_filter.empty()) body["filter"] = object{{"value", type_filter}, {"property", "object"}};
   if (page_size > 0) body["page_size"] = page_size;
   if (!cursor.empty()) body["start_cursor"] = cursor;
@@ -58,7 +61,8 @@ Result<object> Client::GetDatabase(std::string_view database_id) {
 
 Result<object> Client::QueryDatabase(std::string_view database_id, const object& body) {
   boost::json::value v = body;
-  return DoObject("POST", "/v1/databases/" + util::PathEscape(database_id) + "/query", &v);
+  // Under 2026-03-11 rows belong to a data source, and `database_id` names one.
+  return DoObject("POST", QueryPath(*this, database_id), &v);
 }
 
 Result<object> Client::GetUsers(std::int64_t page_size, std::string_view cursor) {

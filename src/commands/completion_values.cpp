@@ -2,6 +2,7 @@
 
 #include "content/write_blocks.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <stdexcept>
@@ -11,6 +12,8 @@
 
 #include "cli/completion.h"
 #include "client/client.h"
+#include "client/data_sources.h"
+#include "commands/notion_version.h"
 #include "commands/root.h"
 #include "config/config.h"
 #include "content/code_language.h"
@@ -38,6 +41,8 @@ auto WithClient(const Context& ctx, Ask ask) -> decltype(ask(std::declval<client
   quick.request_timeout = kCompletionTimeout;
   quick.max_retry_wait = std::chrono::milliseconds(0);
   client::Client client(quick, std::move(*token));
+  // The version the command would speak (its environment or profile).
+  if (auto version = ResolveNotionVersion(ctx)) client.SetNotionVersion(version->version);
   return ask(client);
 }
 
@@ -106,10 +111,27 @@ std::vector<std::string> PropertyNames(const CompletionQuery& q, bool of_page) {
   return WithClient(q.ctx, [&](client::Client& client) {
     std::vector<std::string> names;
     const std::string id = util::ResolveID(q.args[0]);
-    auto object = of_page ? client.GetPage(id) : client.GetDatabase(id);
-    const json::value* props = object ? object->if_contains("properties") : nullptr;
-    if (props != nullptr && props->is_object())
-      for (const auto& kv : props->get_object()) names.emplace_back(kv.key());
+    auto add = [&names](const json::object& object) {
+      const json::value* props = object.if_contains("properties");
+      if (props == nullptr || !props->is_object()) return;
+      for (const auto& kv : props->get_object())
+        if (std::find(names.begin(), names.end(), kv.key()) == names.end()) names.emplace_back(kv.key());
+    };
+    if (of_page) {
+      if (auto page = client.GetPage(id)) add(*page);
+      return names;
+    }
+    // Under 2026-03-11 the schema is a data source's: of a database of several (--source is
+    // not known here), the names of them all.
+    auto target = client::ResolveDatabase(client, id, "", true);
+    if (!target) return names;
+    if (!target->source_id.empty() || !client.SpeaksLatest()) {
+      add(target->schema);
+      return names;
+    }
+    for (std::size_t i = 0; i < target->sources.size() && i < 5; ++i) {
+      if (client::LoadSource(client, *target, target->sources[i])) add(target->schema);
+    }
     return names;
   });
 }

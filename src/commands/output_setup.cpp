@@ -23,6 +23,7 @@ Result<void> RunWithOutputSettings(cli::Invocation& inv, const cli::Handler& han
   if (globals.color == "never") ctx.color = false;
   ctx.wide = globals.wide;
   ctx.profile = globals.profile;
+  ctx.notion_version = globals.notion_version;
 
   std::optional<PagedOutput> paged;
   std::optional<std::ostream> paged_stream;

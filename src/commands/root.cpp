@@ -49,7 +49,11 @@ std::unique_ptr<cli::Command> NewRootCmd() {
       .Bool("debug", 0, false, "Show HTTP request/response details",
             &commands::GlobalOptions::debugMode)
       .String("profile", 0, "", "Use this saved profile for this command only",
-              &commands::GlobalOptions::profile);
+              &commands::GlobalOptions::profile)
+      .String("notion-version", 0, "",
+              "Notion API version to speak: 2022-06-28 (default) or 2026-03-11",
+              &commands::GlobalOptions::notion_version)
+      .OneOf({std::string(kNotionVersion), std::string(kNotionVersionLatest)});
   commands::AddOutputFlags(*root);
   root->Add(commands::NewAuthCmd());
   root->Add(commands::NewSearchCmd());

@@ -31,6 +31,7 @@ struct TokenSource {
   std::string profile;       // the current profile's name when the token is its own
   std::size_t profiles = 0;  // how many profiles the file holds
   std::string missing_profile;  // --profile named a profile the file does not hold
+  std::string notion_version;   // the Notion-Version saved with that profile, if any
 };
 TokenSource FindToken(const Context& ctx);
 

@@ -43,6 +43,11 @@ inline const std::vector<std::string> kMarkdownFormats = {"text", "md", "json", 
 // the JSON forms): `search -f md` would otherwise print a table as if asked for it.
 Result<void> CheckFormat(const cli::Command& cmd, const std::string& format);
 
+// Runs `attempt`; when it meets a database of several data sources under the default
+// Notion-Version before it wrote anything, notes it on stderr and runs it once more under
+// 2026-03-11. A version the user chose is kept: the error then says how to choose another.
+Result<void> RunThroughDataSourceDoor(Session& session, const std::function<Result<void>()>& attempt);
+
 // Makes `cmd` run `run`. Call after the flags are declared: every local flag must be bound
 // to `Opts`, so that no run function can miss a flag or read one that does not exist.
 template <class Opts>
@@ -76,7 +81,7 @@ void SetRun(cli::Command& cmd, RunFn<Opts> run, Positionals<Opts> args = {}) {
         return format;
     }
     if (auto started = session.Start(); !started) return started;
-    return run(opts, session);
+    return RunThroughDataSourceDoor(session, [&] { return run(opts, session); });
   };
 }
 

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "commands/root.h"
+#include "core/constants.h"
 #include "render/json.h"
 #include "util/os_error.h"
 #include "util/safe_text.h"
@@ -37,14 +38,35 @@ bool Session::MarkdownMode() const {
 
 Result<std::string> Session::Token() const { return getToken(ctx_); }
 
+Result<NotionVersionChoice> Session::NotionVersion() const {
+  if (moved_to_latest_)
+    return NotionVersionChoice{std::string(kNotionVersionLatest), "default", false};
+  return ResolveNotionVersion(ctx_);
+}
+
+bool Session::Latest() const {
+  if (client_ && *client_) return IsLatestNotionVersion((*client_)->notion_version());
+  auto version = NotionVersion();
+  return version && IsLatestNotionVersion(version->version);
+}
+
+void Session::UseLatestNotionVersion() {
+  moved_to_latest_ = true;
+  client_.reset();
+}
+
 Result<client::Client*> Session::Client() {
   if (!client_) {
     auto token = Token();
+    auto version = NotionVersion();
     if (!token) {
       client_.emplace(std::unexpected(token.error()));
+    } else if (!version) {
+      client_.emplace(std::unexpected(version.error()));
     } else {
       client_.emplace(client::Client(ctx_, std::move(*token)));
       (*client_)->SetDebug(globals_.debugMode);
+      (*client_)->SetNotionVersion(version->version);
     }
   }
   if (!*client_) return std::unexpected(client_->error());

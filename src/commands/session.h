@@ -9,6 +9,7 @@
 #include <boost/json/value.hpp>
 
 #include "client/client.h"
+#include "commands/notion_version.h"
 #include "core/context.h"
 #include "core/error.h"
 #include "render/jq_filter.h"
@@ -20,6 +21,7 @@ struct GlobalOptions {
   std::string outputFormat;  // empty on db export, whose --format is its own
   bool debugMode = false;
   std::string profile;     // --profile: the saved profile for this one run
+  std::string notion_version;  // --notion-version: empty when not given
   std::string jq_program;  // --jq: a filter over every JSON output
   // How output meets a terminal (commands/output_setup.h).
   std::string color = "auto";  // --color auto|always|never
@@ -52,9 +54,18 @@ class Session {
 
   // NOTION_TOKEN, else the current profile's token, else the not-authenticated error.
   Result<std::string> Token() const;
-  // The run's one Client, made with Token() and --debug on first use; later calls return
-  // the same Client (or the same error).
+  // The run's one Client, made with Token(), --debug and the Notion-Version on first use;
+  // later calls return the same Client (or the same error).
   Result<client::Client*> Client();
+  // The Notion-Version of this run's requests (ResolveNotionVersion, unless the run was
+  // moved to the latest one by UseLatestNotionVersion).
+  Result<NotionVersionChoice> NotionVersion() const;
+  // Whether the requests speak 2026-03-11 (data sources, in_trash, positions).
+  bool Latest() const;
+  // Drops the Client made so far; the next one speaks the latest version. For a run that
+  // met a database of several data sources under the default version.
+  void UseLatestNotionVersion();
+  bool MovedToLatest() const { return moved_to_latest_; }
 
   // A write's reply in JSON mode: decoded, then printed whole ("parse response: …").
   Result<void> PrintReply(std::string_view raw) const;
@@ -86,6 +97,7 @@ class Session {
   const Context& ctx_;
   GlobalOptions globals_;
   std::optional<Result<client::Client>> client_;
+  bool moved_to_latest_ = false;
   // Running a jq program changes its state, not what the session is.
   mutable std::optional<render::JqFilter> filter_;
 };

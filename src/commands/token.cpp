@@ -25,6 +25,7 @@ TokenSource FindToken(const Context& ctx) {
     }
     source.token = chosen->Token;
     source.profile = ctx.profile;
+    source.notion_version = chosen->NotionVersion;
     return source;
   }
   if (std::string env_token = ctx.Env("NOTION_TOKEN"); !env_token.empty()) {
@@ -36,6 +37,7 @@ TokenSource FindToken(const Context& ctx) {
   const config::Profile* profile = cfg ? cfg->GetCurrentProfile() : nullptr;
   if (profile == nullptr || profile->Token.empty()) return source;
   source.token = profile->Token;
+  source.notion_version = profile->NotionVersion;
   source.profile = cfg->CurrentProfile.empty() ? "default" : cfg->CurrentProfile;
   return source;
 }

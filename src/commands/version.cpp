@@ -13,14 +13,21 @@ std::string VersionDetails() {
 }
 
 Result<void> RunVersion(const VersionOptions& /*opts*/, Session& s) {
+  // The version this run would speak: the flag, the environment or the profile's.
+  auto in_use = s.NotionVersion();
+  if (!in_use) return std::unexpected(in_use.error());
   if (s.JsonMode()) {
     boost::json::object out;
     out["version"] = std::string(kVersion);
     out["libcurl"] = client::LibcurlVersion();
-    out["notion_version"] = std::string(kNotionVersion);
+    out["notion_version"] = in_use->version;
+    out["notion_version_source"] = in_use->source;
     return s.PrintJSON(out);
   }
-  s.Write("quillet version " + std::string(kVersion) + "\n" + VersionDetails());
+  std::string text = "quillet version " + std::string(kVersion) + "\nlibcurl " +
+                     client::LibcurlVersion() + "\nNotion-Version " + in_use->version;
+  if (in_use->chosen) text += " (from " + in_use->source + ")";
+  s.Write(text + "\n");
   return {};
 }
 

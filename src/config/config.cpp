@@ -61,7 +61,7 @@ Result<void> ReplaceFile(const std::string& path, const std::string& text) {
   return file->Commit();
 }
 
-Profile FromOlderFields(const Config& cfg) { return Profile{cfg.Token, cfg.WorkspaceName, cfg.WorkspaceID, cfg.BotID}; }
+Profile FromOlderFields(const Config& cfg) { return Profile{cfg.Token, cfg.WorkspaceName, cfg.WorkspaceID, cfg.BotID, {}}; }
 
 }  // namespace
 

@@ -14,6 +14,8 @@ struct Profile {
   std::string WorkspaceName;
   std::string WorkspaceID;
   std::string BotID;
+  // The Notion-Version this profile's runs send; empty: the default (and no key in the file).
+  std::string NotionVersion;
 };
 
 struct Config {

@@ -64,6 +64,8 @@ Result<void> ReadProfile(const json::value& v, Profile& p) {
     else if (KeyIs(key, "workspace_name")) r = ReadString(kv.value(), "workspace_name", p.WorkspaceName);
     else if (KeyIs(key, "workspace_id")) r = ReadString(kv.value(), "workspace_id", p.WorkspaceID);
     else if (KeyIs(key, "bot_id")) r = ReadString(kv.value(), "bot_id", p.BotID);
+    else if (KeyIs(key, "notion_version"))
+      r = ReadString(kv.value(), "notion_version", p.NotionVersion);
     if (!r) return r;
   }
   return {};
@@ -118,6 +120,7 @@ std::string Encode(const Config& cfg) {
       w.StringMember("workspace_name", p.WorkspaceName);
       w.StringMember("workspace_id", p.WorkspaceID);
       w.StringMember("bot_id", p.BotID);
+      w.StringMember("notion_version", p.NotionVersion);
       w.Close();
     }
     w.Close();

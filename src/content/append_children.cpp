@@ -26,6 +26,17 @@ std::string LastCreatedId(const json::object& reply) {
 
 }  // namespace
 
+void PutAppendPosition(const client::Client& c, json::object& body, std::string_view after_id) {
+  if (!c.SpeaksLatest()) {
+    body["after"] = after_id;
+    return;
+  }
+  body["position"] = json::object{{"type", "after_block"},
+                                  {"after_block", json::object{{"id", after_id}}}};
+}
+
+void PutStartPosition(json::object& body) { body["position"] = json::object{{"type", "start"}}; }
+
 Result<std::string> AppendChildren(client::Client& c, std::string_view parent_id,
                                    const json::array& blocks, const std::string_view* after) {
   const std::string path = "/v1/blocks/" + util::PathEscape(parent_id) + "/children";
@@ -39,7 +50,7 @@ Result<std::string> AppendChildren(client::Client& c, std::string_view parent_id
     json::array& batch = body["children"].emplace_array();
     batch.reserve(count);
     for (std::size_t i = 0; i < count; ++i) batch.push_back(blocks[sent + i]);
-    if (after != nullptr) body["after"] = position;
+    if (after != nullptr) PutAppendPosition(c, body, position);
     auto reply = c.Patch(path, body);
     if (!reply) return std::unexpected(reply.error());
     sent += count;
@@ -242,7 +253,7 @@ class TreeWriter {
       json::array& batch = body["children"].emplace_array();
       batch.reserve(end - next);
       for (std::size_t i = next; i < end; ++i) batch.push_back(prepared[i].block);
-      if (after != nullptr) body["after"] = position;
+      if (after != nullptr) PutAppendPosition(c_, body, position);
       auto reply = c_.Patch(path, body);
       if (!reply) return Failed(reply.error());
       written_ += count;

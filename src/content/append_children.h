@@ -14,6 +14,14 @@ namespace quillet::content {
 
 inline constexpr std::size_t kMaxChildrenPerRequest = 100;
 
+// Where an append puts its blocks, in the words of the client's Notion-Version: after the
+// block `after_id` ("after" under 2022-06-28, "position" {type: after_block} under
+// 2026-03-11). Without either the blocks go at the end of the parent.
+void PutAppendPosition(const client::Client& c, boost::json::object& body,
+                       std::string_view after_id);
+// Before the first child, which only 2026-03-11 can say ("position" {type: start}).
+void PutStartPosition(boost::json::object& body);
+
 // PATCH /v1/blocks/{parent}/children with `children` (and `after` when `after` is given).
 // An empty list still sends one request. With more than 100 blocks each later batch goes
 // after the last block the previous batch created (when placing after a block) or at the

@@ -154,7 +154,11 @@ Result<void> WriteLevel(client::Client& c, std::string_view parent, std::string_
     json::object body;
     json::array& batch = body["children"].emplace_array();
     for (std::size_t i = next; i < end; ++i) batch.push_back(level[i].block);
-    if (!position.empty()) body["after"] = position;
+    if (position == kStartOfParent) {
+      PutStartPosition(body);
+    } else if (!position.empty()) {
+      PutAppendPosition(c, body, position);
+    }
     auto reply = c.Patch(path, body);
     // Past this point the service has written the batch; a reply that does not say what it
     // made is as good as a lost one.
@@ -338,7 +342,9 @@ Result<std::vector<std::string>> WriteBlockTree(client::Client& c, std::string_v
   bool found_more = false;
   if (lost) {
     const std::string where = "under " + std::string(parent) +
-                              (after.empty() ? "" : " after " + std::string(after));
+                              (after.empty()                ? std::string()
+                               : after == kStartOfParent ? std::string(" at its start")
+                                                         : " after " + std::string(after));
     if (present == nullptr) {
       facts.unknown = true;
       note += " (the service may have written the blocks nonetheless: look " + where + ")";

@@ -60,6 +60,10 @@ struct TreeWriteReport {
 // found among them; without it such a write is only reported. The error keeps the cause's
 // kind, with what was left said before its hint; `report` gets the same as facts.
 // Returns the ids of the blocks created at the top level, in order.
+// As WriteBlockTree's `after`: before the parent's first child, which only Notion-Version
+// 2026-03-11 can say (position {type: start}).
+inline constexpr std::string_view kStartOfParent = "(start)";
+
 Result<std::vector<std::string>> WriteBlockTree(client::Client& c, std::string_view parent,
                                                 std::string_view after,
                                                 const boost::json::array& blocks,

@@ -15,11 +15,16 @@ std::string_view BlockType(const json::object& block) {
   return type->get_string();
 }
 
+std::string_view TextKey(std::string_view type) {
+  // Meeting notes (called transcription before 2026-03-11) have a title, not rich text.
+  return type == "meeting_notes" || type == "transcription" ? "title" : "rich_text";
+}
+
 void AppendBlockText(std::string& out, const json::object& block, std::string_view type) {
   if (type.empty()) return;
   const json::value* member = block.if_contains(type);
   if (member == nullptr || !member->is_object()) return;
-  util::AppendPlainText(out, member->get_object().if_contains("rich_text"));
+  util::AppendPlainText(out, member->get_object().if_contains(TextKey(type)));
 }
 
 std::string BlockText(const json::object& block, std::string_view type) {

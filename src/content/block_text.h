@@ -11,6 +11,10 @@ namespace quillet::content {
 // The block's `type`, empty when missing or not a string.
 std::string_view BlockType(const boost::json::object& block);
 
+// The member of a block's type object that holds its text: "rich_text", or "title" for
+// meeting notes.
+std::string_view TextKey(std::string_view type);
+
 // Appends the text of a block: the rich text `rich_text` inside the member named after its type.
 void AppendBlockText(std::string& out, const boost::json::object& block, std::string_view type);
 std::string BlockText(const boost::json::object& block, std::string_view type);

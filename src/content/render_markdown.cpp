@@ -22,7 +22,7 @@ const json::object* Member(const json::object& block, std::string_view type) {
 
 const json::value* RichText(const json::object& block, std::string_view type) {
   const json::object* member = Member(block, type);
-  return member != nullptr ? member->if_contains("rich_text") : nullptr;
+  return member != nullptr ? member->if_contains(TextKey(type)) : nullptr;
 }
 
 // The text of rich text in either form: `plain_text`, else the written `text.content`.

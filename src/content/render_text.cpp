@@ -20,7 +20,7 @@ constexpr std::string_view kBold = "\x1b[1m";
 const json::value* RichTextOf(const json::object& block, std::string_view type) {
   const json::value* member = block.if_contains(type);
   if (member == nullptr || !member->is_object()) return nullptr;
-  return member->get_object().if_contains("rich_text");
+  return member->get_object().if_contains(TextKey(type));
 }
 
 // The SGR sequence for the block's own colour (and bold for headings), empty without colour.

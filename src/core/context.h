@@ -38,6 +38,9 @@ struct Context {
 
   // --profile: the saved profile this run uses instead of the current one (empty: none).
   std::string profile;
+  // The Notion-Version chosen for this run (--notion-version, QUILLET_NOTION_VERSION or the
+  // profile's), empty when none was: the client then sends kNotionVersion.
+  std::string notion_version;
 
   std::string api_base_url;  // origin without trailing slash
   std::string web_base_url;  // the web application's origin

@@ -5,6 +5,7 @@
 // mistake from a refusal of the service or a lost connection without reading the text.
 #include <expected>
 #include <string>
+#include <vector>
 #include <string_view>
 #include <utility>
 
@@ -28,7 +29,18 @@ struct ServiceFacts {
   long status = 0;
   std::string code;        // "object_not_found"; empty when the body had none
   std::string request_id;  // empty when the body had none
+  // additional_data.error_type ("multiple_data_sources_for_database"), and for that one the
+  // data sources the database holds (child_data_source_ids).
+  std::string error_type;
+  std::vector<std::string> data_source_ids;
 };
+
+// Facts of a reply that carried no error body.
+inline ServiceFacts StatusFacts(long status) {
+  ServiceFacts facts;
+  facts.status = status;
+  return facts;
+}
 
 class Error {
  public:

@@ -1,5 +1,7 @@
 #include "export/export_run.h"
 
+#include "client/data_sources.h"
+
 #include <malloc.h>
 
 #include <boost/json.hpp>
@@ -57,7 +59,7 @@ Result<void> RunExport(client::Client& client, std::string_view database_id,
   // A query the service ends early goes on in passes by creation time; between passes the
   // lanes are idle, so the rows seen so far can be told to them.
   QueryWindows windows(json::object{{"page_size", 100}});
-  const std::string path = "/v1/databases/" + util::PathEscape(database_id) + "/query";
+  const std::string path = client::QueryPath(client, database_id);
   Lanes lanes(windows);
   if (auto started = lanes.Start(layout->columns, output.streamed); !started) return started;
   if (output.beside) lanes.Beside(output.beside);

@@ -1,5 +1,7 @@
 #include "export/query_page.h"
 
+#include "client/data_sources.h"
+
 #include <boost/json.hpp>
 #include <algorithm>
 #include <iterator>
@@ -92,8 +94,7 @@ Result<json::object> QueryPage(client::Client& client, std::string_view database
                                std::vector<std::string>& notes) {
   // The text is held while it is decoded: a reply refused for a lone surrogate is read again.
   const json::value request = body;
-  auto text = client.Do("POST", "/v1/databases/" + util::PathEscape(database_id) + "/query",
-                        &request);
+  auto text = client.Do("POST", client::QueryPath(client, database_id), &request);
   if (!text) return std::unexpected(text.error());
   return DecodeQueryPage(*text, page_arena.Fresh(), notes);
 }

@@ -1,5 +1,8 @@
 #include "mcp/server.h"
 
+#include "client/data_sources.h"
+#include "core/constants.h"
+
 #include <array>
 #include <atomic>
 #include <boost/json/parse.hpp>
@@ -162,9 +165,30 @@ class Server::Worker : public CallContext, private Clock {
       if (!token) return std::unexpected(token.error());
       client_.emplace(ctx_, std::move(*token));
       client_->SetDebug(server_.options_.debug);
+      if (!server_.options_.notion_version.empty())
+        client_->SetNotionVersion(server_.options_.notion_version);
     }
     try {
+      const std::int64_t writes_before = client_->writes_made();
       auto outcome = call.tool->run(*this, call.args);
+      const std::string error_type = outcome ? std::string() : outcome.error().service().error_type;
+      if ((error_type == "multiple_data_sources_for_database" || error_type == client::kSourceNeedsLatest) &&
+          !server_.options_.notion_version_chosen && !client_->SpeaksLatest() &&
+          client_->writes_made() == writes_before && !call.cancelled) {
+        // As the commands do: the call once more in the version that has data sources.
+        const std::size_t sources = outcome.error().service().data_source_ids.size();
+        err_ << (error_type == client::kSourceNeedsLatest
+                     ? std::string("a source was named")
+                     : "this database has " + (sources >= 2 ? std::to_string(sources) : std::string("several")) +
+                           " data sources")
+             << "; using Notion-Version " << kNotionVersionLatest
+             << " for this call; set --notion-version to choose\n";
+        err_.flush();
+        const std::string before = client_->notion_version();
+        client_->SetNotionVersion(std::string(kNotionVersionLatest));
+        outcome = call.tool->run(*this, call.args);
+        client_->SetNotionVersion(before);
+      }
       if (!outcome && outcome.error().kind() == ErrorKind::kRateLimited) {
         // The service's Retry-After is known to us by the last wait the Client made for it.
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(last_wait_).count();

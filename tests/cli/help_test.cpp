@@ -41,6 +41,8 @@ TEST(Help, RootLayoutIsByteExact) {
                                "Filter JSON output with a jq expression (implies --format json)");
   root.persistent_flags.Bool("debug", 0, false, "Show HTTP request/response details");
   root.persistent_flags.String("profile", 0, "", "Use this saved profile for this command only");
+  root.persistent_flags.String("notion-version", 0, "",
+                               "Notion API version to speak: 2022-06-28 (default) or 2026-03-11");
   root.Add(Group("auth", "Authenticate with Notion"));
   root.Add(Stub("search [query]", "Search pages and databases"));
   root.Add(Group("page", "Work with Notion pages"));

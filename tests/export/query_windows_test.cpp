@@ -41,10 +41,21 @@ std::string Since(const json::value& filter) {
 // meet rows they had already); unsorted queries list the newest first.
 class CappedService {
  public:
-  CappedService(FakeNotion& fake, int rows, bool same_time = false) {
+  // `source`: under 2026-03-11 the rows are those of this data source, the database's only one.
+  CappedService(FakeNotion& fake, int rows, bool same_time = false, const char* source = nullptr) {
     json::array all = NumberedRows(0, rows);
     for (int i = 0; i < rows; ++i) all[i].as_object()["created_time"] = CreatedAt(same_time ? 0 : i / 2);
-    fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, TasksDatabase()).Repeatedly();
+    if (source != nullptr) {
+      json::object container{{"object", "database"}, {"id", kTasksId},
+                             {"data_sources", json::array{json::object{{"id", source}, {"name", "Tasks"}}}}};
+      fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, container).Repeatedly();
+      json::object schema = TasksDatabase();
+      schema["object"] = "data_source";
+      schema["id"] = source;
+      fake.OnJson("GET", std::string("/v1/data_sources/") + source, schema).Repeatedly();
+    } else {
+      fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, TasksDatabase()).Repeatedly();
+    }
     auto answer = [all](const RecordedRequest& req) {
       json::object body = req.Json().as_object();
       std::vector<json::value> rows(all.begin(), all.end());
@@ -64,7 +75,10 @@ class CappedService {
         reply["request_status"] = json::object{{"type", "incomplete"}, {"incomplete_reason", "query_result_limit_reached"}};
       return Reply{200, json::serialize(reply), {}};
     };
-    fake.OnCall("POST", QueryPath(kTasksId), answer).Repeatedly();
+    fake.OnCall("POST",
+                source != nullptr ? std::string("/v1/data_sources/") + source + "/query" : QueryPath(kTasksId),
+                answer)
+        .Repeatedly();
   }
 };
 
@@ -94,6 +108,21 @@ TEST(QueryWindows, QueryAllAndExportReadEveryRowOnce) {
     ASSERT_EQ(exported.status, 0) << exported.err;
     EXPECT_EQ(Titles(json::parse(exported.out).as_array(), "Task"), Expected(rows, "Row ")) << rows;
   }
+}
+
+// The same passes over a data source under 2026-03-11.
+TEST(QueryWindows, DataSourcesAreReadPastTheCapToo) {
+  constexpr const char* kSource = "5a000000-0000-4000-8000-000000000001";
+  FakeNotion fake;
+  CappedService service(fake, 600, false, kSource);
+  auto query = RunCli(fake, {"db", "query", kTasksId, "--all", "--format", "json", "--notion-version", "2026-03-11"});
+  ASSERT_EQ(query.status, 0) << query.err;
+  json::value got = json::parse(query.out);
+  EXPECT_EQ(got.at("count").as_int64(), 600);
+  EXPECT_EQ(Titles(got.at("results").as_array(), "id"), Expected(600, "row-"));
+  auto exported = RunCli(fake, {"db", "export", kTasksId, "--format", "json", "--notion-version", "2026-03-11"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(Titles(json::parse(exported.out).as_array(), "Task"), Expected(600, "Row "));
 }
 
 TEST(QueryWindows, LaterPassesGoByCreationTimeWithinTheCallersFilter) {

@@ -6,6 +6,7 @@
 #include "commands/shared/me_fields.h"
 #include "commands/shared/read_line.h"
 #include "commands/auth/verbs.h"
+#include "commands/notion_version.h"
 #include "config/config.h"
 #include "render/output.h"
 #include "util/terminal_echo.h"
@@ -65,13 +66,19 @@ Result<void> RunAuthLogin(const AuthLoginOptions& opts, Session& s) {
   }
 
   cfg.MigrateToProfiles();
+  // Logging in again with a new token keeps the version saved before, unless one is given.
+  std::string notion_version = opts.notion_version;
+  if (auto it = cfg.Profiles.find(profile_name);
+      notion_version.empty() && it != cfg.Profiles.end())
+    notion_version = it->second.NotionVersion;
   cfg.SetProfile(profile_name, config::Profile{*token, bot.workspace_name, bot.workspace_id,
-                                               bot.id});
+                                               bot.id, notion_version});
   cfg.CurrentProfile = profile_name;
   if (auto saved = config::Save(ctx, cfg); !saved) return Wrap("save config", saved.error());
 
   render::Title(ctx, "✓", "Logged in to " + bot.workspace_name);
   if (profile_name != "default") render::Field(ctx, "Profile", profile_name);
+  if (!opts.notion_version.empty()) render::Field(ctx, "Notion-Version", opts.notion_version);
   return {};
 }
 
@@ -88,6 +95,7 @@ std::unique_ptr<cli::Command> NewAuthLoginCmd(RunFn<AuthLoginOptions> run) {
       "  quillet auth login\n"
       "  quillet auth login --with-token\n"
       "  quillet auth login --profile work\n"
+      "  quillet auth login --notion-version 2026-03-11\n"
       "  echo \"ntn_xxx\" | quillet auth login --with-token --profile personal";
   cmd->args = cli::ArgRule::Any();
   cmd->never_paged = true;
@@ -96,6 +104,11 @@ std::unique_ptr<cli::Command> NewAuthLoginCmd(RunFn<AuthLoginOptions> run) {
   cmd->flags.String("profile", 'p', "",
                     "Profile name to save credentials under (default: \"default\")",
                     &AuthLoginOptions::profile);
+  cmd->flags
+      .String("notion-version", 0, "",
+              "Notion API version this profile speaks: 2022-06-28 or 2026-03-11",
+              &AuthLoginOptions::notion_version)
+      .OneOf(KnownNotionVersions());
   OnFlag(*cmd, "profile", ProfileNames());
   SetRun<AuthLoginOptions>(*cmd, std::move(run));
   return cmd;

@@ -19,6 +19,11 @@ std::string Joined(const std::vector<std::string>& names) {
   return joined;
 }
 
+// The default goes unsaid; a chosen version says where it was chosen.
+std::string VersionShown(const NotionVersionChoice& version) {
+  return version.version + " (from " + version.source + ")";
+}
+
 }  // namespace
 
 // The status is also the exit status: 1 when no token works, as scripts expect.
@@ -34,7 +39,10 @@ Result<void> RunAuthStatus(const AuthStatusOptions& /*opts*/, Session& s) {
     return std::unexpected(NotAuthenticated());
   }
 
+  auto version = s.NotionVersion();
+  if (!version) return std::unexpected(version.error());
   client::Client client(ctx, source.token);
+  client.SetNotionVersion(version->version);
   auto me = client.GetMe();
   if (!me) {
     // A lost connection says nothing about the token.
@@ -70,6 +78,7 @@ Result<void> RunAuthStatus(const AuthStatusOptions& /*opts*/, Session& s) {
     boost::json::array profiles;
     for (const std::string& name : names) profiles.emplace_back(name);
     out["profiles"] = std::move(profiles);
+    out["notion_version"] = version->version;
     return s.PrintJSON(out);
   }
 
@@ -81,12 +90,14 @@ Result<void> RunAuthStatus(const AuthStatusOptions& /*opts*/, Session& s) {
                                     : "from NOTION_TOKEN");
     render::Field(ctx, "Workspace", bot.workspace_name);
     render::Field(ctx, "Bot", bot.name);
+    if (version->chosen) render::Field(ctx, "Notion-Version", VersionShown(*version));
     return {};
   }
   if (names.size() > 1 || !ctx.profile.empty()) render::Field(ctx, "Profile", source.profile);
   render::Field(ctx, "Workspace", bot.workspace_name);
   render::Field(ctx, "Bot", bot.name);
   if (names.size() > 1 && !others.empty()) render::Field(ctx, "Other profiles", Joined(others));
+  if (version->chosen) render::Field(ctx, "Notion-Version", VersionShown(*version));
   return {};
 }
 

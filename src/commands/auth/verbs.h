@@ -14,6 +14,7 @@ std::unique_ptr<cli::Command> NewAuthCmd();
 struct AuthLoginOptions {
   bool with_token = false;
   std::string profile;
+  std::string notion_version;  // saved with the profile; empty keeps what it had
 };
 Result<void> RunAuthLogin(const AuthLoginOptions& opts, Session& s);
 std::unique_ptr<cli::Command> NewAuthLoginCmd(RunFn<AuthLoginOptions> run = RunAuthLogin);

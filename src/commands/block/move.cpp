@@ -35,17 +35,20 @@ std::string ParentOf(const json::object& block) {
   return {};
 }
 
-// The id of the sibling before `before_id` among the parent's children. The service inserts
-// only after a block, so a place before the first child cannot be reached.
+// The id of the sibling before `before_id` among the parent's children. Under 2022-06-28 the
+// service inserts only after a block, so a place before the first child cannot be reached;
+// under 2026-03-11 (`can_start`) it is content::kStartOfParent.
 // The moved block itself does not count: it leaves its place.
 Result<std::string> PositionBefore(const json::array& children, const std::string& parent,
-                                   const std::string& before_id, const std::string& moved_id) {
+                                   const std::string& before_id, const std::string& moved_id,
+                                   bool can_start) {
   std::string previous;
   for (const json::value& child : children) {
     const json::object* obj = child.if_object();
     const std::string_view id = obj != nullptr ? content::StringMember(*obj, "id") : "";
     if (id == before_id) {
       if (previous.empty()) {
+        if (can_start) return std::string(content::kStartOfParent);
         return Fail("cannot place a block before " + before_id +
                     ", the first block of its parent: blocks can only be inserted after another "
                     "block (use --after, or --parent alone to put it at the end)");
@@ -157,7 +160,7 @@ Result<void> RunBlockMove(const BlockMoveOptions& opts, Session& s) {
   if (!siblings) return Wrap("get parent children", siblings.error());
   std::string after;
   if (!before_flag.empty()) {
-    auto found = PositionBefore(*siblings, parent, before_id, block_id);
+    auto found = PositionBefore(*siblings, parent, before_id, block_id, client->SpeaksLatest());
     if (!found) return std::unexpected(found.error());
     after = std::move(*found);
   } else if (!after_flag.empty()) {

@@ -4,6 +4,7 @@
 #include "export/rows.h"
 #include "commands/completion_values.h"
 #include "commands/db/shared/schema.h"
+#include "commands/source_arg.h"
 #include "commands/db/verbs.h"
 #include "commands/property_args.h"
 #include "commands/value_lookups.h"
@@ -31,15 +32,15 @@ Result<void> RunDbAdd(const DbAddOptions& opts, Session& s) {
   if (!db_id_arg) return std::unexpected(db_id_arg.error());
   const std::string db_id = std::move(*db_id_arg);
   if (auto checked = CheckAssignments(opts.assignments); !checked) return checked;
-  auto db = client->GetDatabase(db_id);
-  if (!db) return Wrap("get database schema", db.error());
-  const json::object* schema = PropertiesOf(*db);
+  auto target = ResolveDbArg(*client, db_id, opts.source, "get database schema");
+  if (!target) return std::unexpected(target.error());
+  const json::object* schema = PropertiesOf(target->schema);
 
   auto properties = SchemaPropertyValues(schema, opts.assignments, ServiceLookups(*client, s.ctx()));
   if (!properties) return std::unexpected(properties.error());
 
   json::object body;
-  body["parent"] = json::object{{"database_id", db_id}};
+  body["parent"] = client::RowParent(*client, *target);
   body["properties"] = std::move(*properties);
   auto reply = client->Post("/v1/pages", body);
   if (!reply) return Wrap("add row", reply.error());
@@ -64,6 +65,7 @@ std::unique_ptr<cli::Command> NewDbAddCmd(RunFn<DbAddOptions> run) {
       "  quillet db add abc123 \"Name=My Task\" \"Status=Todo\"\n"
       "  quillet db add abc123 \"Name=Meeting\" \"Date=2026-03-01\" \"Priority=High\"";
   cmd->args = cli::ArgRule::AtLeast(2);
+  AddSourceFlag(*cmd, &DbAddOptions::source);
   cmd->args_completer =
       FirstArgumentByTitle("database", PropertyAssignments(false));
   SetRun<DbAddOptions>(*cmd, std::move(run),

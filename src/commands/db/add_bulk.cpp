@@ -7,6 +7,7 @@
 #include "commands/progress_scope.h"
 #include "commands/value_lookups.h"
 #include "export/rows.h"
+#include "commands/source_arg.h"
 #include "commands/db/verbs.h"
 #include "properties/value.h"
 #include "render/json.h"
@@ -77,9 +78,9 @@ Result<void> RunDbAddBulk(const DbAddBulkOptions& opts, Session& s) {
   if (!rows) return ParseError(form, rows.error());
   if (rows->empty()) return Fail("no items in file");
 
-  auto db = client.GetDatabase(db_id);
-  if (!db) return Wrap("get database schema", db.error());
-  const json::object* schema = PropertiesOf(*db);
+  auto target = ResolveDbArg(client, db_id, opts.source, "get database schema");
+  if (!target) return std::unexpected(target.error());
+  const json::object* schema = PropertiesOf(target->schema);
   // What an export holds that no write can set is passed over, named once.
   if (auto skipped = SkippedNames(*rows, schema); !skipped.empty()) {
     std::string names;
@@ -117,7 +118,7 @@ Result<void> RunDbAddBulk(const DbAddBulkOptions& opts, Session& s) {
       properties[name] = std::move(*built);
     }
     json::object body;
-    body["parent"] = json::object{{"database_id", db_id}};
+    body["parent"] = client::RowParent(client, *target);
     body["properties"] = std::move(properties);
     if (auto reply = client.Post("/v1/pages", body); !reply) {
       errors.push_back(row_label + ": " + reply.error().message());
@@ -176,6 +177,7 @@ std::unique_ptr<cli::Command> NewDbAddBulkCmd(RunFn<DbAddBulkOptions> run) {
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.String("file", 0, "", "JSON, NDJSON or CSV file with rows to create (required)",
                     &DbAddBulkOptions::file);
+  AddSourceFlag(*cmd, &DbAddBulkOptions::source);
   cmd->args_completer = FirstArgumentByTitle("database");
   SetRun<DbAddBulkOptions>(*cmd, std::move(run), {{&DbAddBulkOptions::database}});
   return cmd;

@@ -3,6 +3,7 @@
 #include "client/client.h"
 #include "commands/completion_values.h"
 #include "commands/db/shared/schema.h"
+#include "commands/source_arg.h"
 #include "commands/db/verbs.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -33,10 +34,19 @@ Result<void> RunDbCreate(const DbCreateOptions& opts, Session& s) {
   properties["Name"] = json::object{{"title", json::object()}};
   if (auto added = AddPropSpecs(properties, opts.props); !added) return added;
 
+  if (auto related = client::RelationsToSources(client, properties); !related) return related;
+
   json::object body;
-  body["parent"] = json::object{{"page_id", parent_id}};
-  body["title"] = util::PlainRichText(title);
-  body["properties"] = std::move(properties);
+  if (client.SpeaksLatest()) {
+    // A database is made with its first data source, which holds the schema.
+    body["parent"] = json::object{{"type", "page_id"}, {"page_id", parent_id}};
+    body["title"] = util::PlainRichText(title);
+    body["initial_data_source"] = json::object{{"properties", std::move(properties)}};
+  } else {
+    body["parent"] = json::object{{"page_id", parent_id}};
+    body["title"] = util::PlainRichText(title);
+    body["properties"] = std::move(properties);
+  }
 
   auto reply = client.Post("/v1/databases", body);
   if (!reply) return Wrap("create database", reply.error());

@@ -12,6 +12,7 @@
 #include "export/export_sink.h"
 #include "export/export_text.h"
 #include "export/rows.h"
+#include "commands/source_arg.h"
 #include "commands/db/verbs.h"
 #include "commands/progress_scope.h"
 #include "util/atomic_file.h"
@@ -170,9 +171,10 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
     removal.emplace(file->temp_path());
   }
 
-  auto db = client->GetDatabase(db_id);
-  if (!db) return Wrap("get database", db.error());
-  const std::vector<std::string> columns = exporting::SchemaColumns(exporting::PropertiesOf(*db));
+  auto db = ResolveDbArg(*client, db_id, opts.source, "get database");
+  if (!db) return std::unexpected(db.error());
+  const std::vector<std::string> columns =
+      exporting::SchemaColumns(exporting::PropertiesOf(db->schema));
 
   // Where the bytes go, and the sink of the form.
   std::optional<FileTarget> to_file;
@@ -222,7 +224,7 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
   std::optional<ProgressScope> progress;
   progress.emplace(*client, "Exporting rows", "pages");  // rows are counted on the lanes
   const auto layout = std::make_shared<const exporting::ExportLayout>(format, columns, opts.safe_csv);
-  if (auto ran = exporting::RunExport(*client, db_id, layout, pages_to, pages); !ran) return ran;
+  if (auto ran = exporting::RunExport(*client, db->query_id(), layout, pages_to, pages); !ran) return ran;
   progress.reset();
   if (auto finished = sink->Finish(pages); !finished) return finished;
   if (file) s.ctx().Err() << ExportedLine(pages.rows, output);

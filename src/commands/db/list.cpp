@@ -1,5 +1,6 @@
 #include "commands/cursor_list.h"
 #include "commands/db/verbs.h"
+#include "commands/shared/database_titles.h"
 #include "render/output.h"
 #include "util/json_members.h"
 
@@ -17,10 +18,13 @@ Result<void> RunDbList(const DbListOptions& opts, Session& s) {
   if (!*databases) return {};
 
   std::vector<std::vector<std::string>> rows;
+  // Under 2026-03-11 the list holds data sources, shown by their databases' titles.
+  DatabaseTitles titles(*client);
   for (const auto& element : **databases) {
     const auto* db = element.if_object();
     if (db == nullptr) continue;
-    rows.push_back({render::ExtractTitle(*db), util::StringMember(*db, "id"),
+    const bool source = util::StringMember(*db, "object") == "data_source";
+    rows.push_back({source ? titles.Of(*db) : render::ExtractTitle(*db), util::StringMember(*db, "id"),
                     DatePart(util::StringMember(*db, "last_edited_time"))});
   }
   render::Table(s.ctx(), {"TITLE", "ID", "LAST EDITED"}, rows, 0);

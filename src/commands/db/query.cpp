@@ -9,6 +9,7 @@
 #include "export/query_windows.h"
 #include "export/rows.h"
 #include "commands/db/query_sinks.h"
+#include "commands/source_arg.h"
 #include "commands/db/verbs.h"
 #include "commands/progress_scope.h"
 #include "commands/value_lookups.h"
@@ -153,9 +154,10 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
   auto flag_parts = ReadFlagParts(opts);
   if (!flag_parts) return std::unexpected(flag_parts.error());
 
-  auto db = client->GetDatabase(db_id);
-  if (!db) return Wrap("get database schema", db.error());
-  const json::object* schema = PropertiesOf(*db);
+  auto target = ResolveDbArg(*client, db_id, opts.source, "get database schema");
+  if (!target) return std::unexpected(target.error());
+  const json::object* schema = PropertiesOf(target->schema);
+  const std::string query_id = target->query_id();
   std::vector<std::string> all_columns = SchemaColumns(schema);
   if (auto known = KnownSorts(flag_parts->sorts, schema, all_columns); !known) return known;
   if (!opts.columns.empty()) {
@@ -187,7 +189,7 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
   auto fetch = [&](const std::string& cursor) -> Result<json::object> {
     if (!cursor.empty()) windows.body()["start_cursor"] = cursor;
     std::vector<std::string> notes;
-    auto reply = QueryPage(*client, db_id, windows.body(), arena, notes);
+    auto reply = QueryPage(*client, query_id, windows.body(), arena, notes);
     if (!reply) return Wrap("query database", reply.error());
     for (const std::string& note : notes) s.ctx().Err() << "Warning: " << note << "\n";
     return reply;
@@ -276,6 +278,7 @@ std::unique_ptr<cli::Command> NewDbQueryCmd(RunFn<DbQueryOptions> run) {
       .String("columns", 0, "",
               "Columns to show, in order (e.g. 'Name,Status,Due'; id and url: the row's own)",
               &DbQueryOptions::columns);
+  AddSourceFlag(*cmd, &DbQueryOptions::source);
   cmd->formats = kTableFormats;
   cmd->args_completer = FirstArgumentByTitle("database");
   OnFlag(*cmd, "filter", FilterProperty());

@@ -21,6 +21,7 @@ std::unique_ptr<cli::Command> NewDbListCmd(RunFn<DbListOptions> run = RunDbList)
 
 struct DbViewOptions {
   std::string database;
+  std::string source;  // --source: one data source of several (2026-03-11)
 };
 Result<void> RunDbView(const DbViewOptions& opts, Session& s);
 std::unique_ptr<cli::Command> NewDbViewCmd(RunFn<DbViewOptions> run = RunDbView);
@@ -35,6 +36,7 @@ std::unique_ptr<cli::Command> NewDbCreateCmd(RunFn<DbCreateOptions> run = RunDbC
 
 struct DbUpdateOptions {
   std::string database;
+  std::string source;  // --source: one data source of several (2026-03-11)
   std::string title;
   std::string add_prop;
 };
@@ -43,6 +45,7 @@ std::unique_ptr<cli::Command> NewDbUpdateCmd(RunFn<DbUpdateOptions> run = RunDbU
 
 struct DbAddOptions {
   std::string database;
+  std::string source;  // --source: one data source of several (2026-03-11)
   std::vector<std::string> assignments;
 };
 Result<void> RunDbAdd(const DbAddOptions& opts, Session& s);
@@ -50,6 +53,7 @@ std::unique_ptr<cli::Command> NewDbAddCmd(RunFn<DbAddOptions> run = RunDbAdd);
 
 struct DbAddBulkOptions {
   std::string database;
+  std::string source;  // --source: one data source of several (2026-03-11)
   std::string file;
 };
 Result<void> RunDbAddBulk(const DbAddBulkOptions& opts, Session& s);
@@ -57,6 +61,7 @@ std::unique_ptr<cli::Command> NewDbAddBulkCmd(RunFn<DbAddBulkOptions> run = RunD
 
 struct DbQueryOptions {
   std::string database;
+  std::string source;  // --source: one data source of several (2026-03-11)
   std::vector<std::string> filter;
   std::string filter_json;
   std::vector<std::string> sort;
@@ -70,6 +75,7 @@ std::unique_ptr<cli::Command> NewDbQueryCmd(RunFn<DbQueryOptions> run = RunDbQue
 
 struct DbOpenOptions {
   std::string database;
+  std::string source;  // --source: one data source of several (2026-03-11)
   bool print = false;
 };
 Result<void> RunDbOpen(const DbOpenOptions& opts, Session& s);
@@ -77,6 +83,7 @@ std::unique_ptr<cli::Command> NewDbOpenCmd(RunFn<DbOpenOptions> run = RunDbOpen)
 
 struct DbExportOptions {
   std::string database;
+  std::string source;  // --source: one data source of several (2026-03-11)
   std::string format;
   std::string output;
   bool safe_csv = false;

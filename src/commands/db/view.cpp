@@ -3,6 +3,7 @@
 #include "commands/completion_values.h"
 #include "commands/db/verbs.h"
 #include "commands/shared/database_view.h"
+#include "commands/source_arg.h"
 #include "render/json.h"
 #include "util/resolve_id.h"
 
@@ -14,6 +15,12 @@ Result<void> RunDbView(const DbViewOptions& opts, Session& s) {
   client::Client* client = *session_client;
   auto db_id = util::ResolveIDArg(opts.database);
   if (!db_id) return std::unexpected(db_id.error());
+  if (client->SpeaksLatest()) return ShowDatabaseSources(*client, *db_id, opts.source, s);
+  if (!opts.source.empty()) {
+    // Lets the door move the run to the version that has sources.
+    auto needs = client::ResolveDatabase(*client, *db_id, opts.source);
+    if (!needs) return std::unexpected(needs.error());
+  }
   auto db = client->GetDatabase(*db_id);
   if (!db) return Wrap("get database", db.error());
   return ShowDatabase(*db, s);
@@ -30,6 +37,7 @@ std::unique_ptr<cli::Command> NewDbViewCmd(RunFn<DbViewOptions> run) {
       "  quillet db view https://www.notion.so/myworkspace/abc123";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->formats = kTableFormats;
+  AddSourceFlag(*cmd, &DbViewOptions::source);
   cmd->args_completer = FirstArgumentByTitle("database");
   SetRun<DbViewOptions>(*cmd, std::move(run), {{&DbViewOptions::database}});
   return cmd;

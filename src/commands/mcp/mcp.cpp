@@ -28,8 +28,12 @@ Result<void> RunMcp(const McpOptions& opts, Session& s) {
   if (!chosen) return std::unexpected(chosen.error());
   // The token is checked before serving, as every command checks it first.
   if (auto token = s.Token(); !token) return std::unexpected(token.error());
+  auto notion_version = s.NotionVersion();
+  if (!notion_version) return std::unexpected(notion_version.error());
   const Context& ctx = s.ctx();
   mcp::ServerOptions options;
+  options.notion_version = notion_version->version;
+  options.notion_version_chosen = notion_version->chosen;
   options.version = std::string(kVersion);
   options.token = [&s] { return s.Token(); };
   options.debug = s.globals().debugMode;

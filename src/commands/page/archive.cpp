@@ -16,7 +16,8 @@ Result<void> setArchived(Session& s, const std::string& page, bool archived) {
   auto page_id_arg = util::ResolveIDArg(page);
   if (!page_id_arg) return std::unexpected(page_id_arg.error());
   const std::string page_id = std::move(*page_id_arg);
-  boost::json::object body{{"archived", archived}};
+  // 2026-03-11 calls it in_trash.
+  boost::json::object body{{client->SpeaksLatest() ? "in_trash" : "archived", archived}};
   auto reply = client->Patch("/v1/pages/" + util::PathEscape(page_id), body);
   if (!reply) return PageFailure(*client, page_id, archived ? "delete page" : "restore page", reply.error());
   if (s.JsonMode()) return s.PrintReply(*reply);

@@ -15,6 +15,7 @@
 #include "util/resolve_id.h"
 #include "util/rich_text.h"
 #include "util/text.h"
+#include "commands/source_arg.h"
 
 namespace quillet::commands {
 namespace {
@@ -24,11 +25,11 @@ namespace json = boost::json;
 // Properties for a row from key=value arguments typed through the database schema. Every
 // argument is checked before anything is sent.
 Result<json::object> rowProperties(client::Client& client, const Context& ctx,
-                                   const json::object& database,
+                                   const client::DatabaseTarget& database,
                                    const std::vector<std::string>& assignments,
                                    const std::string& title) {
   json::object schema;
-  if (const json::value* p = database.if_contains("properties"); p && p->is_object()) {
+  if (const json::value* p = database.schema.if_contains("properties"); p && p->is_object()) {
     schema = p->get_object();
   }
 
@@ -86,7 +87,7 @@ Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
   auto parent_id_arg = util::ResolveIDArg(opts.parent);
   if (!parent_id_arg) return std::unexpected(parent_id_arg.error());
   const std::string parent_id = std::move(*parent_id_arg);
-  if (opts.db) {
+  if (opts.db || !opts.source.empty()) {
     if (auto checked = CheckAssignments(opts.assignments); !checked) return checked;
   }
   std::string title = opts.title;
@@ -114,13 +115,13 @@ Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
   const bool append_later = !file_blocks.empty() && !content::FitsOneRequest(file_blocks);
 
   // The body for a row of `database` (after its assignments are checked), or for a child page.
-  auto build = [&](const json::object* database) -> Result<json::object> {
+  auto build = [&](const client::DatabaseTarget* database) -> Result<json::object> {
     json::object body;
     if (database != nullptr) {
       if (auto checked = CheckAssignments(opts.assignments); !checked) return std::unexpected(checked.error());
       auto properties = rowProperties(*client, s.ctx(), *database, opts.assignments, title);
       if (!properties) return std::unexpected(properties.error());
-      body["parent"] = json::object{{"database_id", parent_id}};
+      body["parent"] = client::RowParent(*client, *database);
       body["properties"] = std::move(*properties);
     } else {
       json::object title_property;
@@ -133,18 +134,20 @@ Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
     return body;
   };
 
-  std::optional<json::object> database;
-  if (opts.db) {
-    auto fetched = client->GetDatabase(parent_id);
-    if (!fetched) return Wrap("get database schema", fetched.error());
+  std::optional<client::DatabaseTarget> database;
+  if (opts.db || !opts.source.empty()) {
+    auto fetched = ResolveDbArg(*client, parent_id, opts.source, "get database schema");
+    if (!fetched) return std::unexpected(fetched.error());
     database = std::move(*fetched);
   } else if (title.empty()) {
     // key=value arguments without --db are a row's: a database ID is asked for before the
     // title is missed.
     if (!opts.assignments.empty()) {
-      auto fetched = client->GetDatabase(parent_id);
+      auto fetched = client::ResolveDatabase(*client, parent_id, "");
       if (fetched) {
         database = std::move(*fetched);
+      } else if (fetched.error().kind() == ErrorKind::kUsage) {
+        return std::unexpected(fetched.error());  // a database of several sources
       } else if (fetched.error().kind() != ErrorKind::kService || fetched.error().service().status >= 500) {
         return Wrap("get database", fetched.error());  // no answer to the question
       }
@@ -157,7 +160,14 @@ Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
   if (!reply && !database) {
     // A database's ID as the parent of a page: the page is added as its row, as with --db.
     if (auto instead = DatabaseInstead(*client, parent_id, reply.error())) {
-      database = std::move(*instead);
+      if (client->SpeaksLatest()) {
+        // A container: the row goes to its source, picked as --db would.
+        auto target = ResolveDbArg(*client, parent_id, opts.source, "get database schema");
+        if (!target) return std::unexpected(target.error());
+        database = std::move(*target);
+      } else {
+        database = client::DatabaseTarget{parent_id, {}, {}, *instead, *instead};
+      }
       body = build(&*database);
       if (!body) return std::unexpected(body.error());
       reply = client->Post("/v1/pages", *body);
@@ -217,6 +227,7 @@ std::unique_ptr<cli::Command> NewPageCreateCmd(RunFn<PageCreateOptions> run) {
               &PageCreateOptions::base_url)
       .Bool("db", 0, false, "Create under a database (properties as key=value args)",
             &PageCreateOptions::db);
+  AddSourceFlag(*cmd, &PageCreateOptions::source);
   cmd->args_completer = FirstArgumentByTitle("");
   SetRun<PageCreateOptions>(
       *cmd, std::move(run),

@@ -35,6 +35,7 @@ struct PageCreateOptions {
   std::string file;  // Markdown body; "-" reads standard input
   std::string base_url;  // what relative links in --file are resolved against
   bool db = false;
+  std::string source;  // --source: with --db, one data source of several (2026-03-11)
 };
 Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s);
 std::unique_ptr<cli::Command> NewPageCreateCmd(RunFn<PageCreateOptions> run = RunPageCreate);

@@ -48,7 +48,11 @@ Result<void> RunPageView(const PageViewOptions& opts, Session& s) {
   auto page = client->GetPage(page_id);
   if (!page) {
     // A database's ID: shown as db view shows it.
-    if (auto database = DatabaseInstead(*client, page_id, page.error())) return ShowDatabase(*database, s);
+    if (auto database = DatabaseInstead(*client, page_id, page.error())) {
+      // Under 2026-03-11 the container holds no schema: its sources show it.
+      if (client->SpeaksLatest()) return ShowDatabaseSources(*client, page_id, "", s);
+      return ShowDatabase(*database, s);
+    }
     return Wrap("get page", page.error());
   }
 

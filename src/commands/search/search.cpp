@@ -4,6 +4,7 @@
 #include "commands/progress_scope.h"
 #include "util/json_members.h"
 #include "commands/search/verbs.h"
+#include "commands/shared/database_titles.h"
 #include "render/output.h"
 
 namespace quillet::commands {
@@ -21,8 +22,10 @@ std::string joinQuery(const std::vector<std::string>& words) {
 
 std::string typeCell(const boost::json::object& result) {
   std::string object = util::StringMember(result, "object");
+  if (object == "data_source") return "🗃️ data source";
   return (object == "database" ? "🗃️ " : "📄 ") + object;
 }
+
 
 }  // namespace
 
@@ -51,10 +54,14 @@ Result<void> RunSearch(const SearchOptions& opts, Session& s) {
   }
 
   std::vector<std::vector<std::string>> rows;
+  DatabaseTitles database_titles(*client);
   for (const auto& element : **results) {
     const auto* result = element.if_object();
     if (result == nullptr) continue;
-    rows.push_back({typeCell(*result), render::ExtractTitle(*result), util::StringMember(*result, "id"),
+    const bool source = util::StringMember(*result, "object") == "data_source";
+    rows.push_back({typeCell(*result),
+                    source ? database_titles.Of(*result) : render::ExtractTitle(*result),
+                    util::StringMember(*result, "id"),
                     DatePart(util::StringMember(*result, "last_edited_time"))});
   }
   render::Table(s.ctx(), {"TYPE", "TITLE", "ID", "LAST EDITED"}, rows, 1);

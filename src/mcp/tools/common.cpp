@@ -40,6 +40,29 @@ Result<std::string> IdArg(const json::object& args, std::string_view name) {
   return id;
 }
 
+Error SourceError(const Error& e) {
+  if (e.kind() != ErrorKind::kUsage) return Error::wrap("get database", e);
+  // The choice is the caller's to make, by the tool's argument: a tool error it can act on.
+  std::string text = e.message();
+  for (std::string_view flag : {"--source NAME|ID", "--source"}) {
+    if (const auto at = text.find(flag); at != std::string::npos) {
+      text.replace(at, flag.size(), "the source argument (a name or ID)");
+      break;
+    }
+  }
+  // The facts stay: a call that named a source under the older version is made again.
+  return e.WithMessage(std::move(text)).As(ErrorKind::kGeneric);
+}
+
+Result<client::DatabaseTarget> DatabaseArg(client::Client& c, const json::object& args,
+                                           std::string_view name) {
+  auto id = IdArg(args, name);
+  if (!id) return std::unexpected(id.error());
+  auto target = client::ResolveDatabase(c, *id, StringArg(args, "source"));
+  if (!target) return std::unexpected(SourceError(target.error()));
+  return target;
+}
+
 Result<std::optional<std::string>> OptionalIdArg(const json::object& args, std::string_view name) {
   if (!args.contains(name)) return std::optional<std::string>();
   auto id = IdArg(args, name);

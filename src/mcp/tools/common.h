@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/data_sources.h"
 #include "core/error.h"
 #include "mcp/tool.h"
 
@@ -21,6 +22,18 @@ std::int64_t IntArg(const boost::json::object& args, std::string_view name, std:
 Result<std::string> IdArg(const boost::json::object& args, std::string_view name);
 // Optional: nothing when absent.
 Result<std::optional<std::string>> OptionalIdArg(const boost::json::object& args, std::string_view name);
+
+// The database argument `name` (a database, or under 2026-03-11 a data source) with its
+// schema; the optional "source" argument picks one of several data sources, and a database
+// of several without it fails, listing them.
+Result<client::DatabaseTarget> DatabaseArg(client::Client& c, const boost::json::object& args,
+                                           std::string_view name);
+// A failure to reach a database's source as the tool's own error: the choice among several
+// sources (a usage error of the commands) names the source argument.
+Error SourceError(const Error& e);
+// The JSON Schema member of that "source" argument, for a tool's input schema.
+inline constexpr const char* kSourceProperty =
+    R"("source":{"type":"string","description":"Data source of a database with several: its name or ID"})";
 
 // The title of a page or database object.
 std::string TitleOf(const boost::json::object& object);

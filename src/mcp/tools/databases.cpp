@@ -73,10 +73,17 @@ Result<json::object> CreateDatabase(CallContext& call, const json::object& args)
   bool has_title = false;
   for (const auto& [name, def] : props) has_title = has_title || (def.is_object() && def.get_object().contains("title"));
   if (!has_title) props["Name"] = {{"title", json::object()}};
-  json::object body{{"parent", {{"page_id", *parent}}},
-                    {"title", util::PlainRichText(StringArg(args, "title"))},
-                    {"properties", std::move(props)}};
-  auto reply = call.Client().Post("/v1/databases", body);
+  client::Client& c = call.Client();
+  if (auto related = client::RelationsToSources(c, props); !related) return std::unexpected(related.error());
+  // Under 2026-03-11 the schema is the first data source's.
+  json::object body = c.SpeaksLatest()
+                          ? json::object{{"parent", {{"type", "page_id"}, {"page_id", *parent}}},
+                                         {"title", util::PlainRichText(StringArg(args, "title"))},
+                                         {"initial_data_source", {{"properties", std::move(props)}}}}
+                          : json::object{{"parent", {{"page_id", *parent}}},
+                                         {"title", util::PlainRichText(StringArg(args, "title"))},
+                                         {"properties", std::move(props)}};
+  auto reply = c.Post("/v1/databases", body);
   if (!reply) return Wrap("create database", reply.error());
   auto db = client::DecodeObject(*reply);
   if (!db) return Wrap("parse response", db.error());
@@ -94,11 +101,37 @@ Result<json::object> UpdateDatabase(CallContext& call, const json::object& args)
     body["properties"] = std::move(*defs);
   }
   if (body.empty()) return BadArg("arguments", "nothing to change: give title or properties");
-  auto reply = call.Client().Patch("/v1/databases/" + util::PathEscape(*id), body);
-  if (!reply) return Wrap("update database", reply.error());
-  auto db = client::DecodeObject(*reply);
-  if (!db) return Wrap("parse response", db.error());
-  return json::object{{"id", StringOf(*db, "id")}, {"schema", DatabaseSchema(*db)}};
+  client::Client& c = call.Client();
+  if (!c.SpeaksLatest()) {
+    auto reply = c.Patch("/v1/databases/" + util::PathEscape(*id), body);
+    if (!reply) return Wrap("update database", reply.error());
+    auto db = client::DecodeObject(*reply);
+    if (!db) return Wrap("parse response", db.error());
+    return json::object{{"id", StringOf(*db, "id")}, {"schema", DatabaseSchema(*db)}};
+  }
+  // The title is the database's; the schema is its data source's, chosen before any write.
+  json::value* properties = body.if_contains("properties");
+  auto target = properties != nullptr ? DatabaseArg(c, args, "database")
+                                      : client::ResolveDatabase(c, *id, StringArg(args, "source"), true);
+  if (!target) return std::unexpected(SourceError(target.error()));
+  if (properties != nullptr) {
+    if (auto related = client::RelationsToSources(c, properties->get_object()); !related)
+      return std::unexpected(related.error());
+  }
+  json::object schema = target->schema;
+  if (const json::value* title = body.if_contains("title")) {
+    auto reply = c.Patch("/v1/databases/" + util::PathEscape(target->database_id),
+                         json::object{{"title", *title}});
+    if (!reply) return Wrap("update database", reply.error());
+  }
+  if (properties != nullptr) {
+    auto reply = c.Patch(client::SchemaPath(c, *target), json::object{{"properties", std::move(*properties)}});
+    if (!reply) return Wrap("update data source", reply.error());
+    auto source = client::DecodeObject(*reply);
+    if (!source) return Wrap("parse response", source.error());
+    schema = std::move(*source);
+  }
+  return json::object{{"id", target->database_id}, {"schema", DatabaseSchema(schema)}};
 }
 
 }  // namespace
@@ -118,7 +151,8 @@ Tool UpdateDatabaseTool() {
           "Change a database's title or schema: properties as in create_database, {\"name\":\"New\"} renames, "
           "null removes a property (and its values).",
           ParseSchema(R"({"type":"object","properties":{"database":{"type":"string"},"title":{"type":"string"},)"
-                      R"("properties":{"type":"object"}},"required":["database"],"additionalProperties":false})"),
+                      R"("properties":{"type":"object"},)" + std::string(kSourceProperty) +
+                      R"(},"required":["database"],"additionalProperties":false})"),
           ParseSchema(R"({"type":"object","properties":{"id":{"type":"string"},"schema":{"type":"object"}}})"),
           {.destructive = true, .idempotent = true}, UpdateDatabase};
 }

@@ -107,8 +107,25 @@ Result<json::object> FetchDatabase(CallContext& call, const json::object& db) {
   json::object result{{"kind", "database"}, {"id", id}, {"url", StringOf(db, "url")},
                       {"title", TitleOf(db)}, {"version", StringOf(db, "last_edited_time")},
                       {"schema", DatabaseSchema(db)}};
+  std::string query_id = id;
+  if (call.Client().SpeaksLatest() && StringOf(db, "object") != "data_source") {
+    // A container: the rows and schema of its only source; of several, the list of them.
+    const std::vector<client::DataSourceRef> sources = client::SourcesOf(db);
+    json::array listed;
+    for (const auto& source : sources) listed.push_back(json::object{{"id", source.id}, {"name", source.name}});
+    result["data_sources"] = std::move(listed);
+    if (sources.size() != 1) {
+      result["rows"] = json::array();
+      result["next_cursor"] = nullptr;
+      return result;
+    }
+    auto schema = call.Client().DoObject("GET", "/v1/data_sources/" + util::PathEscape(sources[0].id), nullptr);
+    if (!schema) return Wrap("get data source", schema.error());
+    result["schema"] = DatabaseSchema(*schema);
+    query_id = sources[0].id;
+  }
   if (call.Cancelled()) return std::unexpected(CancelledError());
-  auto rows = call.Client().QueryDatabase(id, {{"page_size", kDatabaseRows}});
+  auto rows = call.Client().QueryDatabase(query_id, {{"page_size", kDatabaseRows}});
   if (!rows) return Wrap("query database", rows.error());
   json::array list;
   if (const json::value* results = rows->if_contains("results"); results && results->is_array()) {
@@ -172,6 +189,11 @@ Result<json::object> Fetch(CallContext& call, const json::object& args) {
     if (status != 400 && status != 404) return Wrap("get page", page.error());
     if (call.Cancelled()) return std::unexpected(CancelledError());
     if (auto db = c.GetDatabase(*id)) return FetchDatabase(call, *db);
+    if (c.SpeaksLatest()) {
+      // One data source of a database: its schema and rows.
+      if (auto source = c.DoObject("GET", "/v1/data_sources/" + util::PathEscape(*id), nullptr))
+        return FetchDatabase(call, *source);
+    }
     if (call.Cancelled()) return std::unexpected(CancelledError());
     auto block = c.GetBlock(*id);
     if (!block) return Wrap("get page", page.error());

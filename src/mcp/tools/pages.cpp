@@ -31,11 +31,13 @@ Result<json::object> CreatePage(CallContext& call, const json::object& args) {
   client::Client& c = call.Client();
   const std::string title = StringArg(args, "title");
   json::object body;
-  // A database parent takes typed properties; a page parent only the title.
-  auto db = c.GetDatabase(*parent);
+  // A database parent (or one of its data sources) takes typed properties; a page parent
+  // only the title.
+  auto db = client::ResolveDatabase(c, *parent, StringArg(args, "source"));
+  if (!db && db.error().kind() == ErrorKind::kUsage) return std::unexpected(SourceError(db.error()));
   if (db) {
     json::object schema;
-    if (const json::value* p = db->if_contains("properties"); p && p->is_object()) schema = p->get_object();
+    if (const json::value* p = db->schema.if_contains("properties"); p && p->is_object()) schema = p->get_object();
     json::object props;
     if (const json::value* given = args.if_contains("properties"); given && given->is_object()) {
       auto values = PropertyValues(given->get_object(), schema, "properties");
@@ -43,7 +45,7 @@ Result<json::object> CreatePage(CallContext& call, const json::object& args) {
       props = std::move(*values);
     }
     if (!title.empty()) props[TitleProperty(schema)] = {{"title", util::PlainRichText(title)}};
-    body["parent"] = {{"database_id", *parent}};
+    body["parent"] = client::RowParent(c, *db);
     body["properties"] = std::move(props);
   } else {
     const long status = db.error().service().status;
@@ -97,7 +99,7 @@ Result<json::object> MovePage(CallContext& call, const json::object& args) {
 Result<json::object> SetTrashed(CallContext& call, const json::object& args, bool trashed) {
   auto page = IdArg(args, "page");
   if (!page) return std::unexpected(page.error());
-  json::object body{{"archived", trashed}};
+  json::object body{{call.Client().SpeaksLatest() ? "in_trash" : "archived", trashed}};
   auto reply = call.Client().Patch("/v1/pages/" + util::PathEscape(*page), body);
   if (!reply) return Wrap(trashed ? "trash page" : "restore page", reply.error());
   return json::object{{"id", *page}, {"in_trash", trashed}};
@@ -116,7 +118,8 @@ Tool CreatePageTool() {
           "New page under a page or in a database. markdown: its content. properties (database only): "
           "{\"Status\":\"Done\",\"Tags\":[\"a\"],\"Due\":\"2026-01-31\",\"Done\":true}.",
           ParseSchema(R"({"type":"object","properties":{"parent":{"type":"string"},"title":{"type":"string"},)"
-                      R"("markdown":{"type":"string"},"properties":{"type":"object"}},"required":["parent"],"additionalProperties":false})"),
+                      R"("markdown":{"type":"string"},"properties":{"type":"object"},)" + std::string(kSourceProperty) +
+                      R"(},"required":["parent"],"additionalProperties":false})"),
           ParseSchema(kIdUrl), {}, CreatePage};
 }
 

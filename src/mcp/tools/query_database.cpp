@@ -12,13 +12,11 @@ namespace json = boost::json;
 namespace {
 
 Result<json::object> QueryDatabase(CallContext& call, const json::object& args) {
-  auto id = IdArg(args, "database");
-  if (!id) return std::unexpected(id.error());
   client::Client& c = call.Client();
-  auto db = c.GetDatabase(*id);
-  if (!db) return Wrap("get database", db.error());
+  auto db = DatabaseArg(c, args, "database");
+  if (!db) return std::unexpected(db.error());
   const json::object* schema = nullptr;
-  if (const json::value* p = db->if_contains("properties"); p && p->is_object()) schema = &p->get_object();
+  if (const json::value* p = db->schema.if_contains("properties"); p && p->is_object()) schema = &p->get_object();
   const json::array* columns = nullptr;
   if (const json::value* cols = args.if_contains("columns"); cols && cols->is_array()) {
     columns = &cols->get_array();
@@ -33,7 +31,7 @@ Result<json::object> QueryDatabase(CallContext& call, const json::object& args) 
   body["page_size"] = limit;
   if (std::string cursor = StringArg(args, "cursor"); !cursor.empty()) body["start_cursor"] = cursor;
   if (call.Cancelled()) return std::unexpected(CancelledError());
-  auto reply = c.QueryDatabase(*id, body);
+  auto reply = c.QueryDatabase(db->query_id(), body);
   if (!reply) return Wrap("query database", reply.error());
   json::array rows;
   if (const json::value* results = reply->if_contains("results"); results && results->is_array()) {
@@ -53,7 +51,8 @@ Tool QueryDatabaseTool() {
           ParseSchema(R"({"type":"object","properties":{"database":{"type":"string"},)"
                       R"("filter":{"type":["array","object"],"items":{"type":"string"}},"sorts":{"type":"array","items":{"type":"string"}},)"
                       R"("columns":{"type":"array","items":{"type":"string"}},"limit":{"type":"integer","minimum":1,"maximum":100},)"
-                      R"("cursor":{"type":"string"}},"required":["database"],"additionalProperties":false})"),
+                      R"("cursor":{"type":"string"},)" + std::string(kSourceProperty) +
+                      R"(},"required":["database"],"additionalProperties":false})"),
           ParseSchema(R"({"type":"object","properties":{"rows":{"type":"array","items":{"type":"object","properties":)"
                       R"({"id":{"type":"string"},"url":{"type":"string"},"values":{"type":"object"}}}},)"
                       R"("next_cursor":{"type":["string","null"]}}})"),

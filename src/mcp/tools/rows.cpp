@@ -13,11 +13,9 @@ namespace {
 
 constexpr std::int64_t kMaxRows = 100;
 
-Result<json::object> SchemaFor(client::Client& c, const std::string& id) {
-  auto db = c.GetDatabase(id);
-  if (!db) return Wrap("get database", db.error());
+json::object SchemaOf(const client::DatabaseTarget& db) {
   json::object schema;
-  if (const json::value* p = db->if_contains("properties"); p && p->is_object()) schema = p->get_object();
+  if (const json::value* p = db.schema.if_contains("properties"); p && p->is_object()) schema = p->get_object();
   return schema;
 }
 
@@ -58,18 +56,17 @@ Result<json::object> EachRow(CallContext& call, std::size_t count, Write write) 
 }
 
 Result<json::object> AddRows(CallContext& call, const json::object& args) {
-  auto db = IdArg(args, "database");
-  if (!db) return std::unexpected(db.error());
   client::Client& c = call.Client();
-  auto schema = SchemaFor(c, *db);
-  if (!schema) return std::unexpected(schema.error());
+  auto db = DatabaseArg(c, args, "database");
+  if (!db) return std::unexpected(db.error());
+  const json::object schema = SchemaOf(*db);
   const json::array& rows = args.at("rows").get_array();
   // Every row's values are checked before the first is written.
   std::vector<json::object> bodies;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    auto values = PropertyValues(rows[i].get_object(), *schema, "rows[" + std::to_string(i) + "]");
+    auto values = PropertyValues(rows[i].get_object(), schema, "rows[" + std::to_string(i) + "]");
     if (!values) return std::unexpected(values.error());
-    bodies.push_back({{"parent", {{"database_id", *db}}}, {"properties", std::move(*values)}});
+    bodies.push_back({{"parent", client::RowParent(c, *db)}, {"properties", std::move(*values)}});
   }
   return EachRow(call, bodies.size(), [&](std::size_t i, json::object& entry) -> Result<void> {
     auto reply = c.Post("/v1/pages", bodies[i]);
@@ -83,13 +80,14 @@ Result<json::object> AddRows(CallContext& call, const json::object& args) {
 }
 
 Result<json::object> UpdateRows(CallContext& call, const json::object& args) {
-  auto db = IdArg(args, "database");
-  if (!db) return std::unexpected(db.error());
+  if (auto id = IdArg(args, "database"); !id) return std::unexpected(id.error());
   const bool by_ids = args.contains("ids");
   if (by_ids == args.contains("filter")) return BadArg("ids", "give ids or filter, one of them");
   client::Client& c = call.Client();
-  auto schema = SchemaFor(c, *db);
-  if (!schema) return std::unexpected(schema.error());
+  auto db = DatabaseArg(c, args, "database");
+  if (!db) return std::unexpected(db.error());
+  json::object schema_of = SchemaOf(*db);
+  json::object* schema = &schema_of;
   auto values = PropertyValues(args.at("values").get_object(), *schema, "values");
   if (!values) return std::unexpected(values.error());
   if (values->empty()) return BadArg("values", "must name at least one property");
@@ -105,7 +103,7 @@ Result<json::object> UpdateRows(CallContext& call, const json::object& args) {
   } else {
     json::object body{{"page_size", kMaxRows}};
     if (auto built = AddFilterAndSorts(c, args, &*schema, body); !built) return std::unexpected(built.error());
-    auto reply = c.QueryDatabase(*db, body);
+    auto reply = c.QueryDatabase(db->query_id(), body);
     if (!reply) return Wrap("query database", reply.error());
     if (!NextCursor(*reply).is_null())
       return Fail("the filter matches more than " + std::to_string(kMaxRows) +
@@ -137,7 +135,8 @@ Tool AddRowsTool() {
           "Add rows to a database: each row an object of typed values by property name. Rows go one "
           "by one; each result says id or error.",
           ParseSchema(R"({"type":"object","properties":{"database":{"type":"string"},"rows":{"type":"array",)"
-                      R"("items":{"type":"object"},"maxItems":100}},"required":["database","rows"],"additionalProperties":false})"),
+                      R"("items":{"type":"object"},"maxItems":100},)" + std::string(kSourceProperty) +
+                      R"(},"required":["database","rows"],"additionalProperties":false})"),
           ParseSchema(kRowResults), {}, AddRows};
 }
 
@@ -146,7 +145,8 @@ Tool UpdateRowsTool() {
           "Set values on rows of a database, chosen by ids or by filter (as query_database; at most 100 rows).",
           ParseSchema(R"({"type":"object","properties":{"database":{"type":"string"},"ids":{"type":"array","items":)"
                       R"({"type":"string"},"maxItems":100},"filter":{"type":["array","object"],"items":{"type":"string"}},)"
-                      R"("values":{"type":"object"}},"required":["database","values"],"additionalProperties":false})"),
+                      R"("values":{"type":"object"},)" + std::string(kSourceProperty) +
+                      R"(},"required":["database","values"],"additionalProperties":false})"),
           ParseSchema(kRowResults), {.destructive = true, .idempotent = true}, UpdateRows};
 }
 

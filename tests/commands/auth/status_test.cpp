@@ -76,7 +76,8 @@ TEST_F(StatusTest, JsonAndProfileFlag) {
   auto r = Run({"auth", "status", "-f", "json"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "{\n  \"authenticated\": true,\n  \"bot\": \"Workspace Helper\",\n  \"profile\": "
+            "{\n  \"authenticated\": true,\n  \"bot\": \"Workspace Helper\",\n  "
+            "\"notion_version\": \"2022-06-28\",\n  \"profile\": "
             "\"work\",\n  \"profiles\": [\n    \"default\",\n    \"work\"\n  ],\n  "
             "\"token_source\": \"profile\",\n  \"workspace\": \"Northwind Studio\"\n}\n");
   r = Run({"auth", "status", "--profile", "default", "--jq", ".profile"});

@@ -159,6 +159,36 @@ TEST(BlockMove, AChildPageMovesAsAPage) {
             "and --before cannot place it (use --parent alone)\n");
 }
 
+// Under 2026-03-11 a block can go before its parent's first child (position start), and a
+// place after a block is an after_block position.
+TEST(BlockMove, TheLatestVersionPlacesByPosition) {
+  struct Case {
+    std::vector<std::string> flags;
+    const char* position;
+  } cases[] = {
+      {{"--before", "00000000000000000000000000000066"}, R"({"type":"start"})"},
+      {{"--before", "0000000000000000000000000000006c"},
+       R"({"type":"after_block","after_block":{"id":"00000000000000000000000000000066"}})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags[1]);
+    FakeNotion fake;
+    ScriptParagraph(fake);
+    fake.On("GET", "/v1/blocks/p/children", 200,
+            ListReply({WithId("00000000000000000000000000000066", "paragraph", "first"), WithId("0000000000000000000000000000006d", "paragraph", "moving"),
+                       WithId("0000000000000000000000000000006c", "paragraph", "last")}));
+    fake.On("PATCH", "/v1/blocks/p/children", 200, Created({"new"}));
+    fake.On("DELETE", "/v1/blocks/0000000000000000000000000000006d", 200, "{}");
+    std::vector<std::string> args{"block", "move", "0000000000000000000000000000006d", "--notion-version", "2026-03-11"};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    auto r = RunCli(fake, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const json::value body = fake.Requests()[2].Json();
+    EXPECT_EQ(body.at("position"), json::parse(c.position));
+    EXPECT_FALSE(body.as_object().contains("after"));
+  }
+}
+
 TEST(BlockMove, WhatCannotBeCopiedIsRefusedWithNothingChanged) {
   struct Case {
     const char* child;
