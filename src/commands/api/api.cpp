@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "commands/api/verbs.h"
+#include "core/try.h"
 #include "render/json.h"
 #include "util/safe_text.h"
 #include "util/text.h"
@@ -20,9 +21,7 @@ std::string ReadAll(std::istream& in) {
 
 Result<void> RunApi(const ApiOptions& opts, Session& s) {
   // The token is checked before a body is read from standard input.
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client& client = **session_client;
+  QUILLET_TRY_DEREF(client::Client& client, s.Client());
 
   std::string method = util::ToUpper(opts.method);
   std::string path = opts.path;

@@ -7,17 +7,14 @@
 #include "commands/progress_scope.h"
 #include "content/append_children.h"
 #include "content/write_blocks.h"
+#include "core/try.h"
 #include "util/resolve_id.h"
 
 namespace quillet::commands {
 
 Result<void> RunBlockAppend(const BlockAppendOptions& opts, Session& s) {
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
-  auto parent_id_arg = util::ResolveBlockIDArg(opts.parent);
-  if (!parent_id_arg) return std::unexpected(parent_id_arg.error());
-  const std::string parent_id = std::move(*parent_id_arg);
+  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(const std::string parent_id, util::ResolveBlockIDArg(opts.parent));
   auto blocks = BlocksFromArguments(s.ctx(), {opts.text, opts.file, opts.type, opts.lang, opts.base_url});
   if (!blocks) return std::unexpected(blocks.error());
   if (blocks->empty()) return Fail("no content to append");

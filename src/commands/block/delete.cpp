@@ -2,6 +2,7 @@
 #include <string>
 
 #include "commands/block/verbs.h"
+#include "core/try.h"
 #include "util/resolve_id.h"
 #include "util/safe_text.h"
 #include "util/text.h"
@@ -9,9 +10,7 @@
 namespace quillet::commands {
 
 Result<void> RunBlockDelete(const BlockDeleteOptions& opts, Session& s) {
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
+  QUILLET_TRY(client::Client* client, s.Client());
   // Every argument is checked before the first deletion.
   std::vector<std::string> ids;
   for (const std::string& arg : opts.blocks) {

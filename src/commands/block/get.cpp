@@ -6,6 +6,7 @@
 #include "content/block_tree.h"
 #include "content/render_markdown.h"
 #include "content/render_text.h"
+#include "core/try.h"
 #include "render/json.h"
 #include "render/output.h"
 #include "util/resolve_id.h"
@@ -15,12 +16,8 @@ namespace quillet::commands {
 namespace json = boost::json;
 
 Result<void> RunBlockGet(const BlockGetOptions& opts, Session& s) {
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
-  auto block_id_arg = util::ResolveBlockIDArg(opts.block);
-  if (!block_id_arg) return std::unexpected(block_id_arg.error());
-  const std::string block_id = std::move(*block_id_arg);
+  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(const std::string block_id, util::ResolveBlockIDArg(opts.block));
   auto block = client->GetBlock(block_id);
   if (!block) return Wrap("get block", block.error());
   if (s.JsonMode()) return s.PrintJSON(*block);

@@ -5,24 +5,19 @@
 #include "commands/block/verbs.h"
 #include "content/write_blocks.h"
 #include "content/append_children.h"
+#include "core/try.h"
 #include "util/resolve_id.h"
 
 namespace quillet::commands {
 
 Result<void> RunBlockInsert(const BlockInsertOptions& opts, Session& s) {
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
-  auto parent_id_arg = util::ResolveBlockIDArg(opts.parent);
-  if (!parent_id_arg) return std::unexpected(parent_id_arg.error());
-  const std::string parent_id = std::move(*parent_id_arg);
+  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(const std::string parent_id, util::ResolveBlockIDArg(opts.parent));
   const std::string after_flag = opts.after;
   if (after_flag.empty()) {
     return Fail(ErrorKind::kUsage, "--after <block-id> is required (use 'block append' to add to end)");
   }
-  auto after_id_arg = util::ResolveBlockIDArg(after_flag);
-  if (!after_id_arg) return std::unexpected(after_id_arg.error());
-  const std::string after_id = std::move(*after_id_arg);
+  QUILLET_TRY(const std::string after_id, util::ResolveBlockIDArg(after_flag));
   auto blocks = BlocksFromArguments(s.ctx(), {opts.text, opts.file, opts.type, opts.lang, opts.base_url});
   if (!blocks) return std::unexpected(blocks.error());
 

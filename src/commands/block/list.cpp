@@ -11,6 +11,7 @@
 #include "content/block_tree.h"
 #include "content/render_markdown.h"
 #include "content/render_text.h"
+#include "core/try.h"
 #include "render/json.h"
 #include "util/resolve_id.h"
 
@@ -26,12 +27,8 @@ Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
   if (opts.depth && *opts.depth > kMaxDepth)
     return Fail(ErrorKind::kUsage, "invalid --depth " + std::to_string(*opts.depth) + ": at most " +
                                        std::to_string(kMaxDepth));
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
-  auto parent_id_arg = util::ResolveBlockIDArg(opts.parent);
-  if (!parent_id_arg) return std::unexpected(parent_id_arg.error());
-  const std::string parent_id = std::move(*parent_id_arg);
+  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(const std::string parent_id, util::ResolveBlockIDArg(opts.parent));
   const bool all = opts.all;
   const std::string cursor = opts.cursor;
   const bool markdown = !s.JsonMode() && (opts.md || s.MarkdownMode());

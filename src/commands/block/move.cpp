@@ -9,6 +9,7 @@
 #include "content/block_text.h"
 #include "content/block_tree.h"
 #include "core/error_note.h"
+#include "core/try.h"
 #include "render/json.h"
 #include "util/resolve_id.h"
 #include "util/safe_text.h"
@@ -103,12 +104,8 @@ Result<void> MovePage(const BlockMoveOptions& opts, Session& s, client::Client& 
 }  // namespace
 
 Result<void> RunBlockMove(const BlockMoveOptions& opts, Session& s) {
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
-  auto block_id_arg = util::ResolveBlockIDArg(opts.block);
-  if (!block_id_arg) return std::unexpected(block_id_arg.error());
-  const std::string block_id = std::move(*block_id_arg);
+  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(const std::string block_id, util::ResolveBlockIDArg(opts.block));
   const std::string after_flag = opts.after;
   const std::string before_flag = opts.before;
   const std::string parent_flag = opts.parent;

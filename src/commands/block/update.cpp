@@ -6,6 +6,7 @@
 #include "content/block_text.h"
 #include "content/code_language.h"
 #include "content/write_blocks.h"
+#include "core/try.h"
 #include "util/resolve_id.h"
 #include "util/rich_text.h"
 #include "util/text.h"
@@ -15,12 +16,8 @@ namespace quillet::commands {
 namespace json = boost::json;
 
 Result<void> RunBlockUpdate(const BlockUpdateOptions& opts, Session& s) {
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
-  auto block_id_arg = util::ResolveBlockIDArg(opts.block);
-  if (!block_id_arg) return std::unexpected(block_id_arg.error());
-  const std::string block_id = std::move(*block_id_arg);
+  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(const std::string block_id, util::ResolveBlockIDArg(opts.block));
   const std::string text = opts.text;
   std::string type = opts.type;
   if (type.empty()) {

@@ -1,5 +1,6 @@
 #include "commands/completion_values.h"
 #include "commands/comment/verbs.h"
+#include "core/try.h"
 #include "util/json_members.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -8,12 +9,8 @@
 namespace quillet::commands {
 
 Result<void> RunCommentAdd(const CommentAddOptions& opts, Session& s) {
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
-  auto page_id_arg = util::ResolveIDArg(opts.page);
-  if (!page_id_arg) return std::unexpected(page_id_arg.error());
-  const std::string page_id = std::move(*page_id_arg);
+  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(const std::string page_id, util::ResolveIDArg(opts.page));
   auto raw = client->AddComment(page_id, opts.text);
   if (!raw) return Wrap("add comment", raw.error());
   auto comment = client::DecodeObject(*raw);

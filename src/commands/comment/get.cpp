@@ -1,6 +1,7 @@
 #include "util/resolve_id.h"
 #include "commands/comment/comment_text.h"
 #include "commands/comment/verbs.h"
+#include "core/try.h"
 #include "util/json_members.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -12,9 +13,7 @@ namespace quillet::commands {
 Result<void> RunCommentGet(const CommentGetOptions& opts, Session& s) {
   auto comment_id = util::PlainIDArg(opts.comment);
   if (!comment_id) return std::unexpected(comment_id.error());
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
+  QUILLET_TRY(client::Client* client, s.Client());
   auto raw = client->Get("/v1/comments/" + util::PathEscape(*comment_id));
   if (!raw) return Wrap("get comment", raw.error());
   auto comment = client::DecodeObject(*raw);

@@ -2,6 +2,7 @@
 #include "commands/comment/comment_text.h"
 #include "commands/comment/verbs.h"
 #include "commands/cursor_list.h"
+#include "core/try.h"
 #include "util/json_members.h"
 #include "render/output.h"
 #include "util/resolve_id.h"
@@ -9,12 +10,8 @@
 namespace quillet::commands {
 
 Result<void> RunCommentList(const CommentListOptions& opts, Session& s) {
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
-  auto block_id_arg = util::ResolveIDArg(opts.block);
-  if (!block_id_arg) return std::unexpected(block_id_arg.error());
-  const std::string block_id = std::move(*block_id_arg);
+  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(const std::string block_id, util::ResolveIDArg(opts.block));
   auto comments = CollectList(s, opts.cursor, opts.all,
                               [&](const std::string& cursor) -> Result<boost::json::object> {
                                 auto page = client->ListComments(block_id, 100, cursor);

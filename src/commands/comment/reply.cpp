@@ -3,6 +3,7 @@
 
 #include "util/resolve_id.h"
 #include "commands/comment/verbs.h"
+#include "core/try.h"
 #include "render/json.h"
 #include "render/output.h"
 #include "util/json_members.h"
@@ -15,9 +16,7 @@ namespace quillet::commands {
 Result<void> RunCommentReply(const CommentReplyOptions& opts, Session& s) {
   auto checked_id = util::PlainIDArg(opts.comment);
   if (!checked_id) return std::unexpected(checked_id.error());
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
+  QUILLET_TRY(client::Client* client, s.Client());
   const std::string& comment_id = *checked_id;
   auto raw = client->Get("/v1/comments/" + util::PathEscape(comment_id));
   if (!raw) return Wrap("get comment", raw.error());

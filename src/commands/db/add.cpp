@@ -1,6 +1,7 @@
 #include <boost/json.hpp>
 
 #include "client/client.h"
+#include "core/try.h"
 #include "export/rows.h"
 #include "commands/completion_values.h"
 #include "commands/db/shared/schema.h"
@@ -25,12 +26,8 @@ namespace json = boost::json;
 }  // namespace
 
 Result<void> RunDbAdd(const DbAddOptions& opts, Session& s) {
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
-  auto db_id_arg = util::ResolveIDArg(opts.database);
-  if (!db_id_arg) return std::unexpected(db_id_arg.error());
-  const std::string db_id = std::move(*db_id_arg);
+  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(const std::string db_id, util::ResolveIDArg(opts.database));
   if (auto checked = CheckAssignments(opts.assignments); !checked) return checked;
   auto target = ResolveDbArg(*client, db_id, opts.source, "get database schema");
   if (!target) return std::unexpected(target.error());

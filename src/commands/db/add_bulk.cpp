@@ -6,6 +6,7 @@
 #include "commands/db/shared/schema.h"
 #include "commands/progress_scope.h"
 #include "commands/value_lookups.h"
+#include "core/try.h"
 #include "export/rows.h"
 #include "commands/source_arg.h"
 #include "commands/db/verbs.h"
@@ -62,12 +63,8 @@ std::vector<std::string> SkippedNames(const std::vector<RowItems>& rows, const j
 
 Result<void> RunDbAddBulk(const DbAddBulkOptions& opts, Session& s) {
   // The token is checked first, before the arguments; the client's first request comes later.
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client& client = **session_client;
-  auto db_id_arg = util::ResolveIDArg(opts.database);
-  if (!db_id_arg) return std::unexpected(db_id_arg.error());
-  const std::string db_id = std::move(*db_id_arg);
+  QUILLET_TRY_DEREF(client::Client& client, s.Client());
+  QUILLET_TRY(const std::string db_id, util::ResolveIDArg(opts.database));
   const std::string path = opts.file;
   if (path.empty()) return Fail(ErrorKind::kUsage, "--file is required");
 

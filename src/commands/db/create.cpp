@@ -5,6 +5,7 @@
 #include "commands/db/shared/schema.h"
 #include "commands/source_arg.h"
 #include "commands/db/verbs.h"
+#include "core/try.h"
 #include "render/json.h"
 #include "render/output.h"
 #include "util/json_members.h"
@@ -20,12 +21,8 @@ namespace json = boost::json;
 
 Result<void> RunDbCreate(const DbCreateOptions& opts, Session& s) {
   // The token is checked first, before the arguments; the client's first request comes later.
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client& client = **session_client;
-  auto parent_id_arg = util::ResolveIDArg(opts.parent);
-  if (!parent_id_arg) return std::unexpected(parent_id_arg.error());
-  const std::string parent_id = std::move(*parent_id_arg);
+  QUILLET_TRY_DEREF(client::Client& client, s.Client());
+  QUILLET_TRY(const std::string parent_id, util::ResolveIDArg(opts.parent));
   const std::string title = opts.title;
   if (title.empty()) return Fail(ErrorKind::kUsage, "--title is required");
 

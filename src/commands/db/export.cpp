@@ -8,6 +8,7 @@
 #include "client/client.h"
 #include "commands/completion_values.h"
 #include "commands/db/export_file.h"
+#include "core/try.h"
 #include "export/export_run.h"
 #include "export/export_sink.h"
 #include "export/export_text.h"
@@ -145,12 +146,8 @@ class FilteredTarget : public WholeTarget {
 
 Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
   using exporting::ExportFormat;
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
-  auto db_id_arg = util::ResolveIDArg(opts.database);
-  if (!db_id_arg) return std::unexpected(db_id_arg.error());
-  const std::string db_id = std::move(*db_id_arg);
+  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(const std::string db_id, util::ResolveIDArg(opts.database));
   ExportFormat format = exporting::ParseExportFormat(opts.format);
   // --jq reads JSON: the JSON form whole, or each line of the NDJSON one.
   if (s.Filtering() && format != ExportFormat::kNdjson) format = ExportFormat::kJson;

@@ -1,15 +1,14 @@
 #include "commands/cursor_list.h"
 #include "commands/db/verbs.h"
 #include "commands/shared/database_titles.h"
+#include "core/try.h"
 #include "render/output.h"
 #include "util/json_members.h"
 
 namespace quillet::commands {
 
 Result<void> RunDbList(const DbListOptions& opts, Session& s) {
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
+  QUILLET_TRY(client::Client* client, s.Client());
   auto databases = CollectList(s, opts.cursor, opts.all, opts.limit,
                                [&](const std::string& cursor, std::int64_t page_size) {
                                  return client->Search("", "database", page_size, cursor);

@@ -5,6 +5,7 @@
 #include "client/paginate.h"
 #include "commands/completion_values.h"
 #include "commands/cursor_list.h"
+#include "core/try.h"
 #include "export/query_page.h"
 #include "export/query_windows.h"
 #include "export/rows.h"
@@ -144,12 +145,8 @@ std::vector<render::ColumnRole> ColumnRoles(const json::object* schema,
 }  // namespace
 
 Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
-  auto db_id_arg = util::ResolveIDArg(opts.database);
-  if (!db_id_arg) return std::unexpected(db_id_arg.error());
-  const std::string db_id = std::move(*db_id_arg);
+  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(const std::string db_id, util::ResolveIDArg(opts.database));
   const bool all = opts.all;
   auto flag_parts = ReadFlagParts(opts);
   if (!flag_parts) return std::unexpected(flag_parts.error());

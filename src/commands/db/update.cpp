@@ -6,6 +6,7 @@
 #include "commands/db/shared/schema.h"
 #include "commands/source_arg.h"
 #include "commands/db/verbs.h"
+#include "core/try.h"
 #include "util/resolve_id.h"
 #include "util/rich_text.h"
 #include "util/text.h"
@@ -19,12 +20,8 @@ namespace json = boost::json;
 
 Result<void> RunDbUpdate(const DbUpdateOptions& opts, Session& s) {
   // The token is checked first, before the arguments; the client's first request comes later.
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client& client = **session_client;
-  auto db_id_arg = util::ResolveIDArg(opts.database);
-  if (!db_id_arg) return std::unexpected(db_id_arg.error());
-  const std::string db_id = std::move(*db_id_arg);
+  QUILLET_TRY_DEREF(client::Client& client, s.Client());
+  QUILLET_TRY(const std::string db_id, util::ResolveIDArg(opts.database));
 
   json::object body;
   if (std::string title = opts.title; !title.empty()) body["title"] = util::PlainRichText(title);

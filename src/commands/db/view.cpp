@@ -4,15 +4,14 @@
 #include "commands/db/verbs.h"
 #include "commands/shared/database_view.h"
 #include "commands/source_arg.h"
+#include "core/try.h"
 #include "render/json.h"
 #include "util/resolve_id.h"
 
 namespace quillet::commands {
 
 Result<void> RunDbView(const DbViewOptions& opts, Session& s) {
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
+  QUILLET_TRY(client::Client* client, s.Client());
   auto db_id = util::ResolveIDArg(opts.database);
   if (!db_id) return std::unexpected(db_id.error());
   if (client->SpeaksLatest()) return ShowDatabaseSources(*client, *db_id, opts.source, s);

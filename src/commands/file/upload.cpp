@@ -3,6 +3,7 @@
 
 #include "commands/completion_values.h"
 #include "commands/file/verbs.h"
+#include "core/try.h"
 #include "files/upload.h"
 #include "files/upload_block.h"
 #include "render/json.h"
@@ -39,9 +40,7 @@ Result<void> RunFileUpload(const FileUploadOptions& opts, Session& s) {
     if (!checked) return std::unexpected(checked.error());
     page_id = std::move(*checked);
   }
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
+  QUILLET_TRY(client::Client* client, s.Client());
 
   auto made = files::UploadLocalFile(*client, s.ctx(), opts.path);
   if (!made) return std::unexpected(made.error());

@@ -4,18 +4,15 @@
 
 #include "client/client.h"
 #include "commands/shared/page_or_database.h"
+#include "core/try.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
 
 namespace quillet::commands {
 
 Result<void> setArchived(Session& s, const std::string& page, bool archived) {
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
-  auto page_id_arg = util::ResolveIDArg(page);
-  if (!page_id_arg) return std::unexpected(page_id_arg.error());
-  const std::string page_id = std::move(*page_id_arg);
+  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(const std::string page_id, util::ResolveIDArg(page));
   // 2026-03-11 calls it in_trash.
   boost::json::object body{{client->SpeaksLatest() ? "in_trash" : "archived", archived}};
   auto reply = client->Patch("/v1/pages/" + util::PathEscape(page_id), body);

@@ -9,6 +9,7 @@
 #include "commands/shared/page_or_database.h"
 #include "commands/value_lookups.h"
 #include "content/append_children.h"
+#include "core/try.h"
 #include "properties/value.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -33,9 +34,7 @@ Result<json::object> rowProperties(client::Client& client, const Context& ctx,
     schema = p->get_object();
   }
 
-  auto values = SchemaPropertyValues(&schema, assignments, ServiceLookups(client, ctx));
-  if (!values) return std::unexpected(values.error());
-  json::object properties = std::move(*values);
+  QUILLET_TRY(json::object properties, SchemaPropertyValues(&schema, assignments, ServiceLookups(client, ctx)));
 
   // --title wins over a key=value for the title property.
   if (!title.empty()) {
@@ -81,12 +80,8 @@ std::optional<std::string> LeadingTitle(const json::array& blocks) {
 }  // namespace
 
 Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
-  auto parent_id_arg = util::ResolveIDArg(opts.parent);
-  if (!parent_id_arg) return std::unexpected(parent_id_arg.error());
-  const std::string parent_id = std::move(*parent_id_arg);
+  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(const std::string parent_id, util::ResolveIDArg(opts.parent));
   if (opts.db || !opts.source.empty()) {
     if (auto checked = CheckAssignments(opts.assignments); !checked) return checked;
   }

@@ -6,6 +6,7 @@
 
 #include "commands/completion_values.h"
 #include "commands/shared/page_or_database.h"
+#include "core/try.h"
 #include "util/read_file.h"
 #include "commands/page/edit_apply.h"
 #include "commands/page/edit_file.h"
@@ -170,12 +171,8 @@ std::string TrashedNote(const content::EditPlan& plan, std::size_t applied) {
 }  // namespace
 
 Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
-  auto page_id_arg = util::ResolveIDArg(opts.page);
-  if (!page_id_arg) return std::unexpected(page_id_arg.error());
-  const std::string page_id = std::move(*page_id_arg);
+  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(const std::string page_id, util::ResolveIDArg(opts.page));
   const std::string& from_file = opts.file;
   const bool force = opts.force;
   // A missing editor or edited file is found before the page is fetched.

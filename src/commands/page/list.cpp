@@ -2,6 +2,7 @@
 #include "client/paginate.h"
 #include "commands/completion_values.h"
 #include "commands/cursor_list.h"
+#include "core/try.h"
 #include "util/resolve_id.h"
 #include "commands/page/verbs.h"
 #include "util/json_members.h"
@@ -75,9 +76,7 @@ Result<void> RunPageList(const PageListOptions& opts, Session& s) {
     if (!checked) return std::unexpected(checked.error());
     parent_id = std::move(*checked);
   }
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
+  QUILLET_TRY(client::Client* client, s.Client());
   if (opts.parent) return ListChildPages(opts, s, *client, parent_id);
   auto pages = CollectList(s, opts.cursor, opts.all, opts.limit,
                            [&](const std::string& cursor, std::int64_t page_size) {

@@ -4,23 +4,18 @@
 #include "commands/completion_values.h"
 #include "commands/page/verbs.h"
 #include "commands/shared/page_or_database.h"
+#include "core/try.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
 
 namespace quillet::commands {
 
 Result<void> RunPageMove(const PageMoveOptions& opts, Session& s) {
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
-  auto page_id_arg = util::ResolveIDArg(opts.page);
-  if (!page_id_arg) return std::unexpected(page_id_arg.error());
-  const std::string page_id = std::move(*page_id_arg);
+  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(const std::string page_id, util::ResolveIDArg(opts.page));
   std::string to = opts.to;
   if (to.empty()) return Fail(ErrorKind::kUsage, "--to flag is required");
-  auto target_id_arg = util::ResolveIDArg(to);
-  if (!target_id_arg) return std::unexpected(target_id_arg.error());
-  const std::string target_id = std::move(*target_id_arg);
+  QUILLET_TRY(const std::string target_id, util::ResolveIDArg(to));
 
   // The target always goes as a page parent.
   boost::json::object body{{"parent", boost::json::object{{"page_id", target_id}}}};

@@ -5,6 +5,7 @@
 #include "commands/completion_values.h"
 #include "commands/page/verbs.h"
 #include "commands/shared/page_or_database.h"
+#include "core/try.h"
 #include "properties/value.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -71,12 +72,8 @@ Result<void> ShowOneValue(const Session& s, const json::value* properties, std::
 }  // namespace
 
 Result<void> RunPageProps(const PagePropsOptions& opts, Session& s) {
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
-  auto page_id_arg = util::ResolveIDArg(opts.page);
-  if (!page_id_arg) return std::unexpected(page_id_arg.error());
-  const std::string page_id = std::move(*page_id_arg);
+  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(const std::string page_id, util::ResolveIDArg(opts.page));
   // JSON mode shows the service's property item; text shows the value as a table cell does.
   if (opts.property && s.JsonMode()) return showPropertyItem(*client, s, page_id, *opts.property);
 

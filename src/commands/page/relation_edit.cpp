@@ -4,6 +4,7 @@
 
 #include "client/client.h"
 #include "commands/shared/page_or_database.h"
+#include "core/try.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
 
@@ -12,19 +13,13 @@ namespace quillet::commands {
 namespace json = boost::json;
 
 Result<void> editRelation(Session& s, const RelationArgs& args, const RelationEdit& edit) {
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
-  auto page_id_arg = util::ResolveIDArg(args.page);
-  if (!page_id_arg) return std::unexpected(page_id_arg.error());
-  const std::string page_id = std::move(*page_id_arg);
+  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(const std::string page_id, util::ResolveIDArg(args.page));
   std::string prop(args.prop);
   std::string target(args.target);
   if (prop.empty()) return Fail(ErrorKind::kUsage, "--prop is required");
   if (target.empty()) return Fail(ErrorKind::kUsage, "--" + std::string(edit.target_flag) + " is required");
-  auto target_id_arg = util::ResolveIDArg(target);
-  if (!target_id_arg) return std::unexpected(target_id_arg.error());
-  const std::string target_id = std::move(*target_id_arg);
+  QUILLET_TRY(const std::string target_id, util::ResolveIDArg(target));
 
   auto page = client->GetPage(page_id);
   if (!page) return PageFailure(*client, page_id, "get page", page.error());

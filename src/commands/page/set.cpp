@@ -6,6 +6,7 @@
 #include "commands/property_args.h"
 #include "commands/shared/page_or_database.h"
 #include "commands/value_lookups.h"
+#include "core/try.h"
 #include "properties/value.h"
 #include "util/resolve_id.h"
 #include "util/text.h"
@@ -38,12 +39,8 @@ Result<json::object> newValues(const json::object& existing,
 }  // namespace
 
 Result<void> RunPageSet(const PageSetOptions& opts, Session& s) {
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
-  auto page_id_arg = util::ResolveIDArg(opts.page);
-  if (!page_id_arg) return std::unexpected(page_id_arg.error());
-  const std::string page_id = std::move(*page_id_arg);
+  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(const std::string page_id, util::ResolveIDArg(opts.page));
   if (auto checked = CheckAssignments(opts.assignments); !checked) return checked;
   auto page = client->GetPage(page_id);
   if (!page) return PageFailure(*client, page_id, "get page", page.error());

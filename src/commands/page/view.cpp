@@ -9,6 +9,7 @@
 #include "content/block_tree.h"
 #include "content/render_markdown.h"
 #include "content/render_text.h"
+#include "core/try.h"
 #include "properties/value.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -39,12 +40,8 @@ void WriteRowProperties(const Context& ctx, const json::object& page) {
 }  // namespace
 
 Result<void> RunPageView(const PageViewOptions& opts, Session& s) {
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
-  auto page_id_arg = util::ResolveIDArg(opts.page);
-  if (!page_id_arg) return std::unexpected(page_id_arg.error());
-  const std::string page_id = std::move(*page_id_arg);
+  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(const std::string page_id, util::ResolveIDArg(opts.page));
   auto page = client->GetPage(page_id);
   if (!page) {
     // A database's ID: shown as db view shows it.

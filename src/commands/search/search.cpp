@@ -2,6 +2,7 @@
 
 #include "commands/cursor_list.h"
 #include "commands/progress_scope.h"
+#include "core/try.h"
 #include "util/json_members.h"
 #include "commands/search/verbs.h"
 #include "commands/shared/database_titles.h"
@@ -30,9 +31,7 @@ std::string typeCell(const boost::json::object& result) {
 }  // namespace
 
 Result<void> RunSearch(const SearchOptions& opts, Session& s) {
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
+  QUILLET_TRY(client::Client* client, s.Client());
   const std::string query = joinQuery(opts.words);
   const std::string type_filter = opts.type;
   std::optional<ProgressScope> progress;

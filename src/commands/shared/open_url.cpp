@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/constants.h"
+#include "core/try.h"
 #include "util/child_environment.h"
 #include "util/find_program.h"
 #include "util/os_error.h"
@@ -56,9 +57,7 @@ bool IsServiceLink(std::string_view arg) {
 
 Result<std::string> BrowserURL(const Context& ctx, std::string_view arg) {
   // Checked first, so that a link the opener would take as typed still names something.
-  auto id_arg = util::ResolveIDArg(arg);
-  if (!id_arg) return std::unexpected(id_arg.error());
-  const std::string id = std::move(*id_arg);
+  QUILLET_TRY(const std::string id, util::ResolveIDArg(arg));
   bool mentions_domain = arg.find(kWebDomain) != std::string_view::npos ||
                          arg.find(kPublicSiteDomain) != std::string_view::npos;
   if (mentions_domain && IsServiceLink(arg)) return std::string(arg);

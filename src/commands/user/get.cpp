@@ -1,4 +1,5 @@
 #include "util/resolve_id.h"
+#include "core/try.h"
 #include "util/json_members.h"
 #include "commands/user/verbs.h"
 #include "render/json.h"
@@ -9,9 +10,7 @@ namespace quillet::commands {
 Result<void> RunUserGet(const UserGetOptions& opts, Session& s) {
   auto user_id = util::PlainIDArg(opts.user);
   if (!user_id) return std::unexpected(user_id.error());
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
+  QUILLET_TRY(client::Client* client, s.Client());
   auto user = client->GetUser(*user_id);
   if (!user) return Wrap("get user", user.error());
   if (s.JsonMode()) return s.PrintJSON(*user);

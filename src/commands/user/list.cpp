@@ -1,4 +1,5 @@
 #include "commands/cursor_list.h"
+#include "core/try.h"
 #include "util/json_members.h"
 #include "commands/user/verbs.h"
 #include "render/output.h"
@@ -13,9 +14,7 @@ constexpr std::int64_t kUsersPageSize = 100;
 }  // namespace
 
 Result<void> RunUserList(const UserListOptions& opts, Session& s) {
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
+  QUILLET_TRY(client::Client* client, s.Client());
   auto users = CollectList(s, opts.cursor, opts.all, [&](const std::string& cursor) {
     return client->GetUsers(kUsersPageSize, cursor);
   });

@@ -1,14 +1,13 @@
 #include "util/json_members.h"
 #include "commands/user/verbs.h"
+#include "core/try.h"
 #include "render/json.h"
 #include "render/output.h"
 
 namespace quillet::commands {
 
 Result<void> RunUserMe(const UserMeOptions& /*opts*/, Session& s) {
-  auto session_client = s.Client();
-  if (!session_client) return std::unexpected(session_client.error());
-  client::Client* client = *session_client;
+  QUILLET_TRY(client::Client* client, s.Client());
   if (s.JsonMode()) {
     // Printed from the reply's text, so that no number in it is beyond printing.
     auto raw = client->Get("/v1/users/me");
