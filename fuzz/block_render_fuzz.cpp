@@ -10,9 +10,9 @@
 
 namespace {
 void RenderAll(const boost::json::object& block, std::string& out) {
-  quillet::content::renderBlockRecursive(out, block, 0);
-  quillet::content::renderBlockMarkdown(out, block, 1);
-  quillet::content::renderBlockMarkdownToBuffer(out, block, 2);
+  quillet::content::RenderBlockRecursive(out, block, 0);
+  quillet::content::RenderBlockMarkdown(out, block, 1);
+  quillet::content::RenderBlockMarkdownToBuffer(out, block, 2);
 }
 }  // namespace
 

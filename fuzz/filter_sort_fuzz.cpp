@@ -28,11 +28,11 @@ const boost::json::object& Schema() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view expr(reinterpret_cast<const char*>(data), size);
   for (const boost::json::object* props : {&Schema(), static_cast<const boost::json::object*>(nullptr)}) {
-    auto filter = quillet::properties::parseFilter(expr, props);
+    auto filter = quillet::properties::ParseFilter(expr, props);
     if (filter && !quillet::render::Compact(*filter)) std::abort();
     if (!filter && filter.error().message().empty()) std::abort();
   }
-  if (auto sort = quillet::properties::parseSort(expr)) {
+  if (auto sort = quillet::properties::ParseSort(expr)) {
     if (!quillet::render::Compact(*sort)) std::abort();
   } else if (sort.error().message().empty()) {
     std::abort();

@@ -13,7 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  auto blocks = quillet::content::parseMarkdownToBlocks(text, {.keep_comments = size % 2 == 0});
+  auto blocks = quillet::content::ParseMarkdownToBlocks(text, {.keep_comments = size % 2 == 0});
   if (!quillet::render::Compact(blocks)) std::abort();
   (void)quillet::content::CheckBlockLimits(blocks);
   (void)quillet::content::FitsOneRequest(blocks);
@@ -21,15 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // What is printed reads back without trouble.
   std::string markdown;
   quillet::content::RenderMarkdown(markdown, blocks);
-  auto again = quillet::content::parseMarkdownToBlocks(markdown);
+  auto again = quillet::content::ParseMarkdownToBlocks(markdown);
   if (!quillet::render::Compact(again)) std::abort();
   (void)quillet::content::MarkdownToRichText(text.substr(0, 256));
   std::string out;
   for (const auto& b : blocks) {
     if (!b.is_object()) std::abort();
-    quillet::content::renderBlockRecursive(out, b.get_object(), 0);
-    quillet::content::renderBlockMarkdown(out, b.get_object(), 0);
-    quillet::content::renderBlockMarkdownToBuffer(out, b.get_object(), 0);
+    quillet::content::RenderBlockRecursive(out, b.get_object(), 0);
+    quillet::content::RenderBlockMarkdown(out, b.get_object(), 0);
+    quillet::content::RenderBlockMarkdownToBuffer(out, b.get_object(), 0);
   }
   return 0;
 }

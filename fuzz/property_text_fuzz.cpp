@@ -1,4 +1,4 @@
-// Property values both ways. Input "type\0text": buildPropertyValue must give a printable
+// Property values both ways. Input "type\0text": BuildPropertyValue must give a printable
 // value; any other input is parsed as JSON and shown through the display and generic forms.
 #include <boost/json.hpp>
 #include <cstddef>
@@ -13,9 +13,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view in(reinterpret_cast<const char*>(data), size);
   if (auto nul = in.find('\0'); nul != std::string_view::npos) {
-    auto built = quillet::properties::buildPropertyValue(in.substr(0, nul), in.substr(nul + 1));
+    auto built = quillet::properties::BuildPropertyValue(in.substr(0, nul), in.substr(nul + 1));
     if (!quillet::render::Compact(built)) std::abort();
-    quillet::properties::extractPropertyValue(built);
+    quillet::properties::ExtractPropertyValue(built);
     return 0;
   }
   boost::system::error_code ec;
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto v = boost::json::parse(in, ec, {}, opts);
   if (ec) return 0;
   quillet::properties::GenericText(v);
-  quillet::properties::extractPropertyValue(v);
+  quillet::properties::ExtractPropertyValue(v);
   quillet::util::PlainText(v);
   return 0;
 }

@@ -1,4 +1,4 @@
-// ResolveID and formatUUID over any text: never fail, never grow without bound.
+// ResolveID and FormatUUID over any text: never fail, never grow without bound.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto id = quillet::util::ResolveID(input);
   // The result is the trimmed input or an identifier taken from it.
   if (id.size() > size + 4) std::abort();
-  auto dashed = quillet::util::formatUUID(input);
+  auto dashed = quillet::util::FormatUUID(input);
   if (dashed.size() > size + 4) std::abort();
   return 0;
 }

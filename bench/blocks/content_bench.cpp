@@ -12,7 +12,7 @@
 #include "content/render_text.h"
 
 namespace json = boost::json;
-using quillet::content::parseMarkdownToBlocks;
+using quillet::content::ParseMarkdownToBlocks;
 
 namespace {
 
@@ -106,11 +106,11 @@ double BestMs(const std::function<std::size_t()>& run) {
 
 int main() {
   const std::string markdown = MakeMarkdown(1 << 20);
-  const double parse = BestMs([&] { return parseMarkdownToBlocks(markdown).size(); });
+  const double parse = BestMs([&] { return ParseMarkdownToBlocks(markdown).size(); });
   const json::array tree = MakeTree();
   const double text = BestMs([&] {
     std::string out;
-    for (const json::value& b : tree) quillet::content::renderBlockRecursive(out, b.get_object(), 0);
+    for (const json::value& b : tree) quillet::content::RenderBlockRecursive(out, b.get_object(), 0);
     return out.size();
   });
   const double md = BestMs([&] {
@@ -118,9 +118,9 @@ int main() {
     quillet::content::RenderMarkdown(out, tree);
     return out.size();
   });
-  std::printf("parseMarkdownToBlocks, 1 MB:        %7.2f ms (%zu blocks)\n", parse,
-              parseMarkdownToBlocks(markdown).size());
-  std::printf("renderBlockRecursive, 10,000 blocks: %7.2f ms\n", text);
+  std::printf("ParseMarkdownToBlocks, 1 MB:        %7.2f ms (%zu blocks)\n", parse,
+              ParseMarkdownToBlocks(markdown).size());
+  std::printf("RenderBlockRecursive, 10,000 blocks: %7.2f ms\n", text);
   std::printf("RenderMarkdown, 10,000 blocks:       %7.2f ms\n", md);
   const bool ok = parse < 50 && text < 50 && md < 50;
   std::printf("%s (budget 50 ms each)\n", ok ? "PASS" : "FAIL");

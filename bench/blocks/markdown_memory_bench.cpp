@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   const std::size_t bytes = static_cast<std::size_t>(std::atof(argv[2]) * 1024 * 1024);
   const std::string input = Input(argv[1], bytes);
   const double before = PeakMb();
-  const boost::json::array blocks = quillet::content::parseMarkdownToBlocks(input);
+  const boost::json::array blocks = quillet::content::ParseMarkdownToBlocks(input);
   std::printf("%s: input %.1f MB, %zu blocks, peak %.1f MB (%.1f MB before parsing)\n", argv[1],
               static_cast<double>(input.size()) / (1024.0 * 1024.0), blocks.size(), PeakMb(),
               before);

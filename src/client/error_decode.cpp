@@ -15,7 +15,7 @@ constexpr std::size_t kMaxShownChars = 1000;
 
 std::string BodyExcerpt(std::string_view body) { return util::ClipText(body, kMaxShownChars); }
 
-std::string errorHint(std::string_view code, std::string_view message) {
+std::string ErrorHint(std::string_view code, std::string_view message) {
   if (code == "rate_limited") return "Too many requests. Wait a moment and try again";
   if (code == "unauthorized") return "Run 'quillet auth login' to authenticate, or check your token";
   if (code == "conflict_error")
@@ -94,7 +94,7 @@ std::optional<Error> ServiceErrorOf(long status, std::string_view body) {
   ServiceBody read = ReadServiceBody(status, body);
   if (read.message.empty()) return std::nullopt;
   const std::string& code = read.facts.code;
-  std::string hint = errorHint(code, read.message);
+  std::string hint = ErrorHint(code, read.message);
   // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on chained operator+.
   std::string text = code;
   text.append(": ").append(read.message);

@@ -36,6 +36,6 @@ Result<boost::json::object> DecodeObject(std::string_view body,
                                          boost::json::storage_ptr storage = {});
 
 // Hint line for a service error code, empty when there is none.
-std::string errorHint(std::string_view code, std::string_view message);
+std::string ErrorHint(std::string_view code, std::string_view message);
 
 }  // namespace quillet::client

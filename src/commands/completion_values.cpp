@@ -35,7 +35,7 @@ constexpr std::chrono::milliseconds kCompletionTimeout{2000};
 // Runs `ask` with a client for the run's token, made for completion; nothing without a token.
 template <class Ask>
 auto WithClient(const Context& ctx, Ask ask) -> decltype(ask(std::declval<client::Client&>())) {
-  auto token = getToken(ctx);
+  auto token = GetToken(ctx);
   if (!token) return {};
   Context quick = ctx;
   quick.request_timeout = kCompletionTimeout;
@@ -54,8 +54,8 @@ Completer ProfileNames() {
     auto cfg = config::Load(q.ctx);
     if (!cfg) return out;
     for (const auto& name : cfg->ListProfiles()) {
-      auto it = cfg->Profiles.find(name);
-      out.candidates.push_back({name, it != cfg->Profiles.end() ? it->second.WorkspaceName : ""});
+      auto it = cfg->profiles.find(name);
+      out.candidates.push_back({name, it != cfg->profiles.end() ? it->second.workspace_name : ""});
     }
     return out;
   };

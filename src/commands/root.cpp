@@ -42,12 +42,12 @@ std::unique_ptr<cli::Command> NewRootCmd() {
   root->persistent_flags
       .String("format", 'f', "",
               "Output format: json, ndjson, md, table, text (default: auto)",
-              &commands::GlobalOptions::outputFormat)
+              &commands::GlobalOptions::output_format)
       .OneOf({"json", "ndjson", "md", "table", "text"}, {"markdown", "jsonl"})
       .String("jq", 0, "", "Filter JSON output with a jq expression (implies --format json)",
               &commands::GlobalOptions::jq_program)
       .Bool("debug", 0, false, "Show HTTP request/response details",
-            &commands::GlobalOptions::debugMode)
+            &commands::GlobalOptions::debug_mode)
       .String("profile", 0, "", "Use this saved profile for this command only",
               &commands::GlobalOptions::profile)
       .String("notion-version", 0, "",

@@ -22,7 +22,7 @@ int RunAndReport(cli::Command& root, const std::vector<std::string>& args, const
 std::unique_ptr<cli::Command> NewRootCmd();
 
 // NOTION_TOKEN, else the current profile's token, else the not-authenticated error.
-Result<std::string> getToken(const Context& ctx);
+Result<std::string> GetToken(const Context& ctx);
 
 // Where the run's token comes from, for the auth commands that report it.
 struct TokenSource {

@@ -77,7 +77,7 @@ void SetRun(cli::Command& cmd, RunFn<Opts> run, Positionals<Opts> args = {}) {
     Session session(inv.ctx, ParseGlobals(inv.flags));
     // --jq implies JSON whatever --format says.
     if (session.globals().jq_program.empty()) {
-      if (auto format = CheckFormat(inv.command, session.globals().outputFormat); !format)
+      if (auto format = CheckFormat(inv.command, session.globals().output_format); !format)
         return format;
     }
     if (auto started = session.Start(); !started) return started;

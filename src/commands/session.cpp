@@ -29,14 +29,14 @@ Result<void> Session::Start() {
 }
 
 bool Session::JsonMode() const {
-  return globals_.outputFormat == "json" || !globals_.jq_program.empty() || NdjsonMode();
+  return globals_.output_format == "json" || !globals_.jq_program.empty() || NdjsonMode();
 }
 
 bool Session::MarkdownMode() const {
-  return globals_.outputFormat == "md" || globals_.outputFormat == "markdown";
+  return globals_.output_format == "md" || globals_.output_format == "markdown";
 }
 
-Result<std::string> Session::Token() const { return getToken(ctx_); }
+Result<std::string> Session::Token() const { return GetToken(ctx_); }
 
 Result<NotionVersionChoice> Session::NotionVersion() const {
   if (moved_to_latest_)
@@ -65,7 +65,7 @@ Result<client::Client*> Session::Client() {
       client_.emplace(std::unexpected(version.error()));
     } else {
       client_.emplace(client::Client(ctx_, std::move(*token)));
-      (*client_)->SetDebug(globals_.debugMode);
+      (*client_)->SetDebug(globals_.debug_mode);
       (*client_)->SetNotionVersion(version->version);
     }
   }

@@ -18,8 +18,8 @@ namespace quillet::commands {
 
 // The process-wide options, as parsed for this run.
 struct GlobalOptions {
-  std::string outputFormat;  // empty on db export, whose --format is its own
-  bool debugMode = false;
+  std::string output_format;  // empty on db export, whose --format is its own
+  bool debug_mode = false;
   std::string profile;     // --profile: the saved profile for this one run
   std::string notion_version;  // --notion-version: empty when not given
   std::string jq_program;  // --jq: a filter over every JSON output
@@ -48,7 +48,7 @@ class Session {
   bool JsonMode() const;
   // --format ndjson/jsonl: lists write one result a line as each page arrives; a single
   // object is one line.
-  bool NdjsonMode() const { return IsNdjsonFormat(globals_.outputFormat); }
+  bool NdjsonMode() const { return IsNdjsonFormat(globals_.output_format); }
   // "md" or "markdown" (block list, page view).
   bool MarkdownMode() const;
 

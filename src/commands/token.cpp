@@ -16,14 +16,14 @@ TokenSource FindToken(const Context& ctx) {
   if (!ctx.profile.empty()) {
     const config::Profile* chosen = nullptr;
     if (cfg) {
-      const auto it = cfg->Profiles.find(ctx.profile);
-      if (it != cfg->Profiles.end() && !it->second.Token.empty()) chosen = &it->second;
+      const auto it = cfg->profiles.find(ctx.profile);
+      if (it != cfg->profiles.end() && !it->second.token.empty()) chosen = &it->second;
     }
     if (chosen == nullptr) {
       source.missing_profile = ctx.profile;
       return source;
     }
-    source.token = chosen->Token;
+    source.token = chosen->token;
     source.profile = ctx.profile;
     source.notion_version = chosen->NotionVersion;
     return source;
@@ -35,14 +35,14 @@ TokenSource FindToken(const Context& ctx) {
   }
   // The cause (no file, bad JSON, no such profile, empty token) is deliberately not shown.
   const config::Profile* profile = cfg ? cfg->GetCurrentProfile() : nullptr;
-  if (profile == nullptr || profile->Token.empty()) return source;
-  source.token = profile->Token;
+  if (profile == nullptr || profile->token.empty()) return source;
+  source.token = profile->token;
   source.notion_version = profile->NotionVersion;
-  source.profile = cfg->CurrentProfile.empty() ? "default" : cfg->CurrentProfile;
+  source.profile = cfg->current_profile.empty() ? "default" : cfg->current_profile;
   return source;
 }
 
-Result<std::string> getToken(const Context& ctx) {
+Result<std::string> GetToken(const Context& ctx) {
   if (std::string env_token = ctx.Env("NOTION_TOKEN"); !env_token.empty() && ctx.profile.empty())
     return env_token;
   TokenSource source = FindToken(ctx);

@@ -61,58 +61,58 @@ Result<void> ReplaceFile(const std::string& path, const std::string& text) {
   return file->Commit();
 }
 
-Profile FromOlderFields(const Config& cfg) { return Profile{cfg.Token, cfg.WorkspaceName, cfg.WorkspaceID, cfg.BotID, {}}; }
+Profile FromOlderFields(const Config& cfg) { return Profile{cfg.token, cfg.workspace_name, cfg.workspace_id, cfg.bot_id, {}}; }
 
 }  // namespace
 
 std::vector<std::string> Config::ListProfiles() const {
   std::vector<std::string> names;
-  if (!Profiles.empty()) {
-    for (const auto& entry : Profiles) names.push_back(entry.first);
-  } else if (!Token.empty()) {
+  if (!profiles.empty()) {
+    for (const auto& entry : profiles) names.push_back(entry.first);
+  } else if (!token.empty()) {
     names.emplace_back(kDefaultProfile);
   }
   return names;
 }
 
 const Profile* Config::GetCurrentProfile() const {
-  if (!Profiles.empty()) {
-    const std::string name = CurrentProfile.empty() ? kDefaultProfile : CurrentProfile;
-    if (auto it = Profiles.find(name); it != Profiles.end()) return &it->second;
+  if (!profiles.empty()) {
+    const std::string name = current_profile.empty() ? kDefaultProfile : current_profile;
+    if (auto it = profiles.find(name); it != profiles.end()) return &it->second;
   }
-  if (!Token.empty()) {
+  if (!token.empty()) {
     legacy_ = FromOlderFields(*this);
     return &legacy_;
   }
   return nullptr;
 }
 
-void Config::SetProfile(const std::string& name, Profile profile) { Profiles[name] = std::move(profile); }
+void Config::SetProfile(const std::string& name, Profile profile) { profiles[name] = std::move(profile); }
 
 void Config::MigrateToProfiles() {
-  if (Token.empty() || !Profiles.empty()) return;
-  Profiles = {{kDefaultProfile, FromOlderFields(*this)}};
-  CurrentProfile = kDefaultProfile;
-  Token.clear();
-  WorkspaceName.clear();
-  WorkspaceID.clear();
-  BotID.clear();
+  if (token.empty() || !profiles.empty()) return;
+  profiles = {{kDefaultProfile, FromOlderFields(*this)}};
+  current_profile = kDefaultProfile;
+  token.clear();
+  workspace_name.clear();
+  workspace_id.clear();
+  bot_id.clear();
 }
 
-std::string configDir(const Context& ctx) {
+std::string ConfigDir(const Context& ctx) {
   const std::string xdg = ctx.Env("XDG_CONFIG_HOME");
   if (!xdg.empty()) return Join(xdg, "quillet");
   return Join(ctx.Env("HOME"), ".config/quillet");
 }
 
-std::string configPath(const Context& ctx) { return Join(configDir(ctx), "config.json"); }
+std::string ConfigPath(const Context& ctx) { return Join(ConfigDir(ctx), "config.json"); }
 
 namespace {
 
 bool HoldsTokens(const Config& cfg) {
-  if (!cfg.Token.empty()) return true;
-  for (const auto& [name, profile] : cfg.Profiles)
-    if (!profile.Token.empty()) return true;
+  if (!cfg.token.empty()) return true;
+  for (const auto& [name, profile] : cfg.profiles)
+    if (!profile.token.empty()) return true;
   return false;
 }
 
@@ -128,8 +128,8 @@ void WarnIfReadableByOthers(const Context& ctx, const std::string& path, const C
 }  // namespace
 
 Result<ConfigLock> ConfigLock::Acquire(const Context& ctx) {
-  if (auto r = MakeDirs(configDir(ctx), 0700); !r) return std::unexpected(r.error());
-  const std::string path = configPath(ctx) + ".lock";
+  if (auto r = MakeDirs(ConfigDir(ctx), 0700); !r) return std::unexpected(r.error());
+  const std::string path = ConfigPath(ctx) + ".lock";
   ConfigLock lock;
   lock.fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lock.fd_ < 0) return std::unexpected(SysError("open", path, errno));
@@ -144,7 +144,7 @@ ConfigLock::~ConfigLock() {
 }
 
 Result<Config> Load(const Context& ctx) {
-  const std::string path = configPath(ctx);
+  const std::string path = ConfigPath(ctx);
   auto text = util::ReadWholeFile(path);
   if (!text) return std::unexpected(text.error());
   auto decoded = Decode(*text);
@@ -153,8 +153,8 @@ Result<Config> Load(const Context& ctx) {
 }
 
 Result<void> Save(const Context& ctx, const Config& cfg) {
-  if (auto r = MakeDirs(configDir(ctx), 0700); !r) return r;
-  return ReplaceFile(configPath(ctx), Encode(cfg));
+  if (auto r = MakeDirs(ConfigDir(ctx), 0700); !r) return r;
+  return ReplaceFile(ConfigPath(ctx), Encode(cfg));
 }
 
 }  // namespace quillet::config

@@ -10,22 +10,22 @@
 namespace quillet::config {
 
 struct Profile {
-  std::string Token;
-  std::string WorkspaceName;
-  std::string WorkspaceID;
-  std::string BotID;
+  std::string token;
+  std::string workspace_name;
+  std::string workspace_id;
+  std::string bot_id;
   // The Notion-Version this profile's runs send; empty: the default (and no key in the file).
   std::string NotionVersion;
 };
 
 struct Config {
-  std::string CurrentProfile;
-  std::map<std::string, Profile> Profiles;  // ascending byte order of names
+  std::string current_profile;
+  std::map<std::string, Profile> profiles;  // ascending byte order of names
   // Older single-token layout.
-  std::string Token;
-  std::string WorkspaceName;
-  std::string WorkspaceID;
-  std::string BotID;
+  std::string token;
+  std::string workspace_name;
+  std::string workspace_id;
+  std::string bot_id;
 
   std::vector<std::string> ListProfiles() const;
   // The stored current profile, or one made of the older fields; nullptr when neither.
@@ -37,8 +37,8 @@ struct Config {
   mutable Profile legacy_;  // backs GetCurrentProfile's older-layout result
 };
 
-std::string configDir(const Context& ctx);
-std::string configPath(const Context& ctx);
+std::string ConfigDir(const Context& ctx);
+std::string ConfigPath(const Context& ctx);
 
 // Held around load, change and save, so that runs at the same time (twelve logins at once)
 // each add their change instead of overwriting each other's: an advisory lock on a file

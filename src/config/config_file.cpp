@@ -60,10 +60,10 @@ Result<void> ReadProfile(const json::value& v, Profile& p) {
   for (const auto& kv : v.get_object()) {
     const std::string_view key = kv.key();
     Result<void> r;
-    if (KeyIs(key, "token")) r = ReadString(kv.value(), "token", p.Token);
-    else if (KeyIs(key, "workspace_name")) r = ReadString(kv.value(), "workspace_name", p.WorkspaceName);
-    else if (KeyIs(key, "workspace_id")) r = ReadString(kv.value(), "workspace_id", p.WorkspaceID);
-    else if (KeyIs(key, "bot_id")) r = ReadString(kv.value(), "bot_id", p.BotID);
+    if (KeyIs(key, "token")) r = ReadString(kv.value(), "token", p.token);
+    else if (KeyIs(key, "workspace_name")) r = ReadString(kv.value(), "workspace_name", p.workspace_name);
+    else if (KeyIs(key, "workspace_id")) r = ReadString(kv.value(), "workspace_id", p.workspace_id);
+    else if (KeyIs(key, "bot_id")) r = ReadString(kv.value(), "bot_id", p.bot_id);
     else if (KeyIs(key, "notion_version"))
       r = ReadString(kv.value(), "notion_version", p.NotionVersion);
     if (!r) return r;
@@ -77,23 +77,23 @@ Result<void> ReadConfig(const json::object& obj, Config& cfg) {
     const json::value& v = kv.value();
     Result<void> r;
     if (KeyIs(key, "current_profile")) {
-      r = ReadString(v, "current_profile", cfg.CurrentProfile);
+      r = ReadString(v, "current_profile", cfg.current_profile);
     } else if (KeyIs(key, "profiles")) {
       if (v.is_null()) continue;
       if (!v.is_object()) return Fail("invalid config: \"profiles\" is not an object");
       for (const auto& entry : v.get_object()) {
-        Profile& p = cfg.Profiles[std::string(entry.key())];
+        Profile& p = cfg.profiles[std::string(entry.key())];
         p = Profile{};
         if (r = ReadProfile(entry.value(), p); !r) return r;
       }
     } else if (KeyIs(key, "token")) {
-      r = ReadString(v, "token", cfg.Token);
+      r = ReadString(v, "token", cfg.token);
     } else if (KeyIs(key, "workspace_name")) {
-      r = ReadString(v, "workspace_name", cfg.WorkspaceName);
+      r = ReadString(v, "workspace_name", cfg.workspace_name);
     } else if (KeyIs(key, "workspace_id")) {
-      r = ReadString(v, "workspace_id", cfg.WorkspaceID);
+      r = ReadString(v, "workspace_id", cfg.workspace_id);
     } else if (KeyIs(key, "bot_id")) {
-      r = ReadString(v, "bot_id", cfg.BotID);
+      r = ReadString(v, "bot_id", cfg.bot_id);
     }
     if (!r) return r;
   }
@@ -105,30 +105,30 @@ Result<void> ReadConfig(const json::object& obj, Config& cfg) {
 std::string Encode(const Config& cfg) {
   Writer w;
   w.out = "{";
-  w.StringMember("current_profile", cfg.CurrentProfile);
-  if (!cfg.Profiles.empty()) {
+  w.StringMember("current_profile", cfg.current_profile);
+  if (!cfg.profiles.empty()) {
     w.Key("profiles");
     w.out += "{";
     w.first = true;
     ++w.depth;
-    for (const auto& [name, p] : cfg.Profiles) {
+    for (const auto& [name, p] : cfg.profiles) {
       w.Key(name);
       w.out += "{";
       w.first = true;
       ++w.depth;
-      w.StringMember("token", p.Token, /*always=*/true);
-      w.StringMember("workspace_name", p.WorkspaceName);
-      w.StringMember("workspace_id", p.WorkspaceID);
-      w.StringMember("bot_id", p.BotID);
+      w.StringMember("token", p.token, /*always=*/true);
+      w.StringMember("workspace_name", p.workspace_name);
+      w.StringMember("workspace_id", p.workspace_id);
+      w.StringMember("bot_id", p.bot_id);
       w.StringMember("notion_version", p.NotionVersion);
       w.Close();
     }
     w.Close();
   }
-  w.StringMember("token", cfg.Token);
-  w.StringMember("workspace_name", cfg.WorkspaceName);
-  w.StringMember("workspace_id", cfg.WorkspaceID);
-  w.StringMember("bot_id", cfg.BotID);
+  w.StringMember("token", cfg.token);
+  w.StringMember("workspace_name", cfg.workspace_name);
+  w.StringMember("workspace_id", cfg.workspace_id);
+  w.StringMember("bot_id", cfg.bot_id);
   if (w.first) return "{}";
   w.Close();
   return w.out;

@@ -206,7 +206,7 @@ Written FindWritten(client::Client& c, std::string_view parent,
                     const std::vector<std::string>& present,
                     const std::vector<std::string>& created, const json::array& batch) {
   Written out;
-  auto children = fetchBlockChildren(c, parent, "", true);
+  auto children = FetchBlockChildren(c, parent, "", true);
   if (!children) return out;
   out.read = true;
   std::vector<std::string_view> types;
@@ -246,7 +246,7 @@ Result<void> FetchSubtrees(client::Client& c, json::array& blocks, int depth) {
     }
     const std::string id(StringMember(*block, "id"));
     if (id.empty()) continue;
-    auto children = fetchBlockChildren(c, id, "", true);
+    auto children = FetchBlockChildren(c, id, "", true);
     if (!children) return std::unexpected(children.error());
     if (auto below = FetchSubtrees(c, *children, depth - 1); !below) return below;
     (*block)["_children"] = std::move(*children);

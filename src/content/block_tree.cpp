@@ -14,7 +14,7 @@ namespace quillet::content {
 
 namespace json = boost::json;
 
-Result<json::array> fetchBlockChildren(client::Client& c, std::string_view parentID,
+Result<json::array> FetchBlockChildren(client::Client& c, std::string_view parentID,
                                        std::string cursor, bool all) {
   json::array blocks;
   const std::string parent(parentID);
@@ -130,7 +130,7 @@ class TreeFetch {
 
 }  // namespace
 
-Result<void> fetchNestedBlocks(client::Client& c, json::array& blocks, int remainingDepth) {
+Result<void> FetchNestedBlocks(client::Client& c, json::array& blocks, int remainingDepth) {
   TreeFetch tree(c);
   tree.Below(blocks, remainingDepth);
   return tree.Run();

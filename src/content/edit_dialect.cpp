@@ -66,7 +66,7 @@ void FetchedRichText(json::value& rich) {
 
 std::string EditMarkdown(const json::object& fetched) {
   std::string out;
-  renderBlockMarkdown(out, fetched, 0);
+  RenderBlockMarkdown(out, fetched, 0);
   return TrimLineEnds(out);
 }
 
@@ -74,7 +74,7 @@ json::array ParseEditMarkdown(std::string_view text) {
   MarkdownOptions options;
   options.keep_long_links = true;  // refused with the file kept, never dropped unseen
   options.mention_names = true;    // so that a mention reads back as the file shows it
-  return parseMarkdownToBlocks(text, options);
+  return ParseMarkdownToBlocks(text, options);
 }
 
 json::object AsFetched(const json::object& written) {

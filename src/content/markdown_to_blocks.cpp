@@ -1074,7 +1074,7 @@ class Converter {
 
 }  // namespace
 
-json::array parseMarkdownToBlocks(std::string_view content, MarkdownOptions options) {
+json::array ParseMarkdownToBlocks(std::string_view content, MarkdownOptions options) {
   // Tens of thousands of small objects: one arena for the whole list, released with it,
   // sized from the text (the blocks take a few times its size) so that it rarely grows.
   json::storage_ptr sp = json::make_shared_resource<json::monotonic_resource>(

@@ -42,7 +42,7 @@ struct MarkdownOptions {
 
 // Every block of `content`, in order. Text is trimmed at its ends; blank lines produce
 // nothing; code languages go through NormalizeCodeLanguage. Never fails.
-boost::json::array parseMarkdownToBlocks(std::string_view content, MarkdownOptions options = {});
+boost::json::array ParseMarkdownToBlocks(std::string_view content, MarkdownOptions options = {});
 
 // The rich-text array of one line or paragraph of inline Markdown ("**bold** and `code`"):
 // what a block's text becomes. Plain text gives the one item {"text":{"content":…}}.

@@ -592,11 +592,11 @@ void RenderMarkdown(std::string& out, const json::array& blocks) {
   Writer(out).Blocks(blocks, "", false);
 }
 
-void renderBlockMarkdown(std::string& out, const json::object& block, int indent) {
+void RenderBlockMarkdown(std::string& out, const json::object& block, int indent) {
   Writer(out).Block(block, IndentPrefix(indent), true, false);
 }
 
-void renderBlockMarkdownToBuffer(std::string& buf, const json::object& block, int indent) {
+void RenderBlockMarkdownToBuffer(std::string& buf, const json::object& block, int indent) {
   Writer(buf).Block(block, IndentPrefix(indent), false, false);
 }
 

@@ -21,10 +21,10 @@ inline constexpr int kMarkdownDepth = 10;
 void RenderMarkdown(std::string& out, const boost::json::array& blocks);
 
 // One block and its children, `indent` levels of two spaces deep.
-void renderBlockMarkdown(std::string& out, const boost::json::object& block, int indent);
+void RenderBlockMarkdown(std::string& out, const boost::json::object& block, int indent);
 
 // One block without its children: the form `page edit` compares and shows.
-void renderBlockMarkdownToBuffer(std::string& buf, const boost::json::object& block, int indent);
+void RenderBlockMarkdownToBuffer(std::string& buf, const boost::json::object& block, int indent);
 
 // A rich-text array as inline Markdown (no line prefix; line breaks as "\\\n").
 void AppendRichTextMarkdown(std::string& out, const boost::json::value* rich_text);

@@ -144,7 +144,7 @@ void TableGrid(std::string& out, const json::object& block, int indent, const Te
 
 }  // namespace
 
-void renderBlock(std::string& out, const json::object& block, int indent, int number,
+void RenderBlock(std::string& out, const json::object& block, int indent, int number,
                  const TextStyle& style) {
   const std::string_view type = BlockType(block);
   if (type == "paragraph") {
@@ -231,19 +231,19 @@ void renderBlock(std::string& out, const json::object& block, int indent, int nu
   }
 }
 
-void renderBlockRecursive(std::string& out, const json::object& block, int indent, int number,
+void RenderBlockRecursive(std::string& out, const json::object& block, int indent, int number,
                           const TextStyle& style) {
-  renderBlock(out, block, indent, number, style);
+  RenderBlock(out, block, indent, number, style);
   const std::string_view type = BlockType(block);
   // A table's rows are its grid; a child page's or database's blocks are another page.
   if (type == "table" || type == "child_page" || type == "child_database") return;
   const json::value* children = block.if_contains("_children");
   if (children == nullptr || !children->is_array()) return;
   const bool container = type == "column_list" || type == "column" || type == "synced_block";
-  renderBlockList(out, children->get_array(), container ? indent : indent + 1, true, style);
+  RenderBlockList(out, children->get_array(), container ? indent : indent + 1, true, style);
 }
 
-void renderBlockList(std::string& out, const json::array& blocks, int indent, bool recursive,
+void RenderBlockList(std::string& out, const json::array& blocks, int indent, bool recursive,
                      const TextStyle& style) {
   int number = 0;
   for (const json::value& element : blocks) {
@@ -251,9 +251,9 @@ void renderBlockList(std::string& out, const json::array& blocks, int indent, bo
     if (block == nullptr) continue;
     number = BlockType(*block) == "numbered_list_item" ? number + 1 : 0;
     if (recursive) {
-      renderBlockRecursive(out, *block, indent, number, style);
+      RenderBlockRecursive(out, *block, indent, number, style);
     } else {
-      renderBlock(out, *block, indent, number, style);
+      RenderBlock(out, *block, indent, number, style);
     }
   }
 }

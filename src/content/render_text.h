@@ -14,18 +14,18 @@ namespace quillet::content {
 // Appends at most one item for `block`, indented by `indent` levels of two spaces. A
 // numbered list item shows `number` ("3. text"). A table shows the rows hung under its
 // `_children`.
-void renderBlock(std::string& out, const boost::json::object& block, int indent, int number = 1,
+void RenderBlock(std::string& out, const boost::json::object& block, int indent, int number = 1,
                  const TextStyle& style = {});
 
-// renderBlock, then every object in `_children`: one level deeper, but where a column or
+// RenderBlock, then every object in `_children`: one level deeper, but where a column or
 // synced block stands (they are only containers); a child page's or database's children are
 // its own and not shown.
-void renderBlockRecursive(std::string& out, const boost::json::object& block, int indent,
+void RenderBlockRecursive(std::string& out, const boost::json::object& block, int indent,
                           int number = 1, const TextStyle& style = {});
 
 // Sibling blocks in order, consecutive numbered items counted 1., 2., 3. from each run's
 // start; with `recursive`, each block's `_children` below it.
-void renderBlockList(std::string& out, const boost::json::array& blocks, int indent,
+void RenderBlockList(std::string& out, const boost::json::array& blocks, int indent,
                      bool recursive, const TextStyle& style = {});
 
 }  // namespace quillet::content

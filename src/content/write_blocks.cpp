@@ -38,14 +38,14 @@ json::array RichTextFor(std::string_view text, const json::storage_ptr& sp) {
   return rich;
 }
 
-json::object makeTextBlock(std::string_view blockType, std::string_view text,
+json::object MakeTextBlock(std::string_view blockType, std::string_view text,
                            json::storage_ptr sp) {
   json::object member(2, sp);  // room for a to-do's "checked"
   member.emplace("rich_text", RichTextFor(util::TrimSpace(text), sp));
   return Block(blockType, std::move(member));
 }
 
-json::object makeCommandLineBlock(std::string_view blockType, std::string_view text,
+json::object MakeCommandLineBlock(std::string_view blockType, std::string_view text,
                                   std::string_view language) {
   json::object member;
   // A divider holds nothing; the service refuses one with text.
@@ -67,7 +67,7 @@ std::string CommandLineBlockTypeList() {
   return out;
 }
 
-std::string mapBlockType(std::string_view t) {
+std::string MapBlockType(std::string_view t) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kNames{{
       {"p", "paragraph"},
       {"paragraph", "paragraph"},

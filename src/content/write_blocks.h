@@ -9,7 +9,7 @@ namespace quillet::content {
 
 // {"object":"block","type":T,T:{"rich_text":[...]}} with the text trimmed. Text over the
 // service's per-item limit becomes several consecutive rich-text items.
-boost::json::object makeTextBlock(std::string_view blockType, std::string_view text,
+boost::json::object MakeTextBlock(std::string_view blockType, std::string_view text,
                                   boost::json::storage_ptr sp = {});
 
 // The rich-text array the program writes for `text`, allocated from `sp`.
@@ -18,13 +18,13 @@ boost::json::array RichTextFor(std::string_view text, const boost::json::storage
 // A block from a command-line text: the text is sent as typed (not trimmed); a code block
 // also carries its language as the service names it ("sh" → "shell"; "plain text" when empty
 // or unknown); a divider carries neither.
-boost::json::object makeCommandLineBlock(std::string_view blockType, std::string_view text,
+boost::json::object MakeCommandLineBlock(std::string_view blockType, std::string_view text,
                                          std::string_view language);
 
 // "h1" → "heading_1", "todo" → "to_do" …; unknown names pass through unchanged.
-std::string mapBlockType(std::string_view t);
+std::string MapBlockType(std::string_view t);
 
-// The short --type names the block commands offer (mapBlockType takes a few more spellings
+// The short --type names the block commands offer (MapBlockType takes a few more spellings
 // and the service's own names).
 const std::vector<std::string>& CommandLineBlockTypes();
 

@@ -82,7 +82,7 @@ std::optional<Row> RowReducer::Reduce(const json::value& page) {
     for (const auto& member : props->get_object()) {
       const std::size_t column = ColumnOf(member.key(), position++);
       if (column != kNone && member.value().is_object())
-        row.cells[column] = properties::extractPropertyValue(member.value());
+        row.cells[column] = properties::ExtractPropertyValue(member.value());
     }
   }
   // Columns "id" and "url" that no property filled show the row's own.

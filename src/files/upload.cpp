@@ -16,7 +16,7 @@ constexpr std::size_t kSniffBytes = 512;
 
 // By extension first; only when that says nothing are the leading bytes read. The file then
 // stays open with those bytes put back, so that the transfer sends them too.
-Result<std::string> chooseContentType(const std::string& path, const std::string& file_name,
+Result<std::string> ChooseContentType(const std::string& path, const std::string& file_name,
                                       std::optional<InputFile>& opened) {
   std::string type = util::TypeByExtension(util::FileExtension(file_name));
   if (!type.empty()) return type;
@@ -58,7 +58,7 @@ Result<UploadedFile> UploadLocalFile(client::Client& client, const Context& ctx,
   UploadedFile made;
   made.file_name = util::BaseName(path);
   std::optional<InputFile> opened;
-  auto content_type = chooseContentType(path, made.file_name, opened);
+  auto content_type = ChooseContentType(path, made.file_name, opened);
   if (!content_type) return std::unexpected(content_type.error());
   made.content_type = std::move(*content_type);
   if (!IsRegularFile(path)) {

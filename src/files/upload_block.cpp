@@ -3,7 +3,7 @@
 namespace quillet::files {
 
 // The block that shows an upload on a page follows the kind of file.
-std::string blockTypeFor(std::string_view content_type) {
+std::string BlockTypeFor(std::string_view content_type) {
   for (std::string_view kind : {"image", "video", "audio"}) {
     if (content_type.starts_with(std::string(kind) + "/")) return std::string(kind);
   }
@@ -14,7 +14,7 @@ std::string blockTypeFor(std::string_view content_type) {
 }
 
 boost::json::object UploadBlock(const std::string& upload_id, std::string_view content_type) {
-  const std::string type = blockTypeFor(content_type);
+  const std::string type = BlockTypeFor(content_type);
   boost::json::object block;
   block["object"] = "block";
   block["type"] = type;

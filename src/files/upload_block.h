@@ -8,9 +8,9 @@
 namespace quillet::files {
 
 // "image", "video", "audio" or "pdf" by the file's content type; "file" for anything else.
-std::string blockTypeFor(std::string_view content_type);
+std::string BlockTypeFor(std::string_view content_type);
 
-// The block to append: of blockTypeFor's type, naming the upload.
+// The block to append: of BlockTypeFor's type, naming the upload.
 boost::json::object UploadBlock(const std::string& upload_id, std::string_view content_type);
 
 }  // namespace quillet::files

@@ -92,13 +92,13 @@ Result<json::value> PersonValue(std::string_view name, std::string_view type,
 
 }  // namespace
 
-std::optional<std::string_view> mapTextOp(std::string_view op) {
+std::optional<std::string_view> MapTextOp(std::string_view op) {
   if (op == "contains") return "contains";
   if (op == "not_contains") return "does_not_contain";
   return EqualityOp(op);
 }
 
-std::optional<std::string_view> mapNumberOp(std::string_view op) {
+std::optional<std::string_view> MapNumberOp(std::string_view op) {
   if (op == "gt") return "greater_than";
   if (op == "gte") return "greater_than_or_equal_to";
   if (op == "lt") return "less_than";
@@ -106,7 +106,7 @@ std::optional<std::string_view> mapNumberOp(std::string_view op) {
   return EqualityOp(op);
 }
 
-std::optional<std::string_view> mapDateOp(std::string_view op) {
+std::optional<std::string_view> MapDateOp(std::string_view op) {
   if (op == "gt") return "after";
   if (op == "gte") return "on_or_after";
   if (op == "lt") return "before";
@@ -114,7 +114,7 @@ std::optional<std::string_view> mapDateOp(std::string_view op) {
   return EqualityOp(op);
 }
 
-Result<json::object> buildFilter(std::string_view propName, std::string_view propType,
+Result<json::object> BuildFilter(std::string_view propName, std::string_view propType,
                                  std::string_view op, std::string_view value,
                                  const FilterLookups& lookups) {
   std::string_view key = propType;
@@ -124,9 +124,9 @@ Result<json::object> buildFilter(std::string_view propName, std::string_view pro
   std::function<Result<void>()> check_value;
 
   if (IsTextType(propType)) {
-    word = mapTextOp(op);
+    word = MapTextOp(op);
   } else if (propType == "number") {
-    word = mapNumberOp(op);
+    word = MapNumberOp(op);
     check_value = [&]() -> Result<void> {
       auto n = ParseDecimal(value);
       if (!n) return std::unexpected(BadValue(value, propType, propName, "a number"));
@@ -134,7 +134,7 @@ Result<json::object> buildFilter(std::string_view propName, std::string_view pro
       return {};
     };
   } else if (IsDateType(propType)) {
-    word = mapDateOp(op);
+    word = MapDateOp(op);
     // The service has no "not equal" for dates.
     if (op == "neq") word.reset();
     check_value = [&]() -> Result<void> {
@@ -179,7 +179,7 @@ Result<json::object> buildFilter(std::string_view propName, std::string_view pro
   } else {
     // Files, unique IDs, untyped ...: asked as text, the closest question there is.
     key = "rich_text";
-    word = mapTextOp(op);
+    word = MapTextOp(op);
   }
 
   if (!word) {
@@ -200,7 +200,7 @@ Result<json::object> buildFilter(std::string_view propName, std::string_view pro
   return condition;
 }
 
-Result<json::object> parseFilter(std::string_view expr, const json::object* dbProps,
+Result<json::object> ParseFilter(std::string_view expr, const json::object* dbProps,
                                  const FilterLookups& lookups) {
   const Operator* found = nullptr;
   std::size_t at = std::string_view::npos;
@@ -223,10 +223,10 @@ Result<json::object> parseFilter(std::string_view expr, const json::object* dbPr
   std::string_view type;
   if (const json::value* t = def->get_object().if_contains("type"); t && t->is_string())
     type = t->get_string();
-  return buildFilter(name, type, found->name, value, lookups);
+  return BuildFilter(name, type, found->name, value, lookups);
 }
 
-Result<json::object> parseSort(std::string_view expr) {
+Result<json::object> ParseSort(std::string_view expr) {
   std::size_t colon = expr.find(':');
   std::string_view name = util::TrimSpace(expr.substr(0, colon));
   bool descending = false;

@@ -26,7 +26,7 @@ struct FilterLookups {
 // schema's `properties` (null when the database has none). Operators are found by their
 // order (">=" before "=" ...), not by position. Errors are the bare expression errors; the
 // caller adds the expression.
-Result<boost::json::object> parseFilter(std::string_view expr,
+Result<boost::json::object> ParseFilter(std::string_view expr,
                                         const boost::json::object* dbProps,
                                         const FilterLookups& lookups = {});
 
@@ -34,18 +34,18 @@ Result<boost::json::object> parseFilter(std::string_view expr,
 // "gt", "gte", "lt", "lte", "contains", "not_contains"). An operator the type has no
 // meaning for, or a value the type cannot hold (a checkbox of "maybe", a number of
 // "three", a person who is not a user ID), fails instead of quietly asking another question.
-Result<boost::json::object> buildFilter(std::string_view propName, std::string_view propType,
+Result<boost::json::object> BuildFilter(std::string_view propName, std::string_view propType,
                                         std::string_view op, std::string_view value,
                                         const FilterLookups& lookups = {});
 
 // Comparison words of the service per operator name; nothing when unsupported.
-std::optional<std::string_view> mapTextOp(std::string_view op);
-std::optional<std::string_view> mapNumberOp(std::string_view op);
-std::optional<std::string_view> mapDateOp(std::string_view op);
+std::optional<std::string_view> MapTextOp(std::string_view op);
+std::optional<std::string_view> MapNumberOp(std::string_view op);
+std::optional<std::string_view> MapDateOp(std::string_view op);
 
 // "Name", "Name:desc" → {"property": ..., "direction": "ascending"|"descending"}. The
 // direction is asc, desc, ascending or descending in any case (none: ascending); any
 // other word fails.
-Result<boost::json::object> parseSort(std::string_view expr);
+Result<boost::json::object> ParseSort(std::string_view expr);
 
 }  // namespace quillet::properties

@@ -90,7 +90,7 @@ json::object Named(std::string_view name) {
 
 }  // namespace
 
-json::value buildPropertyValue(std::string_view propType, std::string_view value) {
+json::value BuildPropertyValue(std::string_view propType, std::string_view value) {
   if (propType == "title") return Single("title", util::PlainRichText(value));
   if (propType == "number") {
     if (auto n = ParseDecimal(value)) return Single("number", *n);
@@ -120,7 +120,7 @@ json::value buildPropertyValue(std::string_view propType, std::string_view value
   return Single("rich_text", util::PlainRichText(value));
 }
 
-std::string extractPropertyValue(const json::value& prop) {
+std::string ExtractPropertyValue(const json::value& prop) {
   if (!prop.is_object()) return {};
   const auto& obj = prop.get_object();
   const json::value* type_value = Member(obj, "type");

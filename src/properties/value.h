@@ -12,7 +12,7 @@ namespace quillet::properties {
 
 // The write-side value object for `value` under a property of type `propType`. Never fails:
 // a checkbox word it does not know gives false.
-boost::json::value buildPropertyValue(std::string_view propType, std::string_view value);
+boost::json::value BuildPropertyValue(std::string_view propType, std::string_view value);
 
 // The value for the property `name` typed like a filter (write_value.cpp): numbers must parse;
 // dates are ISO dates or date-times (or today, +3d ...), a range "start/end"; checkbox words
@@ -29,7 +29,7 @@ Result<boost::json::value> CheckedPropertyValue(std::string_view name, std::stri
 bool IsComputedType(std::string_view propType);
 
 // One line of display text for a property value object from a page reply.
-std::string extractPropertyValue(const boost::json::value& prop);
+std::string ExtractPropertyValue(const boost::json::value& prop);
 
 // The generic text form of any JSON value (numbers 1e+06, null "<nil>", "[a b]", "map[k:v]").
 std::string GenericText(const boost::json::value& value);

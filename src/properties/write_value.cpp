@@ -134,7 +134,7 @@ Result<json::value> CheckedPropertyValue(std::string_view name, std::string_view
     for (std::string_view item : Items(trimmed)) {
       auto id = util::ResolveIDArg(item);
       if (!id) return std::unexpected(Takes(name, type, item, "a page ID or link"));
-      pages.push_back(json::object{{"id", util::formatUUID(*id)}});
+      pages.push_back(json::object{{"id", util::FormatUUID(*id)}});
     }
     return Single(type, std::move(pages));
   }
@@ -154,7 +154,7 @@ Result<json::value> CheckedPropertyValue(std::string_view name, std::string_view
     for (std::string_view item : Items(trimmed)) options.push_back(json::object{{"name", item}});
     return Single(type, std::move(options));
   }
-  return buildPropertyValue(type, value);
+  return BuildPropertyValue(type, value);
 }
 
 }  // namespace quillet::properties

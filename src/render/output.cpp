@@ -104,14 +104,14 @@ void Table(const Context& ctx, const std::vector<std::string>& raw_headers,
             << ")\n";
 }
 
-std::string extractPlainText(const boost::json::value& rich_text) {
+std::string ExtractPlainText(const boost::json::value& rich_text) {
   std::string text = util::PlainText(rich_text);
   return text.empty() ? "(untitled)" : text;
 }
 
 std::string ExtractTitle(const boost::json::object& obj) {
   if (const auto* title = obj.if_contains("title"); title != nullptr && title->is_array())
-    return extractPlainText(*title);
+    return ExtractPlainText(*title);
   if (const auto* props = obj.if_contains("properties"); props != nullptr && props->is_object()) {
     for (const auto& kv : props->get_object()) {
       const auto* prop = kv.value().if_object();
@@ -120,7 +120,7 @@ std::string ExtractTitle(const boost::json::object& obj) {
       if (type == nullptr || !type->is_string() || type->get_string() != "title") continue;
       const auto* title = prop->if_contains("title");
       if (title == nullptr || !title->is_array()) continue;
-      return extractPlainText(*title);
+      return ExtractPlainText(*title);
     }
   }
   return "(untitled)";

@@ -37,6 +37,6 @@ void Table(const Context& ctx, const std::vector<std::string>& headers,
 
 // Title of a page or database as plain text; "(untitled)" when empty.
 std::string ExtractTitle(const boost::json::object& obj);
-std::string extractPlainText(const boost::json::value& rich_text);
+std::string ExtractPlainText(const boost::json::value& rich_text);
 
 }  // namespace quillet::render

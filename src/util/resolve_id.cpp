@@ -115,7 +115,7 @@ std::string Resolve(std::string_view input, bool block_fragment) {
     return std::string(trimmed);
   const std::string id = FindLinkID(trimmed, block_fragment);
   if (id.empty()) return std::string(trimmed);
-  return formatUUID(id);
+  return FormatUUID(id);
 }
 
 Result<std::string> Checked(std::string_view input, bool block_fragment) {
@@ -126,7 +126,7 @@ Result<std::string> Checked(std::string_view input, bool block_fragment) {
 
 }  // namespace
 
-std::string formatUUID(std::string_view id) {
+std::string FormatUUID(std::string_view id) {
   std::string digits;
   digits.reserve(id.size());
   for (char c : id)

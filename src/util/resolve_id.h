@@ -28,6 +28,6 @@ Result<std::string> PlainIDArg(std::string_view input);
 bool IsNotionID(std::string_view id);
 
 // 8-4-4-4-12 form of a 32-digit ID (hyphens removed first); other lengths come back hyphen-free.
-std::string formatUUID(std::string_view id);
+std::string FormatUUID(std::string_view id);
 
 }  // namespace quillet::util

@@ -46,10 +46,10 @@ TEST(ErrorReport, JsonFormCarriesTheServicesFactsOrOurOwnCode) {
   };
   const Case cases[] = {
       {Error("get page: object_not_found: Could not find page.\n  → Check the ID", ErrorKind::kService,
-             ServiceFacts{404, "object_not_found", "req-1"}),
+             ServiceFacts{404, "object_not_found", "req-1", "", {}}),
        R"({"error":{"code":"object_not_found","hint":"Check the ID","message":"get page: )"
        R"(object_not_found: Could not find page.","request_id":"req-1","status":404}})" "\n"},
-      {Error("API error: 502 Bad Gateway", ErrorKind::kService, ServiceFacts{502, "", ""}),
+      {Error("API error: 502 Bad Gateway", ErrorKind::kService, ServiceFacts{502, "", "", "", {}}),
        R"({"error":{"code":"service_error","hint":null,"message":"API error: 502 Bad Gateway",)"
        R"("request_id":null,"status":502}})" "\n"},
       {Error("unknown flag: --x", ErrorKind::kUsage),

@@ -39,7 +39,7 @@ TEST(GetToken, Precedence) {
     ctx.env["HOME"] = home.path();
     if (c.env_token != nullptr) ctx.env["NOTION_TOKEN"] = c.env_token;
     if (c.file != nullptr) home.Write(".config/quillet/config.json", c.file, 0600);
-    auto token = getToken(ctx);
+    auto token = GetToken(ctx);
     if (c.want == nullptr) {
       ASSERT_FALSE(token) << c.name;
       EXPECT_EQ(token.error().message(), kNotAuthenticated) << c.name;

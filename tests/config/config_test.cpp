@@ -36,21 +36,21 @@ class ConfigStore : public ::testing::Test {
 };
 
 TEST_F(ConfigStore, PathRules) {
-  EXPECT_EQ(configPath(ctx), home.File("xdg/quillet/config.json"));
+  EXPECT_EQ(ConfigPath(ctx), home.File("xdg/quillet/config.json"));
   ctx.env["XDG_CONFIG_HOME"] = "";  // empty counts as unset
-  EXPECT_EQ(configDir(ctx), home.File(".config/quillet"));
+  EXPECT_EQ(ConfigDir(ctx), home.File(".config/quillet"));
   ctx.env.erase("XDG_CONFIG_HOME");
   ctx.env.erase("HOME");
-  EXPECT_EQ(configPath(ctx), ".config/quillet/config.json");
+  EXPECT_EQ(ConfigPath(ctx), ".config/quillet/config.json");
 }
 
 TEST_F(ConfigStore, EncodeKeyOrderAndLayout) {
   EXPECT_EQ(Encode(Config{}), "{}");
   Config cfg;
-  cfg.CurrentProfile = "work";
+  cfg.current_profile = "work";
   cfg.SetProfile("work", {"tok<w>", "Acme \"HQ\"", "ws-1", "bot-1"});
   cfg.SetProfile("Alpha", {"", "", "", ""});
-  cfg.Token = "legacy";
+  cfg.token = "legacy";
   EXPECT_EQ(Encode(cfg),
             "{\n"
             "  \"current_profile\": \"work\",\n"
@@ -75,15 +75,15 @@ TEST_F(ConfigStore, EncodeKeyOrderAndLayout) {
 TEST_F(ConfigStore, DecodeBothLayoutsNullsAndBadInput) {
   auto old = Decode(R"({"token": "t1", "workspace_name": "W", "extra": [1, {"x": 2}]})");
   ASSERT_TRUE(old);
-  EXPECT_EQ(old->Token, "t1");
+  EXPECT_EQ(old->token, "t1");
   EXPECT_EQ(old->ListProfiles(), std::vector<std::string>{"default"});
   ASSERT_NE(old->GetCurrentProfile(), nullptr);
-  EXPECT_EQ(old->GetCurrentProfile()->WorkspaceName, "W");
+  EXPECT_EQ(old->GetCurrentProfile()->workspace_name, "W");
 
   auto nulls = Decode(R"({"current_profile": null, "profiles": {"b": null, "a": {"token": "ta"}}})");
   ASSERT_TRUE(nulls);
   EXPECT_EQ(nulls->ListProfiles(), (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(nulls->Profiles.at("b").Token, "");
+  EXPECT_EQ(nulls->profiles.at("b").token, "");
 
   EXPECT_TRUE(Decode("null"));
   for (const char* bad : {"", "{", "[]", R"({"token": 5})", R"({"profiles": []})",
@@ -96,34 +96,34 @@ TEST_F(ConfigStore, CurrentProfileRules) {
   cfg.SetProfile("a", {"ta", "", "", ""});
   cfg.SetProfile("b", {"tb", "", "", ""});
   EXPECT_EQ(cfg.GetCurrentProfile(), nullptr);  // no "default", no older token
-  cfg.Token = "old";
+  cfg.token = "old";
   ASSERT_NE(cfg.GetCurrentProfile(), nullptr);
-  EXPECT_EQ(cfg.GetCurrentProfile()->Token, "old");  // falls back to the older token only
+  EXPECT_EQ(cfg.GetCurrentProfile()->token, "old");  // falls back to the older token only
   cfg.SetProfile("default", {"td", "", "", ""});
-  EXPECT_EQ(cfg.GetCurrentProfile()->Token, "td");
-  cfg.CurrentProfile = "b";
-  EXPECT_EQ(cfg.GetCurrentProfile(), &cfg.Profiles.at("b"));  // the stored one
-  cfg.CurrentProfile = "B";  // names are case-sensitive
-  EXPECT_EQ(cfg.GetCurrentProfile()->Token, "old");
+  EXPECT_EQ(cfg.GetCurrentProfile()->token, "td");
+  cfg.current_profile = "b";
+  EXPECT_EQ(cfg.GetCurrentProfile(), &cfg.profiles.at("b"));  // the stored one
+  cfg.current_profile = "B";  // names are case-sensitive
+  EXPECT_EQ(cfg.GetCurrentProfile()->token, "old");
   EXPECT_EQ(Config{}.ListProfiles(), std::vector<std::string>{});
 }
 
 TEST_F(ConfigStore, MigrationMovesOlderTokenIntoDefault) {
   Config cfg;
-  cfg.Token = "t";
-  cfg.WorkspaceName = "W";
-  cfg.BotID = "b";
+  cfg.token = "t";
+  cfg.workspace_name = "W";
+  cfg.bot_id = "b";
   cfg.MigrateToProfiles();
   EXPECT_EQ(Encode(cfg),
             "{\n  \"current_profile\": \"default\",\n  \"profiles\": {\n    \"default\": {\n"
             "      \"token\": \"t\",\n      \"workspace_name\": \"W\",\n      \"bot_id\": \"b\"\n"
             "    }\n  }\n}");
   Config with_profiles;
-  with_profiles.Token = "t";
+  with_profiles.token = "t";
   with_profiles.SetProfile("x", {"tx", "", "", ""});
   with_profiles.MigrateToProfiles();
-  EXPECT_EQ(with_profiles.Token, "t");
-  EXPECT_EQ(with_profiles.CurrentProfile, "");
+  EXPECT_EQ(with_profiles.token, "t");
+  EXPECT_EQ(with_profiles.current_profile, "");
 }
 
 TEST_F(ConfigStore, SaveCreatesPrivateDirectoryAndFile) {
@@ -138,7 +138,7 @@ TEST_F(ConfigStore, SaveCreatesPrivateDirectoryAndFile) {
   EXPECT_EQ(ReadFile(Path()), Encode(cfg));
   auto loaded = Load(ctx);
   ASSERT_TRUE(loaded);
-  EXPECT_EQ(loaded->Profiles.at("default").Token, "secret");
+  EXPECT_EQ(loaded->profiles.at("default").token, "secret");
 
   ASSERT_TRUE(Save(ctx, Config{}));
   EXPECT_EQ(ReadFile(Path()), "{}");

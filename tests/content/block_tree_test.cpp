@@ -49,7 +49,7 @@ TEST_F(BlockTreeTest, OnePageFromACursorWithoutAll) {
   fake_.On("GET", "/v1/blocks/p/children", 200,
            ListReply(samples::Paragraphs(1, 2), true, "next-one"));
   client::Client c(ctx_, "t");
-  auto blocks = fetchBlockChildren(c, "p", "cur sor", false);
+  auto blocks = FetchBlockChildren(c, "p", "cur sor", false);
   ASSERT_TRUE(blocks) << blocks.error().message();
   EXPECT_EQ(blocks->size(), 2u);
   EXPECT_EQ(Targets(),
@@ -64,7 +64,7 @@ TEST_F(BlockTreeTest, AllFollowsTheCursorAndAFailureDropsEverything) {
   fake_.On("GET", "/v1/blocks/p/children?page_size=100&start_cursor=c3", 200,
            ListReply(samples::Paragraphs(4, 1)));
   client::Client c(ctx_, "t");
-  auto blocks = fetchBlockChildren(c, "p", "", true);
+  auto blocks = FetchBlockChildren(c, "p", "", true);
   ASSERT_TRUE(blocks) << blocks.error().message();
   ASSERT_EQ(blocks->size(), 4u);
   EXPECT_EQ((*blocks)[3].at("id"), "b4");
@@ -75,7 +75,7 @@ TEST_F(BlockTreeTest, AllFollowsTheCursorAndAFailureDropsEverything) {
            ListReply(samples::Paragraphs(1, 2), true, "c2"));
   fake_.OnFixture("GET", "/v1/blocks/p/children?page_size=100&start_cursor=c2", "errors.json", 500)
       .Repeatedly();  // a read is sent again after a server error
-  EXPECT_FALSE(fetchBlockChildren(c, "p", "", true));
+  EXPECT_FALSE(FetchBlockChildren(c, "p", "", true));
 }
 
 TEST_F(BlockTreeTest, OddRepliesCountAsEmptyOrLastPages) {
@@ -84,11 +84,11 @@ TEST_F(BlockTreeTest, OddRepliesCountAsEmptyOrLastPages) {
   fake_.On("GET", "/v1/blocks/b/children", 200,
            R"({"results":[{"id":"x"}],"has_more":true,"next_cursor":null})");
   client::Client c(ctx_, "t");
-  auto a = fetchBlockChildren(c, "a", "", true);
+  auto a = FetchBlockChildren(c, "a", "", true);
   ASSERT_TRUE(a);
   EXPECT_TRUE(a->empty());
   EXPECT_TRUE(ListOrNull(std::move(*a)).is_null());
-  auto b = fetchBlockChildren(c, "b", "", true);
+  auto b = FetchBlockChildren(c, "b", "", true);
   ASSERT_FALSE(b);
   EXPECT_EQ(b.error().message(), "the service repeated a cursor");
   EXPECT_EQ(fake_.Requests().size(), 2u);
@@ -108,9 +108,9 @@ TEST_F(BlockTreeTest, NestedFetchReadsEachBranchOnce) {
   fake_.On("GET", "/v1/blocks/d/children", 200, ListReply({WithId("d1", "paragraph", "D1")}));
   client::Client c(ctx_, "t");
 
-  auto blocks = fetchBlockChildren(c, "root", "", false);
+  auto blocks = FetchBlockChildren(c, "root", "", false);
   ASSERT_TRUE(blocks);
-  auto nested = fetchNestedBlocks(c, *blocks, 2);
+  auto nested = FetchNestedBlocks(c, *blocks, 2);
   ASSERT_TRUE(nested) << nested.error().message();
   auto targets = Targets();
   std::sort(targets.begin(), targets.end());
@@ -133,7 +133,7 @@ TEST_F(BlockTreeTest, NestedFetchReadsEachBranchOnce) {
 
   fake_.Clear();
   json::array again = *blocks;
-  fetchNestedBlocks(c, again, 0);
+  FetchNestedBlocks(c, again, 0);
   EXPECT_TRUE(fake_.Requests().empty());
 }
 
@@ -146,7 +146,7 @@ void SequentialTree(client::Client& c, json::array& blocks, int depth) {
   for (json::value& element : blocks) {
     json::object& block = element.as_object();
     if (!block.at("has_children").as_bool()) continue;
-    auto children = fetchBlockChildren(c, block.at("id").as_string(), "", true);
+    auto children = FetchBlockChildren(c, block.at("id").as_string(), "", true);
     if (!children) continue;
     SequentialTree(c, *children, depth - 1);
     block["_children"] = ListOrNull(std::move(*children));
@@ -221,18 +221,18 @@ TEST(ConcurrentTree, SameTreeAsOneRequestAtATime) {
   for (int depth : {1, 2, 3}) {
     TreeRun run(fake);
     client::Client c(run.ctx, "t");
-    auto top = fetchBlockChildren(c, "root", "", true);
+    auto top = FetchBlockChildren(c, "root", "", true);
     ASSERT_TRUE(top);
     json::array sequential = *top, concurrent = *top;
     SequentialTree(c, sequential, depth);
-    ASSERT_TRUE(fetchNestedBlocks(c, concurrent, depth));
+    ASSERT_TRUE(FetchNestedBlocks(c, concurrent, depth));
     // Compared as text: member order counts too.
     EXPECT_EQ(json::serialize(concurrent), json::serialize(sequential)) << depth;
   }
   TreeRun run(fake);
   client::Client c(run.ctx, "t");
-  json::array tree = *fetchBlockChildren(c, "root", "", true);
-  ASSERT_TRUE(fetchNestedBlocks(c, tree, 3));
+  json::array tree = *FetchBlockChildren(c, "root", "", true);
+  ASSERT_TRUE(FetchNestedBlocks(c, tree, 3));
   EXPECT_EQ(tree[6].at("_children").as_array().size(), 230u);
   EXPECT_EQ(tree[6].at("_children").at(150).at("_children").as_array().size(), 3u);
   EXPECT_TRUE(tree[5].at("_children").is_null());
@@ -246,8 +246,8 @@ TEST(ConcurrentTree, AFailedBranchFailsTheWalk) {
   ScriptTree(fake, nullptr, nullptr, /*failures=*/true);
   TreeRun run(fake);
   client::Client c(run.ctx, "t");
-  json::array tree = *fetchBlockChildren(c, "root", "", true);
-  auto nested = fetchNestedBlocks(c, tree, 3);
+  json::array tree = *FetchBlockChildren(c, "root", "", true);
+  auto nested = FetchNestedBlocks(c, tree, 3);
   ASSERT_FALSE(nested);
   const std::string& message = nested.error().message();
   EXPECT_TRUE(message.starts_with("children of block n2: ") || message.starts_with("children of block n3: ") ||
@@ -261,8 +261,8 @@ TEST(ConcurrentTree, AtMostThreeRequestsInFlight) {
   ScriptTree(fake, &in_flight, &peak);
   TreeRun run(fake);
   client::Client c(run.ctx, "t");
-  json::array tree = *fetchBlockChildren(c, "root", "", true);
-  fetchNestedBlocks(c, tree, 3);
+  json::array tree = *FetchBlockChildren(c, "root", "", true);
+  FetchNestedBlocks(c, tree, 3);
   EXPECT_EQ(peak.load(), 3);
   EXPECT_LE(fake.Connections(), 3);  // the first listing's connection is one of them
 }
@@ -273,8 +273,8 @@ TEST(ConcurrentTree, DebugLinesStayWhole) {
   TreeRun run(fake);
   client::Client c(run.ctx, "t");
   c.SetDebug(true);
-  json::array tree = *fetchBlockChildren(c, "root", "", true);
-  fetchNestedBlocks(c, tree, 2);
+  json::array tree = *FetchBlockChildren(c, "root", "", true);
+  FetchNestedBlocks(c, tree, 2);
   // The trace goes to standard error; the first listing's exchange shows its headers too.
   std::istringstream lines(run.err.str());
   int sent = 0, received = 0;
@@ -330,7 +330,7 @@ TEST(ConcurrentTree, EveryKindOfBrokenBranchFailsTheWalk) {
     testing::ServiceContext run(fake.BaseUrl());
     client::Client c(run.ctx, "t");
     json::array tree{WithId("x", "toggle", "X", true)};
-    auto nested = fetchNestedBlocks(c, tree, 2);
+    auto nested = FetchNestedBlocks(c, tree, 2);
     ASSERT_FALSE(nested);
     EXPECT_TRUE(nested.error().message().starts_with("children of block x: " + k.message)) << nested.error().message();
     EXPECT_EQ(fake.Requests().size(), k.requests);
@@ -344,7 +344,7 @@ TEST(ConcurrentTree, EveryKindOfBrokenBranchFailsTheWalk) {
     testing::ServiceContext run(server.BaseUrl());
     client::Client c(run.ctx, "t");
     json::array tree{WithId("x", "toggle", "X", true)};
-    auto nested = fetchNestedBlocks(c, tree, 2);
+    auto nested = FetchNestedBlocks(c, tree, 2);
     ASSERT_FALSE(nested) << bytes;
     EXPECT_TRUE(nested.error().message().starts_with("children of block x: request failed: GET ")) << nested.error().message();
   }

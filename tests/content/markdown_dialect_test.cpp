@@ -61,11 +61,11 @@ TEST(MarkdownDialect, EachFormBothWays) {
       {R"(<mention-user>no url</mention-user>)", R"(paragraph:<mention-user>no url</mention-user>|)"},
   };
   for (const Case& c : cases) {
-    const json::array blocks = parseMarkdownToBlocks(c.markdown);
+    const json::array blocks = ParseMarkdownToBlocks(c.markdown);
     EXPECT_EQ(Blocks(blocks), c.blocks) << c.markdown;
     std::string markdown;
     RenderMarkdown(markdown, blocks);
-    EXPECT_EQ(Blocks(parseMarkdownToBlocks(markdown)), c.blocks) << c.markdown << "\n→\n" << markdown;
+    EXPECT_EQ(Blocks(ParseMarkdownToBlocks(markdown)), c.blocks) << c.markdown << "\n→\n" << markdown;
   }
 }
 
@@ -73,7 +73,7 @@ TEST(MarkdownDialect, EachFormBothWays) {
 TEST(MarkdownDialect, PlainDocumentsStayPlain) {
   const char* kPlain = "# Title\n\nSome *text* with a [link](https://e.x).\n\n- one\n- two\n";
   std::string markdown;
-  RenderMarkdown(markdown, parseMarkdownToBlocks(kPlain));
+  RenderMarkdown(markdown, ParseMarkdownToBlocks(kPlain));
   EXPECT_EQ(markdown.find('{'), std::string::npos) << markdown;
   EXPECT_EQ(markdown.find("<span"), std::string::npos) << markdown;
 }

@@ -31,7 +31,7 @@ TEST(MarkdownLinks, HugeBareUrlKeepsItsTextOnceAndDropsTheLink) {
   std::string url = "https://e.com/";
   while (url.size() < 200 * 1024) url += "a.";
   DroppedLinks dropped;
-  const json::array blocks = parseMarkdownToBlocks(url, {.dropped = &dropped});
+  const json::array blocks = ParseMarkdownToBlocks(url, {.dropped = &dropped});
   const std::string out = json::serialize(blocks);
   EXPECT_LT(out.size(), url.size() + url.size() / 10);
   EXPECT_EQ(Count(out, "\"link\""), 0u);
@@ -44,7 +44,7 @@ TEST(MarkdownLinks, HugeBareUrlKeepsItsTextOnceAndDropsTheLink) {
 
   // Where dropping would lose what was just typed (the edit file), the link stays on one
   // item for the limit check to refuse: still one copy.
-  const json::array kept = parseMarkdownToBlocks("[x](" + url + ")", {.keep_long_links = true});
+  const json::array kept = ParseMarkdownToBlocks("[x](" + url + ")", {.keep_long_links = true});
   EXPECT_EQ(Count(json::serialize(kept), url), 1u);
 }
 
@@ -63,7 +63,7 @@ TEST(MarkdownLinks, DeepNestingKeepsTextAtTheDeepestLevel) {
        "b"},
   };
   for (const Case& c : cases) {
-    const std::string shape = Blocks(parseMarkdownToBlocks(c.markdown));
+    const std::string shape = Blocks(ParseMarkdownToBlocks(c.markdown));
     EXPECT_NE(shape.find(":" + c.text + "|"), std::string::npos) << shape.substr(0, 400);
     EXPECT_LE(Count(shape, "{"), 33u);
   }
@@ -123,7 +123,7 @@ TEST(MarkdownLinks, RelativeLinksBadgesAndImages) {
   for (const Case& c : cases) {
     DroppedLinks dropped;
     const json::array blocks =
-        parseMarkdownToBlocks(c.markdown, {.base_url = c.base, .dropped = &dropped});
+        ParseMarkdownToBlocks(c.markdown, {.base_url = c.base, .dropped = &dropped});
     EXPECT_EQ(Blocks(blocks), c.blocks) << c.markdown;
     EXPECT_EQ(dropped.relative, c.relative) << c.markdown;
   }
@@ -136,7 +136,7 @@ TEST(MarkdownLinks, EveryItalicRunOfTheNodeFetchReadme) {
   std::stringstream text;
   text << file.rdbuf();
   ASSERT_FALSE(text.str().empty());
-  const std::string shape = Blocks(parseMarkdownToBlocks(text.str()));
+  const std::string shape = Blocks(ParseMarkdownToBlocks(text.str()));
   for (const char* run : {"_NOT_", "_all_", "_(when _", "_`options.compress === true`_",
                           "_(automatically calculated, if possible)_", "_`req.body`_",
                           "<small>_(spec-compliant)_</small>"}) {
@@ -170,7 +170,7 @@ TEST(MarkdownDetails, OneLineFormsBecomeToggles) {
       {"<details><summary>Empty</summary></details>", "toggle:Empty|"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Blocks(parseMarkdownToBlocks(c.markdown)), c.blocks) << c.markdown;
+    EXPECT_EQ(Blocks(ParseMarkdownToBlocks(c.markdown)), c.blocks) << c.markdown;
   }
 }
 

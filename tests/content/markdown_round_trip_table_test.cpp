@@ -95,7 +95,7 @@ TEST(MarkdownRoundTripTable, EveryFixtureBlockBackToItself) {
     const json::array blocks{row.block};
     const std::string markdown = Render(blocks);
     EXPECT_NE(markdown.find(row.shows), std::string::npos) << row.what << "\n" << markdown;
-    EXPECT_EQ(shape::Blocks(parseMarkdownToBlocks(markdown)), shape::Blocks(blocks))
+    EXPECT_EQ(shape::Blocks(ParseMarkdownToBlocks(markdown)), shape::Blocks(blocks))
         << row.what << "\n" << markdown;
   }
 }
@@ -128,9 +128,9 @@ TEST(MarkdownRoundTripTable, EveryConstructTwice) {
       "Escaped \\{color=\"blue\"} stays text \\{type=\"video\"}",
   };
   for (const char* row : rows) {
-    const json::array first = parseMarkdownToBlocks(row);
+    const json::array first = ParseMarkdownToBlocks(row);
     const std::string markdown = Render(first);
-    const json::array second = parseMarkdownToBlocks(markdown);
+    const json::array second = ParseMarkdownToBlocks(markdown);
     EXPECT_EQ(shape::Blocks(second), shape::Blocks(first)) << row << "\n→\n" << markdown;
     EXPECT_EQ(Render(second), markdown) << row;
   }
@@ -161,9 +161,9 @@ Agenda for <mention-date start="2024-03-29">March 29</mention-date>, notes by
 |---|---|
 | Ada | <span color="blue">review</span> |
 )";
-  const json::array first = parseMarkdownToBlocks(kPage);
+  const json::array first = ParseMarkdownToBlocks(kPage);
   const std::string markdown = Render(first);
-  const json::array second = parseMarkdownToBlocks(markdown);
+  const json::array second = ParseMarkdownToBlocks(markdown);
   EXPECT_EQ(shape::Blocks(second), shape::Blocks(first)) << markdown;
   // Each block as the edit file shows it reads back as that block.
   for (const json::value& block : first) {

@@ -20,7 +20,7 @@ json::array BackAgain(const json::array& blocks, std::string* markdown = nullptr
   std::string md;
   RenderMarkdown(md, blocks);
   if (markdown != nullptr) *markdown = md;
-  return parseMarkdownToBlocks(md);
+  return ParseMarkdownToBlocks(md);
 }
 
 TEST(MarkdownRoundTrip, EveryExpressibleBlockOfTheFixture) {
@@ -128,7 +128,7 @@ $$
 
 # \# not a heading, 1. not a list
 )";
-  const json::array first = parseMarkdownToBlocks(kPage);
+  const json::array first = ParseMarkdownToBlocks(kPage);
   std::string markdown;
   const json::array second = BackAgain(first, &markdown);
   EXPECT_EQ(shape::Blocks(second), shape::Blocks(first)) << markdown;

@@ -76,7 +76,7 @@ TEST(ParseMarkdownToBlocks, EachConstruct) {
       {"---\r\n# Head\r\n", "divider|heading_1:Head|"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Blocks(parseMarkdownToBlocks(c.markdown)), c.blocks) << c.markdown;
+    EXPECT_EQ(Blocks(ParseMarkdownToBlocks(c.markdown)), c.blocks) << c.markdown;
   }
 }
 
@@ -98,18 +98,18 @@ TEST(ParseMarkdownToBlocks, CodeBlocksAndLanguages) {
       {"```\r\na\r\n```\r\n", "code(plain text):a|"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Blocks(parseMarkdownToBlocks(c.markdown)), c.blocks) << c.markdown;
+    EXPECT_EQ(Blocks(ParseMarkdownToBlocks(c.markdown)), c.blocks) << c.markdown;
   }
 }
 
 TEST(ParseMarkdownToBlocks, WrittenItemsStayMinimal) {
   // Plain text is the bare {"text":{"content":…}} item; marks and links only where given.
-  json::array blocks = parseMarkdownToBlocks("plain **bold** [l](https://e.x)");
+  json::array blocks = ParseMarkdownToBlocks("plain **bold** [l](https://e.x)");
   EXPECT_EQ(
       json::serialize(blocks[0].at("paragraph").at("rich_text")),
       R"([{"text":{"content":"plain "}},{"text":{"content":"bold"},"annotations":{"bold":true}},)"
       R"({"text":{"content":" "}},{"text":{"content":"l","link":{"url":"https://e.x"}}}])");
-  EXPECT_EQ(json::serialize(parseMarkdownToBlocks("<!-- kept -->", {.keep_comments = true})),
+  EXPECT_EQ(json::serialize(ParseMarkdownToBlocks("<!-- kept -->", {.keep_comments = true})),
             R"([{"object":"block","type":"_marker","_marker":{"text":"<!-- kept -->"}}])");
   const json::value rich = MarkdownToRichText("a *b* $c$");
   EXPECT_EQ(shape::Rich(&rich), "a _b_ $c$");
@@ -120,7 +120,7 @@ TEST(ParseMarkdownToBlocks, WrittenItemsStayMinimal) {
 TEST(ParseMarkdownToBlocks, TextCutInsideALink) {
   const std::string buffer = "# T\n\n![alt](https://img.example/x.png)\n\nmore";
   const std::string_view cut = std::string_view(buffer).substr(0, buffer.find(".png") + 4);
-  EXPECT_EQ(Blocks(parseMarkdownToBlocks(cut)),
+  EXPECT_EQ(Blocks(ParseMarkdownToBlocks(cut)),
             "heading_1:T|paragraph:![alt]([https://img.example/x.png](https://img.example/x.png)|");
 }
 
@@ -139,7 +139,7 @@ TEST(ParseMarkdownToBlocks, DeepNestingIsBounded) {
   std::string list;
   for (int i = 0; i < 200; ++i) list += std::string(2 * i, ' ') + "- item\n";
   for (const std::string& markdown : {std::string(2 * 100000, '>') + " deep", list}) {
-    const json::array blocks = parseMarkdownToBlocks(markdown);
+    const json::array blocks = ParseMarkdownToBlocks(markdown);
     EXPECT_LE(depth(blocks), 33u);
     std::string out;
     RenderMarkdown(out, blocks);
@@ -149,7 +149,7 @@ TEST(ParseMarkdownToBlocks, DeepNestingIsBounded) {
 
 TEST(ParseMarkdownToBlocks, LongLineBecomesSeveralRichTextItems) {
   const std::string line(4500, 'a');
-  json::array blocks = parseMarkdownToBlocks(line);
+  json::array blocks = ParseMarkdownToBlocks(line);
   ASSERT_EQ(blocks.size(), 1u);
   const json::array& rich = blocks[0].at("paragraph").at("rich_text").as_array();
   ASSERT_EQ(rich.size(), 3u);
@@ -182,18 +182,18 @@ TEST(MapBlockType, ShortNamesAndPassThrough) {
       {"h4", "h4"},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(mapBlockType(c.given), c.service) << c.given;
+  for (const Case& c : cases) EXPECT_EQ(MapBlockType(c.given), c.service) << c.given;
 }
 
 TEST(WriteBlocks, TextBlocksTrimButCommandLineBlocksDoNot) {
   EXPECT_EQ(
-      json::serialize(makeTextBlock("quote", "  hi  ")),
+      json::serialize(MakeTextBlock("quote", "  hi  ")),
       R"({"object":"block","type":"quote","quote":{"rich_text":[{"text":{"content":"hi"}}]}})");
   EXPECT_EQ(
-      json::serialize(makeCommandLineBlock("paragraph", "  hi  ", "go")),
+      json::serialize(MakeCommandLineBlock("paragraph", "  hi  ", "go")),
       R"({"object":"block","type":"paragraph","paragraph":{"rich_text":[{"text":{"content":"  hi  "}}]}})");
-  EXPECT_EQ(makeCommandLineBlock("code", "x", "").at("code").at("language"), "plain text");
-  EXPECT_EQ(makeCommandLineBlock("code", "x", "go").at("code").at("language"), "go");
+  EXPECT_EQ(MakeCommandLineBlock("code", "x", "").at("code").at("language"), "plain text");
+  EXPECT_EQ(MakeCommandLineBlock("code", "x", "go").at("code").at("language"), "go");
 }
 
 }  // namespace

@@ -83,10 +83,10 @@ TEST(RenderMarkdown, EveryBlockType) {
   };
   for (const Case& c : cases) {
     std::string standard;
-    renderBlockMarkdown(standard, c.block, 1);
+    RenderBlockMarkdown(standard, c.block, 1);
     EXPECT_EQ(standard, c.markdown) << json::serialize(c.block);
     std::string buffer = "kept:";
-    renderBlockMarkdownToBuffer(buffer, c.block, 1);
+    RenderBlockMarkdownToBuffer(buffer, c.block, 1);
     EXPECT_EQ(buffer, std::string("kept:") + c.markdown) << json::serialize(c.block);
   }
 }
@@ -100,7 +100,7 @@ TEST(RenderMarkdown, EveryFixtureBlockShowsItself) {
   for (const json::value& v : fixture.at("results").as_array()) {
     const std::string type(v.at("type").as_string());
     std::string out;
-    renderBlockMarkdown(out, v.as_object(), 0);
+    RenderBlockMarkdown(out, v.as_object(), 0);
     EXPECT_EQ(out.empty(), kNothingOfTheirOwn.contains(type)) << type << ": " << out;
   }
 }
@@ -166,7 +166,7 @@ TEST(RenderMarkdown, LineStartsThatWouldBeBlocks) {
   };
   for (const Case& c : cases) {
     std::string out;
-    renderBlockMarkdown(out, Text("paragraph", {c.text}), 0);
+    RenderBlockMarkdown(out, Text("paragraph", {c.text}), 0);
     EXPECT_EQ(out, c.markdown) << c.text;
   }
 }
@@ -208,7 +208,7 @@ TEST(RenderMarkdown, ChildrenAndSiblings) {
             "  indented\n\n");
 
   std::string buffer;
-  renderBlockMarkdownToBuffer(buffer, item, 0);
+  RenderBlockMarkdownToBuffer(buffer, item, 0);
   EXPECT_EQ(buffer, "- item\n");
 }
 

@@ -13,7 +13,7 @@ using samples::Text;
 
 std::string Render(const json::object& block, int indent) {
   std::string out;
-  renderBlock(out, block, indent);
+  RenderBlock(out, block, indent);
   return out;
 }
 
@@ -79,14 +79,14 @@ TEST(RenderBlock, TableIsAGridMeasuredInDisplayWidth) {
   table["_children"] = json::array{row({cell("漢字"), cell("a"), cell("b")}), row({cell("xyz")}),
                                    row({cell("1"), cell("two\nlines"), cell("3")}), 7};
   std::string out;
-  renderBlock(out, table, 1);
+  RenderBlock(out, table, 1);
   EXPECT_EQ(out,
             "  漢字 │ a         │ b\n"
             "  xyz  │           │\n"
             "  1    │ two⏎lines │ 3\n");
   table["table"].as_object()["has_column_header"] = true;
   out.clear();
-  renderBlockRecursive(out, table, 0);  // the rows are the grid, not children below it
+  RenderBlockRecursive(out, table, 0);  // the rows are the grid, not children below it
   EXPECT_EQ(out,
             "漢字 │ a         │ b\n"
             "─────┼───────────┼──\n"
@@ -102,13 +102,13 @@ TEST(RenderBlockRecursive, ChildrenOneLevelDeeperAndJunkIgnored) {
   inner["_children"] = json::array{Text("to_do", {"deep"}, R"("checked":true)")};
   toggle["_children"] = json::array{inner, page};
   std::string out;
-  renderBlockRecursive(out, toggle, 0);
+  RenderBlockRecursive(out, toggle, 0);
   EXPECT_EQ(out, "▸ Top\n  • item\n    ☑ deep\n  📄 Sub\n");  // the page's own blocks are not its parent's
 
   json::object odd = Text("quote", {"q"});
   odd["_children"] = "not an array";
   out.clear();
-  renderBlockRecursive(out, odd, 1);
+  RenderBlockRecursive(out, odd, 1);
   EXPECT_EQ(out, "  │ q\n");
 }
 
@@ -121,10 +121,10 @@ TEST(RenderBlockList, NumbersConsecutiveNumberedItems) {
                            Text("numbered_list_item", {"three"}), Text("paragraph", {"break"}),
                            Text("numbered_list_item", {"again"}), 7};
   std::string out;
-  renderBlockList(out, blocks, 0, true);
+  RenderBlockList(out, blocks, 0, true);
   EXPECT_EQ(out, "1. one\n2. two\n  1. inner a\n  2. inner b\n3. three\nbreak\n1. again\n");
   out.clear();
-  renderBlockList(out, blocks, 1, false);
+  RenderBlockList(out, blocks, 1, false);
   EXPECT_EQ(out, "  1. one\n  2. two\n  3. three\n  break\n  1. again\n");
 }
 

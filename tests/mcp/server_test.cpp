@@ -186,7 +186,7 @@ TEST(McpServer, ToolFailureIsAResultWithTheServiceFacts) {
   Tool failing{"failing", "fails", ParseSchema(R"({"type":"object"})"), ParseSchema(R"({"type":"object"})"), {},
                [](CallContext&, const json::object&) -> Result<json::object> {
                  return std::unexpected(Error("validation_error: bad", ErrorKind::kService,
-                                              ServiceFacts{400, "validation_error", "req-1"}));
+                                              ServiceFacts{400, "validation_error", "req-1", "", {}}));
                }};
   Harness h({failing});
   h.server().HandleLine(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"failing"}})");

@@ -83,7 +83,7 @@ TEST(ParseFilterTest, Conditions) {
       {"Untyped=x", R"({"property":"Untyped","rich_text":{"equals":"x"}})"},
   };
   for (const auto& c : cases) {
-    auto got = parseFilter(c.expr, &Schema());
+    auto got = ParseFilter(c.expr, &Schema());
     ASSERT_TRUE(got.has_value()) << c.expr << ": " << got.error().message();
     EXPECT_EQ(json::value(*got), json::parse(c.want)) << c.expr << " → " << json::serialize(*got);
   }
@@ -134,12 +134,12 @@ TEST(ParseFilterTest, Errors) {
       {"Owner<=x", R"(operator "<=" is not supported for people property "Owner")"},
   };
   for (const auto& c : cases) {
-    auto got = parseFilter(c.expr, &Schema());
+    auto got = ParseFilter(c.expr, &Schema());
     ASSERT_FALSE(got.has_value()) << c.expr;
     EXPECT_EQ(got.error().message(), c.want) << c.expr;
   }
   // Without a schema every lookup fails.
-  auto got = parseFilter("Status=Done", nullptr);
+  auto got = ParseFilter("Status=Done", nullptr);
   ASSERT_FALSE(got.has_value());
   EXPECT_EQ(got.error().message(), R"(property "Status" not found in database)");
 }
@@ -152,15 +152,15 @@ TEST(ParseFilterTest, MeIsTheOwnUser) {
     ++asked;
     return std::string("b0b0b0b0-0000-4000-8000-000000000001");
   };
-  auto got = parseFilter("Owner=me", &Schema(), lookups);
+  auto got = ParseFilter("Owner=me", &Schema(), lookups);
   ASSERT_TRUE(got.has_value()) << got.error().message();
   EXPECT_EQ(json::value(*got),
             json::parse(R"({"property":"Owner","people":{"contains":"b0b0b0b0-0000-4000-8000-000000000001"}})"));
-  ASSERT_TRUE(parseFilter("Status=Done", &Schema(), lookups).has_value());
+  ASSERT_TRUE(ParseFilter("Status=Done", &Schema(), lookups).has_value());
   EXPECT_EQ(asked, 1);
 
   lookups.own_user_id = []() -> Result<std::string> { return Fail("request failed: offline"); };
-  got = parseFilter("Owner!=me", &Schema(), lookups);
+  got = ParseFilter("Owner!=me", &Schema(), lookups);
   ASSERT_FALSE(got.has_value());
   EXPECT_EQ(got.error().message(), "find your own user: request failed: offline");
 }
@@ -181,7 +181,7 @@ TEST(ParseSortTest, Directions) {
       {"Due date:desc", "Due date", "descending"},
   };
   for (const auto& c : cases) {
-    auto got = parseSort(c.expr);
+    auto got = ParseSort(c.expr);
     ASSERT_TRUE(got.has_value()) << c.expr << ": " << got.error().message();
     EXPECT_EQ(got->size(), 2u);
     EXPECT_EQ(got->at("property"), c.property) << c.expr;
@@ -199,7 +199,7 @@ TEST(ParseSortTest, UnknownDirectionsFail) {
       {"Date:desc:x", R"(direction "desc:x" is not one of asc, desc, ascending, descending)"},
   };
   for (const auto& c : cases) {
-    auto got = parseSort(c.expr);
+    auto got = ParseSort(c.expr);
     ASSERT_FALSE(got.has_value()) << c.expr;
     EXPECT_EQ(got.error().message(), c.want) << c.expr;
   }

@@ -117,26 +117,26 @@ TEST(BuildPropertyValueTest, EveryType) {
       {"Title", "abc", R"({"rich_text":[{"text":{"content":"abc"}}]})"},
   };
   for (const auto& c : cases) {
-    json::value got = buildPropertyValue(c.type, c.value);
+    json::value got = BuildPropertyValue(c.type, c.value);
     EXPECT_EQ(got, Parse(c.want)) << c.type << " " << c.value << " → " << Compact(got);
   }
 }
 
 TEST(BuildPropertyValueTest, NumberIsAJsonNumber) {
-  json::value got = buildPropertyValue("number", "42");
+  json::value got = BuildPropertyValue("number", "42");
   ASSERT_TRUE(got.at("number").is_double());
   EXPECT_EQ(got.at("number").get_double(), 42.0);
-  EXPECT_TRUE(buildPropertyValue("number", "forty").at("number").is_string());
+  EXPECT_TRUE(BuildPropertyValue("number", "forty").at("number").is_string());
 }
 
 // The filter's words, in any letter case; any other word is refused, never a quiet false.
 TEST(BuildPropertyValueTest, CheckboxWords) {
   for (const char* yes : {"true", "1", "yes", "Yes", "TRUE"}) {
-    EXPECT_EQ(buildPropertyValue("checkbox", yes), Parse(R"({"checkbox":true})")) << yes;
+    EXPECT_EQ(BuildPropertyValue("checkbox", yes), Parse(R"({"checkbox":true})")) << yes;
     EXPECT_EQ(CheckedPropertyValue("Done", "checkbox", yes), Parse(R"({"checkbox":true})")) << yes;
   }
   for (const char* no : {"false", "0", "no", "NO", "False"}) {
-    EXPECT_EQ(buildPropertyValue("checkbox", no), Parse(R"({"checkbox":false})")) << no;
+    EXPECT_EQ(BuildPropertyValue("checkbox", no), Parse(R"({"checkbox":false})")) << no;
     EXPECT_EQ(CheckedPropertyValue("Done", "checkbox", no), Parse(R"({"checkbox":false})")) << no;
   }
   for (std::string bad : {"on", "maybe", "y"}) {
@@ -214,7 +214,7 @@ TEST(DateValueTest, WordsCountFromTodayInTheLocalZone) {
 TEST(BuildPropertyValueTest, LongTextSplitsIntoItems) {
   std::string text(4500, 'x');
   for (const char* type : {"title", "rich_text"}) {
-    json::value got = buildPropertyValue(type, text);
+    json::value got = BuildPropertyValue(type, text);
     const auto& items = got.at(type).as_array();
     ASSERT_EQ(items.size(), 3u) << type;
     std::string joined;
@@ -263,10 +263,10 @@ TEST(ExtractPropertyValueTest, EveryTypeFromARealPage) {
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(props.contains(c.name)) << c.name;
-    EXPECT_EQ(extractPropertyValue(props.at(c.name)), c.want) << c.name;
+    EXPECT_EQ(ExtractPropertyValue(props.at(c.name)), c.want) << c.name;
   }
   // A rollup array shows its elements' object forms in brackets.
-  std::string names = extractPropertyValue(props.at("Task names"));
+  std::string names = ExtractPropertyValue(props.at("Task names"));
   EXPECT_TRUE(names.starts_with("[map[title:[map[annotations:map[bold:false ")) << names;
   EXPECT_NE(names.find("plain_text:Design hero section"), std::string::npos);
 }
@@ -304,7 +304,7 @@ TEST(ExtractPropertyValueTest, OddShapes) {
       {R"({"type":5,"title":[{"plain_text":"a"}]})", ""},
       {R"([1,2])", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(extractPropertyValue(Parse(c.prop)), c.want) << c.prop;
+  for (const auto& c : cases) EXPECT_EQ(ExtractPropertyValue(Parse(c.prop)), c.want) << c.prop;
 }
 
 }  // namespace

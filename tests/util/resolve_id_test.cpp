@@ -93,8 +93,8 @@ TEST(ResolveID, MegabyteArgumentsStayLinear) {
 }
 
 TEST(FormatUUID, DashesOnlyThirtyTwoDigits) {
-  EXPECT_EQ(formatUUID(kHex), kDashed);
-  EXPECT_EQ(formatUUID("1429-989f"), "1429989f");
+  EXPECT_EQ(FormatUUID(kHex), kDashed);
+  EXPECT_EQ(FormatUUID("1429-989f"), "1429989f");
 }
 
 }  // namespace

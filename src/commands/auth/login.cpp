@@ -60,7 +60,7 @@ Result<void> RunAuthLogin(const AuthLoginOptions& opts, Session& s) {
     // Only a missing file counts as empty; a file we cannot read or decode is not
     // overwritten, or every profile in it would be lost.
     std::error_code ec;
-    if (std::filesystem::exists(config::configPath(ctx), ec) || ec) {
+    if (std::filesystem::exists(config::ConfigPath(ctx), ec) || ec) {
       return Wrap("load config", loaded.error());
     }
   }
@@ -68,12 +68,12 @@ Result<void> RunAuthLogin(const AuthLoginOptions& opts, Session& s) {
   cfg.MigrateToProfiles();
   // Logging in again with a new token keeps the version saved before, unless one is given.
   std::string notion_version = opts.notion_version;
-  if (auto it = cfg.Profiles.find(profile_name);
-      notion_version.empty() && it != cfg.Profiles.end())
+  if (auto it = cfg.profiles.find(profile_name);
+      notion_version.empty() && it != cfg.profiles.end())
     notion_version = it->second.NotionVersion;
   cfg.SetProfile(profile_name, config::Profile{*token, bot.workspace_name, bot.workspace_id,
                                                bot.id, notion_version});
-  cfg.CurrentProfile = profile_name;
+  cfg.current_profile = profile_name;
   if (auto saved = config::Save(ctx, cfg); !saved) return Wrap("save config", saved.error());
 
   render::Title(ctx, "✓", "Logged in to " + bot.workspace_name);

@@ -7,18 +7,18 @@
 namespace quillet::commands {
 namespace {
 
-Result<void> logoutProfile(const Context& ctx, const std::string& name) {
+Result<void> LogoutProfile(const Context& ctx, const std::string& name) {
   auto lock = config::ConfigLock::Acquire(ctx);
   if (!lock) return Wrap("lock config", lock.error());
   auto loaded = config::Load(ctx);
   if (!loaded) return Wrap("load config", loaded.error());
   config::Config cfg = std::move(*loaded);
-  auto it = cfg.Profiles.find(name);
-  if (it == cfg.Profiles.end()) return Fail("profile " + util::Quote(name) + " not found");
-  cfg.Profiles.erase(it);
-  if (cfg.CurrentProfile == name) {
+  auto it = cfg.profiles.find(name);
+  if (it == cfg.profiles.end()) return Fail("profile " + util::Quote(name) + " not found");
+  cfg.profiles.erase(it);
+  if (cfg.current_profile == name) {
     std::vector<std::string> remaining = cfg.ListProfiles();
-    cfg.CurrentProfile = remaining.empty() ? std::string() : remaining.front();
+    cfg.current_profile = remaining.empty() ? std::string() : remaining.front();
   }
   if (auto saved = config::Save(ctx, cfg); !saved) return std::unexpected(saved.error());
   ctx.Out() << "✓ Logged out from profile " << util::Quote(name) << "\n";
@@ -50,8 +50,8 @@ Result<void> ConfirmRemovingAll(const Context& ctx) {
 }  // namespace
 
 Result<void> RunAuthLogout(const AuthLogoutOptions& opts, Session& s) {
-  if (opts.profile) return logoutProfile(s.ctx(), *opts.profile);
-  if (!s.ctx().profile.empty()) return logoutProfile(s.ctx(), s.ctx().profile);
+  if (opts.profile) return LogoutProfile(s.ctx(), *opts.profile);
+  if (!s.ctx().profile.empty()) return LogoutProfile(s.ctx(), s.ctx().profile);
   if (!opts.yes) {
     if (s.ctx().stdin_is_terminal) {
       if (auto ok = ConfirmRemovingAll(s.ctx()); !ok) return ok;

@@ -31,7 +31,7 @@ Result<void> RunAuthStatus(const AuthStatusOptions& /*opts*/, Session& s) {
   const Context& ctx = s.ctx();
   const TokenSource source = FindToken(ctx);
   if (!source.missing_profile.empty()) {
-    auto token = getToken(ctx);  // the error that names the missing profile
+    auto token = GetToken(ctx);  // the error that names the missing profile
     return std::unexpected(token.error());
   }
   if (source.token.empty()) {

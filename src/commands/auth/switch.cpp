@@ -60,10 +60,10 @@ Result<std::optional<std::string>> choose(const Context& ctx, const config::Conf
   ctx.Out() << "Available profiles:\n\n";
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
-    auto it = cfg.Profiles.find(name);
-    std::string workspace = it == cfg.Profiles.end() ? std::string() : it->second.WorkspaceName;
+    auto it = cfg.profiles.find(name);
+    std::string workspace = it == cfg.profiles.end() ? std::string() : it->second.workspace_name;
     if (workspace.empty()) workspace = "(unknown workspace)";
-    ctx.Out() << (name == cfg.CurrentProfile ? "→ " : "  ") << (i + 1) << ". " << util::SafeText(name) << " ("
+    ctx.Out() << (name == cfg.current_profile ? "→ " : "  ") << (i + 1) << ". " << util::SafeText(name) << " ("
               << util::SafeText(workspace) << ")\n";
   }
   ctx.Out() << "\nSelect profile (number or name): ";
@@ -76,7 +76,7 @@ Result<std::optional<std::string>> choose(const Context& ctx, const config::Conf
     if (!pos) return Fail("invalid selection: " + DecimalText(*answer));
     return std::optional<std::string>(names[*pos - 1]);
   }
-  if (cfg.Profiles.find(*answer) == cfg.Profiles.end()) {
+  if (cfg.profiles.find(*answer) == cfg.profiles.end()) {
     return Fail("profile " + util::Quote(*answer) + " not found");
   }
   return std::optional<std::string>(*answer);
@@ -102,7 +102,7 @@ Result<void> RunAuthSwitch(const AuthSwitchOptions& opts, Session& s) {
   std::string target;
   if (opts.profile) {
     target = *opts.profile;
-    if (cfg.Profiles.find(target) == cfg.Profiles.end()) {
+    if (cfg.profiles.find(target) == cfg.profiles.end()) {
       return Fail("profile " + util::Quote(target) + " not found. Available: " +
                   JoinNames(names));
     }
@@ -117,14 +117,14 @@ Result<void> RunAuthSwitch(const AuthSwitchOptions& opts, Session& s) {
     target = **chosen;
   }
 
-  if (target == cfg.CurrentProfile) {
+  if (target == cfg.current_profile) {
     ctx.Out() << "Already using profile " << util::Quote(target) << "\n";
     return {};
   }
-  cfg.CurrentProfile = target;
+  cfg.current_profile = target;
   if (auto saved = config::Save(ctx, cfg); !saved) return Wrap("save config", saved.error());
   render::Title(ctx, "✓", "Switched to profile " + util::Quote(target));
-  std::string workspace = cfg.Profiles[target].WorkspaceName;
+  std::string workspace = cfg.profiles[target].workspace_name;
   render::Field(ctx, "Workspace", workspace.empty() ? "(unknown)" : workspace);
   if (!ctx.Env("NOTION_TOKEN").empty())
     ctx.Err() << "Note: NOTION_TOKEN is set and is still used instead of any profile; unset it "

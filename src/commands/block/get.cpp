@@ -34,14 +34,14 @@ Result<void> RunBlockGet(const BlockGetOptions& opts, Session& s) {
   // What the block holds (a toggle's contents, a table's rows) is shown below it, as deep as
   // page view goes; a child page's blocks are a page of their own.
   if (children && type != "child_page" && type != "child_database") {
-    auto kids = content::fetchBlockChildren(*client, block_id, "", true);
+    auto kids = content::FetchBlockChildren(*client, block_id, "", true);
     if (!kids) return Wrap("get blocks", kids.error());
-    if (auto nested = content::fetchNestedBlocks(*client, *kids, content::kMarkdownDepth - 1); !nested)
+    if (auto nested = content::FetchNestedBlocks(*client, *kids, content::kMarkdownDepth - 1); !nested)
       return Wrap("get blocks", nested.error());
     (*block)["_children"] = std::move(*kids);
   }
   std::string text = "\n";
-  content::renderBlockRecursive(text, *block, 0, 1, content::TextStyle{.color = s.ctx().color});
+  content::RenderBlockRecursive(text, *block, 0, 1, content::TextStyle{.color = s.ctx().color});
   // Already made safe piece by piece, our styles and links added after: written as it is.
   s.ctx().Out().write(text.data(), static_cast<std::streamsize>(text.size()));
   return {};

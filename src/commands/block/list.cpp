@@ -44,17 +44,17 @@ Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
     return client::RunCursorLoop(cursor, all, fetch, [&](json::object& reply) -> Result<void> {
       json::value* results = reply.if_contains("results");
       if (depth > 1 && results != nullptr && results->is_array()) {
-        if (auto nested = content::fetchNestedBlocks(*client, results->get_array(), depth - 1); !nested)
+        if (auto nested = content::FetchNestedBlocks(*client, results->get_array(), depth - 1); !nested)
           return std::unexpected(nested.error());
       }
       return PrintResultLines(s, reply);
     });
   }
   ProgressScope progress(*client, "Reading blocks", "blocks");
-  auto blocks = content::fetchBlockChildren(*client, parent_id, cursor, all);
+  auto blocks = content::FetchBlockChildren(*client, parent_id, cursor, all);
   if (!blocks) return std::unexpected(blocks.error());
   if (depth > 1) {
-    if (auto nested = content::fetchNestedBlocks(*client, *blocks, depth - 1); !nested)
+    if (auto nested = content::FetchNestedBlocks(*client, *blocks, depth - 1); !nested)
       return std::unexpected(nested.error());
   }
   progress->Done();
@@ -70,7 +70,7 @@ Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
     s.Write(text);
     return {};
   }
-  content::renderBlockList(text, *blocks, 0, true, content::TextStyle{.color = s.ctx().color});
+  content::RenderBlockList(text, *blocks, 0, true, content::TextStyle{.color = s.ctx().color});
   // Already made safe piece by piece, our styles and links added after: written as it is.
   s.ctx().Out().write(text.data(), static_cast<std::streamsize>(text.size()));
   return {};

@@ -153,7 +153,7 @@ Result<void> RunBlockMove(const BlockMoveOptions& opts, Session& s) {
 
   // The parent's children before the copy is written: a copy whose answer is lost is told
   // from them when it is read back.
-  auto siblings = content::fetchBlockChildren(*client, parent, "", true);
+  auto siblings = content::FetchBlockChildren(*client, parent, "", true);
   if (!siblings) return Wrap("get parent children", siblings.error());
   std::string after;
   if (!before_flag.empty()) {

@@ -26,7 +26,7 @@ Result<void> RunBlockUpdate(const BlockUpdateOptions& opts, Session& s) {
     if (!block) return Wrap("get block", block.error());
     type = content::BlockType(*block);
   } else {
-    type = content::mapBlockType(type);
+    type = content::MapBlockType(type);
   }
   const std::string language = opts.lang;
   if (text.empty() && language.empty()) return Fail(ErrorKind::kUsage, "--text is required");

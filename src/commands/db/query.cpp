@@ -57,7 +57,7 @@ Result<FlagParts> ReadFlagParts(const DbQueryOptions& opts) {
     parts.raw_filter = std::move(filter);
   }
   for (const auto& s : opts.sort) {
-    auto sort = properties::parseSort(s);
+    auto sort = properties::ParseSort(s);
     if (!sort) return Wrap("invalid sort " + util::Quote(s), sort.error().As(ErrorKind::kUsage));
     parts.sorts.emplace_back(std::move(*sort));
   }
@@ -75,7 +75,7 @@ Result<void> AddFilterAndSorts(const DbQueryOptions& opts, FlagParts parts,
     // Members by e-mail and "me" on first use; "today" is the context's clock.
     const properties::FilterLookups lookups = ServiceLookups(client, ctx);
     for (const auto& expr : exprs) {
-      auto cond = properties::parseFilter(expr, schema, lookups);
+      auto cond = properties::ParseFilter(expr, schema, lookups);
       if (!cond) return Wrap("invalid filter " + util::Quote(expr), cond.error().As(ErrorKind::kUsage));
       conditions.emplace_back(std::move(*cond));
     }

@@ -15,7 +15,7 @@ namespace quillet::commands {
 
 namespace {
 
-Result<void> attachUpload(client::Client& client, const std::string& page_id,
+Result<void> AttachUpload(client::Client& client, const std::string& page_id,
                           const std::string& upload_id, std::string_view content_type) {
   boost::json::object body;
   body["children"] = boost::json::array{files::UploadBlock(upload_id, content_type)};
@@ -54,7 +54,7 @@ Result<void> RunFileUpload(const FileUploadOptions& opts, Session& s) {
     render::Field(s.ctx(), "Size", std::to_string(made->bytes_sent) + " bytes");
   }
   if (page_id.empty()) return {};
-  if (auto attached = attachUpload(*client, page_id, made->id, made->content_type); !attached) {
+  if (auto attached = AttachUpload(*client, page_id, made->id, made->content_type); !attached) {
     return attached;
   }
   if (!s.JsonMode()) render::Field(s.ctx(), "Attached to", page_id);

@@ -36,7 +36,7 @@ Result<void> RunMcp(const McpOptions& opts, Session& s) {
   options.notion_version_chosen = notion_version->chosen;
   options.version = std::string(kVersion);
   options.token = [&s] { return s.Token(); };
-  options.debug = s.globals().debugMode;
+  options.debug = s.globals().debug_mode;
   mcp::Server server(ctx, std::move(*chosen), std::move(options), [&ctx](std::string_view line) {
     std::ostream& out = ctx.Out();
     out.write(line.data(), static_cast<std::streamsize>(line.size()));

@@ -10,7 +10,7 @@
 
 namespace quillet::commands {
 
-Result<void> setArchived(Session& s, const std::string& page, bool archived) {
+Result<void> SetArchived(Session& s, const std::string& page, bool archived) {
   QUILLET_TRY(client::Client* client, s.Client());
   QUILLET_TRY(const std::string page_id, util::ResolveIDArg(page));
   // 2026-03-11 calls it in_trash.

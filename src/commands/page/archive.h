@@ -6,6 +6,6 @@
 
 namespace quillet::commands {
 
-Result<void> setArchived(Session& s, const std::string& page, bool archived);
+Result<void> SetArchived(Session& s, const std::string& page, bool archived);
 
 }  // namespace quillet::commands

@@ -25,7 +25,7 @@ namespace json = boost::json;
 
 // Properties for a row from key=value arguments typed through the database schema. Every
 // argument is checked before anything is sent.
-Result<json::object> rowProperties(client::Client& client, const Context& ctx,
+Result<json::object> RowProperties(client::Client& client, const Context& ctx,
                                    const client::DatabaseTarget& database,
                                    const std::vector<std::string>& assignments,
                                    const std::string& title) {
@@ -40,7 +40,7 @@ Result<json::object> rowProperties(client::Client& client, const Context& ctx,
   if (!title.empty()) {
     for (const auto& [name, definition] : schema) {
       if (definition.is_object() && PropertyType(definition) == "title") {
-        properties[name] = properties::buildPropertyValue("title", title);
+        properties[name] = properties::BuildPropertyValue("title", title);
         break;
       }
     }
@@ -114,7 +114,7 @@ Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
     json::object body;
     if (database != nullptr) {
       if (auto checked = CheckAssignments(opts.assignments); !checked) return std::unexpected(checked.error());
-      auto properties = rowProperties(*client, s.ctx(), *database, opts.assignments, title);
+      auto properties = RowProperties(*client, s.ctx(), *database, opts.assignments, title);
       if (!properties) return std::unexpected(properties.error());
       body["parent"] = client::RowParent(*client, *database);
       body["properties"] = std::move(*properties);

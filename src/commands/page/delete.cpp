@@ -5,7 +5,7 @@
 namespace quillet::commands {
 
 Result<void> RunPageDelete(const PageDeleteOptions& opts, Session& s) {
-  return setArchived(s, opts.page, true);
+  return SetArchived(s, opts.page, true);
 }
 
 std::unique_ptr<cli::Command> NewPageDeleteCmd(RunFn<PageDeleteOptions> run) {

@@ -192,7 +192,7 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
   progress.emplace(*client, "Reading page", "blocks");
   auto page = client->GetPage(page_id);
   if (!page) return PageFailure(*client, page_id, "get page", page.error());
-  auto blocks = content::fetchBlockChildren(*client, page_id, "", true);
+  auto blocks = content::FetchBlockChildren(*client, page_id, "", true);
   if (!blocks) return Wrap("get blocks", blocks.error());
   if (auto nested = content::FetchEditTree(*client, *blocks, kEditDepth); !nested) {
     return Wrap("get blocks", nested.error());

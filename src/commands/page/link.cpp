@@ -8,7 +8,7 @@ namespace quillet::commands {
 namespace {
 
 // Appends the target as given, with no check for an entry already there.
-boost::json::array withTarget(const boost::json::array& current, const std::string& id) {
+boost::json::array WithTarget(const boost::json::array& current, const std::string& id) {
   boost::json::array list = current;
   list.push_back(boost::json::object{{"id", id}});
   return list;
@@ -17,8 +17,8 @@ boost::json::array withTarget(const boost::json::array& current, const std::stri
 }  // namespace
 
 Result<void> RunPageLink(const PageLinkOptions& opts, Session& s) {
-  return editRelation(s, {opts.page, opts.prop, opts.to},
-                      {"to", "link page", "✓ Relation added\n", "", withTarget});
+  return EditRelation(s, {opts.page, opts.prop, opts.to},
+                      {"to", "link page", "✓ Relation added\n", "", WithTarget});
 }
 
 std::unique_ptr<cli::Command> NewPageLinkCmd(RunFn<PageLinkOptions> run) {

@@ -38,7 +38,7 @@ std::string EscapePropertyID(std::string_view id) {
   return out;
 }
 
-Result<void> showPropertyItem(client::Client& client, const Session& s,
+Result<void> ShowPropertyItem(client::Client& client, const Session& s,
                               const std::string& page_id, std::string_view property_id) {
   auto reply = client.Get("/v1/pages/" + util::PathEscape(page_id) + "/properties/" +
                           EscapePropertyID(property_id));
@@ -56,7 +56,7 @@ Result<void> ShowOneValue(const Session& s, const json::value* properties, std::
       if (!value.is_object()) continue;
       const json::value* id = value.get_object().if_contains("id");
       if (name == wanted || (id && id->is_string() && id->get_string() == wanted)) {
-        s.Write(properties::extractPropertyValue(value) + "\n");
+        s.Write(properties::ExtractPropertyValue(value) + "\n");
         return {};
       }
       names.emplace_back(name);
@@ -75,7 +75,7 @@ Result<void> RunPageProps(const PagePropsOptions& opts, Session& s) {
   QUILLET_TRY(client::Client* client, s.Client());
   QUILLET_TRY(const std::string page_id, util::ResolveIDArg(opts.page));
   // JSON mode shows the service's property item; text shows the value as a table cell does.
-  if (opts.property && s.JsonMode()) return showPropertyItem(*client, s, page_id, *opts.property);
+  if (opts.property && s.JsonMode()) return ShowPropertyItem(*client, s, page_id, *opts.property);
 
   auto page = client->GetPage(page_id);
   if (!page) return PageFailure(*client, page_id, "get page", page.error());
@@ -97,7 +97,7 @@ Result<void> RunPageProps(const PagePropsOptions& opts, Session& s) {
     const json::value* type = prop->get_object().if_contains("type");
     std::string type_text =
         type != nullptr && type->is_string() ? std::string(type->get_string()) : std::string();
-    render::Field(s.ctx(), name, properties::extractPropertyValue(*prop) + " (" + type_text + ")");
+    render::Field(s.ctx(), name, properties::ExtractPropertyValue(*prop) + " (" + type_text + ")");
   }
   return {};
 }

@@ -12,7 +12,7 @@ namespace quillet::commands {
 
 namespace json = boost::json;
 
-Result<void> editRelation(Session& s, const RelationArgs& args, const RelationEdit& edit) {
+Result<void> EditRelation(Session& s, const RelationArgs& args, const RelationEdit& edit) {
   QUILLET_TRY(client::Client* client, s.Client());
   QUILLET_TRY(const std::string page_id, util::ResolveIDArg(args.page));
   std::string prop(args.prop);

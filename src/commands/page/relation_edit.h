@@ -27,6 +27,6 @@ struct RelationEdit {
       rebuild;
 };
 
-Result<void> editRelation(Session& s, const RelationArgs& args, const RelationEdit& edit);
+Result<void> EditRelation(Session& s, const RelationArgs& args, const RelationEdit& edit);
 
 }  // namespace quillet::commands

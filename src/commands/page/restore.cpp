@@ -5,7 +5,7 @@
 namespace quillet::commands {
 
 Result<void> RunPageRestore(const PageRestoreOptions& opts, Session& s) {
-  return setArchived(s, opts.page, false);
+  return SetArchived(s, opts.page, false);
 }
 
 std::unique_ptr<cli::Command> NewPageRestoreCmd(RunFn<PageRestoreOptions> run) {

@@ -17,7 +17,7 @@ namespace {
 namespace json = boost::json;
 
 // New values typed by the page's own properties; every argument is checked before the PATCH.
-Result<json::object> newValues(const json::object& existing,
+Result<json::object> NewValues(const json::object& existing,
                                const std::vector<std::string>& assignments,
                                const properties::FilterLookups& lookups) {
   json::object values;
@@ -49,7 +49,7 @@ Result<void> RunPageSet(const PageSetOptions& opts, Session& s) {
   if (const json::value* p = page->if_contains("properties"); p && p->is_object()) {
     existing = p->get_object();
   }
-  auto values = newValues(existing, opts.assignments, ServiceLookups(*client, s.ctx()));
+  auto values = NewValues(existing, opts.assignments, ServiceLookups(*client, s.ctx()));
   if (!values) return std::unexpected(values.error());
 
   json::object body{{"properties", std::move(*values)}};

@@ -10,9 +10,9 @@ namespace quillet::commands {
 namespace {
 
 // IDs are compared in one form, so an undashed or upper-case --from finds its dashed entry.
-std::string Canonical(std::string_view id) { return util::formatUUID(util::ToLower(id)); }
+std::string Canonical(std::string_view id) { return util::FormatUUID(util::ToLower(id)); }
 
-boost::json::array withoutSource(const boost::json::array& current, const std::string& id) {
+boost::json::array WithoutSource(const boost::json::array& current, const std::string& id) {
   const std::string wanted = Canonical(id);
   boost::json::array list;
   for (const boost::json::value& entry : current) {
@@ -28,9 +28,9 @@ boost::json::array withoutSource(const boost::json::array& current, const std::s
 }  // namespace
 
 Result<void> RunPageUnlink(const PageUnlinkOptions& opts, Session& s) {
-  return editRelation(s, {opts.page, opts.prop, opts.from},
+  return EditRelation(s, {opts.page, opts.prop, opts.from},
                       {"from", "unlink page", "✓ Relation removed\n",
-                       "Nothing changed: the page is not linked to that page\n", withoutSource});
+                       "Nothing changed: the page is not linked to that page\n", WithoutSource});
 }
 
 std::unique_ptr<cli::Command> NewPageUnlinkCmd(RunFn<PageUnlinkOptions> run) {

@@ -33,7 +33,7 @@ void WriteRowProperties(const Context& ctx, const json::object& page) {
   for (const auto& kv : *props) {
     const json::object* prop = kv.value().if_object();
     if (prop == nullptr || util::StringMember(*prop, "type") == "title") continue;
-    render::Field(ctx, kv.key(), properties::extractPropertyValue(kv.value()));
+    render::Field(ctx, kv.key(), properties::ExtractPropertyValue(kv.value()));
   }
 }
 
@@ -65,10 +65,10 @@ Result<void> RunPageView(const PageViewOptions& opts, Session& s) {
 
   // A reader is shown the whole page, not its first hundred blocks.
   ProgressScope progress(*client, "Reading page", "blocks");
-  auto blocks = content::fetchBlockChildren(*client, page_id, "", true);
+  auto blocks = content::FetchBlockChildren(*client, page_id, "", true);
   if (!blocks) return Wrap("get blocks", blocks.error());
   // Text and Markdown show the tree to the same depth.
-  if (auto nested = content::fetchNestedBlocks(*client, *blocks, content::kMarkdownDepth - 1); !nested)
+  if (auto nested = content::FetchNestedBlocks(*client, *blocks, content::kMarkdownDepth - 1); !nested)
     return Wrap("get blocks", nested.error());
   progress->Done();
   const std::string title = render::ExtractTitle(*page);
@@ -88,7 +88,7 @@ Result<void> RunPageView(const PageViewOptions& opts, Session& s) {
                                                      : std::string_view()));
   WriteRowProperties(s.ctx(), *page);
   text = "\n";
-  content::renderBlockList(text, *blocks, 0, true, content::TextStyle{.color = s.ctx().color});
+  content::RenderBlockList(text, *blocks, 0, true, content::TextStyle{.color = s.ctx().color});
   // Already made safe piece by piece, our styles and links added after: written as it is.
   s.ctx().Out().write(text.data(), static_cast<std::streamsize>(text.size()));
   return {};

@@ -12,7 +12,7 @@ namespace quillet::commands {
 
 namespace {
 
-std::string joinQuery(const std::vector<std::string>& words) {
+std::string JoinQuery(const std::vector<std::string>& words) {
   std::string query;
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (i > 0) query += ' ';
@@ -21,7 +21,7 @@ std::string joinQuery(const std::vector<std::string>& words) {
   return query;
 }
 
-std::string typeCell(const boost::json::object& result) {
+std::string TypeCell(const boost::json::object& result) {
   std::string object = util::StringMember(result, "object");
   if (object == "data_source") return "🗃️ data source";
   return (object == "database" ? "🗃️ " : "📄 ") + object;
@@ -32,7 +32,7 @@ std::string typeCell(const boost::json::object& result) {
 
 Result<void> RunSearch(const SearchOptions& opts, Session& s) {
   QUILLET_TRY(client::Client* client, s.Client());
-  const std::string query = joinQuery(opts.words);
+  const std::string query = JoinQuery(opts.words);
   const std::string type_filter = opts.type;
   std::optional<ProgressScope> progress;
   progress.emplace(*client, "Searching", "results");
@@ -58,7 +58,7 @@ Result<void> RunSearch(const SearchOptions& opts, Session& s) {
     const auto* result = element.if_object();
     if (result == nullptr) continue;
     const bool source = util::StringMember(*result, "object") == "data_source";
-    rows.push_back({typeCell(*result),
+    rows.push_back({TypeCell(*result),
                     source ? database_titles.Of(*result) : render::ExtractTitle(*result),
                     util::StringMember(*result, "id"),
                     DatePart(util::StringMember(*result, "last_edited_time"))});

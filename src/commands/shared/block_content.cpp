@@ -66,7 +66,7 @@ Result<boost::json::array> MarkdownFileBlocks(const Context& ctx, const std::str
   options.dropped = &dropped;
   auto data = ReadFileOrStdin(ctx, path);
   if (!data) return Wrap("read file", data.error());
-  boost::json::array blocks = content::parseMarkdownToBlocks(*data, options);
+  boost::json::array blocks = content::ParseMarkdownToBlocks(*data, options);
   NoteDroppedLinks(ctx, dropped);
   // Refused before the first request, so that a long document is never left half written.
   if (auto fits = content::CheckBlockLimits(blocks); !fits)
@@ -81,7 +81,7 @@ Result<boost::json::array> BlocksFromArguments(const Context& ctx, const BlockCo
   const std::string text(content.text);
   std::string type(content.type);
   if (type.empty()) type = "paragraph";
-  type = content::mapBlockType(type);
+  type = content::MapBlockType(type);
   if (type == "divider") {
     if (!text.empty()) return Fail("a divider holds no text: leave out the text argument");
   } else if (text.empty()) {
@@ -89,7 +89,7 @@ Result<boost::json::array> BlocksFromArguments(const Context& ctx, const BlockCo
   }
   const std::string language = type == "code" ? std::string(content.lang) : std::string();
   boost::json::array blocks;
-  blocks.emplace_back(content::makeCommandLineBlock(type, text, language));
+  blocks.emplace_back(content::MakeCommandLineBlock(type, text, language));
   return blocks;
 }
 

@@ -24,7 +24,7 @@ void SchemaTable(const json::object& db, Session& s) {
     if (!kv.value().is_object()) continue;
     const auto& def = kv.value().get_object();
     std::string type = util::StringMember(def, "type");
-    rows.push_back({std::string(kv.key()), type, extractSchemaOptions(def, type)});
+    rows.push_back({std::string(kv.key()), type, ExtractSchemaOptions(def, type)});
   }
   render::Table(s.ctx(), {"PROPERTY", "TYPE", "OPTIONS"}, rows, 0);
 }

@@ -71,7 +71,7 @@ Result<std::string> BrowserURL(const Context& ctx, std::string_view arg) {
 
 Result<void> OpenOrPrint(const Context& ctx, std::string_view url, bool print_only) {
   if (!print_only) {
-    auto opened = openURL(ctx, url);
+    auto opened = OpenURL(ctx, url);
     if (opened) return {};
     if (!opened.error().message().ends_with(kNoOpener)) return opened;
   }
@@ -82,7 +82,7 @@ Result<void> OpenOrPrint(const Context& ctx, std::string_view url, bool print_on
   return Fail(std::string(kNoOpener) + "\n  → The link is printed above; use --print (-n) to print it without opening");
 }
 
-Result<void> openURL(const Context& ctx, std::string_view url) {
+Result<void> OpenURL(const Context& ctx, std::string_view url) {
   constexpr std::string_view kOpener = "xdg-open";
   std::string program = util::FindOnPath(ctx.Env("PATH"), kOpener);
   if (program.empty()) {

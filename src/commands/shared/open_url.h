@@ -15,7 +15,7 @@ Result<std::string> BrowserURL(const Context& ctx, std::string_view arg);
 
 // Starts "xdg-open" (looked up on the run's PATH) with `url` as its only argument and the
 // run's environment, without a shell and without waiting for it.
-Result<void> openURL(const Context& ctx, std::string_view url);
+Result<void> OpenURL(const Context& ctx, std::string_view url);
 
 // `page open` and `db open`: the link printed (`print_only`, or when no opener exists, which
 // then fails with a hint to --print) or handed to the opener.

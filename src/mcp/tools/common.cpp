@@ -154,7 +154,7 @@ json::object DatabaseSchema(const json::object& database) {
 
 namespace {
 
-// A typed JSON value as the text buildPropertyValue reads.
+// A typed JSON value as the text BuildPropertyValue reads.
 Result<std::string> ValueText(const json::value& value, std::string_view where) {
   if (value.is_string()) return std::string(value.get_string());
   if (value.is_bool()) return std::string(value.get_bool() ? "true" : "false");
@@ -216,7 +216,7 @@ json::value NextCursor(const json::object& reply) {
 }
 
 Result<json::array> BlocksOf(std::string_view markdown, std::string_view field) {
-  json::array blocks = content::parseMarkdownToBlocks(markdown);
+  json::array blocks = content::ParseMarkdownToBlocks(markdown);
   if (auto fits = content::CheckBlockLimits(blocks); !fits) return BadArg(field, fits.error().message());
   return blocks;
 }

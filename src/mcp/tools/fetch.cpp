@@ -146,7 +146,7 @@ Result<json::object> FetchBlock(CallContext& call, json::object block, std::size
     block["_children"] = std::move(*children);
   }
   std::string text;
-  content::renderBlockMarkdown(text, block, 0);
+  content::RenderBlockMarkdown(text, block, 0);
   json::object result{{"kind", "block"}, {"id", id}, {"type", StringOf(block, "type")}};
   RenderedPage whole{id, "", std::move(text), {0}};
   PutChunk(result, whole, 0, max_chars);

@@ -19,7 +19,7 @@ Result<json::array> FetchPageBlocks(CallContext& call, std::string_view parent_i
       batch = std::move(results->get_array());
     if (depth > 0) {
       if (call.Cancelled()) return std::unexpected(CancelledError());
-      content::fetchNestedBlocks(call.Client(), batch, depth);
+      content::FetchNestedBlocks(call.Client(), batch, depth);
     }
     for (json::value& block : batch) all.emplace_back(std::move(block));
     const json::value next = NextCursor(*reply);

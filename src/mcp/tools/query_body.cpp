@@ -28,7 +28,7 @@ Result<void> AddFilterAndSorts(client::Client& c, const json::object& args, cons
       json::array conditions;
       std::size_t i = 0;
       for (const json::value& expr : filter->get_array()) {
-        auto cond = properties::parseFilter(expr.get_string(), schema, lookups);
+        auto cond = properties::ParseFilter(expr.get_string(), schema, lookups);
         if (!cond) {
           if (cond.error().kind() != ErrorKind::kGeneric && cond.error().kind() != ErrorKind::kUsage)
             return std::unexpected(cond.error());
@@ -45,7 +45,7 @@ Result<void> AddFilterAndSorts(client::Client& c, const json::object& args, cons
     json::array list;
     std::size_t i = 0;
     for (const json::value& expr : sorts->get_array()) {
-      auto sort = properties::parseSort(expr.get_string());
+      auto sort = properties::ParseSort(expr.get_string());
       if (!sort) return BadArg("sorts[" + std::to_string(i) + "]", sort.error().message());
       list.emplace_back(std::move(*sort));
       ++i;

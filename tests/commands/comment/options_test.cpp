@@ -15,7 +15,7 @@ TEST(CommentOptions, ArgumentsLandInOrder) {
   auto reply = MustParse(commands::NewCommentReplyCmd, {"c1", "Thanks", "-f", "json"});
   EXPECT_EQ(reply.opts.comment, "c1");
   EXPECT_EQ(reply.opts.text, "Thanks");
-  EXPECT_EQ(reply.globals.outputFormat, "json");
+  EXPECT_EQ(reply.globals.output_format, "json");
 
   auto list = MustParse(commands::NewCommentListCmd, {"b1", "--all", "--cursor", "k"});
   EXPECT_EQ(list.opts.block, "b1");

@@ -23,11 +23,11 @@ TEST(DbOptions, ExportHasItsOwnFormatWithItsShorthand) {
     EXPECT_EQ(p.opts.database, "abc");
     EXPECT_EQ(p.opts.format, c.format);
     EXPECT_EQ(p.opts.output, c.output);
-    EXPECT_EQ(p.globals.outputFormat, "") << "the global --format does not apply to export";
+    EXPECT_EQ(p.globals.output_format, "") << "the global --format does not apply to export";
   }
   auto p = MustParse(commands::NewDbExportCmd, {"abc", "-f", "JSON"});
   EXPECT_EQ(p.opts.format, "json");
-  EXPECT_EQ(p.globals.outputFormat, "");
+  EXPECT_EQ(p.globals.output_format, "");
 }
 
 TEST(DbOptions, QueryKeepsEachFilterAndSortWhole) {
@@ -41,14 +41,14 @@ TEST(DbOptions, QueryKeepsEachFilterAndSortWhole) {
   EXPECT_TRUE(p.opts.all);
   EXPECT_EQ(p.opts.cursor, "c1");
   EXPECT_EQ(p.opts.filter_json, "");
-  EXPECT_EQ(p.globals.outputFormat, "json");
+  EXPECT_EQ(p.globals.output_format, "json");
 }
 
 TEST(DbOptions, AddTakesTheDatabaseThenEveryAssignment) {
   auto p = MustParse(commands::NewDbAddCmd, {"db1", "Name=A=B", "Done=", "--debug"});
   EXPECT_EQ(p.opts.database, "db1");
   EXPECT_EQ(p.opts.assignments, (std::vector<std::string>{"Name=A=B", "Done="}));
-  EXPECT_TRUE(p.globals.debugMode);
+  EXPECT_TRUE(p.globals.debug_mode);
 
   p = ParseOptions(commands::NewDbAddCmd, {"db1"});
   EXPECT_FALSE(p.ran);

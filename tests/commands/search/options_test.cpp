@@ -26,8 +26,8 @@ TEST(SearchOptions, WordsFlagsAndGlobals) {
     EXPECT_EQ(p.opts.words, c.words);
     EXPECT_EQ(p.opts.type, c.type);
     EXPECT_EQ(p.opts.limit, c.limit);
-    EXPECT_EQ(p.globals.outputFormat, c.format);
-    EXPECT_EQ(p.globals.debugMode, c.debug);
+    EXPECT_EQ(p.globals.output_format, c.format);
+    EXPECT_EQ(p.globals.debug_mode, c.debug);
   }
   auto bad = ParseOptions(commands::NewSearchCmd, {"-l", "many"});
   EXPECT_FALSE(bad.ran);

@@ -10,7 +10,7 @@ namespace quillet::commands {
 
 namespace json = boost::json;
 
-std::string extractSchemaOptions(const json::object& prop, std::string_view propType) {
+std::string ExtractSchemaOptions(const json::object& prop, std::string_view propType) {
   if (propType != "select" && propType != "multi_select" && propType != "status") return {};
   const json::value* inner = prop.if_contains(propType);
   if (inner == nullptr || !inner->is_object()) return {};

@@ -9,7 +9,7 @@
 namespace quillet::commands {
 
 // Option names of a select, multi-select or status definition, joined with ", ".
-std::string extractSchemaOptions(const boost::json::object& prop, std::string_view propType);
+std::string ExtractSchemaOptions(const boost::json::object& prop, std::string_view propType);
 
 // "Status:select(Todo,Doing,Done), Due : date, Owner:people, Tasks:relation:<database>,
 // Price:number(dollar), Total:formula(prop(\"A\") * 2)" → their schema definitions, added to

@@ -83,11 +83,11 @@ TEST(DbViewTest, SchemaTable) {
   std::vector<std::vector<std::string>> rows;
   for (const auto& kv : db.at("properties").as_object()) {
     std::string type(kv.value().at("type").as_string());
-    rows.push_back({kv.key(), type, commands::extractSchemaOptions(kv.value().as_object(), type)});
+    rows.push_back({kv.key(), type, commands::ExtractSchemaOptions(kv.value().as_object(), type)});
   }
   EXPECT_TRUE(r.out.ends_with(TableText({"PROPERTY", "TYPE", "OPTIONS"}, rows))) << r.out;
   EXPECT_EQ(
-      commands::extractSchemaOptions(db.at("properties").at("Priority").as_object(), "select"),
+      commands::ExtractSchemaOptions(db.at("properties").at("Priority").as_object(), "select"),
       "High, Medium, Low");
 
   db.erase("url");
@@ -112,7 +112,7 @@ TEST(ExtractSchemaOptionsTest, Shapes) {
       {R"({"number":{"options":[{"name":"A"}]}})", "number", ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(commands::extractSchemaOptions(json::parse(c.def).as_object(), c.type), c.want)
+    EXPECT_EQ(commands::ExtractSchemaOptions(json::parse(c.def).as_object(), c.type), c.want)
         << c.def;
 }
 
