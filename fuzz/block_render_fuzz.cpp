@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   boost::json::parse_options opts;
   opts.max_depth = 512;
   opts.allow_invalid_utf8 = true;
-  auto v = boost::json::parse(std::string_view(reinterpret_cast<const char*>(data), size), ec, {}, opts);
+  auto v =
+      boost::json::parse(std::string_view(reinterpret_cast<const char*>(data), size), ec, {}, opts);
   if (ec) return 0;
   std::string out;
   if (v.is_object()) {

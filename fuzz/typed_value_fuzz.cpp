@@ -22,8 +22,7 @@ bool SameNumbers(const boost::json::value& b, simdjson::dom::element s) {
   switch (s.type()) {
     case element_type::INT64:
     case element_type::UINT64:
-    case element_type::DOUBLE:
-      return b.is_number() && b.to_number<double>() == double(s);
+    case element_type::DOUBLE: return b.is_number() && b.to_number<double>() == double(s);
     case element_type::ARRAY: {
       if (!b.is_array()) return false;
       std::size_t i = 0;
@@ -43,8 +42,7 @@ bool SameNumbers(const boost::json::value& b, simdjson::dom::element s) {
       }
       return true;
     }
-    default:
-      return true;
+    default: return true;
   }
 }
 

@@ -47,9 +47,7 @@ std::string_view TrimEnd(std::string_view s) {
 }
 
 // Text kept as it stands (aligned columns, command lines).
-std::string Verbatim(std::string_view text) {
-  return ".nf\n" + Roff(TrimEnd(text)) + "\n.fi\n";
-}
+std::string Verbatim(std::string_view text) { return ".nf\n" + Roff(TrimEnd(text)) + "\n.fi\n"; }
 
 std::vector<std::string_view> LinesOf(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -225,9 +223,10 @@ std::string ManPage(const Command& cmd) {
     page += ".fi\n";
   }
   page += ".SH ENVIRONMENT\n" + TopicBody(root, "environment");
-  page += ".SH FILES\n.TP\n\\fI$XDG_CONFIG_HOME/quillet/config.json\\fR\n"
-          "The saved profiles (names, tokens, workspaces), readable by the owner only.\n"
-          "Without XDG_CONFIG_HOME: \\fI~/.config/quillet/config.json\\fR.\n";
+  page +=
+      ".SH FILES\n.TP\n\\fI$XDG_CONFIG_HOME/quillet/config.json\\fR\n"
+      "The saved profiles (names, tokens, workspaces), readable by the owner only.\n"
+      "Without XDG_CONFIG_HOME: \\fI~/.config/quillet/config.json\\fR.\n";
   page += ".SH EXIT STATUS\n" + TopicBody(root, "exit-codes");
   page += SeeAlso(cmd);
   return page;
@@ -288,8 +287,14 @@ int main(int argc, char** argv) {
   bool ok = WalkManPages(*root, out / "man1");
   for (const auto& topic : root->help_topics)
     ok = Write(out / "man7" / ("quillet-" + topic.name + ".7"), TopicPage(topic)) && ok;
-  ok = Write(out / "completions" / "quillet.bash", quillet::cli::BashCompletionScript("quillet", true)) && ok;
-  ok = Write(out / "completions" / "_quillet", quillet::cli::ZshCompletionScript("quillet", true)) && ok;
-  ok = Write(out / "completions" / "quillet.fish", quillet::cli::FishCompletionScript("quillet", true)) && ok;
+  ok = Write(out / "completions" / "quillet.bash",
+             quillet::cli::BashCompletionScript("quillet", true)) &&
+       ok;
+  ok =
+      Write(out / "completions" / "_quillet", quillet::cli::ZshCompletionScript("quillet", true)) &&
+      ok;
+  ok = Write(out / "completions" / "quillet.fish",
+             quillet::cli::FishCompletionScript("quillet", true)) &&
+       ok;
   return ok ? 0 : 1;
 }

@@ -73,8 +73,15 @@ json::object Block(const char* type, int n) {
 
 // 1,000 top-level blocks, each with 9 children: 10,000 blocks.
 json::array MakeTree() {
-  static const char* kTypes[] = {"paragraph", "heading_2", "bulleted_list_item", "to_do",
-                                 "numbered_list_item", "quote", "toggle", "code", "callout"};
+  static const char* kTypes[] = {"paragraph",
+                                 "heading_2",
+                                 "bulleted_list_item",
+                                 "to_do",
+                                 "numbered_list_item",
+                                 "quote",
+                                 "toggle",
+                                 "code",
+                                 "callout"};
   json::array top;
   int n = 0;
   for (int i = 0; i < 1000; ++i) {
@@ -110,7 +117,8 @@ int main() {
   const json::array tree = MakeTree();
   const double text = BestMs([&] {
     std::string out;
-    for (const json::value& b : tree) quillet::content::RenderBlockRecursive(out, b.get_object(), 0);
+    for (const json::value& b : tree)
+      quillet::content::RenderBlockRecursive(out, b.get_object(), 0);
     return out.size();
   });
   const double md = BestMs([&] {

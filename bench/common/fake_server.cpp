@@ -5,7 +5,8 @@
 //   bench_fake PORT ROUTES [LATENCY_MS]
 // ROUTES lines: "METHOD TARGET FILE". A TARGET with "?" must match path and query; one
 // without matches the path whatever the query. "TARGET#CURSOR" matches a request whose body
-// carries "start_cursor":"CURSOR" (the query endpoint pages through its body). Special targets: GET /__stats gives
+// carries "start_cursor":"CURSOR" (the query endpoint pages through its body). Special targets: GET
+// /__stats gives
 // {"requests":N,"connections":M,"handling_us":T,"refused":R}; POST /__reset zeroes them (and
 // refills the rate limit's bucket); POST /__limit?rate=R&burst=B&retry_after=S limits requests
 // as the real service does: a token bucket of B requests refilled at R a second, 429 beyond it,
@@ -85,8 +86,8 @@ bool SendAll(int fd, const std::string& data) {
 std::string Reply(int status, const std::string& body, const std::string& extra_headers = "") {
   const char* reason = status == 200 ? " OK" : status == 429 ? " Too Many Requests" : " Not Found";
   std::string head = "HTTP/1.1 " + std::to_string(status) + reason +
-                     "\r\nContent-Type: application/json\r\n" + extra_headers + "Content-Length: " +
-                     std::to_string(body.size()) + "\r\n\r\n";
+                     "\r\nContent-Type: application/json\r\n" + extra_headers +
+                     "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
   return head + body;
 }
 
@@ -101,10 +102,10 @@ std::string BodyCursor(const std::string& body) {
 
 std::string Answer(const std::string& method, const std::string& target, const std::string& body) {
   if (target == "/__stats") {
-    return Reply(200, "{\"requests\":" + std::to_string(requests.load()) + ",\"connections\":" +
-                          std::to_string(connections.load()) + ",\"handling_us\":" +
-                          std::to_string(handling_us.load()) + ",\"refused\":" +
-                          std::to_string(limit.refused.load()) + "}");
+    return Reply(200, "{\"requests\":" + std::to_string(requests.load()) +
+                          ",\"connections\":" + std::to_string(connections.load()) +
+                          ",\"handling_us\":" + std::to_string(handling_us.load()) +
+                          ",\"refused\":" + std::to_string(limit.refused.load()) + "}");
   }
   if (target == "/__reset") {
     requests = 0;
@@ -128,15 +129,19 @@ std::string Answer(const std::string& method, const std::string& target, const s
   ++requests;
   if (!limit.Take()) {
     ++limit.refused;
-    return Reply(429, R"({"object":"error","status":429,"code":"rate_limited","message":"You have been rate limited. Please try again in a few minutes."})",
-                 limit.retry_after.empty() ? "" : "Retry-After: " + limit.retry_after + "\r\n");
+    return Reply(
+        429,
+        R"({"object":"error","status":429,"code":"rate_limited","message":"You have been rate limited. Please try again in a few minutes."})",
+        limit.retry_after.empty() ? "" : "Retry-After: " + limit.retry_after + "\r\n");
   }
   auto it = routes.end();
-  if (auto cursor = BodyCursor(body); !cursor.empty()) it = routes.find(method + " " + target + "#" + cursor);
+  if (auto cursor = BodyCursor(body); !cursor.empty())
+    it = routes.find(method + " " + target + "#" + cursor);
   if (it == routes.end()) it = routes.find(method + " " + target);
   if (it == routes.end()) it = routes.find(method + " " + target.substr(0, target.find('?')));
   if (it == routes.end())
-    return Reply(404, R"({"object":"error","status":404,"code":"object_not_found","message":"no route"})");
+    return Reply(
+        404, R"({"object":"error","status":404,"code":"object_not_found","message":"no route"})");
   return Reply(200, it->second);
 }
 
@@ -149,7 +154,10 @@ void Serve(int fd) {
     size_t head_end;
     while ((head_end = buffer.find("\r\n\r\n")) == std::string::npos) {
       ssize_t n = ::read(fd, chunk, sizeof chunk);
-      if (n <= 0) { ::close(fd); return; }
+      if (n <= 0) {
+        ::close(fd);
+        return;
+      }
       buffer.append(chunk, static_cast<size_t>(n));
     }
     auto started = std::chrono::steady_clock::now();
@@ -162,7 +170,10 @@ void Serve(int fd) {
     }
     while (buffer.size() < head_end + 4 + length) {
       ssize_t n = ::read(fd, chunk, sizeof chunk);
-      if (n <= 0) { ::close(fd); return; }
+      if (n <= 0) {
+        ::close(fd);
+        return;
+      }
       buffer.append(chunk, static_cast<size_t>(n));
     }
     std::istringstream line(head);
@@ -172,10 +183,14 @@ void Serve(int fd) {
     buffer.erase(0, head_end + 4 + length);
     std::string reply = Answer(method, target, body);
     handling_us += std::chrono::duration_cast<std::chrono::microseconds>(
-                       std::chrono::steady_clock::now() - started).count();
+                       std::chrono::steady_clock::now() - started)
+                       .count();
     if (latency_ms > 0 && target.rfind("/__", 0) != 0)
       std::this_thread::sleep_for(std::chrono::milliseconds(latency_ms));
-    if (!SendAll(fd, reply)) { ::close(fd); return; }
+    if (!SendAll(fd, reply)) {
+      ::close(fd);
+      return;
+    }
   }
 }
 
@@ -192,7 +207,10 @@ int main(int argc, char** argv) {
   std::string method, target, file;
   while (list >> method >> target >> file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) { std::fprintf(stderr, "bench_fake: cannot read %s\n", file.c_str()); return 1; }
+    if (!in) {
+      std::fprintf(stderr, "bench_fake: cannot read %s\n", file.c_str());
+      return 1;
+    }
     std::stringstream body;
     body << in.rdbuf();
     routes[method + " " + target] = body.str();

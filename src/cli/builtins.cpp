@@ -3,8 +3,8 @@
 
 #include "cli/completion.h"
 #include "cli/help_topics.h"
-#include "util/text.h"
 #include "cli/tree.h"
+#include "util/text.h"
 
 namespace quillet::cli {
 namespace {
@@ -36,8 +36,7 @@ std::unique_ptr<Command> NewHelpCmd(const std::string& program) {
     Command& root = self->root();
     std::vector<const Command*> listed;
     for (const auto& c : root.children())
-      if (detail::IsAvailable(*c) || IsTopicCommand(*c))
-        listed.push_back(c.get());
+      if (detail::IsAvailable(*c) || IsTopicCommand(*c)) listed.push_back(c.get());
     std::sort(listed.begin(), listed.end(),
               [](const Command* a, const Command* b) { return a->Name() < b->Name(); });
     for (const Command* c : listed) out.candidates.push_back({c->Name(), c->short_help});
@@ -78,14 +77,19 @@ std::unique_ptr<Command> NewCompletionCmd(const std::string& p) {
   cmd->Add(NewShellCmd("bash",
                        "Generate the autocompletion script for the bash shell.\n\n"
                        "To load completions in your current shell session:\n\n"
-                       "\tsource <(" + p + " completion bash)\n\n"
-                       "To load completions for every new session, execute once:\n\n"
-                       "#### Linux:\n\n"
-                       "\t" + p + " completion bash > /etc/bash_completion.d/" + p + "\n\n"
-                       "#### macOS:\n\n"
-                       "\t" + p + " completion bash > $(brew --prefix)/etc/bash_completion.d/" +
-                           p + "\n\n"
-                       "You will need to start a new shell for this setting to take effect.\n",
+                       "\tsource <(" +
+                           p +
+                           " completion bash)\n\n"
+                           "To load completions for every new session, execute once:\n\n"
+                           "#### Linux:\n\n"
+                           "\t" +
+                           p + " completion bash > /etc/bash_completion.d/" + p +
+                           "\n\n"
+                           "#### macOS:\n\n"
+                           "\t" +
+                           p + " completion bash > $(brew --prefix)/etc/bash_completion.d/" + p +
+                           "\n\n"
+                           "You will need to start a new shell for this setting to take effect.\n",
                        BashCompletionScript));
   cmd->Add(NewShellCmd("zsh",
                        "Generate the autocompletion script for the zsh shell.\n\n"
@@ -93,30 +97,40 @@ std::unique_ptr<Command> NewCompletionCmd(const std::string& p) {
                        "need\nto enable it.  You can execute the following once:\n\n"
                        "\techo \"autoload -U compinit; compinit\" >> ~/.zshrc\n\n"
                        "To load completions in your current shell session:\n\n"
-                       "\tsource <(" + p + " completion zsh)\n\n"
-                       "To load completions for every new session, execute once:\n\n"
-                       "#### Linux:\n\n"
-                       "\t" + p + " completion zsh > \"${fpath[1]}/_" + p + "\"\n\n"
-                       "#### macOS:\n\n"
-                       "\t" + p + " completion zsh > $(brew --prefix)/share/zsh/site-functions/_" +
-                           p + "\n\n"
-                       "You will need to start a new shell for this setting to take effect.\n",
+                       "\tsource <(" +
+                           p +
+                           " completion zsh)\n\n"
+                           "To load completions for every new session, execute once:\n\n"
+                           "#### Linux:\n\n"
+                           "\t" +
+                           p + " completion zsh > \"${fpath[1]}/_" + p +
+                           "\"\n\n"
+                           "#### macOS:\n\n"
+                           "\t" +
+                           p + " completion zsh > $(brew --prefix)/share/zsh/site-functions/_" + p +
+                           "\n\n"
+                           "You will need to start a new shell for this setting to take effect.\n",
                        ZshCompletionScript));
   cmd->Add(NewShellCmd("fish",
                        "Generate the autocompletion script for the fish shell.\n\n"
                        "To load completions in your current shell session:\n\n"
-                       "\t" + p + " completion fish | source\n\n"
-                       "To load completions for every new session, execute once:\n\n"
-                       "\t" + p + " completion fish > ~/.config/fish/completions/" + p +
+                       "\t" +
+                           p +
+                           " completion fish | source\n\n"
+                           "To load completions for every new session, execute once:\n\n"
+                           "\t" +
+                           p + " completion fish > ~/.config/fish/completions/" + p +
                            ".fish\n\n"
-                       "You will need to start a new shell for this setting to take effect.\n",
+                           "You will need to start a new shell for this setting to take effect.\n",
                        FishCompletionScript));
   cmd->Add(NewShellCmd("powershell",
                        "Generate the autocompletion script for powershell.\n\n"
                        "To load completions in your current shell session:\n\n"
-                       "\t" + p + " completion powershell | Out-String | Invoke-Expression\n\n"
-                       "To load completions for every new session, add the output of the above "
-                       "command\nto your powershell profile.\n",
+                       "\t" +
+                           p +
+                           " completion powershell | Out-String | Invoke-Expression\n\n"
+                           "To load completions for every new session, add the output of the above "
+                           "command\nto your powershell profile.\n",
                        PowerShellCompletionScript));
   return cmd;
 }

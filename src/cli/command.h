@@ -230,9 +230,9 @@ using Completer = std::function<Completions(const CompletionQuery&)>;
 
 class Command {
  public:
-  std::string use;         // "view <page-id|url>": the name, then an argument description
+  std::string use;  // "view <page-id|url>": the name, then an argument description
   std::string short_help;
-  std::string long_help;   // examples at its end, under "Examples:"
+  std::string long_help;  // examples at its end, under "Examples:"
   ArgRule args = ArgRule::Any();
   FlagSet flags;             // local flags
   FlagSet persistent_flags;  // valid on this command and every command below it
@@ -247,7 +247,7 @@ class Command {
   // The values of the root's --format that this command's output has (empty: the program's
   // default set); the others are refused before the command runs.
   std::vector<std::string> formats;
-  std::string version;       // root only: enables -v/--version
+  std::string version;          // root only: enables -v/--version
   std::string version_details;  // root only: lines printed after the version line
   // The Use line in help gets no " [flags]" (the completion script commands).
   bool disable_flags_in_use_line = false;

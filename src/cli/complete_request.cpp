@@ -38,7 +38,8 @@ const FlagSpec* AwaitingValue(const Command& cmd, const std::vector<std::string>
   std::string_view last = args.back();
   if (last.find('=') != std::string_view::npos || last == "--") return nullptr;
   const FlagSpec* spec = nullptr;
-  if (last.size() > 2 && last.starts_with("--")) spec = detail::LookupLong(cmd, last.substr(2)).spec;
+  if (last.size() > 2 && last.starts_with("--"))
+    spec = detail::LookupLong(cmd, last.substr(2)).spec;
   else if (last.size() >= 2 && last[0] == '-' && last[1] != '-') {
     // Within a cluster only the final letter can take a value.
     spec = detail::LookupShort(cmd, last.back()).spec;

@@ -1,5 +1,5 @@
-#include "util/text.h"
 #include "cli/tree.h"
+#include "util/text.h"
 
 namespace quillet::cli::detail {
 namespace {

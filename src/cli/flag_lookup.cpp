@@ -39,11 +39,25 @@ std::vector<FlagSpec> LocalFlagsForDisplay(const Command& cmd) {
   for (const auto& s : cmd.flags.specs()) AddUnique(out, s);
   for (const auto& s : cmd.persistent_flags.specs()) AddUnique(out, s);
   if (!Declares(cmd, "help"))
-    out.push_back({"help", ShorthandFree(cmd, 'h') ? 'h' : '\0', FlagType::kBool, "false",
-                   "help for " + cmd.Name(), {}, {}, {}, {}});
+    out.push_back({"help",
+                   ShorthandFree(cmd, 'h') ? 'h' : '\0',
+                   FlagType::kBool,
+                   "false",
+                   "help for " + cmd.Name(),
+                   {},
+                   {},
+                   {},
+                   {}});
   if (!cmd.version.empty() && !Declares(cmd, "version"))
-    out.push_back({"version", ShorthandFree(cmd, 'v') ? 'v' : '\0', FlagType::kBool, "false",
-                   "version for " + cmd.Name(), {}, {}, {}, {}});
+    out.push_back({"version",
+                   ShorthandFree(cmd, 'v') ? 'v' : '\0',
+                   FlagType::kBool,
+                   "false",
+                   "version for " + cmd.Name(),
+                   {},
+                   {},
+                   {},
+                   {}});
   SortByName(out);
   return out;
 }

@@ -5,27 +5,49 @@
 namespace quillet::cli {
 
 FlagSet& FlagSet::Bool(std::string name, char shorthand, bool def, std::string usage) {
-  specs_.push_back({std::move(name), shorthand, FlagType::kBool, def ? "true" : "false",
-                    std::move(usage), {}, {}, {}, {}});
+  specs_.push_back({std::move(name),
+                    shorthand,
+                    FlagType::kBool,
+                    def ? "true" : "false",
+                    std::move(usage),
+                    {},
+                    {},
+                    {},
+                    {}});
   return *this;
 }
 
 FlagSet& FlagSet::String(std::string name, char shorthand, std::string def, std::string usage) {
-  specs_.push_back({std::move(name), shorthand, FlagType::kString, std::move(def),
-                    std::move(usage), {}, {}, {}, {}});
+  specs_.push_back({std::move(name),
+                    shorthand,
+                    FlagType::kString,
+                    std::move(def),
+                    std::move(usage),
+                    {},
+                    {},
+                    {},
+                    {}});
   return *this;
 }
 
 FlagSet& FlagSet::Int(std::string name, char shorthand, std::int64_t def, std::string usage) {
   char buf[24];
   auto res = std::to_chars(buf, buf + sizeof buf, def);
-  specs_.push_back({std::move(name), shorthand, FlagType::kInt, std::string(buf, res.ptr),
-                    std::move(usage), {}, {}, {}, {}});
+  specs_.push_back({std::move(name),
+                    shorthand,
+                    FlagType::kInt,
+                    std::string(buf, res.ptr),
+                    std::move(usage),
+                    {},
+                    {},
+                    {},
+                    {}});
   return *this;
 }
 
 FlagSet& FlagSet::StringList(std::string name, char shorthand, std::string usage) {
-  specs_.push_back({std::move(name), shorthand, FlagType::kStringList, "", std::move(usage), {}, {}, {}, {}});
+  specs_.push_back(
+      {std::move(name), shorthand, FlagType::kStringList, "", std::move(usage), {}, {}, {}, {}});
   return *this;
 }
 
@@ -103,8 +125,7 @@ std::string Num(long long v) {
 Result<void> ArgRule::Check(std::size_t received) const {
   const auto n = static_cast<long long>(received);
   switch (kind_) {
-    case Kind::kAny:
-      return {};
+    case Kind::kAny: return {};
     case Kind::kExactly:
       if (n == min_) return {};
       return Fail("accepts " + Num(min_) + " arg(s), received " + Num(n));

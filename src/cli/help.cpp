@@ -1,13 +1,15 @@
 #include <algorithm>
 
 #include "cli/help_topics.h"
-#include "util/text.h"
 #include "cli/tree.h"
+#include "util/text.h"
 
 namespace quillet::cli {
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string_view TrimRight(std::string_view s) {
   while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
@@ -41,16 +43,14 @@ std::string DefaultSuffix(const FlagSpec& spec) {
   if (spec.usage.find("(default") != std::string::npos) return "";
   switch (spec.type) {
     case FlagType::kBool:
-      return spec.default_value == "false" || spec.default_value.empty() ? ""
-                                                                         : " (default true)";
+      return spec.default_value == "false" || spec.default_value.empty() ? "" : " (default true)";
     case FlagType::kString:
       return spec.default_value.empty() ? "" : " (default " + util::Quote(spec.default_value) + ")";
     case FlagType::kInt:
       return spec.default_value == "0" || spec.default_value.empty()
                  ? ""
                  : " (default " + spec.default_value + ")";
-    case FlagType::kStringList:
-      return "";
+    case FlagType::kStringList: return "";
   }
   return "";
 }
@@ -60,8 +60,9 @@ std::string FlagUsages(const std::vector<FlagSpec>& specs) {
   std::vector<std::pair<std::string, std::string>> lines;
   std::size_t widest = 0;
   for (const auto& spec : specs) {
-    std::string left = spec.shorthand != 0 ? std::string("  -") + spec.shorthand + ", --" + spec.name
-                                           : "      --" + spec.name;
+    std::string left = spec.shorthand != 0
+                           ? std::string("  -") + spec.shorthand + ", --" + spec.name
+                           : "      --" + spec.name;
     std::string varname, usage;
     UnquoteUsage(spec, varname, usage);
     if (!varname.empty()) left += " " + varname;
@@ -75,8 +76,10 @@ std::string FlagUsages(const std::vector<FlagSpec>& specs) {
     out.append(widest - left.size() + 3, ' ');
     // Continuation lines of a multi-line usage stay in the usage column.
     for (char c : usage) {
-      if (c == '\n') out += continuation;
-      else out += c;
+      if (c == '\n')
+        out += continuation;
+      else
+        out += c;
     }
     out += '\n';
   }

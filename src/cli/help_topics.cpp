@@ -20,8 +20,7 @@ std::string HelpTopicsSection(const Command& cmd) {
   if (cmd.parent() != nullptr) return {};
   std::vector<HelpTopic> topic_commands;
   for (const auto& c : cmd.children())
-    if (IsTopicCommand(*c))
-      topic_commands.push_back({c->Name(), c->short_help, ""});
+    if (IsTopicCommand(*c)) topic_commands.push_back({c->Name(), c->short_help, ""});
   std::vector<const HelpTopic*> listed;
   for (const auto& t : cmd.help_topics) listed.push_back(&t);
   for (const auto& t : topic_commands) listed.push_back(&t);

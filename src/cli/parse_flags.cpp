@@ -1,7 +1,7 @@
 #include <charconv>
 
-#include "util/text.h"
 #include "cli/tree.h"
+#include "util/text.h"
 
 namespace quillet::cli::detail {
 namespace {
@@ -82,8 +82,8 @@ class Parser {
       case FlagType::kBool: {
         bool b = false;
         if (!ParseBoolText(value, b))
-          return Fail("invalid argument " + util::Quote(value) + " for " + util::Quote(DisplayName(spec)) +
-                      " flag: not a boolean");
+          return Fail("invalid argument " + util::Quote(value) + " for " +
+                      util::Quote(DisplayName(spec)) + " flag: not a boolean");
         value = b ? "true" : "false";
         break;
       }
@@ -93,14 +93,15 @@ class Parser {
         const char* last = value.data() + value.size();
         auto res = std::from_chars(first, last, n);
         if (res.ec == std::errc::result_out_of_range)
-          return Fail("invalid argument " + util::Quote(value) + " for " + util::Quote(DisplayName(spec)) +
-                      " flag: out of range");
+          return Fail("invalid argument " + util::Quote(value) + " for " +
+                      util::Quote(DisplayName(spec)) + " flag: out of range");
         if (res.ec != std::errc() || res.ptr != last || first == last)
-          return Fail("invalid argument " + util::Quote(value) + " for " + util::Quote(DisplayName(spec)) +
-                      " flag: not an integer");
+          return Fail("invalid argument " + util::Quote(value) + " for " +
+                      util::Quote(DisplayName(spec)) + " flag: not an integer");
         if (spec.min && n < *spec.min)
-          return Fail("invalid argument " + util::Quote(value) + " for " + util::Quote(DisplayName(spec)) +
-                      " flag: must be at least " + std::to_string(*spec.min));
+          return Fail("invalid argument " + util::Quote(value) + " for " +
+                      util::Quote(DisplayName(spec)) + " flag: must be at least " +
+                      std::to_string(*spec.min));
         break;
       }
       case FlagType::kString: {
@@ -109,8 +110,7 @@ class Parser {
         value = std::move(*chosen);
         break;
       }
-      case FlagType::kStringList:
-        break;
+      case FlagType::kStringList: break;
     }
     // Scalars keep only the last value; lists keep one value per occurrence.
     if (spec.type != FlagType::kStringList) e->values.clear();

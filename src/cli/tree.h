@@ -59,7 +59,6 @@ Result<std::vector<std::string>> ParseFlags(Command& cmd, const std::vector<std:
 void FlagValueAndUsage(const FlagSpec& spec, std::string& varname, std::string& usage);
 std::string FlagDefaultSuffix(const FlagSpec& spec);
 
-
 // Children of the root or a group whose names are near `word` ("Did you mean this?").
 std::vector<std::string> SuggestionsFor(const Command& group, std::string_view word);
 

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
-#include <random>
 #include <ostream>
+#include <random>
 
 #include "client/curl_transport.h"
 #include "client/error_decode.h"
@@ -22,7 +22,9 @@ namespace quillet::client {
 
 // A server error of the service itself or of a gateway in front of it: the request may have
 // been carried out before the failure (a 503 says it was not taken).
-static bool GatewayMayHaveApplied(long status) { return status == 500 || status == 502 || status == 504; }
+static bool GatewayMayHaveApplied(long status) {
+  return status == 500 || status == 502 || status == 504;
+}
 
 Client::Client(const Context& ctx, std::string token)
     : ctx_(&ctx),
@@ -57,7 +59,8 @@ void Client::Wait(std::chrono::steady_clock::duration wait, bool rate_limited) {
   }
   // On the progress line the wait counts down.
   for (auto left = wait; left > left.zero() && !Interrupted();) {
-    const auto slice = std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(100));
+    const auto slice =
+        std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(100));
     progress_->SetWaiting(std::chrono::ceil<std::chrono::milliseconds>(left), rate_limited);
     ctx_->Time().Sleep(slice);
     left -= slice;
@@ -66,8 +69,7 @@ void Client::Wait(std::chrono::steady_clock::duration wait, bool rate_limited) {
 }
 
 Result<void> Client::CheckInterrupted() const {
-  if (Interrupted())
-    return Fail(ErrorKind::kCancelled, "interrupted; the request was not sent");
+  if (Interrupted()) return Fail(ErrorKind::kCancelled, "interrupted; the request was not sent");
   return {};
 }
 
@@ -81,10 +83,11 @@ RetryDecision Client::Judge(RetryBudget& budget, long status, const std::string&
   auto decision = budget.Next(status, retry_after, ctx_->Time().WallNow());
   if (status == 429) {
     // Even a request that gives up tells the pacer, so that the run's next one waits too.
-    auto wait = decision.retry ? decision.wait
-                               : std::min(ParseRetryAfter(retry_after, ctx_->Time().WallNow())
-                                              .value_or(kFirstBackoff),
-                                          kMaxSingleWait);
+    auto wait =
+        decision.retry
+            ? decision.wait
+            : std::min(ParseRetryAfter(retry_after, ctx_->Time().WallNow()).value_or(kFirstBackoff),
+                       kMaxSingleWait);
     const double before = pacer_.rate();
     pacer_.Refused(now, wait);
     if (debug_ && pacer_.rate() != before) {
@@ -98,19 +101,21 @@ RetryDecision Client::Judge(RetryBudget& budget, long status, const std::string&
   if (debug_ && decision.retry) {
     std::string note = "… " + (status == 429 ? std::string("rate limited") : StatusText(status)) +
                        ", retrying in " + SecondsText(decision.wait);
-    if (decision.capped) note += " (the service asked for " + SecondsText(decision.asked) + "; capped)";
+    if (decision.capped)
+      note += " (the service asked for " + SecondsText(decision.asked) + "; capped)";
     Trace(ctx_->Err(), token_).Note(note);
   }
   return decision;
 }
 
-
 // An empty or blank ID leaves an empty segment in the path ("/v1/blocks/"), which names the
 // collection instead: DELETE or GET would reach another endpoint than the one meant.
 static Result<void> CheckIdSegments(std::string_view path) {
   const std::string_view segments = path.substr(0, path.find('?'));
-  if (segments.size() > 1 && (segments.back() == '/' || segments.find("//") != std::string_view::npos))
-    return Fail(ErrorKind::kUsage, "empty or blank ID in the request path " + std::string(segments));
+  if (segments.size() > 1 &&
+      (segments.back() == '/' || segments.find("//") != std::string_view::npos))
+    return Fail(ErrorKind::kUsage,
+                "empty or blank ID in the request path " + std::string(segments));
   return {};
 }
 
@@ -136,9 +141,9 @@ Result<void> Client::StartGet(Handle& h, const std::string& url) {
   if (auto ok = CheckToken(token_); !ok) return std::unexpected(ok.error());
   curl_slist_free_all(h.own_headers);
   h.own_headers = nullptr;
-  const std::vector<std::string> header_lines{
-      "Authorization: Bearer " + token_, "Notion-Version: " + notion_version_,
-      "Content-Type:", "Expect:"};
+  const std::vector<std::string> header_lines{"Authorization: Bearer " + token_,
+                                              "Notion-Version: " + notion_version_,
+                                              "Content-Type:", "Expect:"};
   for (const std::string& line : header_lines)
     h.own_headers = curl_slist_append(h.own_headers, line.c_str());
   // The same trace as a single exchange's; each transfer's lines are written whole.
@@ -205,9 +210,10 @@ Result<HttpReply> Client::Exchange(std::string_view method, std::string_view pat
   const bool idempotent = IsIdempotent(method, path);
   handle_->send_once = !idempotent;
   auto reply = SendWithRetries(idempotent, true, [&]() -> Result<HttpReply> {
-    auto sent = handle_->SendTraced(debug_ ? &trace : nullptr, header_lines, body ? &encoded : nullptr,
-                                    {}, method, url, headers.list, body ? &encoded : nullptr,
-                                    ctx_->request_timeout, parser ? &*parser : nullptr, storage);
+    auto sent =
+        handle_->SendTraced(debug_ ? &trace : nullptr, header_lines, body ? &encoded : nullptr, {},
+                            method, url, headers.list, body ? &encoded : nullptr,
+                            ctx_->request_timeout, parser ? &*parser : nullptr, storage);
     if (!sent) return Wrap("request failed", sent.error());
     return sent;
   });
@@ -253,14 +259,11 @@ Result<HttpReply> Client::SendWithRetries(bool idempotent, bool stop_on_closed_o
     if (!reply) return reply;
     Verdict verdict = Consider(budget, *reply);
     switch (verdict.action) {
-      case Verdict::Action::kTake:
-        return reply;
+      case Verdict::Action::kTake: return reply;
       case Verdict::Action::kGiveUp:
         if (verdict.error) return std::unexpected(std::move(*verdict.error));
         return reply;
-      case Verdict::Action::kResend:
-        Wait(verdict.wait, false);
-        break;
+      case Verdict::Action::kResend: Wait(verdict.wait, false); break;
     }
   }
 }
@@ -315,7 +318,8 @@ Result<void> Client::UploadFileContent(
     std::string_view upload_id, std::string_view file_name, std::string_view content_type,
     std::string_view file_bytes, const std::vector<std::pair<std::string, std::string>>& fields) {
   if (auto ok = CheckToken(token_); !ok) return std::unexpected(ok.error());
-  std::string url = ctx_->api_base_url + "/v1/file_uploads/" + util::PathEscape(upload_id) + "/send";
+  std::string url =
+      ctx_->api_base_url + "/v1/file_uploads/" + util::PathEscape(upload_id) + "/send";
   const MultipartBody multipart = BuildMultipart(fields, file_name, content_type, file_bytes);
   const std::string& boundary = multipart.boundary;
   const std::string& form = multipart.bytes;
@@ -334,8 +338,8 @@ Result<void> Client::UploadFileContent(
   handle_->send_once = true;
   // A part refused with 429 was not taken: it is sent again like any request.
   auto reply = SendWithRetries(false, false, [&]() -> Result<HttpReply> {
-    auto sent = handle_->SendTraced(debug_ ? &trace : nullptr, header_lines, nullptr, note, "POST", url,
-                                    headers.list, &form, ctx_->request_timeout);
+    auto sent = handle_->SendTraced(debug_ ? &trace : nullptr, header_lines, nullptr, note, "POST",
+                                    url, headers.list, &form, ctx_->request_timeout);
     if (!sent) return Wrap("upload request failed", sent.error());
     return sent;
   });
@@ -344,7 +348,8 @@ Result<void> Client::UploadFileContent(
   if (reply->status < 400) return {};
   const std::string body = MaskSecret(reply->body, token_);
   Error failed = Masked([&] {
-    if (auto service = ServiceErrorOf(reply->status, body)) return Error::wrap("upload failed", *service);
+    if (auto service = ServiceErrorOf(reply->status, body))
+      return Error::wrap("upload failed", *service);
     return Error("upload failed (" + std::to_string(reply->status) + "): " + BodyExcerpt(body),
                  ErrorKind::kService, StatusFacts(reply->status));
   }());

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "client/error_decode.h"  // DecodeObject, which the callers of the client use with it
-#include "core/constants.h"
-#include "core/context.h"
-#include "core/error.h"
 #include "client/progress_observer.h"
 #include "client/rate_pacer.h"
 #include "client/retry_policy.h"
+#include "core/constants.h"
+#include "core/context.h"
+#include "core/error.h"
 
 namespace quillet::client {
 
@@ -78,8 +78,7 @@ class Client {
                                      std::int64_t page_size, std::string_view cursor);
   Result<boost::json::object> GetPage(std::string_view page_id);
   Result<boost::json::object> GetBlock(std::string_view block_id);
-  Result<boost::json::object> GetBlockChildren(std::string_view block_id,
-                                               std::int64_t page_size,
+  Result<boost::json::object> GetBlockChildren(std::string_view block_id, std::int64_t page_size,
                                                std::string_view cursor);
   Result<boost::json::object> GetDatabase(std::string_view database_id);
   Result<boost::json::object> QueryDatabase(std::string_view database_id,

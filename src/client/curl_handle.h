@@ -16,12 +16,12 @@ bool EnsureCurlGlobalInit();
 
 struct HttpReply {
   long status = 0;
-  std::string body;         // the reply as received, unless it was parsed on arrival
+  std::string body;  // the reply as received, unless it was parsed on arrival
   std::size_t body_bytes = 0;
-  std::string retry_after;  // the Retry-After header, empty when absent
-  std::string location;     // the Location header, empty when absent
+  std::string retry_after;        // the Retry-After header, empty when absent
+  std::string location;           // the Location header, empty when absent
   bool headers_complete = false;  // the blank line that ends the headers arrived
-  bool parsed = false;      // a success reply parsed on arrival: `value` or `parse_error`
+  bool parsed = false;            // a success reply parsed on arrival: `value` or `parse_error`
   // Optional so the parsed value is constructed in place: assigning a value of another
   // storage would copy it whole.
   std::optional<boost::json::value> value;

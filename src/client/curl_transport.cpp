@@ -30,7 +30,6 @@ size_t StopBody(BodySink* sink, std::string reason) {
   return 0;
 }
 
-
 // Header value of `line` when its name is `lower_name` (given with the colon), else nullopt.
 std::optional<std::string_view> HeaderValue(std::string_view line, std::string_view lower_name) {
   if (line.size() <= lower_name.size()) return std::nullopt;
@@ -46,7 +45,6 @@ std::optional<std::string_view> HeaderValue(std::string_view line, std::string_v
   return value;
 }
 
-
 }  // namespace
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
@@ -54,14 +52,15 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   const size_t n = size * count;
   sink->bytes += n;
   if (sink->bytes > sink->max_bytes)
-    return StopBody(sink, "the reply is larger than " + std::to_string(sink->max_bytes >> 20) + " MiB");
+    return StopBody(sink,
+                    "the reply is larger than " + std::to_string(sink->max_bytes >> 20) + " MiB");
   if (sink->trace != nullptr) sink->trace->AddBody(std::string_view(data, n));
   if (sink->mode == BodySink::Mode::kUndecided) {
     long status = 0;
     if (curl_easy_getinfo(sink->curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
       return StopBody(sink, "cannot read the reply's status");
     sink->mode = sink->parser != nullptr && status > 0 && status < 400 ? BodySink::Mode::kParse
-                                                                        : BodySink::Mode::kKeep;
+                                                                       : BodySink::Mode::kKeep;
     sink->error_status = status >= 400;
   }
   try {
@@ -85,7 +84,6 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   }
   return n;
 }
-
 
 size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<HeaderSink*>(user);
@@ -117,7 +115,6 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
   }
   return size * count;
 }
-
 
 // Redirects are never followed (the token would go with them), and a 3xx did not do what
 // was asked: it is an error that names where the service pointed.

@@ -30,9 +30,9 @@ struct BodySink {
   boost::system::error_code parse_error;
   // Why the transfer was stopped from here; empty when it was not.
   std::string failure;
-  bool error_status = false;  // the reply's status is 400 or above
+  bool error_status = false;                                 // the reply's status is 400 or above
   void (*append)(std::string&, std::string_view) = nullptr;  // null: std::string::append
-  TraceCapture* trace = nullptr;  // --debug: keeps the head of the body
+  TraceCapture* trace = nullptr;                             // --debug: keeps the head of the body
 };
 
 // Bytes past a body a decoder may read (simdjson's padding), so it reads the body in place.
@@ -76,7 +76,7 @@ struct Client::Handle {
   std::string buffer;
   size_t max_reply_bytes = 0;
   Client::ReplyBuffer* into = nullptr;  // DoInto: where this exchange's reply goes
-  TraceCapture* trace = nullptr;  // set for the exchanges of a --debug run
+  TraceCapture* trace = nullptr;        // set for the exchanges of a --debug run
   // The connection cache of the client's handles: the first handle's own, used by the ones
   // the multi transport adds, so their requests reuse its connection.
   CURLSH* share = nullptr;
@@ -118,8 +118,7 @@ struct Client::Handle {
   // request as `header_lines`, `shown_body` and `note` say, then the reply and its time.
   Result<HttpReply> SendTraced(Trace* tracer, const std::vector<std::string>& header_lines,
                                const std::string* shown_body, std::string_view note,
-                               std::string_view method,
-                               const std::string& url, curl_slist* headers,
+                               std::string_view method, const std::string& url, curl_slist* headers,
                                const std::string* body, std::chrono::milliseconds timeout,
                                boost::json::stream_parser* parser = nullptr,
                                const boost::json::storage_ptr& storage = {}) {
@@ -171,7 +170,8 @@ struct Client::Handle {
   // handle beside others), then handed to Finish.
   Result<void> Start(std::string_view method, const std::string& url, curl_slist* headers,
                      const std::string* body, std::chrono::milliseconds timeout,
-                     boost::json::stream_parser* parser_in, const boost::json::storage_ptr& storage) {
+                     boost::json::stream_parser* parser_in,
+                     const boost::json::storage_ptr& storage) {
     if (curl == nullptr) return Fail("create request: cannot initialise HTTP client");
     reply = HttpReply{};
     parser = parser_in;
@@ -232,7 +232,8 @@ struct Client::Handle {
   // A write that went out and got no reply may have been carried out: said, and flagged.
   Error SentAndLost(Error error) const {
     if (!send_once || sends == 0) return error;
-    return error.WithMessage(error.message() + " (the request was sent and may have been carried out)")
+    return error
+        .WithMessage(error.message() + " (the request was sent and may have been carried out)")
         .AsAmbiguousWrite();
   }
 
@@ -254,8 +255,10 @@ struct Client::Handle {
       return std::unexpected(SentAndLost(Error(
           std::string(method) + " \"" + url + "\": connection closed inside the reply headers",
           ErrorKind::kNetwork)));
-    if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status) != CURLE_OK || reply.status <= 0)
-      return Fail(ErrorKind::kNetwork, std::string(method) + " \"" + url + "\": cannot read the reply's status");
+    if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status) != CURLE_OK ||
+        reply.status <= 0)
+      return Fail(ErrorKind::kNetwork,
+                  std::string(method) + " \"" + url + "\": cannot read the reply's status");
     reply.body_bytes = body_sink.bytes;
     if (into != nullptr) {
       if (reply.status >= 400) reply.body = into->text;  // for the error and the retry

@@ -109,10 +109,10 @@ Result<DatabaseTarget> ResolveDatabase(Client& c, std::string_view id, std::stri
     if (!source.empty()) {
       ServiceFacts facts;
       facts.error_type = std::string(kSourceNeedsLatest);
-      return std::unexpected(
-          Error("--source picks a data source, which Notion-Version " + c.notion_version() +
-                    " does not know\n  → use --notion-version 2026-03-11",
-                ErrorKind::kUsage, std::move(facts)));
+      return std::unexpected(Error("--source picks a data source, which Notion-Version " +
+                                       c.notion_version() +
+                                       " does not know\n  → use --notion-version 2026-03-11",
+                                   ErrorKind::kUsage, std::move(facts)));
     }
     auto db = c.GetDatabase(id);
     if (!db) return std::unexpected(db.error());

@@ -17,7 +17,8 @@ std::string BodyExcerpt(std::string_view body) { return util::ClipText(body, kMa
 
 std::string ErrorHint(std::string_view code, std::string_view message) {
   if (code == "rate_limited") return "Too many requests. Wait a moment and try again";
-  if (code == "unauthorized") return "Run 'quillet auth login' to authenticate, or check your token";
+  if (code == "unauthorized")
+    return "Run 'quillet auth login' to authenticate, or check your token";
   if (code == "conflict_error")
     return "The resource was modified by another process. Retry the operation";
   if (code == "object_not_found") {

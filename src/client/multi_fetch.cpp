@@ -43,16 +43,21 @@ MultiFetch::MultiFetch(Client& client, int max_in_flight) : client_(client) {
 MultiFetch::~MultiFetch() {
   auto* multi = static_cast<CURLM*>(multi_);
   for (auto& slot : slots_)
-    if (slot->request) curl_multi_remove_handle(multi, static_cast<CURL*>(Client::EasyOf(*slot->handle)));
+    if (slot->request)
+      curl_multi_remove_handle(multi, static_cast<CURL*>(Client::EasyOf(*slot->handle)));
   slots_.clear();
   if (multi != nullptr) curl_multi_cleanup(multi);
 }
 
 void MultiFetch::Get(std::string path, Done done) {
   const Context& ctx = client_.context();
-  auto pending = std::make_unique<Pending>(Pending{
-      std::move(path), std::move(done),
-      RetryBudget(true, ctx.max_retry_wait, client_.NextSeed()), {}, false, false});
+  auto pending =
+      std::make_unique<Pending>(Pending{std::move(path),
+                                        std::move(done),
+                                        RetryBudget(true, ctx.max_retry_wait, client_.NextSeed()),
+                                        {},
+                                        false,
+                                        false});
   waiting_.push_back(std::move(pending));
 }
 
@@ -62,7 +67,8 @@ void MultiFetch::StartReady() {
   const Context& ctx = client_.context();
   auto* multi = static_cast<CURLM*>(multi_);
   while (!waiting_.empty()) {
-    auto free_slot = std::find_if(slots_.begin(), slots_.end(), [](auto& s) { return !s->request; });
+    auto free_slot =
+        std::find_if(slots_.begin(), slots_.end(), [](auto& s) { return !s->request; });
     if (free_slot == slots_.end()) return;
     Pending& next = *waiting_.front();
     const auto now = ctx.Time().Now();
@@ -82,7 +88,8 @@ void MultiFetch::StartReady() {
     }
     const std::string url = ctx.api_base_url + slot.request->path;
     auto started = client_.StartGet(*slot.handle, url);
-    if (started && multi == nullptr) started = Fail("create request: cannot initialise HTTP client");
+    if (started && multi == nullptr)
+      started = Fail("create request: cannot initialise HTTP client");
     if (!started) {
       auto request = std::move(slot.request);
       request->done(Wrap("request failed", started.error()));
@@ -106,20 +113,19 @@ void MultiFetch::Complete(Slot& slot, Result<HttpReply> reply) {
   // again before anything queued after it.
   Client::Verdict verdict = client_.Consider(request->budget, *reply);
   switch (verdict.action) {
-    case Client::Verdict::Action::kTake:
-      request->done(DecodeObject(reply->body));
-      return;
+    case Client::Verdict::Action::kTake: request->done(DecodeObject(reply->body)); return;
     case Client::Verdict::Action::kGiveUp:
-      request->done(std::unexpected(verdict.error ? std::move(*verdict.error)
-                                                  : client_.ServiceError(reply->status, reply->body)));
+      request->done(std::unexpected(verdict.error
+                                        ? std::move(*verdict.error)
+                                        : client_.ServiceError(reply->status, reply->body)));
       return;
-    case Client::Verdict::Action::kResend:
-      break;
+    case Client::Verdict::Action::kResend: break;
   }
   // A 429's wait is the pacer's.
   request->paced = false;
   request->backoff = reply->status != 429;
-  request->not_before = reply->status == 429 ? SteadyClock::time_point{} : ctx.Time().Now() + verdict.wait;
+  request->not_before =
+      reply->status == 429 ? SteadyClock::time_point{} : ctx.Time().Now() + verdict.wait;
   waiting_.push_front(std::move(request));
 }
 
@@ -167,7 +173,8 @@ void MultiFetch::Run() {
     // Wake for the network, or when the next request may start.
     int timeout_ms = 100;
     if (!waiting_.empty() && waiting_.front()->paced) {
-      auto until = std::chrono::ceil<std::chrono::milliseconds>(waiting_.front()->not_before - ctx.Time().Now());
+      auto until = std::chrono::ceil<std::chrono::milliseconds>(waiting_.front()->not_before -
+                                                                ctx.Time().Now());
       timeout_ms = static_cast<int>(std::clamp<long long>(until.count(), 0, 100));
     }
     curl_multi_poll(multi, nullptr, 0, timeout_ms, nullptr);

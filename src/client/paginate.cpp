@@ -23,14 +23,13 @@ Result<void> RunCursorSteps(std::string cursor, bool all, const PageStep& step) 
 
 Result<void> RunCursorLoop(std::string cursor, bool all, const PageFetcher& fetch,
                            const PageSink& sink) {
-  return RunCursorSteps(std::move(cursor), all,
-                        [&](const std::string& at) -> Result<CursorFields> {
-                          auto reply = fetch(at);
-                          if (!reply) return std::unexpected(reply.error());
-                          CursorFields fields = CursorFieldsOf(*reply);
-                          if (auto done = sink(*reply); !done) return std::unexpected(done.error());
-                          return fields;
-                        });
+  return RunCursorSteps(std::move(cursor), all, [&](const std::string& at) -> Result<CursorFields> {
+    auto reply = fetch(at);
+    if (!reply) return std::unexpected(reply.error());
+    CursorFields fields = CursorFieldsOf(*reply);
+    if (auto done = sink(*reply); !done) return std::unexpected(done.error());
+    return fields;
+  });
 }
 
 Result<void> RunLimitedLoop(std::string cursor, std::int64_t limit, const SizedPageFetcher& fetch,

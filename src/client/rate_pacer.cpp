@@ -24,7 +24,8 @@ RatePacer::Clock::duration RatePacer::Reserve(Clock::time_point now) {
   }
   if (!active()) return Clock::duration::zero();
   const Clock::time_point start = std::max(now, next_);
-  next_ = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / rate_));
+  next_ =
+      start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / rate_));
   return start - now;
 }
 

@@ -27,7 +27,7 @@ class RatePacer {
   Clock::time_point last_refusal_{};
   Clock::time_point next_{};  // the earliest start of the next request
   Clock::time_point last_change_{};
-  long accepted_ = 0;         // replies before the first refusal, then since the last one
+  long accepted_ = 0;  // replies before the first refusal, then since the last one
   double rate_ = 0;
 };
 

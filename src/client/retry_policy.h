@@ -34,8 +34,8 @@ std::optional<Millis> ParseRetryAfter(std::string_view value,
 struct RetryDecision {
   bool retry = false;
   Millis wait{0};
-  Millis asked{0};      // the service's own figure, before the cap
-  bool capped = false;  // the service asked for more than kMaxSingleWait
+  Millis asked{0};       // the service's own figure, before the cap
+  bool capped = false;   // the service asked for more than kMaxSingleWait
   bool backoff = false;  // no usable Retry-After: our own back-off
 };
 

@@ -156,8 +156,9 @@ void Trace::Body(std::string_view head, std::size_t total) {
   // Masked first, then cut: a token across the cut is masked whole, not shown short of a
   // character or two.
   std::size_t consumed = 0;
-  const std::string masked = MaskSecret(head, token_, head.size() < total,
-                                        util::CutAtCharBoundary(head, TraceCapture::kBodyLimit), &consumed);
+  const std::string masked =
+      MaskSecret(head, token_, head.size() < total,
+                 util::CutAtCharBoundary(head, TraceCapture::kBodyLimit), &consumed);
   const std::string_view shown = masked;
   Line("", "");
   for (std::size_t start = 0; start <= shown.size();) {
@@ -167,8 +168,7 @@ void Trace::Body(std::string_view head, std::size_t total) {
     start = end + 1;
   }
   if (consumed < total)
-    Line("  ", "… (" + std::to_string(consumed) + " of " + std::to_string(total) +
-                   " bytes shown)");
+    Line("  ", "… (" + std::to_string(consumed) + " of " + std::to_string(total) + " bytes shown)");
 }
 
 void Trace::Request(std::string_view method, std::string_view url,

@@ -13,7 +13,6 @@ namespace {
 
 using boost::json::object;
 
-
 std::string WithCursor(std::string path, std::string_view cursor) {
   if (!cursor.empty()) path += "&start_cursor=" + util::PathEscape(cursor);
   return path;
@@ -50,9 +49,11 @@ Result<object> Client::GetBlock(std::string_view block_id) {
 
 Result<object> Client::GetBlockChildren(std::string_view block_id, std::int64_t page_size,
                                         std::string_view cursor) {
-  return DoObject("GET", WithCursor("/v1/blocks/" + util::PathEscape(block_id) +
-                                    "/children?page_size=" + std::to_string(page_size),
-                                cursor), nullptr);
+  return DoObject("GET",
+                  WithCursor("/v1/blocks/" + util::PathEscape(block_id) +
+                                 "/children?page_size=" + std::to_string(page_size),
+                             cursor),
+                  nullptr);
 }
 
 Result<object> Client::GetDatabase(std::string_view database_id) {
@@ -66,19 +67,21 @@ Result<object> Client::QueryDatabase(std::string_view database_id, const object&
 }
 
 Result<object> Client::GetUsers(std::int64_t page_size, std::string_view cursor) {
-  return DoObject("GET", WithCursor("/v1/users?page_size=" + std::to_string(page_size), cursor), nullptr);
+  return DoObject("GET", WithCursor("/v1/users?page_size=" + std::to_string(page_size), cursor),
+                  nullptr);
 }
 
 Result<object> Client::ListComments(std::string_view block_id, std::int64_t page_size,
                                     std::string_view cursor) {
-  return DoObject("GET", WithCursor("/v1/comments?block_id=" + util::PathEscape(block_id) +
-                                    "&page_size=" + std::to_string(page_size),
-                                cursor), nullptr);
+  return DoObject("GET",
+                  WithCursor("/v1/comments?block_id=" + util::PathEscape(block_id) +
+                                 "&page_size=" + std::to_string(page_size),
+                             cursor),
+                  nullptr);
 }
 
 Result<std::string> Client::AddComment(std::string_view page_id, std::string_view text) {
-  object body{{"parent", object{{"page_id", page_id}}},
-              {"rich_text", util::PlainRichText(text)}};
+  object body{{"parent", object{{"page_id", page_id}}}, {"rich_text", util::PlainRichText(text)}};
   return Post("/v1/comments", body);
 }
 

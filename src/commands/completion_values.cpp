@@ -89,7 +89,8 @@ Completions FoundByTitle(const CompletionQuery& q, std::string_view type) {
 }  // namespace
 
 Completer FirstArgumentProfile() {
-  return [](const CompletionQuery& q) { return q.args.empty() ? ProfileNames()(q) : Completions{}; };
+  return
+      [](const CompletionQuery& q) { return q.args.empty() ? ProfileNames()(q) : Completions{}; };
 }
 
 Completer FirstArgumentByTitle(std::string type, Completer rest) {
@@ -115,7 +116,8 @@ std::vector<std::string> PropertyNames(const CompletionQuery& q, bool of_page) {
       const json::value* props = object.if_contains("properties");
       if (props == nullptr || !props->is_object()) return;
       for (const auto& kv : props->get_object())
-        if (std::find(names.begin(), names.end(), kv.key()) == names.end()) names.emplace_back(kv.key());
+        if (std::find(names.begin(), names.end(), kv.key()) == names.end())
+          names.emplace_back(kv.key());
     };
     if (of_page) {
       if (auto page = client.GetPage(id)) add(*page);
@@ -153,9 +155,8 @@ Completions NamesAfter(const CompletionQuery& q, const std::vector<std::string>&
 }  // namespace
 
 Completer FilterProperty() {
-  return [](const CompletionQuery& q) {
-    return NamesAfter(q, PropertyNames(q, false), 0, "", true);
-  };
+  return
+      [](const CompletionQuery& q) { return NamesAfter(q, PropertyNames(q, false), 0, "", true); };
 }
 
 // -s: a property name, then ":asc" or ":desc".

@@ -84,10 +84,9 @@ Result<std::optional<boost::json::array>> CollectList(const Session& session, st
                        [&](const std::string& at) { return fetch(at, page_size); });
   }
   if (session.NdjsonMode()) {
-    auto streamed = client::RunLimitedLoop(std::move(cursor), limit, fetch,
-                                           [&](boost::json::object& reply) {
-                                             return PrintResultLines(session, reply);
-                                           });
+    auto streamed = client::RunLimitedLoop(
+        std::move(cursor), limit, fetch,
+        [&](boost::json::object& reply) { return PrintResultLines(session, reply); });
     if (!streamed) return std::unexpected(streamed.error());
     return std::nullopt;
   }

@@ -15,24 +15,16 @@ namespace {
 // Our own code for an error the service did not name.
 std::string_view KindCode(ErrorKind kind) {
   switch (kind) {
-    case ErrorKind::kUsage:
-      return "usage_error";
-    case ErrorKind::kService:
-      return "service_error";
-    case ErrorKind::kRateLimited:
-      return "rate_limited";
-    case ErrorKind::kNetwork:
-      return "network_error";
-    case ErrorKind::kOutput:
-      return "output_error";
-    case ErrorKind::kLocalFile:
-      return "local_file_error";
-    case ErrorKind::kCancelled:
-      return "cancelled";
+    case ErrorKind::kUsage: return "usage_error";
+    case ErrorKind::kService: return "service_error";
+    case ErrorKind::kRateLimited: return "rate_limited";
+    case ErrorKind::kNetwork: return "network_error";
+    case ErrorKind::kOutput: return "output_error";
+    case ErrorKind::kLocalFile: return "local_file_error";
+    case ErrorKind::kCancelled: return "cancelled";
     case ErrorKind::kGeneric:
     case ErrorKind::kPipeClosed:
-    case ErrorKind::kHalted:
-      break;
+    case ErrorKind::kHalted: break;
   }
   return "error";
 }
@@ -51,7 +43,8 @@ std::string JsonReport(const Error& error) {
   json::object body;
   body["message"] = json::string(message);
   body["hint"] = std::move(hint);
-  body["code"] = facts.code.empty() ? json::string(KindCode(error.kind())) : json::string(facts.code);
+  body["code"] =
+      facts.code.empty() ? json::string(KindCode(error.kind())) : json::string(facts.code);
   body["status"] = facts.status != 0 ? json::value(static_cast<std::int64_t>(facts.status))
                                      : json::value(nullptr);
   body["request_id"] =
@@ -91,8 +84,7 @@ int ReportError(const Context& ctx, const Error& error, ErrorForm form) {
     case ErrorKind::kNetwork:
     case ErrorKind::kOutput:
     case ErrorKind::kLocalFile:
-    case ErrorKind::kCancelled:
-      break;
+    case ErrorKind::kCancelled: break;
   }
   if (form == ErrorForm::kJson) {
     ctx.Err() << JsonReport(error) << "\n";

@@ -58,8 +58,8 @@ constexpr char kExitCodes[] =
 }  // namespace
 
 void AddHelpTopics(cli::Command& root) {
-  cli::AddHelpTopic(root, {"environment", "Environment variables that change quillet's behaviour",
-                           kEnvironment});
+  cli::AddHelpTopic(
+      root, {"environment", "Environment variables that change quillet's behaviour", kEnvironment});
   cli::AddHelpTopic(root, {"exit-codes", "Exit statuses and what they mean", kExitCodes});
   cli::AddHelpTopic(root, MarkdownTopic());
   cli::AddHelpTopic(root, ValuesTopic());

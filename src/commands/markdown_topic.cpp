@@ -3,7 +3,8 @@
 namespace quillet::commands {
 
 cli::HelpTopic MarkdownTopic() {
-  return {"markdown", "The Markdown that page content is read and written as",
+  return {
+      "markdown", "The Markdown that page content is read and written as",
       "Page content is read and written as one Markdown dialect: CommonMark with GitHub's\n"
       "tables, task lists, strikethrough and autolinks. It is what 'page view --format md'\n"
       "and 'block list --md' print, what 'page edit' opens, and what 'page create --file'\n"

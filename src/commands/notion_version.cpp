@@ -34,8 +34,7 @@ Result<NotionVersionChoice> ResolveNotionVersion(const Context& ctx) {
   if (std::string env = ctx.Env("QUILLET_NOTION_VERSION"); !env.empty())
     return Checked(std::move(env), "QUILLET_NOTION_VERSION");
   TokenSource source = FindToken(ctx);
-  if (!source.notion_version.empty())
-    return Checked(std::move(source.notion_version), "profile");
+  if (!source.notion_version.empty()) return Checked(std::move(source.notion_version), "profile");
   return NotionVersionChoice{std::string(kNotionVersion), "default", false};
 }
 

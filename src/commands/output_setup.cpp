@@ -27,8 +27,8 @@ Result<void> RunWithOutputSettings(cli::Invocation& inv, const cli::Handler& han
 
   std::optional<PagedOutput> paged;
   std::optional<std::ostream> paged_stream;
-  if (ctx.stdout_is_terminal && ctx.stdout_fd >= 0 && ctx.terminal_rows > 0 &&
-      !globals.no_pager && !inv.command.never_paged) {
+  if (ctx.stdout_is_terminal && ctx.stdout_fd >= 0 && ctx.terminal_rows > 0 && !globals.no_pager &&
+      !inv.command.never_paged) {
     if (auto pager = ChoosePager(ctx)) {
       paged.emplace(ctx.Out(), ctx.terminal_rows, ctx.terminal_columns, std::move(*pager));
       paged_stream.emplace(&*paged);
@@ -40,7 +40,8 @@ Result<void> RunWithOutputSettings(cli::Invocation& inv, const cli::Handler& han
   if (paged) paged->Finish();  // the reader is done before any error line appears
   // A reader who quit the pager ended the command as a closed pipe does: quietly.
   if (paged && paged->ReaderGone() && !result &&
-      (result.error().kind() == ErrorKind::kOutput || result.error().kind() == ErrorKind::kPipeClosed))
+      (result.error().kind() == ErrorKind::kOutput ||
+       result.error().kind() == ErrorKind::kPipeClosed))
     return Fail(ErrorKind::kPipeClosed, "the pager was quit");
   return result;
 }

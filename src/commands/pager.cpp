@@ -130,19 +130,16 @@ std::streamsize PagedOutput::xsputn(const char* s, std::streamsize count) {
         StartPager();
         std::string held = std::move(held_);
         held_.clear();
-        if (state_ == State::kPaging) Send(held.data(), held.size());
-        else direct_.write(held.data(), static_cast<std::streamsize>(held.size()));
+        if (state_ == State::kPaging)
+          Send(held.data(), held.size());
+        else
+          direct_.write(held.data(), static_cast<std::streamsize>(held.size()));
       }
       break;
-    case State::kPaging:
-      Send(s, n);
-      break;
-    case State::kDirect:
-      direct_.write(s, count);
-      break;
+    case State::kPaging: Send(s, n); break;
+    case State::kDirect: direct_.write(s, count); break;
     case State::kReaderGone:
-    case State::kFinished:
-      break;
+    case State::kFinished: break;
   }
   // A reader who quit wants no more: the write fails as one to a closed pipe does, so that
   // the command stops making requests for output nobody reads.
@@ -172,7 +169,8 @@ void PagedOutput::Finish() {
   if (child_ > 0) {
     // Ctrl-C while the reader reads is meant for the pager (less uses it to stop a search):
     // it must not end the program under it and hand the terminal back too early.
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGINT, &ignore, &previous);
     int status = 0;

@@ -11,7 +11,8 @@ namespace quillet::commands {
 class ProgressScope {
  public:
   ProgressScope(client::Client& client, std::string doing, std::string unit)
-      : client_(client), line_(client.context(), std::move(doing), std::move(unit), client.debug()),
+      : client_(client),
+        line_(client.context(), std::move(doing), std::move(unit), client.debug()),
         observer_(line_) {
     client_.SetProgress(&observer_);
   }

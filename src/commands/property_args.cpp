@@ -10,7 +10,8 @@ namespace json = boost::json;
 Result<std::pair<std::string_view, std::string_view>> SplitAssignment(std::string_view arg) {
   const std::size_t eq = arg.find('=');
   if (eq == std::string_view::npos) {
-    return Fail(ErrorKind::kUsage, "invalid property format " + util::Quote(arg) + ", expected key=value");
+    return Fail(ErrorKind::kUsage,
+                "invalid property format " + util::Quote(arg) + ", expected key=value");
   }
   return std::make_pair(arg.substr(0, eq), arg.substr(eq + 1));
 }

@@ -6,24 +6,24 @@
 #include <iostream>
 #include <optional>
 
-#include "commands/error_report.h"
-#include "commands/session.h"
-#include "core/constants.h"
-#include "commands/auth/verbs.h"
-#include "commands/search/verbs.h"
-#include "commands/page/verbs.h"
-#include "commands/db/verbs.h"
-#include "commands/block/verbs.h"
-#include "commands/user/verbs.h"
 #include "commands/api/verbs.h"
+#include "commands/auth/verbs.h"
+#include "commands/block/verbs.h"
 #include "commands/comment/verbs.h"
-#include "commands/file/verbs.h"
-#include "commands/mcp/verbs.h"
 #include "commands/completion_values.h"
+#include "commands/db/verbs.h"
+#include "commands/error_report.h"
+#include "commands/file/verbs.h"
 #include "commands/help_topics.h"
 #include "commands/markdown_topic.h"
+#include "commands/mcp/verbs.h"
 #include "commands/output_setup.h"
+#include "commands/page/verbs.h"
+#include "commands/search/verbs.h"
+#include "commands/session.h"
+#include "commands/user/verbs.h"
 #include "commands/version.h"
+#include "core/constants.h"
 #include "util/os_error.h"
 
 namespace quillet {
@@ -40,8 +40,7 @@ std::unique_ptr<cli::Command> NewRootCmd() {
   root->version_details = commands::VersionDetails();
   root->run_wrapper = commands::RunWithOutputSettings;
   root->persistent_flags
-      .String("format", 'f', "",
-              "Output format: json, ndjson, md, table, text (default: auto)",
+      .String("format", 'f', "", "Output format: json, ndjson, md, table, text (default: auto)",
               &commands::GlobalOptions::output_format)
       .OneOf({"json", "ndjson", "md", "table", "text"}, {"markdown", "jsonl"})
       .String("jq", 0, "", "Filter JSON output with a jq expression (implies --format json)",

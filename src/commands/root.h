@@ -26,10 +26,10 @@ Result<std::string> GetToken(const Context& ctx);
 
 // Where the run's token comes from, for the auth commands that report it.
 struct TokenSource {
-  std::string token;         // empty: none found
-  bool from_env = false;     // NOTION_TOKEN, which wins over every profile
-  std::string profile;       // the current profile's name when the token is its own
-  std::size_t profiles = 0;  // how many profiles the file holds
+  std::string token;            // empty: none found
+  bool from_env = false;        // NOTION_TOKEN, which wins over every profile
+  std::string profile;          // the current profile's name when the token is its own
+  std::size_t profiles = 0;     // how many profiles the file holds
   std::string missing_profile;  // --profile named a profile the file does not hold
   std::string notion_version;   // the Notion-Version saved with that profile, if any
 };

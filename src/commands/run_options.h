@@ -46,7 +46,8 @@ Result<void> CheckFormat(const cli::Command& cmd, const std::string& format);
 // Runs `attempt`; when it meets a database of several data sources under the default
 // Notion-Version before it wrote anything, notes it on stderr and runs it once more under
 // 2026-03-11. A version the user chose is kept: the error then says how to choose another.
-Result<void> RunThroughDataSourceDoor(Session& session, const std::function<Result<void>()>& attempt);
+Result<void> RunThroughDataSourceDoor(Session& session,
+                                      const std::function<Result<void>()>& attempt);
 
 // Makes `cmd` run `run`. Call after the flags are declared: every local flag must be bound
 // to `Opts`, so that no run function can miss a flag or read one that does not exist.

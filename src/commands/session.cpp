@@ -141,8 +141,10 @@ Result<void> Session::Emit(
     // Output that can no longer be written stops the filter; said as the run's end says it.
     const int err = ctx_.out_error ? ctx_.out_error() : 0;
     if (err == EPIPE) return Fail(ErrorKind::kPipeClosed, "standard output is closed");
-    return Fail(ErrorKind::kOutput, "write output: " + (err != 0 ? util::ErrnoText(err)
-                                                                 : std::string("standard output could not be written")));
+    return Fail(
+        ErrorKind::kOutput,
+        "write output: " + (err != 0 ? util::ErrnoText(err)
+                                     : std::string("standard output could not be written")));
   };
   // A filter's results go out as they come (a program can make more than memory holds);
   // results before a runtime error are still printed, as jq itself does.

@@ -20,9 +20,9 @@ namespace quillet::commands {
 struct GlobalOptions {
   std::string output_format;  // empty on db export, whose --format is its own
   bool debug_mode = false;
-  std::string profile;     // --profile: the saved profile for this one run
+  std::string profile;         // --profile: the saved profile for this one run
   std::string notion_version;  // --notion-version: empty when not given
-  std::string jq_program;  // --jq: a filter over every JSON output
+  std::string jq_program;      // --jq: a filter over every JSON output
   // How output meets a terminal (commands/output_setup.h).
   std::string color = "auto";  // --color auto|always|never
   bool no_pager = false;

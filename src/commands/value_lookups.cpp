@@ -20,8 +20,8 @@ struct Member {
 };
 
 struct Members {
-  std::map<std::string, std::string> ids_by_email;           // lower-cased e-mails
-  std::map<std::string, std::vector<Member>> by_name;        // lower-cased names
+  std::map<std::string, std::string> ids_by_email;     // lower-cased e-mails
+  std::map<std::string, std::vector<Member>> by_name;  // lower-cased names
 };
 
 struct Found {
@@ -78,7 +78,8 @@ properties::FilterLookups ServiceLookups(client::Client& client, const Context& 
     if (!all) return std::unexpected(all.error());
     const auto it = (*all)->ids_by_email.find(util::ToLower(email));
     if (it == (*all)->ids_by_email.end())
-      return Fail(ErrorKind::kUsage, "no member of the workspace has the e-mail " + util::Quote(email));
+      return Fail(ErrorKind::kUsage,
+                  "no member of the workspace has the e-mail " + util::Quote(email));
     return it->second;
   };
   lookups.user_id_by_name = [members](std::string_view name) -> Result<std::string> {

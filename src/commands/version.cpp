@@ -8,8 +8,8 @@
 namespace quillet::commands {
 
 std::string VersionDetails() {
-  return "libcurl " + client::LibcurlVersion() + "\nNotion-Version " +
-         std::string(kNotionVersion) + "\n";
+  return "libcurl " + client::LibcurlVersion() + "\nNotion-Version " + std::string(kNotionVersion) +
+         "\n";
 }
 
 Result<void> RunVersion(const VersionOptions& /*opts*/, Session& s) {

@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <ostream>
@@ -46,7 +46,8 @@ Result<void> MakeDirs(const std::string& dir, mode_t mode) {
   if (parent != dir && parent != "." && parent != "/") {
     if (auto r = MakeDirs(parent, mode); !r) return r;
   }
-  if (mkdir(dir.c_str(), mode) != 0 && errno != EEXIST) return std::unexpected(SysError("mkdir", dir, errno));
+  if (mkdir(dir.c_str(), mode) != 0 && errno != EEXIST)
+    return std::unexpected(SysError("mkdir", dir, errno));
   return {};
 }
 
@@ -61,7 +62,9 @@ Result<void> ReplaceFile(const std::string& path, const std::string& text) {
   return file->Commit();
 }
 
-Profile FromOlderFields(const Config& cfg) { return Profile{cfg.token, cfg.workspace_name, cfg.workspace_id, cfg.bot_id, {}}; }
+Profile FromOlderFields(const Config& cfg) {
+  return Profile{cfg.token, cfg.workspace_name, cfg.workspace_id, cfg.bot_id, {}};
+}
 
 }  // namespace
 
@@ -87,7 +90,9 @@ const Profile* Config::GetCurrentProfile() const {
   return nullptr;
 }
 
-void Config::SetProfile(const std::string& name, Profile profile) { profiles[name] = std::move(profile); }
+void Config::SetProfile(const std::string& name, Profile profile) {
+  profiles[name] = std::move(profile);
+}
 
 void Config::MigrateToProfiles() {
   if (token.empty() || !profiles.empty()) return;

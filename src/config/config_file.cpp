@@ -60,10 +60,14 @@ Result<void> ReadProfile(const json::value& v, Profile& p) {
   for (const auto& kv : v.get_object()) {
     const std::string_view key = kv.key();
     Result<void> r;
-    if (KeyIs(key, "token")) r = ReadString(kv.value(), "token", p.token);
-    else if (KeyIs(key, "workspace_name")) r = ReadString(kv.value(), "workspace_name", p.workspace_name);
-    else if (KeyIs(key, "workspace_id")) r = ReadString(kv.value(), "workspace_id", p.workspace_id);
-    else if (KeyIs(key, "bot_id")) r = ReadString(kv.value(), "bot_id", p.bot_id);
+    if (KeyIs(key, "token"))
+      r = ReadString(kv.value(), "token", p.token);
+    else if (KeyIs(key, "workspace_name"))
+      r = ReadString(kv.value(), "workspace_name", p.workspace_name);
+    else if (KeyIs(key, "workspace_id"))
+      r = ReadString(kv.value(), "workspace_id", p.workspace_id);
+    else if (KeyIs(key, "bot_id"))
+      r = ReadString(kv.value(), "bot_id", p.bot_id);
     else if (KeyIs(key, "notion_version"))
       r = ReadString(kv.value(), "notion_version", p.NotionVersion);
     if (!r) return r;

@@ -31,8 +31,8 @@ void PutAppendPosition(const client::Client& c, json::object& body, std::string_
     body["after"] = after_id;
     return;
   }
-  body["position"] = json::object{{"type", "after_block"},
-                                  {"after_block", json::object{{"id", after_id}}}};
+  body["position"] =
+      json::object{{"type", "after_block"}, {"after_block", json::object{{"id", after_id}}}};
 }
 
 void PutStartPosition(json::object& body) { body["position"] = json::object{{"type", "start"}}; }

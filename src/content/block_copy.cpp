@@ -118,8 +118,7 @@ LevelBlock Split(const json::object& source) {
       for (std::size_t i = inline_count; i < children.size(); ++i) {
         out.later.push_back(std::move(children[i]));
       }
-      children.erase(children.begin() + static_cast<std::ptrdiff_t>(inline_count),
-                     children.end());
+      children.erase(children.begin() + static_cast<std::ptrdiff_t>(inline_count), children.end());
       out.count += inline_count;
       if (children.empty()) member->get_object().erase("children");
     }
@@ -263,7 +262,8 @@ std::optional<std::string> WhyNotRecreatable(const json::object& fetched) {
   const std::string_view type = BlockType(fetched);
   std::string_view why = TypeRefusal(type);
   const json::object* member = Member(fetched);
-  if (why.empty() && IsMedia(type) && member != nullptr && StringMember(*member, "type") == "file") {
+  if (why.empty() && IsMedia(type) && member != nullptr &&
+      StringMember(*member, "type") == "file") {
     why = "the file is held by the service under a link that expires";
   }
   if (why.empty() && member != nullptr) why = RichTextRefusal(member->if_contains("rich_text"));
@@ -323,8 +323,7 @@ bool MayHaveBeenApplied(const Error& e) {
 }
 
 Result<std::vector<std::string>> WriteBlockTree(client::Client& c, std::string_view parent,
-                                                std::string_view after,
-                                                const json::array& blocks,
+                                                std::string_view after, const json::array& blocks,
                                                 const std::vector<std::string>* present,
                                                 TreeWriteReport* report) {
   TreeWriteReport own;
@@ -342,7 +341,7 @@ Result<std::vector<std::string>> WriteBlockTree(client::Client& c, std::string_v
   bool found_more = false;
   if (lost) {
     const std::string where = "under " + std::string(parent) +
-                              (after.empty()                ? std::string()
+                              (after.empty()             ? std::string()
                                : after == kStartOfParent ? std::string(" at its start")
                                                          : " after " + std::string(after));
     if (present == nullptr) {

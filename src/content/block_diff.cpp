@@ -27,10 +27,22 @@ void InRequestForm(json::object& block);
 constexpr std::size_t kMaxCompareSteps = 4'000'000;
 
 bool UpdatableInPlace(std::string_view type) {
-  static constexpr std::string_view kTypes[] = {
-      "paragraph", "heading_1", "heading_2", "heading_3", "bulleted_list_item",
-      "numbered_list_item", "to_do", "toggle", "quote", "callout", "code", "equation",
-      "bookmark", "embed", "table", "table_row"};
+  static constexpr std::string_view kTypes[] = {"paragraph",
+                                                "heading_1",
+                                                "heading_2",
+                                                "heading_3",
+                                                "bulleted_list_item",
+                                                "numbered_list_item",
+                                                "to_do",
+                                                "toggle",
+                                                "quote",
+                                                "callout",
+                                                "code",
+                                                "equation",
+                                                "bookmark",
+                                                "embed",
+                                                "table",
+                                                "table_row"};
   return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
 }
 
@@ -135,7 +147,8 @@ std::optional<json::object> UpdateBody(const EditEntry& held, const EditEntry& e
   }
   if (json::value* cells = member.if_contains("cells"); cells && cells->is_array()) {
     const json::array* was = ArrayAt(held_member, "cells");
-    for (std::size_t c = 0; was != nullptr && c < cells->get_array().size() && c < was->size(); ++c) {
+    for (std::size_t c = 0; was != nullptr && c < cells->get_array().size() && c < was->size();
+         ++c) {
       json::value& cell = cells->get_array()[c];
       if (!cell.is_array() || !(*was)[c].is_array()) continue;
       cell = MergeRichText((*was)[c].get_array(), {}, cell.get_array());
@@ -275,7 +288,8 @@ class Planner {
       while (i < old.size() && al.old_side[i].fate != Fate::kSame) gap_old.push_back(i++);
       while (j < now.size() && al.new_side[j].fate != Fate::kSame) gap_new.push_back(j++);
       for (std::size_t t = 0; t < gap_old.size() && t < gap_new.size(); ++t) {
-        if (Pairable(old[gap_old[t]], now[gap_new[t]])) al.Tie(gap_old[t], gap_new[t], Fate::kUpdated);
+        if (Pairable(old[gap_old[t]], now[gap_new[t]]))
+          al.Tie(gap_old[t], gap_new[t], Fate::kUpdated);
       }
       if (i < old.size()) ++i;  // the matched pair that closes this gap
       if (j < now.size()) ++j;
@@ -304,8 +318,8 @@ class Planner {
   // old first block, which is deleted. When it is, and the new first block is of its type,
   // the old block takes the new text (keeping its ID) and its own text moves to a new block
   // below; otherwise it is re-created below the new blocks and the plan says so.
-  Result<void> PlaceAboveFirst(const std::vector<EditEntry>& old,
-                               const std::vector<EditEntry>& now, Alignment& al) {
+  Result<void> PlaceAboveFirst(const std::vector<EditEntry>& old, const std::vector<EditEntry>& now,
+                               Alignment& al) {
     for (std::size_t j = 0; j < now.size(); ++j) {
       if (!al.Stays(j)) continue;
       if (j == 0) return {};
@@ -333,8 +347,8 @@ class Planner {
       if (auto why = WhyNotRecreatable(old[0].fetched)) {
         return Fail("new blocks cannot go above " + DescribeBlock(old[0].fetched) +
                     ", the first block of its list: the service inserts blocks only after "
-                    "another block, and " + why->substr(why->find(": ") + 2) +
-                    ". Move the new lines below it");
+                    "another block, and " +
+                    why->substr(why->find(": ") + 2) + ". Move the new lines below it");
       }
       al.anchor = old[0].id;
       al.Untie(0, j);
@@ -351,7 +365,8 @@ class Planner {
   static bool TakesText(const EditEntry& held, const EditEntry& edited, Fate edited_fate) {
     if (edited_fate != Fate::kGone || held.marker || edited.marker) return false;
     const std::string_view type = BlockType(held.fetched);
-    if (type != BlockType(edited.fetched) || !UpdatableInPlace(type) || type == "table") return false;
+    if (type != BlockType(edited.fetched) || !UpdatableInPlace(type) || type == "table")
+      return false;
     if (HasChildren(held.fetched) || HasChildren(edited.fetched)) return false;
     return !WhyNotRecreatable(held.fetched);
   }
@@ -390,7 +405,8 @@ class Planner {
         case Fate::kTakesText: {
           flush();
           const EditEntry& held = old[slot.other];
-          auto body = slot.fate == Fate::kUpdated ? UpdateBody(held, now[j]) : TextBody(held, now[j]);
+          auto body =
+              slot.fate == Fate::kUpdated ? UpdateBody(held, now[j]) : TextBody(held, now[j]);
           if (body) {
             EditChange update;
             update.kind = EditChange::Kind::kUpdate;
@@ -401,7 +417,8 @@ class Planner {
             plan_.changes.push_back(std::move(update));
           }
           if (slot.fate == Fate::kUpdated) {
-            if (auto below = List(held.id, HeldChildren(held.fetched), EditedChildren(now[j].written));
+            if (auto below =
+                    List(held.id, HeldChildren(held.fetched), EditedChildren(now[j].written));
                 !below) {
               return below;
             }
@@ -410,8 +427,7 @@ class Planner {
           continue;
         }
         case Fate::kMoved:
-        case Fate::kGone:
-          break;
+        case Fate::kGone: break;
       }
       const int from = slot.fate == Fate::kMoved ? slot.other : -1;
       if (from >= 0 && !WhyNotRecreatable(old[from].fetched)) {

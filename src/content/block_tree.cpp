@@ -69,7 +69,8 @@ class TreeFetch {
       json::object* block = element.if_object();
       if (block == nullptr) continue;
       const json::value* has_children = block->if_contains("has_children");
-      if (has_children == nullptr || !has_children->is_bool() || !has_children->get_bool()) continue;
+      if (has_children == nullptr || !has_children->is_bool() || !has_children->get_bool())
+        continue;
       const json::value* id = block->if_contains("id");
       if (id == nullptr || !id->is_string() || id->get_string().empty()) continue;
       auto fetch = std::make_shared<ChildrenFetch>(
@@ -86,7 +87,8 @@ class TreeFetch {
  private:
   void Next(std::shared_ptr<ChildrenFetch> fetch) {
     std::string path = ChildrenPath(fetch->id, fetch->cursor);
-    multi_.Get(std::move(path), [this, fetch](Result<json::object> reply) { Page(fetch, std::move(reply)); });
+    multi_.Get(std::move(path),
+               [this, fetch](Result<json::object> reply) { Page(fetch, std::move(reply)); });
   }
 
   // A branch that cannot be read fails the whole walk: a tree with a list missing must not
@@ -102,9 +104,11 @@ class TreeFetch {
     if (failure_) return;
     if (!reply) return Failed(*fetch, reply.error());
     const client::CursorFields fields = client::CursorFieldsOf(*reply);
-    if (json::value* results = reply->if_contains("results"); results != nullptr && results->is_array()) {
+    if (json::value* results = reply->if_contains("results");
+        results != nullptr && results->is_array()) {
       json::array& page = results->get_array();
-      if (auto* progress = multi_.client().progress()) progress->Add(static_cast<std::int64_t>(page.size()));
+      if (auto* progress = multi_.client().progress())
+        progress->Add(static_cast<std::int64_t>(page.size()));
       if (fetch->collected.empty()) {
         fetch->collected = std::move(page);
       } else {

@@ -84,7 +84,8 @@ std::string MarkerLine(const json::object& block, std::string_view id) {
     const std::size_t cut = util::CutAtCharBoundary(label, kShown);
     std::string quoted = util::Quote(cut < label.size() ? label.substr(0, cut) + "…" : label);
     // A title must not end the comment early.
-    for (std::size_t at; (at = quoted.find("--")) != std::string::npos;) quoted.replace(at, 2, "- -");
+    for (std::size_t at; (at = quoted.find("--")) != std::string::npos;)
+      quoted.replace(at, 2, "- -");
     line += " " + quoted;
   }
   line.append(kMarkerId);
@@ -201,14 +202,16 @@ Result<std::size_t> HeaderEnd(const std::vector<std::string_view>& lines, std::s
     const std::size_t end = line.find(kCommentEnd);
     if (end == std::string_view::npos) {
       if (j > first && !line.empty() && line[0] != ' ' && line[0] != '\t') {
-        return Fail(Where(j) + "the comment at the top of the file is not closed before this "
-                               "line; put back the \"-->\" that ended it");
+        return Fail(Where(j) +
+                    "the comment at the top of the file is not closed before this "
+                    "line; put back the \"-->\" that ended it");
       }
       continue;
     }
     if (end + kCommentEnd.size() != line.size()) {
-      return Fail(Where(j) + "text after the \"-->\" that ends the comment at the top of the "
-                             "file; put it on a line of its own");
+      return Fail(Where(j) +
+                  "text after the \"-->\" that ends the comment at the top of the "
+                  "file; put it on a line of its own");
     }
     return j + 1;
   }
@@ -374,9 +377,10 @@ Result<std::vector<EditEntry>> ReadEditDocument(std::string_view text, const Edi
     // keep line with it, and their blocks would be deleted.
     if (comment_line) {
       if (mark != std::string_view::npos) {
-        return Fail(Where(*comment_line) + "the comment that starts here is not closed before "
-                                           "the keep line at line " + std::to_string(i + 1) +
-                    "; close it with \"-->\", or delete it");
+        return Fail(Where(*comment_line) +
+                    "the comment that starts here is not closed before "
+                    "the keep line at line " +
+                    std::to_string(i + 1) + "; close it with \"-->\", or delete it");
       }
       if (raw.find(kCommentEnd) != std::string_view::npos) comment_line.reset();
       segment.append(raw);
@@ -399,16 +403,18 @@ Result<std::vector<EditEntry>> ReadEditDocument(std::string_view text, const Edi
     // A keep line that cannot be read is an error, never text: dropped as a comment, or taken
     // into a quote, a list or a paragraph, it would delete its block.
     if (mark != std::string_view::npos && !util::StartsWith(line, kMarkerOpen)) {
-      return Fail(Where(i) + "a keep line must stand alone on its line, as it was written, with "
-                             "nothing before \"<!-- keep:\"; put the line back as it was, or "
-                             "delete it");
+      return Fail(Where(i) +
+                  "a keep line must stand alone on its line, as it was written, with "
+                  "nothing before \"<!-- keep:\"; put the line back as it was, or "
+                  "delete it");
     }
     if (mark != std::string_view::npos) {
       const std::string_view id = MarkerId(line);
       const std::string where = Where(i);
       if (id.empty()) {
-        return Fail(where + "a keep line must end with \" · id ID -->\"; put the line back as it "
-                            "was, or delete it");
+        return Fail(where +
+                    "a keep line must end with \" · id ID -->\"; put the line back as it "
+                    "was, or delete it");
       }
       if (!markers.contains(id)) {
         return Fail(where + "the keep line names no block this file stood for (id " +
@@ -436,8 +442,9 @@ Result<std::vector<EditEntry>> ReadEditDocument(std::string_view text, const Edi
     segment.push_back('\n');
   }
   if (comment_line) {
-    return Fail(Where(*comment_line) + "the comment that starts here is not closed; close it "
-                                       "with \"-->\", or delete it");
+    return Fail(Where(*comment_line) +
+                "the comment that starts here is not closed; close it "
+                "with \"-->\", or delete it");
   }
   flush();
   return entries;

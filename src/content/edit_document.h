@@ -21,9 +21,9 @@ namespace quillet::content {
 
 // One top-level item of the file, on either side of an edit.
 struct EditEntry {
-  std::string key;           // its Markdown (see EditMarkdown); for a marker, "keep " + id
+  std::string key;  // its Markdown (see EditMarkdown); for a marker, "keep " + id
   bool marker = false;
-  std::string id;            // the block's id (old blocks and markers)
+  std::string id;               // the block's id (old blocks and markers)
   boost::json::object fetched;  // old: the block as fetched; new: the parsed block, fetched form
   boost::json::object written;  // new blocks only: the parsed block as the program writes it
 };
@@ -48,7 +48,8 @@ EditFileOrigin ReadEditFileOrigin(std::string_view text);
 // The entries of an edited file, `made` being the file as it was made from the page. The
 // header comment must come first (a byte-order mark and blank lines aside); the one line
 // after it is the title when it is a "# " line, and `title`, when given, gets its text when
-// it differs from the title line `made` shows (nothing when it is the same or deleted). Outside code blocks, a line holding
+// it differs from the title line `made` shows (nothing when it is the same or deleted). Outside
+// code blocks, a line holding
 // "<!-- keep:" must be a whole keep line naming a block that `made` showed as one, each at
 // most once; inside a code block it must not name such a block. Anything else is an error
 // that names the line.

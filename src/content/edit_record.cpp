@@ -184,8 +184,8 @@ std::optional<EditRecord> ReadEditRecord(std::string_view text) {
     if (!words.empty() && words.back() == kCommentEnd) words.pop_back();
     if (words.size() == 2 && words[0] == "title") record.title = words[1];
     if (words.size() == 4 && words[0] == "block") {
-      record.blocks[std::string(words[1])] =
-          BlockStamp{words[2] == "-" ? std::string() : std::string(words[2]), std::string(words[3])};
+      record.blocks[std::string(words[1])] = BlockStamp{
+          words[2] == "-" ? std::string() : std::string(words[2]), std::string(words[3])};
     }
   }
   return record;
@@ -206,8 +206,10 @@ std::vector<std::string> ChangedSinceRecord(const EditRecord& record, const Edit
     if (change.kind == EditChange::Kind::kTitle) {
       const std::string was(StringMember(change.held, "title"));
       if (!record.title.empty() && StampTitle(was) != record.title) {
-        changed.push_back("the page's title was changed on the page since the file was made "
-                          "(now " + util::Quote(was) + ")");
+        changed.push_back(
+            "the page's title was changed on the page since the file was made "
+            "(now " +
+            util::Quote(was) + ")");
       }
       continue;
     }
@@ -217,11 +219,10 @@ std::vector<std::string> ChangedSinceRecord(const EditRecord& record, const Edit
       changed.push_back(DescribeBlock(change.held) +
                         " was added to the page since the file was made");
     } else if (StampBlock(change.held) != found->second) {
-      changed.push_back(DescribeBlock(change.held) +
-                        " was changed on the page since the file was made (" +
-                        (found->second.time.empty() ? std::string("?") : found->second.time) +
-                        ", now " + std::string(StringMember(change.held, "last_edited_time")) +
-                        ")");
+      changed.push_back(
+          DescribeBlock(change.held) + " was changed on the page since the file was made (" +
+          (found->second.time.empty() ? std::string("?") : found->second.time) + ", now " +
+          std::string(StringMember(change.held, "last_edited_time")) + ")");
     }
   }
   return changed;

@@ -35,7 +35,7 @@ struct BlockStamp {
 
 struct EditRecord {
   std::map<std::string, BlockStamp, std::less<>> blocks;  // by block id
-  std::string title;  // the title's hash; empty: not recorded
+  std::string title;                                      // the title's hash; empty: not recorded
 };
 
 // A fetched block's stamp (nested blocks under `_children` are not part of it).

@@ -35,8 +35,7 @@ Result<std::optional<std::string>> CheckUnchanged(client::Client& c, const EditC
       !same("in_trash") || !same("archived")) {
     return DescribeBlock(held) + " was changed on the page since the file was made (" +
            std::string(StringMember(held, "last_edited_time")) + ", now " +
-           std::string(StringMember(*now, "last_edited_time")) +
-           "); it was not written over";
+           std::string(StringMember(*now, "last_edited_time")) + "); it was not written over";
   }
   return std::optional<std::string>();
 }
@@ -73,14 +72,16 @@ Result<void> Insert(client::Client& c, const EditChange& change, std::size_t& wr
 }
 
 // The page's title is read again before it is renamed, as a block is before its PATCH.
-Result<std::optional<std::string>> CheckTitleUnchanged(client::Client& c, const EditChange& change) {
+Result<std::optional<std::string>> CheckTitleUnchanged(client::Client& c,
+                                                       const EditChange& change) {
   auto now = c.GetPage(change.block_id);
   if (!now) return std::unexpected(now.error());
   const std::string_view name = StringMember(change.held, "property");
   const std::string_view was = StringMember(change.held, "title");
   std::string title;
   if (const json::value* props = now->if_contains("properties"); props && props->is_object()) {
-    if (const json::value* prop = props->get_object().if_contains(name); prop && prop->is_object()) {
+    if (const json::value* prop = props->get_object().if_contains(name);
+        prop && prop->is_object()) {
       title = util::PlainText(prop->get_object().contains("title") ? prop->get_object().at("title")
                                                                    : json::value());
     }
@@ -125,10 +126,8 @@ Result<void> ApplyEditChange(client::Client& c, const EditChange& change, Change
     case Kind::kDelete:
       if (auto reply = c.Delete(path); !reply) return std::unexpected(reply.error());
       return {};
-    case Kind::kInsert:
-      return Insert(c, change, write.written);
-    case Kind::kTitle:
-      break;
+    case Kind::kInsert: return Insert(c, change, write.written);
+    case Kind::kTitle: break;
   }
   return {};
 }

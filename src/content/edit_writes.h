@@ -23,8 +23,8 @@ namespace quillet::content {
 
 // What one change's write left, beside its result.
 struct ChangeWrite {
-  std::size_t written = 0;     // blocks of an insert written (when it failed: before it failed)
-  bool conflict = false;       // the block or title was edited by someone else; nothing written
+  std::size_t written = 0;  // blocks of an insert written (when it failed: before it failed)
+  bool conflict = false;    // the block or title was edited by someone else; nothing written
   // The reply: the block an update wrote, the page a rename wrote (empty for the others, and
   // when the reply could not be read).
   boost::json::object reply;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <boost/json/object.hpp>
 #include <boost/json/parse.hpp>
-#include <iterator>
 #include <charconv>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -221,8 +221,8 @@ std::string WithoutDotSegments(std::string_view path) {
   bool trailing = false;
   while (start <= path.size()) {
     const std::size_t slash = path.find('/', start);
-    const std::string_view segment =
-        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    const std::string_view segment = path.substr(
+        start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     trailing = slash == std::string_view::npos && (segment == "." || segment == "..");
     if (segment == "..") {
       if (!kept.empty()) kept.pop_back();

@@ -22,16 +22,31 @@ enum Mark : std::uint8_t {
 
 // The service's colour names; a run's or block's colour is an index into this list (0: none).
 inline constexpr std::string_view kColors[] = {
-    "default",           "gray",           "brown",             "orange",
-    "yellow",            "green",          "blue",              "purple",
-    "pink",              "red",            "gray_background",   "brown_background",
-    "orange_background", "yellow_background", "green_background", "blue_background",
-    "purple_background", "pink_background",   "red_background",
+    "default",
+    "gray",
+    "brown",
+    "orange",
+    "yellow",
+    "green",
+    "blue",
+    "purple",
+    "pink",
+    "red",
+    "gray_background",
+    "brown_background",
+    "orange_background",
+    "yellow_background",
+    "green_background",
+    "blue_background",
+    "purple_background",
+    "pink_background",
+    "red_background",
 };
 
 // `name="value" name="value"` (the inside of an attribute list) as pairs; false when the
 // text is not such a list.
-bool ParseAttributeList(std::string_view list, std::vector<std::pair<std::string, std::string>>& out);
+bool ParseAttributeList(std::string_view list,
+                        std::vector<std::pair<std::string, std::string>>& out);
 
 // Whether every pair is named in `allowed`, and a colour is one the service has.
 bool AttributesAllowed(const std::vector<std::pair<std::string, std::string>>& attributes,
@@ -45,10 +60,10 @@ struct Run {
   Kind kind = Kind::kText;
   std::uint8_t marks = 0;
   std::uint8_t color = 0;  // index into kColors
-  std::string text;  // the expression of an equation, the alt text of an image
-  std::string link;  // a link's target, an image's source
-  std::string around;  // an image's: the target of the link it stands in (a badge)
-  std::string mention;  // a mention's member as JSON ({"user":{"id":…}}); `text` its name
+  std::string text;        // the expression of an equation, the alt text of an image
+  std::string link;        // a link's target, an image's source
+  std::string around;      // an image's: the target of the link it stands in (a badge)
+  std::string mention;     // a mention's member as JSON ({"user":{"id":…}}); `text` its name
 };
 
 // The longest link target the service stores, in UTF-16 units.

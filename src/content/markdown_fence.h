@@ -9,8 +9,8 @@
 namespace quillet::content {
 
 struct CodeFence {
-  char mark = '`';          // '`' or '~'
-  std::size_t length = 0;   // three or more
+  char mark = '`';         // '`' or '~'
+  std::size_t length = 0;  // three or more
 };
 
 // The fence this line opens: up to three spaces, then three or more backticks or tildes;

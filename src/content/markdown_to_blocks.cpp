@@ -406,7 +406,8 @@ class Converter {
       case MD_BLOCK_TD: {
         Frame f = Pop();
         f.runs.Trim();
-        if (Top().kind == Kind::kRow) Top().cells.emplace_back(f.runs.ToRichText(sp_, options_.mention_names));
+        if (Top().kind == Kind::kRow)
+          Top().cells.emplace_back(f.runs.ToRichText(sp_, options_.mention_names));
         break;
       }
       default: break;
@@ -459,8 +460,8 @@ class Converter {
     const auto attributes = rest.TakeAttributes({"type"});
     if (attributes.size() != 1 || attributes[0].first != "type") return std::nullopt;
     const std::string& type = attributes[0].second;
-    static constexpr std::string_view kTypes[] = {"bookmark", "embed", "video", "file", "pdf",
-                                                  "audio"};
+    static constexpr std::string_view kTypes[] = {"bookmark", "embed", "video",
+                                                  "file",     "pdf",   "audio"};
     if (std::find(std::begin(kTypes), std::end(kTypes), type) == std::end(kTypes)) {
       return std::nullopt;
     }
@@ -586,8 +587,8 @@ class Converter {
   }
 
   // `{icon="…" color="…"}` at the very start of the text (after an alert's marker).
-  static std::vector<std::pair<std::string, std::string>> TakeLeadingAttributes(InlineRuns& runs,
-                                                                                std::size_t dropped) {
+  static std::vector<std::pair<std::string, std::string>> TakeLeadingAttributes(
+      InlineRuns& runs, std::size_t dropped) {
     std::vector<std::pair<std::string, std::string>> out;
     if (runs.empty()) return out;
     Run& first = runs.runs().front();
@@ -639,7 +640,8 @@ class Converter {
     code.Append(f.raw, 0, {});
     json::object member(sp_);
     member.reserve(2);
-    member.emplace("rich_text", code.empty() ? PlainItem("") : code.ToRichText(sp_, options_.mention_names));
+    member.emplace("rich_text",
+                   code.empty() ? PlainItem("") : code.ToRichText(sp_, options_.mention_names));
     member.emplace("language", f.language);
     if (!f.caption.empty()) {
       InlineRuns caption;
@@ -752,8 +754,10 @@ class Converter {
         type = std::string(first_type);
         member.emplace("is_toggleable", true);
       }
-      if (json::value* rich = given.if_contains("rich_text")) member.emplace("rich_text", std::move(*rich));
-      if (json::value* color = given.if_contains("color")) member.emplace("color", std::move(*color));
+      if (json::value* rich = given.if_contains("rich_text"))
+        member.emplace("rich_text", std::move(*rich));
+      if (json::value* color = given.if_contains("color"))
+        member.emplace("color", std::move(*color));
     }
     if (!member.contains("rich_text")) member.emplace("rich_text", json::array(sp_));
     return Block(type, std::move(member));
@@ -837,7 +841,8 @@ class Converter {
   std::string LinkTarget(std::string_view href) {
     std::string url = Absolute(href);
     if (url.empty()) {
-      if (!util::TrimSpace(href).empty() && options_.dropped != nullptr) ++options_.dropped->relative;
+      if (!util::TrimSpace(href).empty() && options_.dropped != nullptr)
+        ++options_.dropped->relative;
       return url;
     }
     if (!options_.keep_long_links && Utf16Units(url) > kMaxLinkUnits) {
@@ -914,7 +919,8 @@ class Converter {
     const std::size_t blank = inside.find(' ');
     const std::string_view name = inside.substr(0, blank);
     std::vector<std::pair<std::string, std::string>> attributes;
-    if (blank != std::string_view::npos && !ParseAttributeList(inside.substr(blank + 1), attributes)) {
+    if (blank != std::string_view::npos &&
+        !ParseAttributeList(inside.substr(blank + 1), attributes)) {
       return false;
     }
     if (span) {
@@ -1068,7 +1074,7 @@ class Converter {
   int underline_ = 0;        // <u> tags open
   bool in_mention_ = false;
   Run mention_;
-  int skipped_ = 0;     // quote and list levels past kMaxNesting now open
+  int skipped_ = 0;      // quote and list levels past kMaxNesting now open
   InlineRuns overflow_;  // their text (a tight item's has no paragraph of its own)
 };
 

@@ -63,12 +63,14 @@ bool BoolMember(const json::object& block, std::string_view outer, std::string_v
 // 💡 only when it has none.
 std::string CalloutIcon(const json::object& block) {
   const json::value* callout = block.if_contains("callout");
-  const json::value* icon =
-      callout != nullptr && callout->is_object() ? callout->get_object().if_contains("icon") : nullptr;
+  const json::value* icon = callout != nullptr && callout->is_object()
+                                ? callout->get_object().if_contains("icon")
+                                : nullptr;
   if (icon == nullptr || !icon->is_object()) return "💡";
   const json::object& o = icon->get_object();
   const json::value* type = o.if_contains("type");
-  const std::string_view kind = type != nullptr && type->is_string() ? std::string_view(type->get_string()) : "";
+  const std::string_view kind =
+      type != nullptr && type->is_string() ? std::string_view(type->get_string()) : "";
   if (kind == "emoji") {
     const json::value* emoji = o.if_contains("emoji");
     if (emoji != nullptr && emoji->is_string() && !emoji->get_string().empty())
@@ -102,13 +104,14 @@ void TableGrid(std::string& out, const json::object& block, int indent, const Te
     const json::object* row = element.if_object();
     if (row == nullptr || BlockType(*row) != "table_row") continue;
     const json::value* member = row->if_contains("table_row");
-    const json::value* cells =
-        member != nullptr && member->is_object() ? member->get_object().if_contains("cells") : nullptr;
+    const json::value* cells = member != nullptr && member->is_object()
+                                   ? member->get_object().if_contains("cells")
+                                   : nullptr;
     auto& shown = rows.emplace_back();
     if (cells == nullptr || !cells->is_array()) continue;
     for (const json::value& rich : cells->get_array()) {
-      const bool header = style.color && ((column_header && rows.size() == 1) ||
-                                          (row_header && shown.empty()));
+      const bool header =
+          style.color && ((column_header && rows.size() == 1) || (row_header && shown.empty()));
       Cell cell;
       if (header) cell.text = kBold;
       cell.width = AppendStyledText(cell.text, &rich, cell_style, header ? kBold : "");
@@ -207,7 +210,8 @@ void RenderBlock(std::string& out, const json::object& block, int indent, int nu
     const json::value* equation = block.if_contains("equation");
     if (equation == nullptr || !equation->is_object()) return;
     AppendIndent(out, indent);
-    out.append(util::SafeText(NestedString(block, "equation", "expression"), util::LineBreaks::kKeep));
+    out.append(
+        util::SafeText(NestedString(block, "equation", "expression"), util::LineBreaks::kKeep));
     out.push_back('\n');
   } else if (type == "table") {
     TableGrid(out, block, indent, style);

@@ -25,7 +25,7 @@ void RenderBlockRecursive(std::string& out, const boost::json::object& block, in
 
 // Sibling blocks in order, consecutive numbered items counted 1., 2., 3. from each run's
 // start; with `recursive`, each block's `_children` below it.
-void RenderBlockList(std::string& out, const boost::json::array& blocks, int indent,
-                     bool recursive, const TextStyle& style = {});
+void RenderBlockList(std::string& out, const boost::json::array& blocks, int indent, bool recursive,
+                     const TextStyle& style = {});
 
 }  // namespace quillet::content

@@ -57,11 +57,10 @@ Piece ReadItem(const json::object& item) {
   Piece p;
   const std::string_view type = StringAt(&item, "type");
   const json::object* annotations = ObjectAt(&item, "annotations");
-  p.marks = static_cast<std::uint8_t>((Flag(annotations, "bold") ? kBold : 0) |
-                                      (Flag(annotations, "italic") ? kItalic : 0) |
-                                      (Flag(annotations, "strikethrough") ? kStrikethrough : 0) |
-                                      (Flag(annotations, "code") ? kCode : 0) |
-                                      (Flag(annotations, "underline") ? kUnderline : 0));
+  p.marks = static_cast<std::uint8_t>(
+      (Flag(annotations, "bold") ? kBold : 0) | (Flag(annotations, "italic") ? kItalic : 0) |
+      (Flag(annotations, "strikethrough") ? kStrikethrough : 0) |
+      (Flag(annotations, "code") ? kCode : 0) | (Flag(annotations, "underline") ? kUnderline : 0));
   p.color = StringAt(annotations, "color");
   if (ColorIndex(p.color) == 0) p.color = {};
   if (type == "equation" || (type.empty() && item.contains("equation"))) {

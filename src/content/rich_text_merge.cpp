@@ -226,7 +226,8 @@ json::object WritableRichTextItem(const json::object& fetched) {
     }
   } else if (IsEquation(fetched)) {
     item["type"] = "equation";
-    item["equation"] = json::object{{"expression", StringAt(ObjectAt(fetched, "equation"), "expression")}};
+    item["equation"] =
+        json::object{{"expression", StringAt(ObjectAt(fetched, "equation"), "expression")}};
   } else if (const json::object* text = ObjectAt(fetched, "text")) {
     json::object written{{"content", StringAt(text, "content")}};
     if (const json::value* link = text->if_contains("link")) {

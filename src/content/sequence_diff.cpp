@@ -74,9 +74,9 @@ class Differ {
     std::vector<std::size_t> tails;  // index into `unique` of the smallest tail per length
     std::vector<int> before(unique.size(), -1);
     for (std::size_t u = 0; u < unique.size(); ++u) {
-      const auto place = std::lower_bound(
-          tails.begin(), tails.end(), unique[u].second,
-          [&](std::size_t t, std::size_t j) { return unique[t].second < j; });
+      const auto place =
+          std::lower_bound(tails.begin(), tails.end(), unique[u].second,
+                           [&](std::size_t t, std::size_t j) { return unique[t].second < j; });
       if (place != tails.begin()) before[u] = static_cast<int>(*(place - 1));
       if (place == tails.end()) {
         tails.push_back(u);

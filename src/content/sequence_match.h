@@ -33,7 +33,9 @@ std::size_t MatchSequences(std::size_t n, std::size_t m, Same same, std::size_t 
   if (a == 0 || b == 0 || a * b > limit) return matched;
   // lengths[i][j]: the LCS of the middles' tails from i and from j.
   std::vector<std::uint32_t> lengths((a + 1) * (b + 1), 0);
-  auto at = [&](std::size_t i, std::size_t j) -> std::uint32_t& { return lengths[i * (b + 1) + j]; };
+  auto at = [&](std::size_t i, std::size_t j) -> std::uint32_t& {
+    return lengths[i * (b + 1) + j];
+  };
   for (std::size_t i = a; i-- > 0;) {
     for (std::size_t j = b; j-- > 0;) {
       at(i, j) = same(prefix + i, prefix + j) ? at(i + 1, j + 1) + 1

@@ -93,7 +93,8 @@ std::string_view ColorCode(std::string_view color) {
 }
 
 std::string AbsoluteUrl(std::string_view url) {
-  if (url.starts_with("/") && !url.starts_with("//")) return "https://www.notion.so" + std::string(url);
+  if (url.starts_with("/") && !url.starts_with("//"))
+    return "https://www.notion.so" + std::string(url);
   return std::string(url);
 }
 

@@ -10,7 +10,7 @@
 namespace quillet::content {
 
 struct TextStyle {
-  bool color = false;  // ANSI styles and OSC 8 links; off: no escapes, links as "text [address]"
+  bool color = false;     // ANSI styles and OSC 8 links; off: no escapes, links as "text [address]"
   bool one_line = false;  // line breaks shown as ⏎ (table cells)
 };
 

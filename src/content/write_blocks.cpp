@@ -55,9 +55,9 @@ json::object MakeCommandLineBlock(std::string_view blockType, std::string_view t
 }
 
 const std::vector<std::string>& CommandLineBlockTypes() {
-  static const std::vector<std::string> kTypes = {"paragraph", "h1",       "h2",    "h3",
-                                                  "todo",      "bullet",   "numbered", "quote",
-                                                  "code",      "callout",  "divider"};
+  static const std::vector<std::string> kTypes = {"paragraph", "h1",      "h2",       "h3",
+                                                  "todo",      "bullet",  "numbered", "quote",
+                                                  "code",      "callout", "divider"};
   return kTypes;
 }
 

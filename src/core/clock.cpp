@@ -26,8 +26,8 @@ class RealClock final : public Clock {
       if (Interrupted()) return;
       const auto now = std::chrono::steady_clock::now();
       if (now >= until) return;
-      std::this_thread::sleep_for(
-          std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(20)));
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+          until - now, std::chrono::milliseconds(20)));
     }
   }
 };

@@ -5,9 +5,9 @@
 // mistake from a refusal of the service or a lost connection without reading the text.
 #include <expected>
 #include <string>
-#include <vector>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace quillet {
 

@@ -4,11 +4,12 @@
 
 namespace quillet::exporting {
 
-TableFormSink::TableFormSink(ExportFormat format, std::vector<std::string> columns,
-                             bool safe_csv, ExportTarget& target)
+TableFormSink::TableFormSink(ExportFormat format, std::vector<std::string> columns, bool safe_csv,
+                             ExportTarget& target)
     : ExportSink(target),
-      writer_(format, columns, [this](std::string_view chunk) { return target_.Write(chunk); },
-              safe_csv) {}
+      writer_(
+          format, columns, [this](std::string_view chunk) { return target_.Write(chunk); },
+          safe_csv) {}
 
 PageOutput TableFormSink::Pages() {
   PageOutput output;

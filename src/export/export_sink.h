@@ -12,9 +12,9 @@
 
 namespace quillet::exporting {
 
-// The bytes of an export, in order. `Streams()`: the table forms' pages may go as they come (a file, which
-// appears whole or not at all); otherwise nothing is written before the last page, so that a
-// failure leaves only the error.
+// The bytes of an export, in order. `Streams()`: the table forms' pages may go as they come (a
+// file, which appears whole or not at all); otherwise nothing is written before the last page, so
+// that a failure leaves only the error.
 class ExportTarget {
  public:
   virtual ~ExportTarget() = default;

@@ -56,15 +56,15 @@ ExportFormat ParseExportFormat(std::string_view text) {
   return ExportFormat::kCsv;
 }
 
-ExportLayout::ExportLayout(ExportFormat format, std::vector<std::string> columns_in,
-                           bool safe_csv)
+ExportLayout::ExportLayout(ExportFormat format, std::vector<std::string> columns_in, bool safe_csv)
     : format(format), safe_csv(safe_csv), columns(std::move(columns_in)) {
   if (format == ExportFormat::kNdjson) {
     // As in the JSON form, a column named "id" or "url" keeps its place.
     std::vector<std::pair<std::string_view, std::size_t>> keys;
     for (std::size_t i = 0; i < columns.size(); ++i) keys.emplace_back(columns[i], i);
     for (auto [key, own] : {std::pair{std::string_view("id"), kRowId}, {"url", kRowUrl}})
-      if (std::find(columns.begin(), columns.end(), key) == columns.end()) keys.emplace_back(key, own);
+      if (std::find(columns.begin(), columns.end(), key) == columns.end())
+        keys.emplace_back(key, own);
     std::sort(keys.begin(), keys.end());
     for (const auto& [key, column] : keys) {
       std::string text;
@@ -91,23 +91,15 @@ ExportLayout::ExportLayout(ExportFormat format, std::vector<std::string> columns
 
 ExportText::ExportText(std::shared_ptr<const ExportLayout> layout) : layout_(std::move(layout)) {}
 
-ExportText::ExportText(ExportFormat format, const std::vector<std::string>& columns,
-                       bool safe_csv)
+ExportText::ExportText(ExportFormat format, const std::vector<std::string>& columns, bool safe_csv)
     : ExportText(std::make_shared<const ExportLayout>(format, columns, safe_csv)) {}
 
 void ExportText::Add(const Row& row) {
   switch (layout_->format) {
-    case ExportFormat::kCsv:
-      AddCsv(row);
-      break;
-    case ExportFormat::kMarkdown:
-      AddMarkdown(row);
-      break;
-    case ExportFormat::kJson:
-      AddJson(row);
-      break;
-    case ExportFormat::kNdjson:
-      break;  // AddTyped
+    case ExportFormat::kCsv: AddCsv(row); break;
+    case ExportFormat::kMarkdown: AddMarkdown(row); break;
+    case ExportFormat::kJson: AddJson(row); break;
+    case ExportFormat::kNdjson: break;  // AddTyped
   }
   ++rows_;
 }
@@ -148,8 +140,10 @@ Result<void> ExportText::AddTypedRow(const typename Reader::Value& page) {
     text_ += member.key_text;
     if (member.column == kRowId || member.column == kRowUrl) {
       const auto& v = member.column == kRowId ? id : url;
-      if (Reader::IsString(v)) render::AppendQuoted(text_, Reader::String(v));
-      else text_ += "null";
+      if (Reader::IsString(v))
+        render::AppendQuoted(text_, Reader::String(v));
+      else
+        text_ += "null";
       continue;
     }
     const auto& prop = values[member.column];

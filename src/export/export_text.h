@@ -2,16 +2,16 @@
 // The export forms. Rows are formatted as they are reduced, so an export holds its
 // own text, never the replies it came from.
 #include <boost/json/value.hpp>
-#include <utility>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "export/rows.h"
 #include "core/error.h"
+#include "export/rows.h"
 
 namespace simdjson::dom {
 class element;

@@ -4,8 +4,8 @@
 // reads as null, and a repeated key as its last occurrence, as Boost.JSON keeps it.
 #include <simdjson.h>
 
-#include <boost/json/value.hpp>
 #include <array>
+#include <boost/json/value.hpp>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -36,7 +36,7 @@ std::array<typename Reader::Value, N> MembersOf(const typename Reader::Value& ob
 
 struct BoostReader {
   using Value = const boost::json::value*;  // null: missing
-  using Raw = Value;                         // what EachMember hands on
+  using Raw = Value;                        // what EachMember hands on
 
   static bool IsObject(Value v) { return v != nullptr && v->is_object(); }
   static bool IsArray(Value v) { return v != nullptr && v->is_array(); }

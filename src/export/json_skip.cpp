@@ -84,8 +84,8 @@ std::uint64_t PrefixXor(std::uint64_t x) {
 
 std::size_t SkipNested(std::string_view text, std::size_t from) {
   std::size_t depth = 1;
-  std::uint64_t escape_carry = 0;   // 1: the first byte of this block is escaped
-  std::uint64_t string_carry = 0;   // all ones: this block starts inside a string
+  std::uint64_t escape_carry = 0;  // 1: the first byte of this block is escaped
+  std::uint64_t string_carry = 0;  // all ones: this block starts inside a string
   char tail[64];
   for (std::size_t at = from; at < text.size(); at += 64) {
     const char* p = text.data() + at;

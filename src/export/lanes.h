@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "export/export_text.h"
-#include "export/query_windows.h"
 #include "core/error.h"
+#include "export/export_text.h"
 #include "export/ordered_pipeline.h"
+#include "export/query_windows.h"
 
 namespace quillet::exporting {
 
@@ -23,9 +23,9 @@ struct PageBatch {
   std::size_t index;        // place among the pages of every pass
   std::size_t results = 0;  // elements of `results`, rows or not, not seen in a pass before
   Result<void> decoded;
-  Result<void> written;     // streamed forms only
-  bool incomplete = false;  // the service ended the query early with this page
-  PassStamps stamps;        // its rows as later passes need them
+  Result<void> written;            // streamed forms only
+  bool incomplete = false;         // the service ended the query early with this page
+  PassStamps stamps;               // its rows as later passes need them
   std::vector<std::string> notes;  // what the user is told of the page (DecodeQueryPage)
 };
 
@@ -66,7 +66,7 @@ class Lanes {
   const QueryWindows& windows_;
   BatchWriter writer_;
   std::atomic<bool> failed_{false};
-  bool stopped_ = false;  // read and set only by the lane writing
+  bool stopped_ = false;            // read and set only by the lane writing
   OrderedPipeline<Lane> pipeline_;  // last: its threads use what comes before
 };
 

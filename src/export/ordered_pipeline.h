@@ -60,7 +60,8 @@ class OrderedPipeline {
   // Neither may throw; a throw is kept and rethrown here or by Finish.
   void Submit(std::size_t index, std::function<void(State&)> work,
               std::function<void()> in_order = {}) {
-    HandOut({[this, index, work = std::move(work), in_order = std::move(in_order)](State& state) mutable {
+    HandOut({[this, index, work = std::move(work),
+              in_order = std::move(in_order)](State& state) mutable {
                work(state);
                if (in_order) RunInOrder(index, std::move(in_order));
              },

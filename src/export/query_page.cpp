@@ -2,8 +2,8 @@
 
 #include "client/data_sources.h"
 
-#include <boost/json.hpp>
 #include <algorithm>
+#include <boost/json.hpp>
 #include <iterator>
 
 #include "export/json_skip.h"

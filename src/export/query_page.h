@@ -2,8 +2,8 @@
 // One page of a database query, decoded into a per-page arena: the reply's many small
 // strings and objects cost a pointer bump each and are released together when the page is
 // dropped, which is what keeps large exports close to the cost of the transfer itself.
-#include <boost/json/object.hpp>
 #include <boost/json/monotonic_resource.hpp>
+#include <boost/json/object.hpp>
 #include <boost/json/storage_ptr.hpp>
 #include <memory>
 #include <optional>

@@ -4,8 +4,8 @@
 // simdjson pages both come from here.
 #include <string_view>
 
-#include "export/query_windows.h"
 #include "export/json_reader.h"
+#include "export/query_windows.h"
 
 namespace quillet::exporting {
 
@@ -17,8 +17,8 @@ bool IsIncompleteStatus(const typename Reader::Value& request_status) {
 
 template <class Reader>
 RowStamp RowStampOf(const typename Reader::Value& element) {
-  const auto [id, created_time] = MembersOf<Reader, 2>(
-      element, {std::string_view("id"), std::string_view("created_time")});
+  const auto [id, created_time] =
+      MembersOf<Reader, 2>(element, {std::string_view("id"), std::string_view("created_time")});
   return {Reader::String(id), Reader::String(created_time)};
 }
 

@@ -15,7 +15,8 @@ bool IsIncomplete(const json::object& reply) {
 json::object WindowBody(const json::object& body, std::string_view since) {
   json::object next = body;
   next.erase("start_cursor");
-  next["sorts"] = json::array{json::object{{"timestamp", "created_time"}, {"direction", "ascending"}}};
+  next["sorts"] =
+      json::array{json::object{{"timestamp", "created_time"}, {"direction", "ascending"}}};
   if (since.empty()) return next;
   json::object bound{{"timestamp", "created_time"},
                      {"created_time", json::object{{"on_or_after", since}}}};
@@ -58,8 +59,6 @@ Result<bool> QueryWindows::Next(bool incomplete) {
   return true;
 }
 
-RowStamp StampOf(const json::value& element) {
-  return RowStampOf<BoostReader>(&element);
-}
+RowStamp StampOf(const json::value& element) { return RowStampOf<BoostReader>(&element); }
 
 }  // namespace quillet::exporting

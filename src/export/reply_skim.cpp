@@ -160,8 +160,8 @@ class TailReader {
 
   bool Before(char c) const { return i_ > 0 && t_[i_ - 1] == c; }
   void SkipSpace() {
-    while (i_ > 0 && (t_[i_ - 1] == ' ' || t_[i_ - 1] == '\n' || t_[i_ - 1] == '\r' ||
-                      t_[i_ - 1] == '\t'))
+    while (i_ > 0 &&
+           (t_[i_ - 1] == ' ' || t_[i_ - 1] == '\n' || t_[i_ - 1] == '\r' || t_[i_ - 1] == '\t'))
       --i_;
   }
   // Whether the quote at `at` is escaped: an odd run of backslashes just before it.
@@ -210,8 +210,8 @@ class TailReader {
     return i_ != end;
   }
   static bool IsLiteralByte(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '+' ||
-           c == '.' || c == 'E';
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' ||
+           c == 'E';
   }
 
   std::string_view t_;

@@ -42,8 +42,8 @@ Result<std::vector<std::string>> ChooseColumns(const std::vector<std::string>& c
     if (std::find(columns.begin(), columns.end(), name) == columns.end()) {
       std::string known;
       for (const auto& c : columns) known += (known.empty() ? "" : ", ") + c;
-      return Fail("unknown column " + util::Quote(name) + " in --columns; the columns are: " +
-                  known);
+      return Fail("unknown column " + util::Quote(name) +
+                  " in --columns; the columns are: " + known);
     }
     out.push_back(name);
   }

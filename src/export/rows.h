@@ -17,7 +17,8 @@ namespace quillet::exporting {
 std::vector<std::string> SchemaColumns(const boost::json::object* properties);
 
 // The columns `--columns` names ("Name,Status,Due"), in its order; names are exact,
-// separated by commas (spaces around them are dropped). An unknown name is an error that lists the real ones.
+// separated by commas (spaces around them are dropped). An unknown name is an error that lists the
+// real ones.
 Result<std::vector<std::string>> ChooseColumns(const std::vector<std::string>& columns,
                                                std::string_view chosen);
 
@@ -43,7 +44,7 @@ class RowReducer {
   std::size_t ColumnOf(std::string_view key, std::size_t position);
 
   std::vector<std::string> columns_;
-  std::vector<std::size_t> hint_;  // column of each member position in the last row
+  std::vector<std::size_t> hint_;         // column of each member position in the last row
   std::vector<std::size_t> own_columns_;  // columns named "id" or "url"
 };
 

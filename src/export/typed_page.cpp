@@ -5,8 +5,8 @@
 #include <boost/json.hpp>
 
 #include "client/client.h"
-#include "export/query_reply.h"
 #include "export/json_reader.h"
+#include "export/query_reply.h"
 
 namespace quillet::exporting {
 namespace {
@@ -40,11 +40,10 @@ Result<bool> TypedPageReader::Read(const std::string& reply, PageArena& arena, E
   // made anew, in memory not touched yet, whenever a page is a few bytes longer than any
   // before.
   const std::size_t size = reply.size();
-  const bool ready =
-      (parser_->capacity() >= size && parser_->doc.capacity() >= size &&
-       parser_->max_depth() == kMaxDepth) ||
-      (parser_->allocate(size + size / 4, kMaxDepth) == simdjson::SUCCESS &&
-       parser_->doc.allocate(size + size / 4) == simdjson::SUCCESS);
+  const bool ready = (parser_->capacity() >= size && parser_->doc.capacity() >= size &&
+                      parser_->max_depth() == kMaxDepth) ||
+                     (parser_->allocate(size + size / 4, kMaxDepth) == simdjson::SUCCESS &&
+                      parser_->doc.allocate(size + size / 4) == simdjson::SUCCESS);
   const bool padded = reply.capacity() - reply.size() >= simdjson::SIMDJSON_PADDING;
   simdjson::dom::element page;
   if (ready && parser_->parse(reply.data(), reply.size(), !padded).get(page) == simdjson::SUCCESS &&

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/error.h"
 #include "export/export_text.h"
 #include "export/query_page.h"
 #include "export/query_windows.h"
-#include "core/error.h"
 
 namespace simdjson::dom {
 class parser;

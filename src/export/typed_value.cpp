@@ -1,10 +1,10 @@
 #include "export/typed_value.h"
 
-#include <boost/json.hpp>
 #include <array>
+#include <boost/json.hpp>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include "export/json_reader.h"
 #include "properties/value.h"

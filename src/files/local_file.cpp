@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 
 #include "util/os_error.h"
 
@@ -62,6 +62,5 @@ Result<std::string> InputFile::Read(std::size_t max_bytes) {
   data.resize(filled);
   return data;
 }
-
 
 }  // namespace quillet::files

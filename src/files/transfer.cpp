@@ -61,13 +61,13 @@ Result<std::uint64_t> SendParts(client::Client& client, const Context& ctx,
     if (progress) {
       ctx.Err() << "\rSending part " << number_text << " of " << parts << "…" << std::flush;
     }
-    auto sent = client.UploadFileContent(upload_id, source.file_name, source.content_type,
-                                         *bytes, {{"part_number", number_text}});
+    auto sent = client.UploadFileContent(upload_id, source.file_name, source.content_type, *bytes,
+                                         {{"part_number", number_text}});
     if (!sent) {
       end_progress();
-      return Wrap("send file content", Error::wrap("part " + number_text + " of " +
-                                                       std::to_string(parts),
-                                                   sent.error()));
+      return Wrap(
+          "send file content",
+          Error::wrap("part " + number_text + " of " + std::to_string(parts), sent.error()));
     }
     total += bytes->size();
   }

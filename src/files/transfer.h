@@ -5,9 +5,9 @@
 #include <string>
 
 #include "client/client.h"
-#include "files/local_file.h"
 #include "core/context.h"
 #include "core/error.h"
+#include "files/local_file.h"
 
 namespace quillet::files {
 
@@ -32,8 +32,10 @@ Result<std::uint64_t> SendSinglePart(client::Client& client, const std::string& 
                                      const UploadSource& source, std::uint64_t size);
 
 // Reads and sends `parts` parts of kPartSize bytes in order (memory stays near one part),
-// then completes the upload, unless the file goes on past them. Progress goes to stderr when it is a terminal.
-Result<std::uint64_t> SendParts(client::Client& client, const Context& ctx, const std::string& upload_id,
-                       const UploadSource& source, std::uint64_t parts);
+// then completes the upload, unless the file goes on past them. Progress goes to stderr when it is
+// a terminal.
+Result<std::uint64_t> SendParts(client::Client& client, const Context& ctx,
+                                const std::string& upload_id, const UploadSource& source,
+                                std::uint64_t parts);
 
 }  // namespace quillet::files

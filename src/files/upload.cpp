@@ -43,8 +43,9 @@ Result<std::uint64_t> ReadAhead(const std::string& path, std::optional<InputFile
   auto bytes = opened->Read(static_cast<std::size_t>(kSinglePartLimit) + 1);
   if (!bytes) return Wrap("read file", bytes.error());
   if (bytes->size() > kSinglePartLimit)
-    return Fail(ErrorKind::kLocalFile, "read file: " + path +
-                " is not a regular file and holds more than 20 MiB; save it to a file first");
+    return Fail(ErrorKind::kLocalFile,
+                "read file: " + path +
+                    " is not a regular file and holds more than 20 MiB; save it to a file first");
   const std::uint64_t size = bytes->size();
   opened->Unread(std::move(*bytes));
   return size;
@@ -52,7 +53,8 @@ Result<std::uint64_t> ReadAhead(const std::string& path, std::optional<InputFile
 
 }  // namespace
 
-Result<UploadedFile> UploadLocalFile(client::Client& client, const Context& ctx, const std::string& path) {
+Result<UploadedFile> UploadLocalFile(client::Client& client, const Context& ctx,
+                                     const std::string& path) {
   auto size = FileSize(path);
   if (!size) return Wrap("file not found", size.error());
   UploadedFile made;

@@ -13,17 +13,18 @@
 namespace quillet::files {
 
 struct UploadedFile {
-  boost::json::object upload;   // the service's upload object, as the creation returned it
-  std::string reply;            // that reply's text (numbers printed as the service wrote them)
+  boost::json::object upload;  // the service's upload object, as the creation returned it
+  std::string reply;           // that reply's text (numbers printed as the service wrote them)
   std::string id;
-  std::string file_name;        // the path's last component, as announced
-  std::string content_type;     // as chosen and announced
-  std::uint64_t bytes_sent = 0; // what was sent (a pipe has no size to announce beforehand)
+  std::string file_name;         // the path's last component, as announced
+  std::string content_type;      // as chosen and announced
+  std::uint64_t bytes_sent = 0;  // what was sent (a pipe has no size to announce beforehand)
 };
 
 // The content type by extension, else by the leading bytes. A path that is not a regular file
 // (a pipe, a device) is read first, up to the single-part limit. The progress of a multi-part
 // transfer goes to `ctx`'s stderr when that is a terminal.
-Result<UploadedFile> UploadLocalFile(client::Client& client, const Context& ctx, const std::string& path);
+Result<UploadedFile> UploadLocalFile(client::Client& client, const Context& ctx,
+                                     const std::string& path);
 
 }  // namespace quillet::files

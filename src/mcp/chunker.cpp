@@ -7,7 +7,8 @@ namespace quillet::mcp {
 namespace {
 
 std::size_t ByteCost(unsigned char c) {
-  if (c == '"' || c == '\\' || c == '\n' || c == '\r' || c == '\t' || c == '\b' || c == '\f') return 2;
+  if (c == '"' || c == '\\' || c == '\n' || c == '\r' || c == '\t' || c == '\b' || c == '\f')
+    return 2;
   if (c < 0x20) return 6;
   if (c >= 0x80 && c < 0xC0) return 0;  // continuation bytes: the character counted at its lead
   if (c >= 0xF0) return 2;              // outside the basic plane: a surrogate pair
@@ -22,8 +23,8 @@ std::size_t EscapedLength(std::string_view text) {
   return n;
 }
 
-std::size_t ChunkEnd(std::string_view text, const std::vector<std::size_t>& cuts,
-                     std::size_t begin, std::size_t budget) {
+std::size_t ChunkEnd(std::string_view text, const std::vector<std::size_t>& cuts, std::size_t begin,
+                     std::size_t budget) {
   if (begin >= text.size()) return text.size();
   std::size_t used = 0;
   std::size_t pos = begin;
@@ -36,7 +37,8 @@ std::size_t ChunkEnd(std::string_view text, const std::vector<std::size_t>& cuts
     if (used + cost > budget) break;
     used += cost;
     ++pos;
-    const bool at_char = pos == text.size() || (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80;
+    const bool at_char =
+        pos == text.size() || (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80;
     if (at_char) last_char = pos;
     if (at_char && text[pos - 1] == '\n') last_line = pos;
     while (next_cut != cuts.end() && *next_cut < pos) ++next_cut;

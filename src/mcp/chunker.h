@@ -15,7 +15,7 @@ std::size_t EscapedLength(std::string_view text);
 // The end of the chunk that starts at `begin`: the furthest of `cuts` (ascending offsets)
 // whose text fits in `budget`; when not even the first block fits, the last line end (else
 // character boundary) that does. Always past `begin` while text remains.
-std::size_t ChunkEnd(std::string_view text, const std::vector<std::size_t>& cuts,
-                     std::size_t begin, std::size_t budget);
+std::size_t ChunkEnd(std::string_view text, const std::vector<std::size_t>& cuts, std::size_t begin,
+                     std::size_t budget);
 
 }  // namespace quillet::mcp

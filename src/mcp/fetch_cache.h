@@ -13,8 +13,8 @@ namespace quillet::mcp {
 
 struct RenderedPage {
   std::string id;
-  std::string version;  // last_edited_time when it was read
-  std::string text;     // the whole content
+  std::string version;            // last_edited_time when it was read
+  std::string text;               // the whole content
   std::vector<std::size_t> cuts;  // offsets in `text` where a top-level block starts
 };
 

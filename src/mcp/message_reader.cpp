@@ -1,13 +1,15 @@
 #include "mcp/message_reader.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace quillet::mcp {
 
 MessageReader::MessageReader(ReadFn read, std::size_t max_bytes, std::size_t chunk_bytes)
-    : read_(std::move(read)), max_bytes_(max_bytes), chunk_bytes_(chunk_bytes == 0 ? 1 : chunk_bytes) {}
+    : read_(std::move(read)),
+      max_bytes_(max_bytes),
+      chunk_bytes_(chunk_bytes == 0 ? 1 : chunk_bytes) {}
 
 bool MessageReader::Fill() {
   if (ended_) return false;

@@ -36,7 +36,7 @@ class MessageReader {
   ReadFn read_;
   std::size_t max_bytes_;
   std::size_t chunk_bytes_;
-  std::string pending_;  // bytes read and not yet handed out
+  std::string pending_;      // bytes read and not yet handed out
   std::size_t scanned_ = 0;  // bytes of pending_ known to hold no newline
   bool ended_ = false;
 };

@@ -60,9 +60,11 @@ std::optional<std::string> CheckAgainstSchema(const json::object& schema, const 
     if (!found) return Named(path) + ": must be one of " + json::serialize(*choices);
   }
   if (value.is_number()) {
-    if (const json::value* min = schema.if_contains("minimum"); min && AsDouble(value) < AsDouble(*min))
+    if (const json::value* min = schema.if_contains("minimum");
+        min && AsDouble(value) < AsDouble(*min))
       return Named(path) + ": must be at least " + json::serialize(*min);
-    if (const json::value* max = schema.if_contains("maximum"); max && AsDouble(value) > AsDouble(*max))
+    if (const json::value* max = schema.if_contains("maximum");
+        max && AsDouble(value) > AsDouble(*max))
       return Named(path) + ": must be at most " + json::serialize(*max);
   }
   if (value.is_string()) {

@@ -99,7 +99,10 @@ struct Server::Call {
 class Server::Worker : public CallContext, private Clock {
  public:
   explicit Worker(Server& server)
-      : server_(server), ctx_(server.ctx_), err_buf_(server.ctx_.Err(), server.err_mutex_), err_(&err_buf_) {
+      : server_(server),
+        ctx_(server.ctx_),
+        err_buf_(server.ctx_.Err(), server.err_mutex_),
+        err_(&err_buf_) {
     base_clock_ = server.ctx_.clock;
     ctx_.clock = this;
     // Protocol messages reach standard output through the server's writer only: what a
@@ -128,7 +131,8 @@ class Server::Worker : public CallContext, private Clock {
     json::object params{{"progressToken", call_->progress_token}, {"progress", progress}};
     if (total) params["total"] = *total;
     if (!message.empty()) params["message"] = message;
-    server_.Send({{"jsonrpc", "2.0"}, {"method", "notifications/progress"}, {"params", std::move(params)}});
+    server_.Send(
+        {{"jsonrpc", "2.0"}, {"method", "notifications/progress"}, {"params", std::move(params)}});
   }
 
  private:
@@ -172,14 +176,16 @@ class Server::Worker : public CallContext, private Clock {
       const std::int64_t writes_before = client_->writes_made();
       auto outcome = call.tool->run(*this, call.args);
       const std::string error_type = outcome ? std::string() : outcome.error().service().error_type;
-      if ((error_type == "multiple_data_sources_for_database" || error_type == client::kSourceNeedsLatest) &&
+      if ((error_type == "multiple_data_sources_for_database" ||
+           error_type == client::kSourceNeedsLatest) &&
           !server_.options_.notion_version_chosen && !client_->SpeaksLatest() &&
           client_->writes_made() == writes_before && !call.cancelled) {
         // As the commands do: the call once more in the version that has data sources.
         const std::size_t sources = outcome.error().service().data_source_ids.size();
         err_ << (error_type == client::kSourceNeedsLatest
                      ? std::string("a source was named")
-                     : "this database has " + (sources >= 2 ? std::to_string(sources) : std::string("several")) +
+                     : "this database has " +
+                           (sources >= 2 ? std::to_string(sources) : std::string("several")) +
                            " data sources")
              << "; using Notion-Version " << kNotionVersionLatest
              << " for this call; set --notion-version to choose\n";
@@ -191,7 +197,8 @@ class Server::Worker : public CallContext, private Clock {
       }
       if (!outcome && outcome.error().kind() == ErrorKind::kRateLimited) {
         // The service's Retry-After is known to us by the last wait the Client made for it.
-        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(last_wait_).count();
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(last_wait_).count();
         call.retry_after = waited > 0 ? std::max<long long>(1, (waited + 500) / 1000) : -1;
       }
       return outcome;
@@ -240,7 +247,9 @@ void Server::Send(const json::object& message) {
 }
 
 void Server::SendError(const json::value& id, int code, std::string message) {
-  Send({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", std::move(message)}}}});
+  Send({{"jsonrpc", "2.0"},
+        {"id", id},
+        {"error", {{"code", code}, {"message", std::move(message)}}}});
 }
 
 void Server::SendResult(const json::value& id, json::object result) {
@@ -256,14 +265,14 @@ void Server::HandleLine(std::string_view line) {
   json::value message = json::parse(line, ec);
   if (ec) return SendError(nullptr, kParseError, "parse error: " + ec.message());
   if (message.is_array()) return SendError(nullptr, kInvalidRequest, "batches are not supported");
-  if (!message.is_object()) return SendError(nullptr, kInvalidRequest, "a message must be an object");
+  if (!message.is_object())
+    return SendError(nullptr, kInvalidRequest, "a message must be an object");
   Dispatch(message.get_object());
 }
 
 void Server::Dispatch(const json::object& message) {
   const json::value* id = message.if_contains("id");
-  const bool valid_id =
-      id != nullptr && (id->is_string() || id->is_int64() || id->is_uint64());
+  const bool valid_id = id != nullptr && (id->is_string() || id->is_int64() || id->is_uint64());
   const json::value reply_id = valid_id ? *id : json::value(nullptr);
   const json::value* version = message.if_contains("jsonrpc");
   if (version == nullptr || !version->is_string() || version->get_string() != "2.0")
@@ -330,16 +339,16 @@ void Server::ListTools(const json::value& id, const json::object& params) {
       ok = ok && c >= '0' && c <= '9';
       parsed = parsed * 10 + static_cast<std::size_t>(c - '0');
     }
-    if (!ok || parsed > tools_.size()) return SendError(id, kInvalidParams, "cursor: not a cursor of tools/list");
+    if (!ok || parsed > tools_.size())
+      return SendError(id, kInvalidParams, "cursor: not a cursor of tools/list");
     start = parsed;
   }
   const bool modern = Modern();
   json::array list;
   for (std::size_t i = start; i < tools_.size(); ++i) {
     const Tool& tool = tools_[i];
-    json::object entry{{"name", tool.name},
-                       {"description", tool.description},
-                       {"inputSchema", tool.input_schema}};
+    json::object entry{
+        {"name", tool.name}, {"description", tool.description}, {"inputSchema", tool.input_schema}};
     if (modern) entry["outputSchema"] = tool.output_schema;
     entry["annotations"] = {{"readOnlyHint", tool.hints.read_only},
                             {"destructiveHint", tool.hints.destructive},
@@ -364,7 +373,8 @@ void Server::CallTool(const json::value& id, const json::object& params) {
     if (!given->is_object()) return SendError(id, kInvalidParams, "arguments: expected object");
     args = given->get_object();
   }
-  if (auto bad = CheckAgainstSchema(tool->input_schema, args)) return SendError(id, kInvalidParams, *bad);
+  if (auto bad = CheckAgainstSchema(tool->input_schema, args))
+    return SendError(id, kInvalidParams, *bad);
 
   auto call = std::make_shared<Call>();
   call->id = id;
@@ -426,7 +436,8 @@ void Server::Complete(Call& call, Result<json::object> outcome) {
     failed = true;
     structured = ToolErrorObject(outcome.error(), call.retry_after);
   }
-  json::object result{{"content", json::array{json::object{{"type", "text"}, {"text", json::serialize(structured)}}}}};
+  json::object result{{"content", json::array{json::object{
+                                      {"type", "text"}, {"text", json::serialize(structured)}}}}};
   if (Modern()) result["structuredContent"] = std::move(structured);
   if (failed) result["isError"] = true;
   SendResult(call.id, std::move(result));

@@ -38,7 +38,7 @@ struct ServerOptions {
   std::size_t workers = 4;  // tool calls at once
   // The token for each worker's Client (the profile or NOTION_TOKEN).
   std::function<Result<std::string>()> token;
-  bool debug = false;       // the Clients' --debug trace, to stderr
+  bool debug = false;          // the Clients' --debug trace, to stderr
   std::string notion_version;  // the Clients' Notion-Version; empty: the default
   // Set by the user: a call that meets a database of several data sources under the
   // default version is not tried again under 2026-03-11.

@@ -66,9 +66,10 @@ std::string LocalDay(std::chrono::system_clock::time_point now, long days) {
   std::tm local{};
   localtime_r(&t, &local);
   using namespace std::chrono;
-  const sys_days day = sys_days{year{local.tm_year + 1900} / month{static_cast<unsigned>(local.tm_mon + 1)} /
-                                std::chrono::day{static_cast<unsigned>(local.tm_mday)}} +
-                       std::chrono::days{days};
+  const sys_days day =
+      sys_days{year{local.tm_year + 1900} / month{static_cast<unsigned>(local.tm_mon + 1)} /
+               std::chrono::day{static_cast<unsigned>(local.tm_mday)}} +
+      std::chrono::days{days};
   const year_month_day ymd{day};
   char out[16];
   std::snprintf(out, sizeof out, "%04d-%02u-%02u", static_cast<int>(ymd.year()),

@@ -174,7 +174,8 @@ Result<json::object> BuildFilter(std::string_view propName, std::string_view pro
     };
   } else if (propType == "formula" || propType == "rollup") {
     std::string msg(propType);
-    msg += " property " + util::Quote(propName) + " cannot be filtered with an expression; use --filter-json";
+    msg += " property " + util::Quote(propName) +
+           " cannot be filtered with an expression; use --filter-json";
     return Fail(std::move(msg));
   } else {
     // Files, unique IDs, untyped ...: asked as text, the closest question there is.

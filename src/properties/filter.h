@@ -26,8 +26,7 @@ struct FilterLookups {
 // schema's `properties` (null when the database has none). Operators are found by their
 // order (">=" before "=" ...), not by position. Errors are the bare expression errors; the
 // caller adds the expression.
-Result<boost::json::object> ParseFilter(std::string_view expr,
-                                        const boost::json::object* dbProps,
+Result<boost::json::object> ParseFilter(std::string_view expr, const boost::json::object* dbProps,
                                         const FilterLookups& lookups = {});
 
 // The condition for a property of type `propType` and operator name `op` ("eq", "neq",

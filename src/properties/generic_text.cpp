@@ -52,24 +52,12 @@ std::string FormatNumber(double v) {
 
 void Append(std::string& out, const boost::json::value& v) {
   switch (v.kind()) {
-    case boost::json::kind::string:
-      out.append(v.get_string().data(), v.get_string().size());
-      break;
-    case boost::json::kind::double_:
-      out += FormatNumber(v.get_double());
-      break;
-    case boost::json::kind::int64:
-      out += FormatNumber(static_cast<double>(v.get_int64()));
-      break;
-    case boost::json::kind::uint64:
-      out += FormatNumber(static_cast<double>(v.get_uint64()));
-      break;
-    case boost::json::kind::bool_:
-      out += v.get_bool() ? "true" : "false";
-      break;
-    case boost::json::kind::null:
-      out += "<nil>";
-      break;
+    case boost::json::kind::string: out.append(v.get_string().data(), v.get_string().size()); break;
+    case boost::json::kind::double_: out += FormatNumber(v.get_double()); break;
+    case boost::json::kind::int64: out += FormatNumber(static_cast<double>(v.get_int64())); break;
+    case boost::json::kind::uint64: out += FormatNumber(static_cast<double>(v.get_uint64())); break;
+    case boost::json::kind::bool_: out += v.get_bool() ? "true" : "false"; break;
+    case boost::json::kind::null: out += "<nil>"; break;
     case boost::json::kind::array: {
       out += '[';
       bool first = true;

@@ -44,8 +44,8 @@ std::optional<double> ParseDecimal(std::string_view text) {
   if (!IsDecimalText(body)) return std::nullopt;
 
   double value = 0;
-  auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value,
-                                   std::chars_format::general);
+  auto [end, ec] =
+      std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) {
     // from_chars reports underflow too; strtod tells overflow (inf) from underflow (0 or
     // subnormal), and only the latter is a usable number.

@@ -103,9 +103,8 @@ json::value BuildPropertyValue(std::string_view propType, std::string_view value
     std::size_t start = 0;
     while (true) {
       std::size_t comma = value.find(',', start);
-      std::string_view piece = value.substr(start, comma == std::string_view::npos
-                                                       ? std::string_view::npos
-                                                       : comma - start);
+      std::string_view piece = value.substr(
+          start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
       options.push_back(Named(util::TrimSpace(piece)));
       if (comma == std::string_view::npos) break;
       start = comma + 1;
@@ -124,9 +123,9 @@ std::string ExtractPropertyValue(const json::value& prop) {
   if (!prop.is_object()) return {};
   const auto& obj = prop.get_object();
   const json::value* type_value = Member(obj, "type");
-  const std::string_view type =
-      type_value != nullptr && type_value->is_string() ? std::string_view(type_value->get_string())
-                                                       : std::string_view();
+  const std::string_view type = type_value != nullptr && type_value->is_string()
+                                    ? std::string_view(type_value->get_string())
+                                    : std::string_view();
 
   if (type == "title" || type == "rich_text") {
     const json::value* v = Member(obj, type);
@@ -137,8 +136,7 @@ std::string ExtractPropertyValue(const json::value& prop) {
     if (v == nullptr || v->is_null()) return {};
     return GenericText(*v);
   }
-  if (type == "select" || type == "status" || type == "created_by" ||
-      type == "last_edited_by")
+  if (type == "select" || type == "status" || type == "created_by" || type == "last_edited_by")
     return NameOf(obj, type);
   if (type == "multi_select" || type == "files") return JoinField(obj, type, "name");
   if (type == "people") return JoinPeople(obj);

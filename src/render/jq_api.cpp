@@ -19,10 +19,10 @@ Result<JqApi> Open() {
     return Fail(std::string("jq is not available: ") + (why != nullptr ? why : kJqLibrary));
   }
   JqApi api;
-#define QUILLET_JQ_LOAD(name)                                                          \
-  api.name = reinterpret_cast<decltype(api.name)>(dlsym(handle, #name));               \
-  if (api.name == nullptr) return Fail("jq is not available: " + std::string(kJqLibrary) + \
-                                       " has no " #name);
+#define QUILLET_JQ_LOAD(name)                                            \
+  api.name = reinterpret_cast<decltype(api.name)>(dlsym(handle, #name)); \
+  if (api.name == nullptr)                                               \
+    return Fail("jq is not available: " + std::string(kJqLibrary) + " has no " #name);
   QUILLET_JQ_FUNCTIONS(QUILLET_JQ_LOAD)
   QUILLET_JQ_LOAD(jv_get_kind)
 #undef QUILLET_JQ_LOAD

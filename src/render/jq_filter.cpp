@@ -205,7 +205,8 @@ Result<void> JqFilter::Next(std::string& out, const Drain& drain) {
         std::optional<std::string> told;
         if (text == kNullErrorText) told = "jq: error (not a string): null";
         if (text == kEndOfInputs)
-          told = "jq: error: No more inputs (--jq is given one value: input and inputs have no other)";
+          told =
+              "jq: error: No more inputs (--jq is given one value: input and inputs have no other)";
         if (told) {
           jq.jv_free(msg);
           return Fail(std::move(*told));

@@ -35,8 +35,7 @@ class JqFilter {
   Result<void> Run(std::string_view json_text, std::string& out, const Drain& drain = {});
   // As Run, over a value of ours handed to jq as it is (no text between): as Run over its
   // compact text. Fails before running for a value without such text (an infinity).
-  Result<void> RunValue(const boost::json::value& value, std::string& out,
-                        const Drain& drain = {});
+  Result<void> RunValue(const boost::json::value& value, std::string& out, const Drain& drain = {});
 
   // Where jq's `debug` messages go (["DEBUG:",value] in compact JSON, without a newline);
   // nowhere until set.

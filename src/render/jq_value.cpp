@@ -24,15 +24,9 @@ class JvPrinter {
 
   Result<void> Value(jv v, int depth) {
     switch (jq_.jv_get_kind(v)) {
-      case JV_KIND_NULL:
-        out_ += "null";
-        return {};
-      case JV_KIND_TRUE:
-        out_ += "true";
-        return {};
-      case JV_KIND_FALSE:
-        out_ += "false";
-        return {};
+      case JV_KIND_NULL: out_ += "null"; return {};
+      case JV_KIND_TRUE: out_ += "true"; return {};
+      case JV_KIND_FALSE: out_ += "false"; return {};
       case JV_KIND_NUMBER: {
         const double d = jq_.jv_number_value(v);
         if (std::isnan(d)) {
@@ -42,15 +36,10 @@ class JvPrinter {
         }
         return {};
       }
-      case JV_KIND_STRING:
-        AppendQuoted(out_, JqStringView(jq_, v));
-        return {};
-      case JV_KIND_ARRAY:
-        return Array(v, depth);
-      case JV_KIND_OBJECT:
-        return Object(v, depth);
-      case JV_KIND_INVALID:
-        break;
+      case JV_KIND_STRING: AppendQuoted(out_, JqStringView(jq_, v)); return {};
+      case JV_KIND_ARRAY: return Array(v, depth);
+      case JV_KIND_OBJECT: return Object(v, depth);
+      case JV_KIND_INVALID: break;
     }
     return Fail("jq: invalid value");
   }
@@ -110,22 +99,18 @@ class JvBuilder {
   Result<jv> Value(const boost::json::value& v, int depth) {
     namespace json = boost::json;
     switch (v.kind()) {
-      case json::kind::null:
-        return jq_.jv_null();
-      case json::kind::bool_:
-        return jq_.jv_bool(v.get_bool() ? 1 : 0);
-      case json::kind::int64:
-        return jq_.jv_number(static_cast<double>(v.get_int64()));
-      case json::kind::uint64:
-        return jq_.jv_number(static_cast<double>(v.get_uint64()));
+      case json::kind::null: return jq_.jv_null();
+      case json::kind::bool_: return jq_.jv_bool(v.get_bool() ? 1 : 0);
+      case json::kind::int64: return jq_.jv_number(static_cast<double>(v.get_int64()));
+      case json::kind::uint64: return jq_.jv_number(static_cast<double>(v.get_uint64()));
       case json::kind::double_:
         // The printer's refusals, in its words.
         if (std::isnan(v.get_double())) return Fail("json: unsupported value: NaN");
         if (std::isinf(v.get_double()))
-          return Fail(v.get_double() > 0 ? "json: unsupported value: +Inf" : "json: unsupported value: -Inf");
+          return Fail(v.get_double() > 0 ? "json: unsupported value: +Inf"
+                                         : "json: unsupported value: -Inf");
         return jq_.jv_number(v.get_double());
-      case json::kind::string:
-        return String(v.get_string());
+      case json::kind::string: return String(v.get_string());
       case json::kind::array: {
         if (depth >= kMaxDepth) return Fail("json: value nested too deeply");
         const json::array& a = v.get_array();

@@ -90,18 +90,17 @@ void Table(const Context& ctx, const std::vector<std::string>& raw_headers,
   style.roles = kinds.roles;
   if (style.roles.empty()) {
     for (const auto& h : raw_headers)
-      style.roles.push_back(h == "ID"                             ? ColumnRole::kId
+      style.roles.push_back(h == "ID"                              ? ColumnRole::kId
                             : h == "CREATED" || h == "LAST EDITED" ? ColumnRole::kCompact
                                                                    : ColumnRole::kText);
   }
-  const std::vector<std::size_t> left_out =
-      FormatTableTo(headers, std::move(rows), style, [&](std::string_view text) { Write(ctx, text); });
+  const std::vector<std::size_t> left_out = FormatTableTo(
+      headers, std::move(rows), style, [&](std::string_view text) { Write(ctx, text); });
   if (left_out.empty()) return;
   std::string names;
   for (std::size_t i : left_out) names += (names.empty() ? "" : ", ") + headers[i];
   ctx.Err() << "Note: left out to fit the terminal: " << names << " (see them with "
-            << (kinds.columns_flag ? "--columns, or every column with --wide" : "--wide")
-            << ")\n";
+            << (kinds.columns_flag ? "--columns, or every column with --wide" : "--wide") << ")\n";
 }
 
 std::string ExtractPlainText(const boost::json::value& rich_text) {

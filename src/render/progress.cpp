@@ -59,8 +59,9 @@ std::string Progress::Line() const {
   line += std::to_string(requests_) + (requests_ == 1 ? " request, " : " requests, ") +
           Tenths(ctx_.Time().Now() - start_);
   if (wait_ > wait_.zero())
-    line += std::string(rate_limited_ ? ", rate limited: waiting " : ", server error: retrying in ") +
-            Tenths(wait_);
+    line +=
+        std::string(rate_limited_ ? ", rate limited: waiting " : ", server error: retrying in ") +
+        Tenths(wait_);
   line.resize(util::CutAtDisplayWidth(line, MaxWidth(ctx_)));
   return line;
 }

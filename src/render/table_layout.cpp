@@ -89,8 +89,8 @@ void Shrink(std::vector<std::size_t>& wanted, std::size_t terminal_width,
     if (!skip[i]) total += wanted[i] + 2;
   enum class Who { kText, kTitle, kCompact };
   constexpr std::pair<Who, std::size_t> kSteps[] = {
-      {Who::kText, kMinColumnWidth},     {Who::kTitle, kTitleFloor},
-      {Who::kCompact, kCompactFloor},    {Who::kTitle, kMinColumnWidth},
+      {Who::kText, kMinColumnWidth},    {Who::kTitle, kTitleFloor},
+      {Who::kCompact, kCompactFloor},   {Who::kTitle, kMinColumnWidth},
       {Who::kCompact, kMinColumnWidth},
   };
   auto in_step = [&](std::size_t i, Who who) {
@@ -161,7 +161,8 @@ ColumnFit FitTable(std::vector<std::size_t> wanted, std::size_t terminal_width,
 }
 
 std::string FormatTable(const std::vector<std::string>& headers,
-                        const std::vector<std::vector<std::string>>& rows, const TableStyle& style) {
+                        const std::vector<std::vector<std::string>>& rows,
+                        const TableStyle& style) {
   return FormatTable(headers, std::vector<std::vector<std::string>>(rows), style);
 }
 
@@ -197,9 +198,11 @@ std::vector<std::size_t> FormatTableTo(const std::vector<std::string>& headers,
   std::vector<std::size_t> left_out;
   if (!style.wide) {
     for (std::size_t i = 0; i < columns; ++i)
-      if (RoleOf(style.roles, i) != ColumnRole::kId) widths[i] = std::min(widths[i], kMaxColumnWidth);
+      if (RoleOf(style.roles, i) != ColumnRole::kId)
+        widths[i] = std::min(widths[i], kMaxColumnWidth);
     if (terminal && style.terminal_width > 0) {
-      ColumnFit fit = FitTable(std::move(widths), style.terminal_width, style.title_column, style.roles);
+      ColumnFit fit =
+          FitTable(std::move(widths), style.terminal_width, style.title_column, style.roles);
       widths = std::move(fit.widths);
       left_out = std::move(fit.left_out);
       for (std::size_t i : left_out) shown[i] = false;

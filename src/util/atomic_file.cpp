@@ -66,7 +66,8 @@ Result<void> AtomicFile::CheckCreatable(const std::string& path) {
   if (::stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return std::unexpected(OutputError("open", path, EISDIR));
     if (!S_ISREG(st.st_mode)) {
-      if (::access(path.c_str(), W_OK) != 0) return std::unexpected(OutputError("open", path, errno));
+      if (::access(path.c_str(), W_OK) != 0)
+        return std::unexpected(OutputError("open", path, errno));
       return {};
     }
     if (char* real = ::realpath(path.c_str(), nullptr)) {

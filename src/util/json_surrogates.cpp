@@ -13,10 +13,14 @@ std::optional<unsigned> EscapeUnit(const std::string& t, std::size_t at) {
   for (std::size_t i = at + 2; i < at + 6; ++i) {
     const char c = t[i];
     unit <<= 4;
-    if (c >= '0' && c <= '9') unit |= static_cast<unsigned>(c - '0');
-    else if (c >= 'a' && c <= 'f') unit |= static_cast<unsigned>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F') unit |= static_cast<unsigned>(c - 'A' + 10);
-    else return std::nullopt;
+    if (c >= '0' && c <= '9')
+      unit |= static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      unit |= static_cast<unsigned>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F')
+      unit |= static_cast<unsigned>(c - 'A' + 10);
+    else
+      return std::nullopt;
   }
   return unit;
 }

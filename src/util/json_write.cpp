@@ -68,16 +68,10 @@ class Printer {
 
   Result<void> Value(const json::value& v, int depth) {
     switch (v.kind()) {
-      case json::kind::null:
-        out_ += "null";
-        return {};
-      case json::kind::bool_:
-        out_ += v.get_bool() ? "true" : "false";
-        return {};
-      case json::kind::int64:
-        return Number(static_cast<double>(v.get_int64()));
-      case json::kind::uint64:
-        return Number(static_cast<double>(v.get_uint64()));
+      case json::kind::null: out_ += "null"; return {};
+      case json::kind::bool_: out_ += v.get_bool() ? "true" : "false"; return {};
+      case json::kind::int64: return Number(static_cast<double>(v.get_int64()));
+      case json::kind::uint64: return Number(static_cast<double>(v.get_uint64()));
       case json::kind::double_:
         if (raw_ != nullptr && std::isinf(v.get_double())) {
           if (auto it = raw_->find(&v); it != raw_->end()) {
@@ -86,13 +80,9 @@ class Printer {
           }
         }
         return Number(v.get_double());
-      case json::kind::string:
-        AppendQuoted(out_, v.get_string());
-        return {};
-      case json::kind::array:
-        return Array(v.get_array(), depth);
-      case json::kind::object:
-        return Object(v.get_object(), depth);
+      case json::kind::string: AppendQuoted(out_, v.get_string()); return {};
+      case json::kind::array: return Array(v.get_array(), depth);
+      case json::kind::object: return Object(v.get_object(), depth);
     }
     return {};
   }
@@ -100,7 +90,8 @@ class Printer {
  private:
   Result<void> Number(double d) {
     if (std::isnan(d)) return Fail("json: unsupported value: NaN");
-    if (std::isinf(d)) return Fail(d > 0 ? "json: unsupported value: +Inf" : "json: unsupported value: -Inf");
+    if (std::isinf(d))
+      return Fail(d > 0 ? "json: unsupported value: +Inf" : "json: unsupported value: -Inf");
     AppendNumber(out_, d);
     return {};
   }
@@ -137,7 +128,8 @@ class Printer {
       return {};
     }
     // One scratch list per depth, reused across the objects of that depth.
-    if (scratch_.size() <= static_cast<std::size_t>(depth)) scratch_.resize(static_cast<std::size_t>(depth) + 1);
+    if (scratch_.size() <= static_cast<std::size_t>(depth))
+      scratch_.resize(static_cast<std::size_t>(depth) + 1);
     auto& members = scratch_[static_cast<std::size_t>(depth)];
     members.clear();
     for (const auto& kv : o) members.push_back(&kv);
@@ -184,9 +176,12 @@ std::vector<std::string_view> OverflowingNumbers(std::string_view text) {
       ++i;
     } else if (c == '-' || (c >= '0' && c <= '9')) {
       const std::size_t start = i;
-      while (i < text.size() && std::string_view("+-.eE0123456789").find(text[i]) != std::string_view::npos) ++i;
+      while (i < text.size() &&
+             std::string_view("+-.eE0123456789").find(text[i]) != std::string_view::npos)
+        ++i;
       const std::string literal(text.substr(start, i - start));
-      if (std::isinf(std::strtod(literal.c_str(), nullptr))) found.push_back(text.substr(start, i - start));
+      if (std::isinf(std::strtod(literal.c_str(), nullptr)))
+        found.push_back(text.substr(start, i - start));
     } else {
       ++i;
     }

@@ -143,8 +143,8 @@ const MimeTable& SystemMimeTable() {
     MimeTable t = BuiltinMimeTable();
     // mime.types files first (the administrator's choice), then the freedesktop database,
     // whose lines come sorted by weight so that the first type of an extension is its best.
-    for (const char* path : {"/etc/mime.types", "/etc/apache2/mime.types",
-                             "/etc/apache/mime.types", "/etc/httpd/conf/mime.types"}) {
+    for (const char* path : {"/etc/mime.types", "/etc/apache2/mime.types", "/etc/apache/mime.types",
+                             "/etc/httpd/conf/mime.types"}) {
       t.AddMimeTypesText(ReadWholeFile(path).value_or(""));
     }
     for (const char* path : {"/usr/local/share/mime/globs2", "/usr/share/mime/globs2"}) {

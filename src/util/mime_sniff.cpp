@@ -47,8 +47,9 @@ bool MatchesHtml(Bytes data, std::size_t start, Bytes upper_pattern) {
 
 std::string_view SniffScriptable(Bytes data) {
   static constexpr std::string_view kHtml[] = {
-      "<!DOCTYPE HTML", "<HTML", "<HEAD", "<SCRIPT", "<IFRAME", "<H1", "<DIV", "<FONT",
-      "<TABLE", "<A", "<STYLE", "<TITLE", "<B", "<BODY", "<BR", "<P", "<!--",
+      "<!DOCTYPE HTML", "<HTML", "<HEAD",  "<SCRIPT", "<IFRAME", "<H1",   "<DIV", "<FONT",
+      "<TABLE",         "<A",    "<STYLE", "<TITLE",  "<B",      "<BODY", "<BR",  "<P",
+      "<!--",
   };
   std::size_t start = 0;
   while (start < data.size() && IsWhitespaceByte(At(data, start))) ++start;
@@ -74,7 +75,8 @@ std::string_view SniffImage(Bytes data) {
   if (Matches(data, 0, "\x00\x00\x02\x00"sv)) return "image/x-icon";
   if (Matches(data, 0, "BM")) return "image/bmp";
   if (Matches(data, 0, "GIF87a") || Matches(data, 0, "GIF89a")) return "image/gif";
-  if (Matches(data, 0, "RIFF\0\0\0\0WEBPVP"sv, "\xFF\xFF\xFF\xFF\0\0\0\0\xFF\xFF\xFF\xFF\xFF\xFF"sv)) {
+  if (Matches(data, 0, "RIFF\0\0\0\0WEBPVP"sv,
+              "\xFF\xFF\xFF\xFF\0\0\0\0\xFF\xFF\xFF\xFF\xFF\xFF"sv)) {
     return "image/webp";
   }
   if (Matches(data, 0, "\x89PNG\r\n\x1A\n")) return "image/png";
@@ -179,8 +181,8 @@ bool HasBinaryByte(Bytes data) {
 
 std::string SniffContentType(std::string_view data) {
   data = data.substr(0, kSniffLength);
-  for (auto sniff : {SniffScriptable, SniffTextMarkers, SniffImage, SniffAudioVideo, SniffFont,
-                     SniffArchive}) {
+  for (auto sniff :
+       {SniffScriptable, SniffTextMarkers, SniffImage, SniffAudioVideo, SniffFont, SniffArchive}) {
     if (std::string_view type = sniff(data); !type.empty()) return std::string(type);
   }
   return HasBinaryByte(data) ? "application/octet-stream" : "text/plain; charset=utf-8";

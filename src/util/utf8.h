@@ -27,16 +27,16 @@ inline Rune DecodeRune(std::string_view s, std::size_t i) {
   if (b0 >= 0xE0 && b0 <= 0xEF) {
     if (!cont(1) || !cont(2)) return bad;
     const unsigned char b1 = byte(i + 1);
-    if (b0 == 0xE0 && b1 < 0xA0) return bad;   // overlong
-    if (b0 == 0xED && b1 > 0x9F) return bad;   // surrogate
+    if (b0 == 0xE0 && b1 < 0xA0) return bad;  // overlong
+    if (b0 == 0xED && b1 > 0x9F) return bad;  // surrogate
     return {static_cast<char32_t>(((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (byte(i + 2) & 0x3F)),
             3, true};
   }
   if (b0 >= 0xF0 && b0 <= 0xF4) {
     if (!cont(1) || !cont(2) || !cont(3)) return bad;
     const unsigned char b1 = byte(i + 1);
-    if (b0 == 0xF0 && b1 < 0x90) return bad;   // overlong
-    if (b0 == 0xF4 && b1 > 0x8F) return bad;   // above U+10FFFF
+    if (b0 == 0xF0 && b1 < 0x90) return bad;  // overlong
+    if (b0 == 0xF4 && b1 > 0x8F) return bad;  // above U+10FFFF
     return {static_cast<char32_t>(((b0 & 0x07) << 18) | ((b1 & 0x3F) << 12) |
                                   ((byte(i + 2) & 0x3F) << 6) | (byte(i + 3) & 0x3F)),
             4, true};

@@ -14,8 +14,7 @@ using quillet::testing::ProcessOptions;
 using quillet::testing::ProcessResult;
 using quillet::testing::RunProcess;
 
-const char kPageVerbs[] =
-    "create delete edit link list move open props restore set unlink view";
+const char kPageVerbs[] = "create delete edit link list move open props restore set unlink view";
 
 std::string BinaryDir() {
   std::string path = QUILLET_BINARY;
@@ -35,13 +34,15 @@ bool Installed(const char* path) { return access(path, X_OK) == 0; }
 // the candidates it produced, one per line.
 ProcessResult BashComplete(const std::string& flavour, const std::string& words,
                            const ProcessOptions& options = WithBinaryOnPath()) {
-  std::string script =
-      "source <(quillet completion bash" + flavour + ") || exit 3\n"
-      "COMP_WORDS=(" + words + ")\n"
-      "COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))\n"
-      "COMP_LINE=\"${COMP_WORDS[*]}\"; COMP_POINT=${#COMP_LINE}\n"
-      "__quillet_complete\n"
-      "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
+  std::string script = "source <(quillet completion bash" + flavour +
+                       ") || exit 3\n"
+                       "COMP_WORDS=(" +
+                       words +
+                       ")\n"
+                       "COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))\n"
+                       "COMP_LINE=\"${COMP_WORDS[*]}\"; COMP_POINT=${#COMP_LINE}\n"
+                       "__quillet_complete\n"
+                       "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
   return RunProcess({"/bin/bash", "--norc", "-c", script}, options);
 }
 
@@ -93,7 +94,9 @@ ProcessResult ZshComplete(const std::string& typed,
       "zpty z 'TERM=dumb zsh -f -i'\n"
       "zpty -w z 'PS1=\"> \"; autoload -U compinit; compinit -u -D; "
       "source <(quillet completion zsh)'\n"
-      "zpty -w -n z $'" + typed + "\\t@'\n"
+      "zpty -w -n z $'" +
+      typed +
+      "\\t@'\n"
       "zpty -w -n z $'\\C-aprint -r -- \"RESULT=\\C-e\"\\n'\n"
       "out=''\n"
       "integer tries=0\n"

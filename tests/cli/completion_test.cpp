@@ -43,9 +43,10 @@ TEST(CompletionReply, CandidatesForTheWordsTyped) {
       // A group followed by a word that names none of its commands is an error, as at the root.
       {{"page", "bogus", ""}, ":1\n"},
       {{"nope", ""}, ":1\n"},
-      {{}, "completion\tGenerate the autocompletion script for the specified shell\n"
-           "db\tWork with databases\nhelp\tHelp about any command\nlogout\tLog out\n"
-           "page\tWork with pages\n:4\n"},
+      {{},
+       "completion\tGenerate the autocompletion script for the specified shell\n"
+       "db\tWork with databases\nhelp\tHelp about any command\nlogout\tLog out\n"
+       "page\tWork with pages\n:4\n"},
   };
   for (const auto& c : cases) {
     TreeFixture t;

@@ -61,7 +61,8 @@ TEST(Help, RootLayoutIsByteExact) {
   EXPECT_EQ(HelpText(root), quillet::testing::kRootHelp);
 
   // The Use line keeps the argument text and gains " [flags]".
-  EXPECT_NE(HelpText(*root.Child("api")).find("\n  quillet api <method> <path> [--body <json>] [flags]\n"),
+  EXPECT_NE(HelpText(*root.Child("api"))
+                .find("\n  quillet api <method> <path> [--body <json>] [flags]\n"),
             std::string::npos);
 }
 

@@ -31,17 +31,21 @@ TEST(ParserErrors, MessagesAreExact) {
       {{"db", "add", "-abn"}, "flag needs an argument: \"n\" in -n"},
       {{"page", "list", "--limit", "abc"},
        "invalid argument \"abc\" for \"-l, --limit\" flag: not an integer"},
-      {{"page", "list", "-l12x"}, "invalid argument \"12x\" for \"-l, --limit\" flag: not an integer"},
-      {{"page", "list", "--limit="}, "invalid argument \"\" for \"-l, --limit\" flag: not an integer"},
+      {{"page", "list", "-l12x"},
+       "invalid argument \"12x\" for \"-l, --limit\" flag: not an integer"},
+      {{"page", "list", "--limit="},
+       "invalid argument \"\" for \"-l, --limit\" flag: not an integer"},
       {{"page", "list", "--limit", "99999999999999999999"},
        "invalid argument \"99999999999999999999\" for \"-l, --limit\" flag: out of range"},
-      {{"page", "list", "--all=maybe"}, "invalid argument \"maybe\" for \"--all\" flag: not a boolean"},
+      {{"page", "list", "--all=maybe"},
+       "invalid argument \"maybe\" for \"--all\" flag: not a boolean"},
       // A local flag of the same name hides the inherited one, shorthand included.
       {{"db", "export", "id", "-f", "json"}, "unknown shorthand flag: \"f\" in -f"},
       {{"page", "list", "---x"}, "bad flag syntax: ---x"},
       // A group refuses a word that names none of its commands as the root does, suggestions
       // included; `help` refuses such a topic the same way.
-      {{"page", "veiw", "x"}, "unknown command \"veiw\" for \"tool page\"\n\nDid you mean this?\n\tview\n"},
+      {{"page", "veiw", "x"},
+       "unknown command \"veiw\" for \"tool page\"\n\nDid you mean this?\n\tview\n"},
       {{"page", "--limit", "5", "lst"},
        "unknown command \"lst\" for \"tool page\"\n\nDid you mean this?\n\tlist\n\tset\n"},
       {{"db", "zzzzzz"}, "unknown command \"zzzzzz\" for \"tool db\""},
@@ -119,10 +123,15 @@ TEST(ParserErrors, UsageHintFollowsCommandLineErrors) {
     std::string hint;
   };
   const Case cases[] = {
-      {{"page", "view"}, true, "\nUsage: tool page view <id> [flags]\nRun 'tool page view --help' for more.\n"},
-      {{"page", "list", "--limt"}, true,
+      {{"page", "view"},
+       true,
+       "\nUsage: tool page view <id> [flags]\nRun 'tool page view --help' for more.\n"},
+      {{"page", "list", "--limt"},
+       true,
        "\nUsage: tool page list [parent] [flags]\nRun 'tool page list --help' for more.\n"},
-      {{"page", "--bogus"}, true, "\nUsage: tool page [command]\nRun 'tool page --help' for more.\n"},
+      {{"page", "--bogus"},
+       true,
+       "\nUsage: tool page [command]\nRun 'tool page --help' for more.\n"},
       {{"page", "veiw"}, false, ""},
       {{"pgae"}, false, ""},
   };
@@ -146,8 +155,8 @@ TEST(ParserErrors, UsageHintFollowsCommandLineErrors) {
 
 TEST(ParserValues, FlagsAnywhereAmongPositionals) {
   TreeFixture t;
-  ASSERT_TRUE(t.Run({"-f", "json", "page", "--limit", "5", "list", "a", "--all", "b",
-                     "--cursor=c1", "--debug"})
+  ASSERT_TRUE(t.Run({"-f", "json", "page", "--limit", "5", "list", "a", "--all", "b", "--cursor=c1",
+                     "--debug"})
                   .ok);
   const Seen& s = t.seen();
   EXPECT_EQ(s.path, "tool page list");
@@ -189,7 +198,12 @@ TEST(ParserValues, ShorthandForms) {
       {{"db", "add", "-ban", "v"}, {}, "v", {}, true, true},
       {{"db", "add", "-a=false", "id"}, {"id"}, "", {}, false, false},
       // One value per occurrence, never split at commas.
-      {{"db", "add", "-p", "a=1,2", "--prop", "b=3", "--prop=c"}, {}, "", {"a=1,2", "b=3", "c"}, false, false},
+      {{"db", "add", "-p", "a=1,2", "--prop", "b=3", "--prop=c"},
+       {},
+       "",
+       {"a=1,2", "b=3", "c"},
+       false,
+       false},
       // "--" ends flags; a lone "-" is an argument.
       {{"db", "add", "--", "-a", "--prop"}, {"-a", "--prop"}, "", {}, false, false},
       {{"db", "add", "-"}, {"-"}, "", {}, false, false},
@@ -259,7 +273,8 @@ TEST(ParserRun, HelpVersionAndGroups) {
     TreeFixture t;
     Outcome o = t.Run(c.argv);
     EXPECT_TRUE(o.ok) << ::testing::PrintToString(c.argv) << ": " << o.err;
-    EXPECT_EQ(o.out.substr(0, c.out_starts.size()), c.out_starts) << ::testing::PrintToString(c.argv);
+    EXPECT_EQ(o.out.substr(0, c.out_starts.size()), c.out_starts)
+        << ::testing::PrintToString(c.argv);
     EXPECT_EQ(t.seen().calls, 0);
   }
 }

@@ -20,7 +20,7 @@ struct Seen {
 
 struct Outcome {
   std::string out;
-  std::string err;      // the error text, empty on success
+  std::string err;  // the error text, empty on success
   bool ok = true;
 };
 
@@ -37,7 +37,8 @@ class TreeFixture {
     auto page = Group("page", "Work with pages");
     Leaf(*page, "view <id>", "View a page", ArgRule::Exactly(1));
     Command& list = Leaf(*page, "list [parent]", "List pages", ArgRule::Any());
-    list.flags.Int("limit", 'l', 10, "Maximum results").String("cursor", 0, "", "Pagination cursor")
+    list.flags.Int("limit", 'l', 10, "Maximum results")
+        .String("cursor", 0, "", "Pagination cursor")
         .Bool("all", 0, false, "Fetch all pages");
     Leaf(*page, "set <id> <k=v ...>", "Set properties", ArgRule::AtLeast(2));
     Leaf(*page, "props <id> [prop]", "Show properties", ArgRule::Between(1, 2));

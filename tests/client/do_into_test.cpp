@@ -18,8 +18,9 @@ TEST(ClientDoInto, ReplyLandsInTheCallersBufferWithRoomAfterIt) {
   FakeNotion fake;
   const std::string page = R"({"results":[],"has_more":false})";
   fake.On("POST", "/v1/databases/d/query", 200, page);
-  fake.On("POST", "/v1/databases/d/query", 404,
-          R"({"object":"error","status":404,"code":"object_not_found","message":"Could not find database"})");
+  fake.On(
+      "POST", "/v1/databases/d/query", 404,
+      R"({"object":"error","status":404,"code":"object_not_found","message":"Could not find database"})");
   fake.On("GET", "/v1/users/me", 200, R"({"id":"u"})");
   std::ostringstream out, err;
   testing::FakeClock clock;

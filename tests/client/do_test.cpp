@@ -1,9 +1,9 @@
 // The request operation: headers, trace lines, error texts with hints.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
 #include <boost/json.hpp>
 #include <sstream>
-#include <zlib.h>
 
 #include "client/client.h"
 #include "client/status_text.h"
@@ -36,7 +36,8 @@ TEST(ClientDo, SendsTheThreeHeadersAndCompactSortedBody) {
   fake.On("POST", "/v1/search", 200, R"({"ok":true})");
   Fixture f(fake);
   Client client(f.ctx, "secret_abc");
-  boost::json::value body = {{"query", "<a&b>"}, {"page_size", 5}, {"filter", {{"z", 1}, {"a", 2}}}};
+  boost::json::value body = {
+      {"query", "<a&b>"}, {"page_size", 5}, {"filter", {{"z", 1}, {"a", 2}}}};
   auto reply = client.Post("/v1/search", body);
   ASSERT_TRUE(reply) << reply.error().message();
   EXPECT_EQ(*reply, R"({"ok":true})");
@@ -45,7 +46,8 @@ TEST(ClientDo, SendsTheThreeHeadersAndCompactSortedBody) {
   EXPECT_EQ(reqs[0].Header("authorization"), "Bearer secret_abc");
   EXPECT_EQ(reqs[0].Header("notion-version"), "2022-06-28");
   EXPECT_EQ(reqs[0].Header("content-type"), "application/json");
-  EXPECT_EQ(reqs[0].body, R"({"filter":{"a":2,"z":1},"page_size":5,"query":"\u003ca\u0026b\u003e"})");
+  EXPECT_EQ(reqs[0].body,
+            R"({"filter":{"a":2,"z":1},"page_size":5,"query":"\u003ca\u0026b\u003e"})");
   EXPECT_EQ(f.out.str(), "");  // no trace without debug
 }
 
@@ -66,7 +68,8 @@ TEST(ClientDo, NoContentTypeWithoutBody) {
 TEST(ClientDo, DebugTraceOnStderrNeverShowsTheToken) {
   FakeNotion fake;
   // A reply that echoes the token and runs past 4 KB.
-  std::string long_body = R"({"echo":"secret_never_shown","pad":")" + std::string(5000, 'x') + "\"}";
+  std::string long_body =
+      R"({"echo":"secret_never_shown","pad":")" + std::string(5000, 'x') + "\"}";
   Reply reply;
   reply.body = long_body;
   reply.headers.emplace("X-Request-Id", "req-7");
@@ -78,20 +81,22 @@ TEST(ClientDo, DebugTraceOnStderrNeverShowsTheToken) {
   const std::string err = f.err.str();
   EXPECT_EQ(f.out.str(), "");
   EXPECT_EQ(err.find("secret_never_shown"), std::string::npos) << err;
-  const std::string request = "→ POST " + fake.BaseUrl() + "/v1/search\n"
+  const std::string request = "→ POST " + fake.BaseUrl() +
+                              "/v1/search\n"
                               "  Authorization: Bearer ***\n"
                               "  Notion-Version: 2022-06-28\n"
                               "  Content-Type: application/json\n"
                               "\n"
                               "  {\"query\":\"x\"}\n"
-                              "← 200 OK (" + std::to_string(long_body.size()) + " bytes, ";
+                              "← 200 OK (" +
+                              std::to_string(long_body.size()) + " bytes, ";
   EXPECT_EQ(err.substr(0, request.size()), request) << err.substr(0, 400);
   EXPECT_EQ(err.find("200 200"), std::string::npos);
   EXPECT_NE(err.find(" ms)\n"), std::string::npos);
   EXPECT_NE(err.find("\n  X-Request-Id: req-7\n"), std::string::npos);
   EXPECT_NE(err.find("\n  {\"echo\":\"***\",\"pad\":\"xxx"), std::string::npos);
-  EXPECT_TRUE(err.ends_with("x\n  … (4096 of " + std::to_string(long_body.size()) +
-                            " bytes shown)\n"))
+  EXPECT_TRUE(
+      err.ends_with("x\n  … (4096 of " + std::to_string(long_body.size()) + " bytes shown)\n"))
       << err.substr(err.size() - 100);
   EXPECT_LT(err.size(), 4096u + 600);
 }
@@ -103,7 +108,8 @@ TEST(ClientDo, ErrorTextsAndHints) {
     std::string want;
   };
   const std::vector<Case> cases = {
-      {404, R"({"object":"error","status":404,"code":"object_not_found","message":"Could not find page."})",
+      {404,
+       R"({"object":"error","status":404,"code":"object_not_found","message":"Could not find page."})",
        "object_not_found: Could not find page.\n  → Check the ID is correct and the page/database is shared with your integration"},
       {404, R"({"code":"object_not_found","message":"Could not find user with ID: u."})",
        "object_not_found: Could not find user with ID: u.\n  → Check the user ID is correct: 'quillet user list' shows the users your integration can see"},
@@ -113,7 +119,8 @@ TEST(ClientDo, ErrorTextsAndHints) {
        "object_not_found: Could not find block with ID: b.\n  → Check the ID is correct and the block's page is shared with your integration"},
       {401, R"({"code":"unauthorized","message":"API token is invalid."})",
        "unauthorized: API token is invalid.\n  → Run 'quillet auth login' to authenticate, or check your token"},
-      {400, R"({"code":"validation_error","message":"body failed validation: Name is not a property that exists."})",
+      {400,
+       R"({"code":"validation_error","message":"body failed validation: Name is not a property that exists."})",
        "validation_error: body failed validation: Name is not a property that exists.\n  → Check property names with 'quillet db view <id>' or 'quillet page props <id>'"},
       {400, R"({"code":"validation_error","message":"body failed validation: x"})",
        "validation_error: body failed validation: x\n  → Check your input format. Use --debug for request details"},
@@ -232,7 +239,8 @@ TEST(ClientDo, TransportFailuresAndTimeOut) {
   Client refused(ctx, "t");
   auto r = refused.Get("/v1/users/me");
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().message().rfind("request failed: GET \"http://127.0.0.1:9/v1/users/me\": ", 0), 0u)
+  EXPECT_EQ(
+      r.error().message().rfind("request failed: GET \"http://127.0.0.1:9/v1/users/me\": ", 0), 0u)
       << r.error().message();
 
   FakeNotion fake;

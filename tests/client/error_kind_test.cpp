@@ -32,8 +32,9 @@ TEST(ClientErrorKind, ServiceErrorsCarryStatusCodeAndRequestId) {
     std::string code, request_id;
   };
   for (const Case& c : std::vector<Case>{
-           {404, R"({"object":"error","status":404,"code":"object_not_found",)"
-                 R"("message":"Could not find page.","request_id":"req-404"})",
+           {404,
+            R"({"object":"error","status":404,"code":"object_not_found",)"
+            R"("message":"Could not find page.","request_id":"req-404"})",
             ErrorKind::kService, "object_not_found", "req-404"},
            {400, R"({"code":"validation_error","message":"bad"})", ErrorKind::kService,
             "validation_error", ""},
@@ -58,8 +59,8 @@ TEST(ClientErrorKind, ServiceErrorsCarryStatusCodeAndRequestId) {
 
 TEST(ClientErrorKind, RateLimitedAfterTheRetries) {
   FakeNotion fake;
-  const Reply limited{429, R"({"code":"rate_limited","message":"Slow down"})",
-                      {{"Retry-After", "0"}}};
+  const Reply limited{
+      429, R"({"code":"rate_limited","message":"Slow down"})", {{"Retry-After", "0"}}};
   for (int i = 0; i < 5; ++i) fake.On("GET", "/v1/users/me", limited);
   std::ostringstream out;
   Context ctx = ContextFor(fake.BaseUrl(), out);

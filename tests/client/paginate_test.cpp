@@ -84,11 +84,15 @@ TEST(RunCursorLoop, MissingOrRepeatedCursorFails) {
       {"empty cursor", {{"", more + R"("next_cursor":""})"}}, "", 1},
       {"the cursor sent", {{"A", more + R"("next_cursor":"A"})"}}, "A", 1},
       {"two-cursor cycle",
-       {{"", more + R"("next_cursor":"A"})"}, {"A", more + R"("next_cursor":"B"})"},
+       {{"", more + R"("next_cursor":"A"})"},
+        {"A", more + R"("next_cursor":"B"})"},
         {"B", more + R"("next_cursor":"A"})"}},
-       "", 3},
+       "",
+       3},
       {"back to the start cursor",
-       {{"S", more + R"("next_cursor":"A"})"}, {"A", more + R"("next_cursor":"S"})"}}, "S", 2},
+       {{"S", more + R"("next_cursor":"A"})"}, {"A", more + R"("next_cursor":"S"})"}},
+       "S",
+       2},
   };
   for (const auto& c : cases) {
     PagedService s;

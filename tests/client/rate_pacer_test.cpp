@@ -103,8 +103,9 @@ TEST(RatePacer, NeverSlowerThanTheRetryAfterWaitsAsk) {
 TEST(RatePacer, AClientRunRecoversAfterOneRefusal) {
   // Through the client, with the fake clock: the probe's 30 GETs after one 429.
   testing::FakeNotion fake;
-  fake.On("GET", "/v1/x", testing::Reply{429, R"({"code":"rate_limited","message":"Slow down"})",
-                                         {{"Retry-After", "1"}}, 0});
+  fake.On("GET", "/v1/x",
+          testing::Reply{
+              429, R"({"code":"rate_limited","message":"Slow down"})", {{"Retry-After", "1"}}, 0});
   fake.On("GET", "/v1/x", 200, "{}").Repeatedly();
   testing::ServiceContext run(fake.BaseUrl());
   Client client(run.ctx, "t");

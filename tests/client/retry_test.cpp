@@ -20,8 +20,10 @@ using testing::FakeClock;
 using testing::FakeNotion;
 using testing::Reply;
 
-const std::string kLimited = R"({"object":"error","status":429,"code":"rate_limited","message":"Slow down"})";
-const std::string kLimitedError = "rate_limited: Slow down\n  → Too many requests. Wait a moment and try again";
+const std::string kLimited =
+    R"({"object":"error","status":429,"code":"rate_limited","message":"Slow down"})";
+const std::string kLimitedError =
+    "rate_limited: Slow down\n  → Too many requests. Wait a moment and try again";
 
 Reply Limited(std::string retry_after = "") {
   Reply r{429, kLimited, {}};
@@ -31,7 +33,8 @@ Reply Limited(std::string retry_after = "") {
 
 std::vector<long> SleptMs(const FakeClock& clock) {
   std::vector<long> ms;
-  for (auto d : clock.Sleeps()) ms.push_back(static_cast<long>(std::chrono::duration_cast<milliseconds>(d).count()));
+  for (auto d : clock.Sleeps())
+    ms.push_back(static_cast<long>(std::chrono::duration_cast<milliseconds>(d).count()));
   return ms;
 }
 
@@ -43,9 +46,17 @@ TEST(RetryAfter, SecondsFractionsAndDates) {
     std::optional<long> ms;
   };
   const std::vector<Case> cases = {
-      {"1", 1000},    {"0", 0},          {"1.5", 1500},   {" 2 ", 2000},    {"120", 120000},
-      {"0.25", 250},  {"", std::nullopt}, {"soon", std::nullopt}, {"-1", std::nullopt},
-      {"1e3", std::nullopt}, {"1,5", std::nullopt},
+      {"1", 1000},
+      {"0", 0},
+      {"1.5", 1500},
+      {" 2 ", 2000},
+      {"120", 120000},
+      {"0.25", 250},
+      {"", std::nullopt},
+      {"soon", std::nullopt},
+      {"-1", std::nullopt},
+      {"1e3", std::nullopt},
+      {"1,5", std::nullopt},
       {"Thu, 01 Jan 2026 00:00:30 GMT", 30000},
       {"Thursday, 01-Jan-26 00:01:00 GMT", 60000},
       {"Wed, 31 Dec 2025 23:00:00 GMT", 0},  // already past
@@ -78,7 +89,8 @@ TEST(RetryPolicy, OnlyRequestsThatChangeNothingAreIdempotent) {
       {"PATCH", "/v1/blocks/x/children", false},
       {"DELETE", "/v1/blocks/x", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsIdempotent(c.method, c.path), c.idempotent) << c.method << " " << c.path;
+  for (const auto& c : cases)
+    EXPECT_EQ(IsIdempotent(c.method, c.path), c.idempotent) << c.method << " " << c.path;
 }
 
 TEST(RetryPolicy, BudgetsPerRequest) {
@@ -94,13 +106,20 @@ TEST(RetryPolicy, BudgetsPerRequest) {
     std::vector<Step> steps;
   };
   const std::vector<Case> cases = {
-      {"429 without a header backs off from 1 s with jitter, five tries in all", false,
-       {{429, "", 1000, 1500}, {429, "", 2000, 3000}, {429, "", 4000, 6000}, {429, "", 8000, 12000},
+      {"429 without a header backs off from 1 s with jitter, five tries in all",
+       false,
+       {{429, "", 1000, 1500},
+        {429, "", 2000, 3000},
+        {429, "", 4000, 6000},
+        {429, "", 8000, 12000},
         {429, "", -1, -1}}},
-      {"429 waits as asked, each wait capped, until 120 s in all", false,
+      {"429 waits as asked, each wait capped, until 120 s in all",
+       false,
        {{429, "3600", 60000, 60000}, {429, "61", 60000, 60000}, {429, "1", -1, -1}}},
       {"429 with a date", true, {{429, "Thu, 01 Jan 2026 00:00:05 GMT", 5000, 5000}}},
-      {"5xx on a read: twice", true, {{503, "", 1000, 1500}, {500, "", 2000, 3000}, {502, "", -1, -1}}},
+      {"5xx on a read: twice",
+       true,
+       {{503, "", 1000, 1500}, {500, "", 2000, 3000}, {502, "", -1, -1}}},
       {"5xx honours Retry-After", true, {{503, "7", 7000, 7000}}},
       {"5xx on a write: never", false, {{503, "", -1, -1}, {500, "1", -1, -1}}},
       {"other errors: never", true, {{400, "1", -1, -1}, {404, "", -1, -1}, {409, "", -1, -1}}},
@@ -178,8 +197,9 @@ TEST(ClientRetry, ARequestThatNeverGetsThroughEndsWithTheServiceError) {
   ASSERT_FALSE(create);
   EXPECT_EQ(create.error().message(), kLimitedError);
   EXPECT_EQ(fake.Requests().size(), 3u);
-  EXPECT_NE(run.err.str().find("… rate limited, retrying in 60s (the service asked for 3600s; capped)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.err.str().find("… rate limited, retrying in 60s (the service asked for 3600s; capped)\n"),
+      std::string::npos)
       << run.err.str();
 }
 
@@ -200,14 +220,18 @@ TEST(ClientRetry, ServerErrorsAreRetriedOnReadsOnly) {
   ASSERT_TRUE(client.Post("/v1/search", boost::json::object{}));
   auto patch = client.Patch("/v1/blocks/b", boost::json::object{});
   ASSERT_FALSE(patch);
-  EXPECT_EQ(patch.error().message(), "service_unavailable: Down\n  → Notion's servers are having issues. Try again in a few minutes");
+  EXPECT_EQ(
+      patch.error().message(),
+      "service_unavailable: Down\n  → Notion's servers are having issues. Try again in a few minutes");
   ASSERT_FALSE(client.Post("/v1/pages", boost::json::object{}));
   std::vector<std::string> sent;
   for (const auto& r : fake.Requests()) sent.push_back(r.method + " " + r.path);
-  EXPECT_EQ(sent, (std::vector<std::string>{"GET /v1/x", "GET /v1/x", "GET /v1/x", "POST /v1/search",
-                                            "POST /v1/search", "PATCH /v1/blocks/b", "POST /v1/pages"}));
+  EXPECT_EQ(sent,
+            (std::vector<std::string>{"GET /v1/x", "GET /v1/x", "GET /v1/x", "POST /v1/search",
+                                      "POST /v1/search", "PATCH /v1/blocks/b", "POST /v1/pages"}));
   EXPECT_EQ(run.clock.Sleeps().size(), 3u);
-  EXPECT_NE(run.err.str().find("… 503 Service Unavailable, retrying in 1"), std::string::npos) << run.err.str();
+  EXPECT_NE(run.err.str().find("… 503 Service Unavailable, retrying in 1"), std::string::npos)
+      << run.err.str();
 
   // A read that keeps failing gives up after two resends.
   fake.Clear();

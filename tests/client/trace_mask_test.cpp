@@ -28,7 +28,8 @@ std::string Escaped(std::string_view token, bool upper_hex) {
   std::string out;
   char buf[8];
   for (char c : token) {
-    std::snprintf(buf, sizeof buf, upper_hex ? "\\u%04X" : "\\u%04x", static_cast<unsigned char>(c));
+    std::snprintf(buf, sizeof buf, upper_hex ? "\\u%04X" : "\\u%04x",
+                  static_cast<unsigned char>(c));
     out += buf;
   }
   return out;
@@ -60,8 +61,9 @@ TEST(MaskSecret, EveryFormTheServiceMayEchoItIn) {
 
 TEST(MaskSecret, ATokenAcrossTheTraceCutIsMaskedWhole) {
   // The token starts 20 bytes before the 4 KB cut of the trace.
-  const std::string body = "{\"pad\":\"" + std::string(TraceCapture::kBodyLimit - 28, 'x') + "\",\"t\":\"" +
-                           std::string(kToken) + "\"," + std::string(2000, ' ') + "}";
+  const std::string body = "{\"pad\":\"" + std::string(TraceCapture::kBodyLimit - 28, 'x') +
+                           "\",\"t\":\"" + std::string(kToken) + "\"," + std::string(2000, ' ') +
+                           "}";
   for (const std::string& echo : {std::string(kToken), Escaped(kToken, false)}) {
     std::string text = body;
     text.replace(text.find(kToken), kToken.size(), echo);

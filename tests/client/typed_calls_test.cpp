@@ -63,7 +63,9 @@ TEST_F(TypedCalls, PathsAndQueries) {
       {"GetBlockChildren first page", [&](Client& c) { return c.GetBlockChildren(id, 100, ""); },
        "GET", "/v1/blocks/953f8bdd-3f60-4000-8de5-65ba24a56ee9/children?page_size=100"},
       {"GetBlockChildren with cursor",
-       [&](Client& c) { return c.GetBlockChildren(id, 100, "17f9adfb-3f2d-4aa0-940b-d39c1e3459b7"); },
+       [&](Client& c) {
+         return c.GetBlockChildren(id, 100, "17f9adfb-3f2d-4aa0-940b-d39c1e3459b7");
+       },
        "GET",
        "/v1/blocks/953f8bdd-3f60-4000-8de5-65ba24a56ee9/children?page_size=100"
        "&start_cursor=17f9adfb-3f2d-4aa0-940b-d39c1e3459b7"},
@@ -78,8 +80,7 @@ TEST_F(TypedCalls, PathsAndQueries) {
        "/v1/users?page_size=0"},
       {"ListComments", [&](Client& c) { return c.ListComments(id, 100, ""); }, "GET",
        "/v1/comments?block_id=953f8bdd-3f60-4000-8de5-65ba24a56ee9&page_size=100"},
-      {"ListComments with cursor", [&](Client& c) { return c.ListComments(id, 100, "n2"); },
-       "GET",
+      {"ListComments with cursor", [&](Client& c) { return c.ListComments(id, 100, "n2"); }, "GET",
        "/v1/comments?block_id=953f8bdd-3f60-4000-8de5-65ba24a56ee9&page_size=100"
        "&start_cursor=n2"},
   };
@@ -102,17 +103,15 @@ TEST_F(TypedCalls, IdentifiersAndCursorsAreEscaped) {
        "/v1/pages/x%2F..%2F..%2Fpages%2FID"},
       {"query in user id", [](Client& c) { return c.GetUser("u?x=1#frag"); }, "GET",
        "/v1/users/u%3Fx%3D1%23frag"},
-      {"query in block id",
-       [](Client& c) { return c.GetBlockChildren("b&page_size=1", 100, ""); }, "GET",
-       "/v1/blocks/b%26page_size%3D1/children?page_size=100"},
+      {"query in block id", [](Client& c) { return c.GetBlockChildren("b&page_size=1", 100, ""); },
+       "GET", "/v1/blocks/b%26page_size%3D1/children?page_size=100"},
       {"cursor with & ? #", [](Client& c) { return c.GetUsers(100, "a&b=c?d#e"); }, "GET",
        "/v1/users?page_size=100&start_cursor=a%26b%3Dc%3Fd%23e"},
       {"comment block id with &",
        [](Client& c) { return c.ListComments("b&start_cursor=z", 100, ""); }, "GET",
        "/v1/comments?block_id=b%26start_cursor%3Dz&page_size=100"},
-      {"database id with slash",
-       [](Client& c) { return c.QueryDatabase("d/../x", object{}); }, "POST",
-       "/v1/databases/d%2F..%2Fx/query"},
+      {"database id with slash", [](Client& c) { return c.QueryDatabase("d/../x", object{}); },
+       "POST", "/v1/databases/d%2F..%2Fx/query"},
   };
   for (const auto& c : cases) {
     fake_.Clear();

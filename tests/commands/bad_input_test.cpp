@@ -58,7 +58,8 @@ TEST(BadInput, FilterAndSortValuesOfDbQuery) {
     EXPECT_EQ(r.status, 1) << c.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Error: " + c.err + "\n");
-    EXPECT_EQ(Sent(fake), std::vector<std::string>{"GET /v1/databases/" + std::string(kDb)}) << c.err;
+    EXPECT_EQ(Sent(fake), std::vector<std::string>{"GET /v1/databases/" + std::string(kDb)})
+        << c.err;
   }
 }
 
@@ -124,8 +125,10 @@ TEST(BadInput, PeopleFilterOfMeAsksForTheOwnUser) {
   EXPECT_EQ(sent[1].path, "/v1/users/me");
   const std::string me = "6704e624-9338-4232-a2d6-9f4495c1376f";
   EXPECT_EQ(sent[2].Json(), boost::json::parse(R"({"filter":{"and":[
-      {"property":"Assignees","people":{"contains":")" + me + R"("}},
-      {"property":"Updated by","last_edited_by":{"does_not_contain":")" + me + R"("}}]},
+      {"property":"Assignees","people":{"contains":")" +
+                                               me + R"("}},
+      {"property":"Updated by","last_edited_by":{"does_not_contain":")" +
+                                               me + R"("}}]},
       "sorts":[{"property":"Due","direction":"descending"},{"property":"Name","direction":"ascending"}]})"));
 }
 
@@ -142,7 +145,8 @@ TEST(BadInput, FlagValues) {
        "invalid argument \"csv\" for \"-f, --format\" flag: must be one of json, ndjson, md, table, text" +
            Hint("quillet user me [flags]", "quillet user me")},
       {{"search", "--limt", "5"},
-       "unknown flag: --limt\nDid you mean --limit?" + Hint("quillet search [query] [flags]", "quillet search")},
+       "unknown flag: --limt\nDid you mean --limit?" +
+           Hint("quillet search [query] [flags]", "quillet search")},
       {{"db", "query", kDb, "--filtr", "A=b"},
        "unknown flag: --filtr\nDid you mean --filter?" +
            Hint("quillet db query <db-id|url> [flags]", "quillet db query")},
@@ -174,21 +178,28 @@ namespace {
 
 // A search service of `total` pages of results, served in the page sizes asked for.
 void ServeSearch(FakeNotion& fake, int total) {
-  fake.OnCall("POST", "/v1/search", [total](const RecordedRequest& r) {
-    auto body = r.Json().as_object();
-    const int size = static_cast<int>(body.at("page_size").as_int64());
-    const int from = body.contains("start_cursor") ? std::stoi(std::string(body.at("start_cursor").as_string())) : 0;
-    const int to = std::min(total, from + size);
-    boost::json::array results;
-    for (int i = from; i < to; ++i)
-      results.push_back(boost::json::object{{"object", "page"}, {"id", "p" + std::to_string(i)},
-                                            {"properties", boost::json::object()}});
-    boost::json::object reply{{"object", "list"}, {"results", results}, {"has_more", to < total}};
-    reply["next_cursor"] = to < total ? boost::json::value(std::to_string(to)) : nullptr;
-    Reply out;
-    out.body = boost::json::serialize(reply);
-    return out;
-  }).Repeatedly();
+  fake.OnCall("POST", "/v1/search",
+              [total](const RecordedRequest& r) {
+                auto body = r.Json().as_object();
+                const int size = static_cast<int>(body.at("page_size").as_int64());
+                const int from = body.contains("start_cursor")
+                                     ? std::stoi(std::string(body.at("start_cursor").as_string()))
+                                     : 0;
+                const int to = std::min(total, from + size);
+                boost::json::array results;
+                for (int i = from; i < to; ++i)
+                  results.push_back(boost::json::object{{"object", "page"},
+                                                        {"id", "p" + std::to_string(i)},
+                                                        {"properties", boost::json::object()}});
+                boost::json::object reply{
+                    {"object", "list"}, {"results", results}, {"has_more", to < total}};
+                reply["next_cursor"] =
+                    to < total ? boost::json::value(std::to_string(to)) : nullptr;
+                Reply out;
+                out.body = boost::json::serialize(reply);
+                return out;
+              })
+      .Repeatedly();
 }
 
 std::vector<std::int64_t> PageSizes(const FakeNotion& fake) {
@@ -221,7 +232,8 @@ TEST(Limits, AboveOnePageFetchesUntilReached) {
     EXPECT_EQ(out.at("has_more").as_bool(), c.has_more) << c.limit;
     // The cursor is where a later run goes on.
     if (c.has_more) {
-      EXPECT_EQ(std::string(out.at("next_cursor").as_string()), std::to_string(c.results)) << c.limit;
+      EXPECT_EQ(std::string(out.at("next_cursor").as_string()), std::to_string(c.results))
+          << c.limit;
     }
   }
   // The table shows them all, too.
@@ -258,9 +270,10 @@ TEST(Formats, DbExport) {
   FakeNotion fake;
   auto bad = RunCli(fake, {"db", "export", "1429989fe8ac4effbc8f57f56486db54", "--format", "xml"});
   EXPECT_EQ(bad.status, 1);
-  EXPECT_EQ(bad.err,
-            "Error: invalid argument \"xml\" for \"-f, --format\" flag: must be one of csv, json, md, ndjson" +
-                Hint("quillet db export <db-id|url> [flags]", "quillet db export"));
+  EXPECT_EQ(
+      bad.err,
+      "Error: invalid argument \"xml\" for \"-f, --format\" flag: must be one of csv, json, md, ndjson" +
+          Hint("quillet db export <db-id|url> [flags]", "quillet db export"));
   EXPECT_TRUE(fake.Requests().empty());
 
   const std::string db = "81330e48-f097-419f-9c32-30ad309e521e";

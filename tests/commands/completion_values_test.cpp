@@ -129,15 +129,15 @@ TEST(CompletionValues, ServiceTextCannotInjectIntoTheReply) {
       {"object", "list"},
       {"has_more", false},
       {"results", json::array{page(kPage, "Road\x1b]52;c;aGk=\x07map\u202e\xc2\x9b\tnext\nline"),
-                              page("abc\n:4\nevil", "Injected"),
-                              page("not-an-id", "Plain"),
+                              page("abc\n:4\nevil", "Injected"), page("not-an-id", "Plain"),
                               page("953f8bdd3f6040008de565ba24a56ee0", "Bare")}}};
   FakeNotion fake;
   fake.OnJson("POST", "/v1/search", reply);
   auto r = RunCli(fake, Request({"page", "view", "Road"}));
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, std::string(kPage) + "\tRoad\\x1b]52;c;aGk=\\x07map\\u202e\\u009b next\n"
-                   "953f8bdd3f6040008de565ba24a56ee0\tBare\n:68\n");
+  EXPECT_EQ(r.out, std::string(kPage) +
+                       "\tRoad\\x1b]52;c;aGk=\\x07map\\u202e\\u009b next\n"
+                       "953f8bdd3f6040008de565ba24a56ee0\tBare\n:68\n");
 
   fake.Clear();
   fake.On("GET", std::string("/v1/databases/") + kDb, 200,

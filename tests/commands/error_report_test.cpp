@@ -45,22 +45,27 @@ TEST(ErrorReport, JsonFormCarriesTheServicesFactsOrOurOwnCode) {
     std::string err;
   };
   const Case cases[] = {
-      {Error("get page: object_not_found: Could not find page.\n  → Check the ID", ErrorKind::kService,
-             ServiceFacts{404, "object_not_found", "req-1", "", {}}),
+      {Error("get page: object_not_found: Could not find page.\n  → Check the ID",
+             ErrorKind::kService, ServiceFacts{404, "object_not_found", "req-1", "", {}}),
        R"({"error":{"code":"object_not_found","hint":"Check the ID","message":"get page: )"
-       R"(object_not_found: Could not find page.","request_id":"req-1","status":404}})" "\n"},
+       R"(object_not_found: Could not find page.","request_id":"req-1","status":404}})"
+       "\n"},
       {Error("API error: 502 Bad Gateway", ErrorKind::kService, ServiceFacts{502, "", "", "", {}}),
        R"({"error":{"code":"service_error","hint":null,"message":"API error: 502 Bad Gateway",)"
-       R"("request_id":null,"status":502}})" "\n"},
+       R"("request_id":null,"status":502}})"
+       "\n"},
       {Error("unknown flag: --x", ErrorKind::kUsage),
        R"({"error":{"code":"usage_error","hint":null,"message":"unknown flag: --x",)"
-       R"("request_id":null,"status":null}})" "\n"},
+       R"("request_id":null,"status":null}})"
+       "\n"},
       {Error("say \"<hi>\"", ErrorKind::kNetwork),
        R"({"error":{"code":"network_error","hint":null,"message":"say \"\u003chi\u003e\"",)"
-       R"("request_id":null,"status":null}})" "\n"},
+       R"("request_id":null,"status":null}})"
+       "\n"},
       {Error("write output: disk full", ErrorKind::kOutput),
        R"({"error":{"code":"output_error","hint":null,"message":"write output: disk full",)"
-       R"("request_id":null,"status":null}})" "\n"},
+       R"("request_id":null,"status":null}})"
+       "\n"},
   };
   for (const auto& c : cases) {
     Streams s;
@@ -125,10 +130,9 @@ TEST(ErrorReport, AFlagLeftUnboundIsRefusedWhenTheCommandIsBuilt) {
   cli::Command cmd;
   cmd.use = "loose";
   cmd.flags.String("name", 0, "", "not bound to any options");
-  EXPECT_THROW(SetRun<NoOptions>(cmd, [](const NoOptions&, Session&) -> Result<void> {
-                 return {};
-               }),
-               std::logic_error);
+  EXPECT_THROW(
+      SetRun<NoOptions>(cmd, [](const NoOptions&, Session&) -> Result<void> { return {}; }),
+      std::logic_error);
 }
 
 }  // namespace

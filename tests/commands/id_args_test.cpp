@@ -71,8 +71,10 @@ TEST(IdArguments, RefusedBeforeAnyRequest) {
       EXPECT_EQ(r.status, 1) << what;
       EXPECT_EQ(r.out, "") << what;
       // Users and comments never come from links.
-      const bool plain = args[0] == "user" || (args[0] == "comment" && (args[1] == "get" || args[1] == "reply"));
-      EXPECT_EQ(r.err, std::string("Error: not a Notion ID") + (plain ? "" : " or link") + ": \"" + bad + "\"\n")
+      const bool plain =
+          args[0] == "user" || (args[0] == "comment" && (args[1] == "get" || args[1] == "reply"));
+      EXPECT_EQ(r.err, std::string("Error: not a Notion ID") + (plain ? "" : " or link") + ": \"" +
+                           bad + "\"\n")
           << what;
       EXPECT_TRUE(fake.Requests().empty()) << what;
     }

@@ -46,15 +46,18 @@ TEST(LatestVersionRequests, TrashRestoreAndPositionsSpeakTheNewWords) {
   auto insert = RunLatest(fake, {"block", "insert", "ba5e0000000000000000000000000001", "Section",
                                  "--after", "0123456789abcdef0123456789abcdef", "-t", "h2"});
   ASSERT_EQ(insert.status, 0) << insert.err;
-  ASSERT_EQ(RunLatest(fake, {"block", "append", "ba5e0000000000000000000000000001", "Tail"}).status, 0);
+  ASSERT_EQ(RunLatest(fake, {"block", "append", "ba5e0000000000000000000000000001", "Tail"}).status,
+            0);
   const auto requests = fake.Requests();
   ASSERT_EQ(requests.size(), 4u);
   for (const auto& r : requests) EXPECT_EQ(r.Header("notion-version"), kLatest);
   EXPECT_EQ(requests[0].Json(), json::parse(R"({"in_trash":true})"));
   EXPECT_EQ(requests[1].Json(), json::parse(R"({"in_trash":false})"));
   const json::value placed = requests[2].Json();
-  EXPECT_EQ(placed.at("position"),
-            json::parse(R"({"type":"after_block","after_block":{"id":"0123456789abcdef0123456789abcdef"}})"));
+  EXPECT_EQ(
+      placed.at("position"),
+      json::parse(
+          R"({"type":"after_block","after_block":{"id":"0123456789abcdef0123456789abcdef"}})"));
   EXPECT_EQ(placed.as_object().count("after"), 0u);
   // At the end: no position at all, which the service reads as the end.
   EXPECT_EQ(requests[3].Json().as_object().count("position"), 0u);
@@ -66,16 +69,19 @@ TEST(LatestVersionRequests, TrashRestoreAndPositionsSpeakTheNewWords) {
 TEST(LatestVersionRequests, SearchShowsDataSourcesByTheirDatabase) {
   FakeNotion fake;
   auto source = [](const char* id, const char* name) {
-    return json::object{{"object", "data_source"},
-                        {"id", id},
-                        {"title", json::array{json::object{{"plain_text", name}}}},
-                        {"parent", {{"type", "database_id"}, {"database_id", "dbdb0000-0000-4000-8000-000000000001"}}},
-                        {"last_edited_time", "2026-01-02T03:04:05.000Z"}};
+    return json::object{
+        {"object", "data_source"},
+        {"id", id},
+        {"title", json::array{json::object{{"plain_text", name}}}},
+        {"parent",
+         {{"type", "database_id"}, {"database_id", "dbdb0000-0000-4000-8000-000000000001"}}},
+        {"last_edited_time", "2026-01-02T03:04:05.000Z"}};
   };
   fake.OnJson("POST", "/v1/search",
               json::object{{"object", "list"},
-                           {"results", json::array{source("d5000000-0000-4000-8000-00000000000a", "Tasks"),
-                                                   source("d5000000-0000-4000-8000-00000000000b", "Archive")}},
+                           {"results",
+                            json::array{source("d5000000-0000-4000-8000-00000000000a", "Tasks"),
+                                        source("d5000000-0000-4000-8000-00000000000b", "Archive")}},
                            {"has_more", false},
                            {"next_cursor", nullptr}});
   fake.OnJson("GET", "/v1/databases/dbdb0000-0000-4000-8000-000000000001",
@@ -89,7 +95,8 @@ TEST(LatestVersionRequests, SearchShowsDataSourcesByTheirDatabase) {
   EXPECT_NE(r.out.find("data source"), std::string::npos) << r.out;
   const auto requests = fake.Requests();
   ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[0].Json().at("filter"), json::parse(R"({"property":"object","value":"data_source"})"));
+  EXPECT_EQ(requests[0].Json().at("filter"),
+            json::parse(R"({"property":"object","value":"data_source"})"));
   if (SdkTypesInstalled()) EXPECT_EQ(SdkTypeErrors(requests), "");
 }
 
@@ -104,7 +111,9 @@ TEST(LatestVersionRequests, MeetingNotesShowTheirTitle) {
                             {{"title", json::array{json::object{{"plain_text", "Weekly sync"}}}},
                              {"status", "notes_ready"}}}};
   fake.OnJson("GET", "/v1/blocks/ba5e0000000000000000000000000001/children",
-              json::object{{"object", "list"}, {"results", json::array{notes}}, {"has_more", false},
+              json::object{{"object", "list"},
+                           {"results", json::array{notes}},
+                           {"has_more", false},
                            {"next_cursor", nullptr}})
       .Repeatedly();
   auto text = RunLatest(fake, {"block", "list", "ba5e0000000000000000000000000001"});

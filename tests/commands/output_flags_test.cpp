@@ -39,8 +39,9 @@ TEST(OutputFlags, ColorOverridesTheDecisionAndWideShowsWholeCells) {
 
   auto bad = RunCli(fake, {"search", "--color", "sometimes"});
   EXPECT_EQ(bad.status, 1);
-  EXPECT_TRUE(bad.err.starts_with("Error: invalid argument \"sometimes\" for \"--color\" flag: "
-                                  "must be one of auto, always, never\n"))
+  EXPECT_TRUE(
+      bad.err.starts_with("Error: invalid argument \"sometimes\" for \"--color\" flag: "
+                          "must be one of auto, always, never\n"))
       << bad.err;
 }
 

@@ -32,8 +32,9 @@ TEST(ProgressLine, ShowsTheWaitForTheServiceAndIsErasedBeforeTheOutput) {
       EXPECT_EQ(r.err, "");
       // Nor beside the --debug trace, whose lines it would overwrite.
       fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, TasksDatabase());
-      fake.On("POST", QueryPath(kTasksId),
-              Reply{429, R"({"code":"rate_limited","message":"Slow down"})", {{"Retry-After", "2"}}});
+      fake.On(
+          "POST", QueryPath(kTasksId),
+          Reply{429, R"({"code":"rate_limited","message":"Slow down"})", {{"Retry-After", "2"}}});
       fake.OnJson("POST", QueryPath(kTasksId), QueryPage(NumberedRows(0, 3), false));
       options.stderr_is_terminal = true;
       auto traced = RunCli(fake, {"--debug", "db", "query", kTasksId, "--all"}, options);
@@ -41,8 +42,9 @@ TEST(ProgressLine, ShowsTheWaitForTheServiceAndIsErasedBeforeTheOutput) {
       EXPECT_EQ(traced.err.find("Querying database"), std::string::npos) << traced.err;
       continue;
     }
-    EXPECT_NE(r.err.find("\rQuerying database: 0 rows, 2 requests, 0.5s, rate limited: waiting 1.5s"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find("\rQuerying database: 0 rows, 2 requests, 0.5s, rate limited: waiting 1.5s"),
+        std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("rate limited: waiting 0.1s"), std::string::npos) << r.err;
     // Ends erased: the last line drawn is blanked out, and nothing follows.
@@ -77,7 +79,8 @@ TEST(MoreExistHint, UnderAListCutShortOnATerminalOnly) {
                              c.has_more, c.has_more ? json::value("c2") : json::value(nullptr)));
     } else {
       fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, TasksDatabase());
-      fake.OnJson("POST", QueryPath(kTasksId), QueryPage(NumberedRows(0, 2), c.has_more, c.has_more ? "c2" : ""));
+      fake.OnJson("POST", QueryPath(kTasksId),
+                  QueryPage(NumberedRows(0, 2), c.has_more, c.has_more ? "c2" : ""));
     }
     CliOptions options;
     options.stderr_is_terminal = c.terminal;

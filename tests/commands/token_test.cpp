@@ -11,9 +11,9 @@ constexpr const char* kNotAuthenticated =
 
 struct TokenCase {
   const char* name;
-  const char* file;  // nullptr: no file
+  const char* file;       // nullptr: no file
   const char* env_token;  // nullptr: unset
-  const char* want;  // nullptr: the not-authenticated error
+  const char* want;       // nullptr: the not-authenticated error
 };
 
 TEST(GetToken, Precedence) {
@@ -24,13 +24,15 @@ TEST(GetToken, Precedence) {
       {"no file", nullptr, nullptr, nullptr},
       {"invalid file", "{bad", nullptr, nullptr},
       {"older layout", R"({"token": "old"})", nullptr, "old"},
-      {"current profile", R"({"current_profile": "w", "profiles": {"w": {"token": "tw"}}})", nullptr, "tw"},
+      {"current profile", R"({"current_profile": "w", "profiles": {"w": {"token": "tw"}}})",
+       nullptr, "tw"},
       {"default when no current",
        R"({"profiles": {"a": {"token": "ta"}, "default": {"token": "td"}}})", nullptr, "td"},
-      {"no default, no older token", R"({"profiles": {"a": {"token": "ta"}, "b": {"token": "tb"}}})",
-       nullptr, nullptr},
+      {"no default, no older token",
+       R"({"profiles": {"a": {"token": "ta"}, "b": {"token": "tb"}}})", nullptr, nullptr},
       {"empty current token beats the older token",
-       R"({"current_profile": "a", "profiles": {"a": {"token": ""}}, "token": "old"})", nullptr, nullptr},
+       R"({"current_profile": "a", "profiles": {"a": {"token": ""}}, "token": "old"})", nullptr,
+       nullptr},
       {"null profile entry", R"({"profiles": {"default": null}})", nullptr, nullptr},
   };
   for (const auto& c : cases) {

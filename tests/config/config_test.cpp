@@ -1,7 +1,7 @@
 #include "config/config.h"
 
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,7 +24,9 @@ class ConfigStore : public ::testing::Test {
   }
   ~ConfigStore() override { internal::before_rename = nullptr; }
   std::string Path() const { return home.File("xdg/quillet/config.json"); }
-  void WriteConfig(const std::string& text, int mode = 0600) { home.Write("xdg/quillet/config.json", text, mode); }
+  void WriteConfig(const std::string& text, int mode = 0600) {
+    home.Write("xdg/quillet/config.json", text, mode);
+  }
   static mode_t Mode(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
@@ -80,7 +82,8 @@ TEST_F(ConfigStore, DecodeBothLayoutsNullsAndBadInput) {
   ASSERT_NE(old->GetCurrentProfile(), nullptr);
   EXPECT_EQ(old->GetCurrentProfile()->workspace_name, "W");
 
-  auto nulls = Decode(R"({"current_profile": null, "profiles": {"b": null, "a": {"token": "ta"}}})");
+  auto nulls =
+      Decode(R"({"current_profile": null, "profiles": {"b": null, "a": {"token": "ta"}}})");
   ASSERT_TRUE(nulls);
   EXPECT_EQ(nulls->ListProfiles(), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(nulls->profiles.at("b").token, "");
@@ -103,7 +106,7 @@ TEST_F(ConfigStore, CurrentProfileRules) {
   EXPECT_EQ(cfg.GetCurrentProfile()->token, "td");
   cfg.current_profile = "b";
   EXPECT_EQ(cfg.GetCurrentProfile(), &cfg.profiles.at("b"));  // the stored one
-  cfg.current_profile = "B";  // names are case-sensitive
+  cfg.current_profile = "B";                                  // names are case-sensitive
   EXPECT_EQ(cfg.GetCurrentProfile()->token, "old");
   EXPECT_EQ(Config{}.ListProfiles(), std::vector<std::string>{});
 }

@@ -27,8 +27,9 @@ json::array Paragraphs(int n) {
         {"object", "block"},
         {"type", "paragraph"},
         {"paragraph",
-         {{"rich_text", json::array{json::object{
-                            {"type", "text"}, {"text", {{"content", "p" + std::to_string(i)}}}}}}}}});
+         {{"rich_text",
+           json::array{json::object{{"type", "text"},
+                                    {"text", {{"content", "p" + std::to_string(i)}}}}}}}}});
   }
   return out;
 }
@@ -38,9 +39,13 @@ TEST(WriteBlockTreeFaults, ASecondBatchRefusedRemovesTheFirstOne) {
   BlockStore store(fake);
   store.AddPage(kPage);
   store.AddParagraph(kPage, kFirst, "first");
-  store.AddFault({.method = "PATCH", .path = "/v1/blocks/" + kPage + "/children", .status = 400,
-                  .apply = false, .skip = 1,
-                  .body = R"({"object":"error","status":400,"code":"validation_error","message":"No."})"});
+  store.AddFault(
+      {.method = "PATCH",
+       .path = "/v1/blocks/" + kPage + "/children",
+       .status = 400,
+       .apply = false,
+       .skip = 1,
+       .body = R"({"object":"error","status":400,"code":"validation_error","message":"No."})"});
   store.Serve(160);
   testing::ServiceContext run(fake.BaseUrl());
   client::Client c(run.ctx, "t");
@@ -69,7 +74,8 @@ TEST(WriteBlockTreeFaults, ALostWriteWithoutTheChildrenBeforeIsReportedNotGuesse
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().message(),
             "API error: 502 Bad Gateway (the service may have written the blocks nonetheless: "
-            "look under " + kPage + " after " + kFirst + ")");
+            "look under " +
+                kPage + " after " + kFirst + ")");
   EXPECT_TRUE(report.unknown);
   // Nothing is deleted that is not known to be this write's.
   EXPECT_EQ(store.Children(kPage), (Ids{kFirst, BlockStore::Made(1), BlockStore::Made(2)}));

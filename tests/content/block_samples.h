@@ -13,9 +13,10 @@ inline std::string Rich(std::initializer_list<const char*> pieces) {
   std::string out = "[";
   for (const char* p : pieces) {
     if (out.size() > 1) out += ",";
-    out += R"({"type":"text","text":{"content":")" + std::string(p) +
-           R"(","link":null},"annotations":{"bold":false,"italic":false,"strikethrough":false,"underline":false,"code":false,"color":"default"},"plain_text":")" + p +
-           R"(","href":null})";
+    out +=
+        R"({"type":"text","text":{"content":")" + std::string(p) +
+        R"(","link":null},"annotations":{"bold":false,"italic":false,"strikethrough":false,"underline":false,"code":false,"color":"default"},"plain_text":")" +
+        p + R"(","href":null})";
   }
   return out + "]";
 }
@@ -24,8 +25,8 @@ inline std::string Rich(std::initializer_list<const char*> pieces) {
 inline boost::json::object Text(const std::string& type, std::initializer_list<const char*> pieces,
                                 const std::string& extra = "") {
   std::string member = R"({"rich_text":)" + Rich(pieces) + (extra.empty() ? "" : "," + extra) + "}";
-  return boost::json::parse(R"({"object":"block","id":"b1","has_children":false,"type":")" +
-                            type + R"(",")" + type + R"(":)" + member + "}")
+  return boost::json::parse(R"({"object":"block","id":"b1","has_children":false,"type":")" + type +
+                            R"(",")" + type + R"(":)" + member + "}")
       .as_object();
 }
 
@@ -34,8 +35,8 @@ inline boost::json::object Raw(const std::string& json) {
 }
 
 // A text block with an id, as a children listing carries it.
-inline boost::json::object WithId(const std::string& id, const std::string& type,
-                                  const char* text, bool has_children = false) {
+inline boost::json::object WithId(const std::string& id, const std::string& type, const char* text,
+                                  bool has_children = false) {
   boost::json::object b = Text(type, {text});
   b["id"] = id;
   b["has_children"] = has_children;

@@ -52,8 +52,8 @@ TEST_F(BlockTreeTest, OnePageFromACursorWithoutAll) {
   auto blocks = FetchBlockChildren(c, "p", "cur sor", false);
   ASSERT_TRUE(blocks) << blocks.error().message();
   EXPECT_EQ(blocks->size(), 2u);
-  EXPECT_EQ(Targets(),
-            std::vector<std::string>{"GET /v1/blocks/p/children?page_size=100&start_cursor=cur%20sor"});
+  EXPECT_EQ(Targets(), std::vector<std::string>{
+                           "GET /v1/blocks/p/children?page_size=100&start_cursor=cur%20sor"});
 }
 
 TEST_F(BlockTreeTest, AllFollowsTheCursorAndAFailureDropsEverything) {
@@ -102,7 +102,8 @@ TEST_F(BlockTreeTest, NestedFetchReadsEachBranchOnce) {
                       WithId("c", "toggle", "C", true), WithId("d", "toggle", "D", true),
                       WithId("flat", "paragraph", "F")}));
   fake_.On("GET", "/v1/blocks/a/children", 200, ListReply({WithId("a1", "toggle", "A1", true)}));
-  fake_.On("GET", "/v1/blocks/a1/children", 200, ListReply({WithId("a11", "toggle", "deep", true)}));
+  fake_.On("GET", "/v1/blocks/a1/children", 200,
+           ListReply({WithId("a11", "toggle", "deep", true)}));
   fake_.On("GET", "/v1/blocks/empty/children", 200, ListReply({}));
   fake_.On("GET", "/v1/blocks/c/children", 200, ListReply({WithId("c1", "paragraph", "C1")}));
   fake_.On("GET", "/v1/blocks/d/children", 200, ListReply({WithId("d1", "paragraph", "D1")}));
@@ -124,7 +125,8 @@ TEST_F(BlockTreeTest, NestedFetchReadsEachBranchOnce) {
                      }));
   const json::array& top = *blocks;
   EXPECT_EQ(top[0].at("_children").at(0).at("_children").at(0).at("id"), "a11");
-  EXPECT_FALSE(top[0].at("_children").at(0).at("_children").at(0).as_object().contains("_children"));
+  EXPECT_FALSE(
+      top[0].at("_children").at(0).at("_children").at(0).as_object().contains("_children"));
   EXPECT_FALSE(top[1].as_object().contains("_children"));
   EXPECT_TRUE(top[2].at("_children").is_null());
   EXPECT_EQ(top[3].at("_children").at(0).at("id"), "c1");
@@ -155,22 +157,26 @@ void SequentialTree(client::Client& c, json::array& blocks, int depth) {
 
 // A tree three levels deep under "root": toggles "n<i>" with children, one block of 230
 // children (three pages) and one with an empty list; with `failures`, one whose list fails at
-// once, one that fails on its second page and one that fails with a server error every time. Replies take
-// 0-9 ms at random, so they come back out of order.
-void ScriptTree(FakeNotion& fake, std::atomic<int>* in_flight = nullptr, std::atomic<int>* peak = nullptr,
-                bool failures = false) {
-  auto serve = [&fake, in_flight, peak](const std::string& target, std::string body, int status = 200) {
-    fake.OnCall("GET", target, [=](const testing::RecordedRequest&) {
-      if (in_flight != nullptr) {
-        const int now = ++*in_flight;
-        int seen = peak->load();
-        while (now > seen && !peak->compare_exchange_weak(seen, now)) {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        --*in_flight;
-      }
-      return Reply{status, body, {}, static_cast<int>(std::hash<std::string>{}(target) % 10)};
-    }).Repeatedly();  // the tree is read more than once
+// once, one that fails on its second page and one that fails with a server error every time.
+// Replies take 0-9 ms at random, so they come back out of order.
+void ScriptTree(FakeNotion& fake, std::atomic<int>* in_flight = nullptr,
+                std::atomic<int>* peak = nullptr, bool failures = false) {
+  auto serve = [&fake, in_flight, peak](const std::string& target, std::string body,
+                                        int status = 200) {
+    fake.OnCall("GET", target,
+                [=](const testing::RecordedRequest&) {
+                  if (in_flight != nullptr) {
+                    const int now = ++*in_flight;
+                    int seen = peak->load();
+                    while (now > seen && !peak->compare_exchange_weak(seen, now)) {
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                    --*in_flight;
+                  }
+                  return Reply{
+                      status, body, {}, static_cast<int>(std::hash<std::string>{}(target) % 10)};
+                })
+        .Repeatedly();  // the tree is read more than once
   };
   auto level = [](const std::string& prefix, int n, bool children) {
     json::array blocks;
@@ -187,25 +193,32 @@ void ScriptTree(FakeNotion& fake, std::atomic<int>* in_flight = nullptr, std::at
       serve(path, testing::Fixture("errors.json"), 404);
     } else if (failures && i == 3) {
       serve(path, ListReply(level(id + "-", 100, false), true, "p2"));
-      serve(path + "&start_cursor=p2", R"({"object":"error","status":403,"code":"restricted_resource","message":"No."})", 403);
+      serve(path + "&start_cursor=p2",
+            R"({"object":"error","status":403,"code":"restricted_resource","message":"No."})", 403);
     } else if (failures && i == 4) {
-      serve(path, R"({"object":"error","status":503,"code":"service_unavailable","message":"Down"})", 503);
+      serve(path,
+            R"({"object":"error","status":503,"code":"service_unavailable","message":"Down"})",
+            503);
     } else if (i == 5) {
       serve(path, ListReply({}));
     } else if (i == 6) {
       json::array all = level(id + "-", 230, false);
       all[150] = WithId(id + "-deep", "toggle", "deep", true);
-      auto slice = [&](int from, int to) { return json::array(all.begin() + from, all.begin() + to); };
+      auto slice = [&](int from, int to) {
+        return json::array(all.begin() + from, all.begin() + to);
+      };
       serve(path, ListReply(slice(0, 100), true, "c2"));
       serve(path + "&start_cursor=c2", ListReply(slice(100, 200), true, "c3"));
       serve(path + "&start_cursor=c3", ListReply(slice(200, 230)));
-      serve("/v1/blocks/" + id + "-deep/children?page_size=100", ListReply(level("deepest-", 3, false)));
+      serve("/v1/blocks/" + id + "-deep/children?page_size=100",
+            ListReply(level("deepest-", 3, false)));
     } else {
       json::array kids = level(id + "-", 4, true);
       serve(path, ListReply(kids));
       for (int k = 0; k < 4; ++k) {
         const std::string kid = id + "-" + std::to_string(k);
-        serve("/v1/blocks/" + kid + "/children?page_size=100", ListReply(level(kid + "-", 2, false)));
+        serve("/v1/blocks/" + kid + "/children?page_size=100",
+              ListReply(level(kid + "-", 2, false)));
       }
     }
   }
@@ -250,7 +263,8 @@ TEST(ConcurrentTree, AFailedBranchFailsTheWalk) {
   auto nested = FetchNestedBlocks(c, tree, 3);
   ASSERT_FALSE(nested);
   const std::string& message = nested.error().message();
-  EXPECT_TRUE(message.starts_with("children of block n2: ") || message.starts_with("children of block n3: ") ||
+  EXPECT_TRUE(message.starts_with("children of block n2: ") ||
+              message.starts_with("children of block n3: ") ||
               message.starts_with("children of block n4: "))
       << message;
 }
@@ -295,7 +309,8 @@ TEST(ConcurrentTree, DebugLinesStayWhole) {
 // One toggle "x" whose children cannot be read whole: each way fails the walk, naming "x".
 TEST(ConcurrentTree, EveryKindOfBrokenBranchFailsTheWalk) {
   const std::string path = "/v1/blocks/x/children";
-  const std::string error500 = R"({"object":"error","status":500,"code":"internal_server_error","message":"Boom"})";
+  const std::string error500 =
+      R"({"object":"error","status":500,"code":"internal_server_error","message":"Boom"})";
   struct Case {
     const char* what;
     std::function<void(FakeNotion&)> script;
@@ -303,16 +318,18 @@ TEST(ConcurrentTree, EveryKindOfBrokenBranchFailsTheWalk) {
     size_t requests;
   } cases[] = {
       {"404", [&](FakeNotion& f) { f.OnFixture("GET", path, "errors.json", 404); }, "", 1},
-      {"500 three times",
-       [&](FakeNotion& f) { f.On("GET", path, 500, error500).Repeatedly(); }, "internal_server_error: Boom", 3},
+      {"500 three times", [&](FakeNotion& f) { f.On("GET", path, 500, error500).Repeatedly(); },
+       "internal_server_error: Boom", 3},
       {"302",
        [&](FakeNotion& f) {
          f.On("GET", path, Reply{302, "", {{"Location", "https://elsewhere.example/list"}}, 0});
        },
-       "the service answered 302 Found redirecting to https://elsewhere.example/list; redirects are not followed", 1},
+       "the service answered 302 Found redirecting to https://elsewhere.example/list; redirects are not followed",
+       1},
       {"a cursor cycle",
        [&](FakeNotion& f) {
-         f.On("GET", path + "?page_size=100", 200, ListReply({WithId("x1", "paragraph", "1")}, true, "A"));
+         f.On("GET", path + "?page_size=100", 200,
+              ListReply({WithId("x1", "paragraph", "1")}, true, "A"));
          f.On("GET", path + "?page_size=100&start_cursor=A", 200,
               ListReply({WithId("x2", "paragraph", "2")}, true, "B"));
          f.On("GET", path + "?page_size=100&start_cursor=B", 200,
@@ -320,7 +337,9 @@ TEST(ConcurrentTree, EveryKindOfBrokenBranchFailsTheWalk) {
        },
        "the service repeated a cursor", 3},
       {"more without a cursor",
-       [&](FakeNotion& f) { f.On("GET", path, 200, ListReply({WithId("x1", "paragraph", "1")}, true, "")); },
+       [&](FakeNotion& f) {
+         f.On("GET", path, 200, ListReply({WithId("x1", "paragraph", "1")}, true, ""));
+       },
        "the service repeated a cursor", 1},
   };
   for (const auto& k : cases) {
@@ -332,21 +351,24 @@ TEST(ConcurrentTree, EveryKindOfBrokenBranchFailsTheWalk) {
     json::array tree{WithId("x", "toggle", "X", true)};
     auto nested = FetchNestedBlocks(c, tree, 2);
     ASSERT_FALSE(nested);
-    EXPECT_TRUE(nested.error().message().starts_with("children of block x: " + k.message)) << nested.error().message();
+    EXPECT_TRUE(nested.error().message().starts_with("children of block x: " + k.message))
+        << nested.error().message();
     EXPECT_EQ(fake.Requests().size(), k.requests);
     EXPECT_FALSE(tree[0].as_object().contains("_children"));
   }
   // Replies cut short: a reset inside the body, a chunked body that never ends.
   for (const std::string bytes :
        {std::string("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n{\"object\":\"list\",\"res"),
-        std::string("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\n{\"object\":\"li")}) {
+        std::string(
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\n{\"object\":\"li")}) {
     testing::RawServer server(bytes);
     testing::ServiceContext run(server.BaseUrl());
     client::Client c(run.ctx, "t");
     json::array tree{WithId("x", "toggle", "X", true)};
     auto nested = FetchNestedBlocks(c, tree, 2);
     ASSERT_FALSE(nested) << bytes;
-    EXPECT_TRUE(nested.error().message().starts_with("children of block x: request failed: GET ")) << nested.error().message();
+    EXPECT_TRUE(nested.error().message().starts_with("children of block x: request failed: GET "))
+        << nested.error().message();
   }
 }
 

@@ -17,7 +17,8 @@ using samples::WithId;
 constexpr const char* kKeep = "<!-- keep: child_page \"Roadmap\" · id c1 -->";
 
 json::object Code(const std::string& id, const char* text, const char* language = "plain text") {
-  json::object block = samples::Text("code", {text}, std::string(R"("language":")") + language + "\"");
+  json::object block =
+      samples::Text("code", {text}, std::string(R"("language":")") + language + "\"");
   block["id"] = id;
   return block;
 }
@@ -77,8 +78,7 @@ TEST(ReadEditDocument, FenceLookalikesInCodeLeaveTheKeepLineBelowAKeepLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const EditDocument made =
-        Made({c.code, ChildPage("c1"), WithId("p2", "paragraph", "After")});
+    const EditDocument made = Made({c.code, ChildPage("c1"), WithId("p2", "paragraph", "After")});
     ASSERT_FALSE(made.entries[0].marker) << made.text;
     EXPECT_EQ(Read(made.text, made), made.entries[0].key + " | keep c1 | After");
   }
@@ -124,8 +124,8 @@ TEST(ReadEditDocument, KeepLinesInsideCodeBlocks) {
 
 // A keep line taken into a quote, a list or a paragraph would be dropped with its block.
 TEST(ReadEditDocument, AKeepLineThatIsNotAWholeLineIsAnErrorNamingIt) {
-  const EditDocument made = Made({WithId("p1", "paragraph", "Intro"), ChildPage("c1"),
-                                  WithId("p2", "paragraph", "After")});
+  const EditDocument made = Made(
+      {WithId("p1", "paragraph", "Intro"), ChildPage("c1"), WithId("p2", "paragraph", "After")});
   const std::string keep(kKeep);
   const std::string alone =
       "a keep line must stand alone on its line, as it was written, with nothing before "
@@ -153,8 +153,8 @@ TEST(ReadEditDocument, AKeepLineThatIsNotAWholeLineIsAnErrorNamingIt) {
 
 // A comment is dropped whole: one left open would drop the blocks up to the next keep line.
 TEST(ReadEditDocument, ACommentLeftOpenIsAnError) {
-  const EditDocument made = Made({WithId("p1", "paragraph", "Intro"), ChildPage("c1"),
-                                  WithId("p2", "paragraph", "After")});
+  const EditDocument made = Made(
+      {WithId("p1", "paragraph", "Intro"), ChildPage("c1"), WithId("p2", "paragraph", "After")});
   struct Case {
     const char* from;
     const char* to;
@@ -176,8 +176,8 @@ TEST(ReadEditDocument, ACommentLeftOpenIsAnError) {
 }
 
 TEST(ReadEditDocument, TheTitleIsTheOneLineAfterTheHeader) {
-  const EditDocument made = Made({WithId("h", "heading_1", "Intro"), ChildPage("c1"),
-                                  WithId("p2", "paragraph", "After")});
+  const EditDocument made = Made(
+      {WithId("h", "heading_1", "Intro"), ChildPage("c1"), WithId("p2", "paragraph", "After")});
   const std::string all = "# Intro | keep c1 | After";
   const std::string header = made.text.substr(0, made.text.find("-->\n") + 4);
   struct Case {

@@ -42,7 +42,8 @@ TEST(EditRecord, TheHeaderHoldsTheRecordAndTheFileReadsTheSame) {
   ASSERT_TRUE(recorded);
   EXPECT_NE(recorded->find("changes nothing.\n     The blocks as they stood (so that one changed "
                            "since is not written over):\n     title "),
-            std::string::npos) << *recorded;
+            std::string::npos)
+      << *recorded;
   EXPECT_NE(recorded->find("\n     -->\n# Plans\n"), std::string::npos) << *recorded;
   const auto back = ReadEditRecord(*recorded);
   ASSERT_TRUE(back);

@@ -43,7 +43,8 @@ TEST(MarkdownDialect, EachFormBothWays) {
        R"(paragraph:@link_preview{"url":"https://github.com/o/r/pull/42"}|)"},
       {"> [!NOTE] {color=\"blue_background\"}\n> 💡 Bright idea",
        "callout{blue_background}(💡):Bright idea|"},
-      {"> [!NOTE] {icon=\"https://e.x/i.png\"}\n> With a picture", "callout(https://e.x/i.png):With a picture|"},
+      {"> [!NOTE] {icon=\"https://e.x/i.png\"}\n> With a picture",
+       "callout(https://e.x/i.png):With a picture|"},
       {"<details>\n<summary>## Folded heading {color=\"gray\"}</summary>\n\nInside\n\n</details>",
        "heading_2{gray}(toggle):Folded heading{paragraph:Inside|}|"},
       {"<details><summary>Plain toggle {color=\"red\"}</summary>\n\nx\n\n</details>",
@@ -58,14 +59,16 @@ TEST(MarkdownDialect, EachFormBothWays) {
       {R"(<span color="teal">kept</span>)", R"(paragraph:<span color="teal">kept</span>|)"},
       {"> [!NOTE] {size=\"big\"}\n> text", "callout(ℹ️):{size=\"big\"} text|"},
       {R"(<span class="x">kept</span>)", R"(paragraph:<span class="x">kept</span>|)"},
-      {R"(<mention-user>no url</mention-user>)", R"(paragraph:<mention-user>no url</mention-user>|)"},
+      {R"(<mention-user>no url</mention-user>)",
+       R"(paragraph:<mention-user>no url</mention-user>|)"},
   };
   for (const Case& c : cases) {
     const json::array blocks = ParseMarkdownToBlocks(c.markdown);
     EXPECT_EQ(Blocks(blocks), c.blocks) << c.markdown;
     std::string markdown;
     RenderMarkdown(markdown, blocks);
-    EXPECT_EQ(Blocks(ParseMarkdownToBlocks(markdown)), c.blocks) << c.markdown << "\n→\n" << markdown;
+    EXPECT_EQ(Blocks(ParseMarkdownToBlocks(markdown)), c.blocks) << c.markdown << "\n→\n"
+                                                                 << markdown;
   }
 }
 

@@ -77,8 +77,10 @@ TEST(MarkdownLinks, ResolveAgainstABase) {
   } cases[] = {
       {"https://github.com/o/r/blob/main/README.md", "./docs/x.md",
        "https://github.com/o/r/blob/main/docs/x.md"},
-      {"https://github.com/o/r/blob/main/", "docs/x.md", "https://github.com/o/r/blob/main/docs/x.md"},
-      {"https://github.com/o/r/blob/main/a/b.md", "../c.md", "https://github.com/o/r/blob/main/c.md"},
+      {"https://github.com/o/r/blob/main/", "docs/x.md",
+       "https://github.com/o/r/blob/main/docs/x.md"},
+      {"https://github.com/o/r/blob/main/a/b.md", "../c.md",
+       "https://github.com/o/r/blob/main/c.md"},
       {"https://github.com/o/r/blob/main/a/b.md", "../../../../../c.md", "https://github.com/c.md"},
       {"https://github.com/o/r#readme", "#usage", "https://github.com/o/r#usage"},
       {"https://e.x/a/b?q=1", "?p=2", "https://e.x/a/b?p=2"},
@@ -116,7 +118,8 @@ TEST(MarkdownLinks, RelativeLinksBadgesAndImages) {
       {"[![build](img/b.svg)](LICENSE)", "https://g.c/o/r/raw/main/",
        "image(https://g.c/o/r/raw/main/img/b.svg)(caption [build](https://g.c/o/r/raw/main/LICENSE))|",
        0},
-      {"![local](img/c.png)", "https://g.c/o/", "image(https://g.c/o/img/c.png)(caption local)|", 0},
+      {"![local](img/c.png)", "https://g.c/o/", "image(https://g.c/o/img/c.png)(caption local)|",
+       0},
       {"[![a](https://i.x/a.svg)](https://a.x) [![b](https://i.x/b.svg)](https://b.x)", "",
        "paragraph:[a](https://a.x) [b](https://b.x)|", 0},
   };

@@ -70,8 +70,7 @@ TEST(MarkdownRoundTripTable, EveryFixtureBlockBackToItself) {
       {"toggle with children", WithChildren(f.Get("toggle"), {f.Get("quote"), f.Get("code", 1)}),
        "<summary>Rejected ideas</summary>"},
       {"quote", f.Get("quote"), "> Make it boring"},
-      {"callout emoji, colour, bold",
-       WithChildren(f.Get("callout"), {f.Get("numbered_list_item")}),
+      {"callout emoji, colour, bold", WithChildren(f.Get("callout"), {f.Get("numbered_list_item")}),
        "> [!TIP] {color=\"gray_background\"}"},
       {"callout with an uploaded icon (read back as a link to it)", f.Get("callout", 1),
        "icon-source=\"file\""},
@@ -96,7 +95,8 @@ TEST(MarkdownRoundTripTable, EveryFixtureBlockBackToItself) {
     const std::string markdown = Render(blocks);
     EXPECT_NE(markdown.find(row.shows), std::string::npos) << row.what << "\n" << markdown;
     EXPECT_EQ(shape::Blocks(ParseMarkdownToBlocks(markdown)), shape::Blocks(blocks))
-        << row.what << "\n" << markdown;
+        << row.what << "\n"
+        << markdown;
   }
 }
 

@@ -51,14 +51,15 @@ inline std::string Rich(const boost::json::value* rich) {
       items.push_back(it);
       continue;
     } else {
-    it.text = item.contains("plain_text") ? Str(item.if_contains("plain_text"))
-                                          : Str(item.at("text").as_object().if_contains("content"));
-    it.link = Str(item.if_contains("href"));
-    if (it.link.empty() && item.contains("text")) {
-      const boost::json::value* l = item.at("text").as_object().if_contains("link");
-      if (l != nullptr && l->is_object()) it.link = Str(l->as_object().if_contains("url"));
-    }
-    if (!it.link.empty() && it.link[0] == '/') it.link = "https://www.notion.so" + it.link;
+      it.text = item.contains("plain_text")
+                    ? Str(item.if_contains("plain_text"))
+                    : Str(item.at("text").as_object().if_contains("content"));
+      it.link = Str(item.if_contains("href"));
+      if (it.link.empty() && item.contains("text")) {
+        const boost::json::value* l = item.at("text").as_object().if_contains("link");
+        if (l != nullptr && l->is_object()) it.link = Str(l->as_object().if_contains("url"));
+      }
+      if (!it.link.empty() && it.link[0] == '/') it.link = "https://www.notion.so" + it.link;
     }
     const boost::json::value* a = item.if_contains("annotations");
     const boost::json::object* an = a != nullptr ? a->if_object() : nullptr;

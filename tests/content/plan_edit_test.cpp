@@ -37,10 +37,8 @@ std::string Describe(const EditChange& change) {
       const auto& [type, member] = *change.body.begin();
       return "update " + change.block_id + ": " + TextOf(member.as_object());
     }
-    case EditChange::Kind::kDelete:
-      return "delete " + change.block_id;
-    case EditChange::Kind::kTitle:
-      return "rename " + change.block_id;
+    case EditChange::Kind::kDelete: return "delete " + change.block_id;
+    case EditChange::Kind::kTitle: return "rename " + change.block_id;
     case EditChange::Kind::kInsert: {
       std::string out = "insert";
       if (change.block_id != kPage) out += " under " + change.block_id;
@@ -125,40 +123,59 @@ TEST(PlanEditTest, SmallEditsGiveExactlyTheirWrites) {
     std::vector<std::string> writes;
     const char* summary;
   } cases[] = {
-      {"a word fixed", two, Replace(1, "Beta fixed"), {"update b: Beta fixed"},
+      {"a word fixed",
+       two,
+       Replace(1, "Beta fixed"),
+       {"update b: Beta fixed"},
        "1 changed, 0 added, 0 removed"},
-      {"inserted between", two, Insert(1, "New"), {"insert after a: paragraph New"},
+      {"inserted between",
+       two,
+       Insert(1, "New"),
+       {"insert after a: paragraph New"},
        "0 changed, 1 added, 0 removed"},
       {"deleted", two, Erase(0), {"delete a"}, "0 changed, 0 added, 1 removed"},
       // The first block takes the new line's text; its own text moves below it.
-      {"new first line", two, Insert(0, "Top"),
-       {"update a: Top", "insert after a: paragraph Alpha"}, "1 changed, 1 added, 0 removed"},
+      {"new first line",
+       two,
+       Insert(0, "Top"),
+       {"update a: Top", "insert after a: paragraph Alpha"},
+       "1 changed, 1 added, 0 removed"},
       // A first block of another type cannot take the text: it is re-created below the new
       // line, nested blocks and all, and counted.
       {"new first line above a toggle",
-       {Toggle("t", "Details", {WithId("c", "paragraph", "Inside")}), WithId("b", "paragraph", "Beta")},
+       {Toggle("t", "Details", {WithId("c", "paragraph", "Inside")}),
+        WithId("b", "paragraph", "Beta")},
        Insert(0, "Top"),
        {"insert after t: paragraph Top, toggle Details (+1)", "delete t"},
        "0 changed, 2 added, 1 removed"},
       // A type change of the first block: the new block goes after the old one, which is
       // deleted; the unchanged second block is not touched.
-      {"first block made a heading", two, Replace(0, "## Alpha"),
-       {"insert after a: heading_2 Alpha", "delete a"}, "0 changed, 1 added, 1 removed"},
+      {"first block made a heading",
+       two,
+       Replace(0, "## Alpha"),
+       {"insert after a: heading_2 Alpha", "delete a"},
+       "0 changed, 1 added, 1 removed"},
       // The old first block goes and a new line takes its place: inserted after it.
-      {"first block replaced", two, Replace(0, "Something else entirely"),
+      {"first block replaced",
+       two,
+       Replace(0, "Something else entirely"),
        {"insert after a: paragraph Something else entirely", "delete a"},
        "0 changed, 1 added, 1 removed"},
-      {"moved to the end", two,
+      {"moved to the end",
+       two,
        [](std::vector<std::string>& p) { std::swap(p[0], p[1]); },
-       {"insert after b: paragraph Alpha", "delete a"}, "0 changed, 1 added, 1 removed"},
+       {"insert after b: paragraph Alpha", "delete a"},
+       "0 changed, 1 added, 1 removed"},
       {"fixed inside a toggle",
-       {Toggle("t", "Details", {WithId("c1", "paragraph", "Inside txet"), WithId("c2", "paragraph", "More")})},
+       {Toggle("t", "Details",
+               {WithId("c1", "paragraph", "Inside txet"), WithId("c2", "paragraph", "More")})},
        [](std::vector<std::string>& p) {
          for (std::string& part : p) {
            if (part.find("txet") != std::string::npos) part.replace(part.find("txet"), 4, "text");
          }
        },
-       {"update c1: Inside text"}, "1 changed, 0 added, 0 removed"},
+       {"update c1: Inside text"},
+       "1 changed, 0 added, 0 removed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,15 +199,17 @@ TEST(PlanEditTest, ANewFirstLineSaysWhatBecomesOfTheFirstBlock) {
             "toggle \"Details\" (id t) is re-created below the new first lines and gets a new ID "
             "(the service inserts blocks only after another block)");
   const Planned refused = Plan({samples::Raw(R"({"object":"block","id":"c1","type":"child_page",
-      "has_children":true,"child_page":{"title":"Roadmap"}})")}, Insert(0, "Top"));
+      "has_children":true,"child_page":{"title":"Roadmap"}})")},
+                               Insert(0, "Top"));
   EXPECT_NE(refused.error.find("new blocks cannot go above child_page \"Roadmap\" (id c1)"),
-            std::string::npos) << refused.error;
+            std::string::npos)
+      << refused.error;
 }
 
 // Long, repetitive pages: the alignment follows the edit, not a cut-off on the page's size.
 TEST(PlanEditTest, LongRepetitivePagesGiveTheEditsOwnWrites) {
-  const char* phrases[] = {"Status update", "No change", "See above", "Done", "Pending review",
-                           "Blocked", "In progress", "Next week"};
+  const char* phrases[] = {"Status update",  "No change", "See above",   "Done",
+                           "Pending review", "Blocked",   "In progress", "Next week"};
   json::array many;
   for (int i = 0; i < 2200; ++i) {
     many.emplace_back(WithId("p" + std::to_string(i), "paragraph", phrases[(i * 5 + i / 8) % 8]));
@@ -199,8 +218,10 @@ TEST(PlanEditTest, LongRepetitivePagesGiveTheEditsOwnWrites) {
     p[700] += " today";
     p[1500] += " again";
   });
-  EXPECT_EQ(two_lines.writes, (std::vector<std::string>{"update p700: " + std::string(phrases[(700 * 5 + 700 / 8) % 8]) + " today",
-                                                         "update p1500: " + std::string(phrases[(1500 * 5 + 1500 / 8) % 8]) + " again"}));
+  EXPECT_EQ(two_lines.writes,
+            (std::vector<std::string>{
+                "update p700: " + std::string(phrases[(700 * 5 + 700 / 8) % 8]) + " today",
+                "update p1500: " + std::string(phrases[(1500 * 5 + 1500 / 8) % 8]) + " again"}));
 
   // Two alternating texts: one line inserted and one deleted touch no other block.
   json::array alternating;
@@ -211,8 +232,8 @@ TEST(PlanEditTest, LongRepetitivePagesGiveTheEditsOwnWrites) {
     p.insert(p.begin() + 1000, "Inserted");
     p.erase(p.begin() + 3001);
   });
-  EXPECT_EQ(shifted.writes, (std::vector<std::string>{"insert after b999: paragraph Inserted",
-                                                       "delete b3000"}));
+  EXPECT_EQ(shifted.writes,
+            (std::vector<std::string>{"insert after b999: paragraph Inserted", "delete b3000"}));
 }
 
 }  // namespace

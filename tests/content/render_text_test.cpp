@@ -73,9 +73,11 @@ TEST(RenderBlock, EveryTypeAtDepthZeroAndOne) {
 TEST(RenderBlock, TableIsAGridMeasuredInDisplayWidth) {
   auto cell = [](const char* text) { return json::array{json::object{{"plain_text", text}}}; };
   auto row = [](json::array cells) {
-    return json::object{{"type", "table_row"}, {"table_row", json::object{{"cells", std::move(cells)}}}};
+    return json::object{{"type", "table_row"},
+                        {"table_row", json::object{{"cells", std::move(cells)}}}};
   };
-  json::object table = Raw(R"({"type":"table","table":{"table_width":3,"has_column_header":false}})");
+  json::object table =
+      Raw(R"({"type":"table","table":{"table_width":3,"has_column_header":false}})");
   table["_children"] = json::array{row({cell("漢字"), cell("a"), cell("b")}), row({cell("xyz")}),
                                    row({cell("1"), cell("two\nlines"), cell("3")}), 7};
   std::string out;
@@ -103,7 +105,8 @@ TEST(RenderBlockRecursive, ChildrenOneLevelDeeperAndJunkIgnored) {
   toggle["_children"] = json::array{inner, page};
   std::string out;
   RenderBlockRecursive(out, toggle, 0);
-  EXPECT_EQ(out, "▸ Top\n  • item\n    ☑ deep\n  📄 Sub\n");  // the page's own blocks are not its parent's
+  EXPECT_EQ(
+      out, "▸ Top\n  • item\n    ☑ deep\n  📄 Sub\n");  // the page's own blocks are not its parent's
 
   json::object odd = Text("quote", {"q"});
   odd["_children"] = "not an array";
@@ -115,9 +118,9 @@ TEST(RenderBlockRecursive, ChildrenOneLevelDeeperAndJunkIgnored) {
 // Each run of numbered items counts from 1, at every level; anything else ends a run.
 TEST(RenderBlockList, NumbersConsecutiveNumberedItems) {
   json::object second = Text("numbered_list_item", {"two"});
-  second["_children"] = json::array{Text("numbered_list_item", {"inner a"}),
-                                    Text("numbered_list_item", {"inner b"})};
-  const json::array blocks{Text("numbered_list_item", {"one"}), second,
+  second["_children"] =
+      json::array{Text("numbered_list_item", {"inner a"}), Text("numbered_list_item", {"inner b"})};
+  const json::array blocks{Text("numbered_list_item", {"one"}),   second,
                            Text("numbered_list_item", {"three"}), Text("paragraph", {"break"}),
                            Text("numbered_list_item", {"again"}), 7};
   std::string out;

@@ -13,17 +13,19 @@ namespace json = boost::json;
 json::object Held(const std::string& text, const std::string& color = "default") {
   return json::parse(R"({"type":"text","text":{"content":")" + text +
                      R"(","link":null},"annotations":{"bold":false,"italic":false,)"
-                     R"("strikethrough":false,"underline":true,"code":false,"color":")" + color +
-                     R"("},"plain_text":")" + text + R"(","href":null})")
+                     R"("strikethrough":false,"underline":true,"code":false,"color":")" +
+                     color + R"("},"plain_text":")" + text + R"(","href":null})")
       .as_object();
 }
 const json::object kMention = json::parse(R"({"type":"mention","mention":{"type":"user",
     "user":{"object":"user","id":"u1","name":"Ada"}},"annotations":{"bold":false,"italic":false,
     "strikethrough":false,"underline":false,"code":false,"color":"default"},
-    "plain_text":"@Ada","href":null})").as_object();
+    "plain_text":"@Ada","href":null})")
+                                  .as_object();
 const json::object kEquation = json::parse(R"({"type":"equation","equation":{"expression":"x^2"},
     "annotations":{"bold":false,"italic":false,"strikethrough":false,"underline":false,
-    "code":false,"color":"default"},"plain_text":"x^2","href":null})").as_object();
+    "code":false,"color":"default"},"plain_text":"x^2","href":null})")
+                                   .as_object();
 
 // Parsed items as the Markdown reader gives them.
 json::object Read(const std::string& text, bool bold = false) {
@@ -45,9 +47,11 @@ json::object Shown(const std::string& text, const std::string& color = "default"
 
 // A mention as the edit file reads it back: its ID and the name it shows.
 const json::object kMentionRead = json::parse(R"({"type":"mention","mention":{"user":{"id":"u1"}},
-    "plain_text":"@Ada"})").as_object();
+    "plain_text":"@Ada"})")
+                                      .as_object();
 const json::object kEquationRead = json::parse(R"({"type":"equation",
-    "equation":{"expression":"x^2"}})").as_object();
+    "equation":{"expression":"x^2"}})")
+                                       .as_object();
 
 // Each result item as "text|colour|underline|bold" or "@mention" / "$equation".
 std::string Summary(const json::array& items) {
@@ -71,13 +75,15 @@ std::string Summary(const json::array& items) {
 }
 
 TEST(MergeRichText, UnchangedRunsKeepTheirItemsAndChangedOnesTakeTheEdit) {
-  const json::array held{Held("Ask "), kMention, Held(" about "), Held("red tpyo", "red"),
+  const json::array held{Held("Ask "),  kMention, Held(" about "), Held("red tpyo", "red"),
                          Held(" and "), kEquation};
   // How the file shows it: every annotation, the mention by its ID, the equation.
-  const json::array as_read{Shown("Ask "), kMentionRead, Shown(" about "),
-                            Shown("red tpyo", "red"), Shown(" and "), kEquationRead};
+  const json::array as_read{Shown("Ask "),    kMentionRead,
+                            Shown(" about "), Shown("red tpyo", "red"),
+                            Shown(" and "),   kEquationRead};
   const json::object kOther = json::parse(R"({"type":"mention","mention":{"user":{"id":"u2"}},
-      "plain_text":"@Bo"})").as_object();
+      "plain_text":"@Bo"})")
+                                  .as_object();
   struct Case {
     const char* name;
     json::array edited;
@@ -117,11 +123,10 @@ TEST(MergeRichText, UnchangedRunsKeepTheirItemsAndChangedOnesTakeTheEdit) {
 }
 
 TEST(MergeRichText, LongEditsAreSplitAtTheServicesLimit) {
-  const json::array merged =
-      MergeRichText({Held("x")}, {}, {Shown("x" + std::string(4500, 'a'))});
+  const json::array merged = MergeRichText({Held("x")}, {}, {Shown("x" + std::string(4500, 'a'))});
   EXPECT_EQ(Summary(merged), "x|default|u|; " + std::string(2000, 'a') + "|default|u|; " +
-                                 std::string(2000, 'a') + "|default|u|; " +
-                                 std::string(500, 'a') + "|default|u|; ");
+                                 std::string(2000, 'a') + "|default|u|; " + std::string(500, 'a') +
+                                 "|default|u|; ");
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ void ExpectCommonSubsequence(const KeySequence& a, const KeySequence& b,
   for (std::size_t j = 0; j < b.size(); ++j) {
     if (b_to_a[j] >= 0) ASSERT_EQ(a_to_b[b_to_a[j]], static_cast<int>(j));
   }
-    ASSERT_EQ(links, matched);
+  ASSERT_EQ(links, matched);
 }
 
 // Random pairs: both diffs give a common subsequence, Myers alone a longest one, and

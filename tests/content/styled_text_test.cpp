@@ -20,7 +20,8 @@ TEST(StyledText, ColourOnAndOff) {
     std::size_t width_off;
   } cases[] = {
       {R"([{"plain_text":"plain "},{"plain_text":"text"}])", "plain text", "plain text", 10, 10},
-      {R"([{"plain_text":"b","annotations":{"bold":true,"italic":true}}])", "\x1b[1;3mb\x1b[0m", "b", 1, 1},
+      {R"([{"plain_text":"b","annotations":{"bold":true,"italic":true}}])", "\x1b[1;3mb\x1b[0m",
+       "b", 1, 1},
       {R"([{"plain_text":"c","annotations":{"code":true,"strikethrough":true,"underline":true}}])",
        "\x1b[4;7;9mc\x1b[0m", "c", 1, 1},
       {R"([{"plain_text":"r","annotations":{"color":"red"}},{"plain_text":"g","annotations":{"color":"green_background"}},{"plain_text":"d","annotations":{"color":"default"}},{"plain_text":"o","annotations":{"color":"orange"}}])",
@@ -39,7 +40,8 @@ TEST(StyledText, ColourOnAndOff) {
        "\x1b[1mT\\x1b]0;pwned\\x07\x1b[0m", "T\\x1b]0;pwned\\x07", 17, 17},
       // An address cannot end the link early or carry a control.
       {R"([{"plain_text":"x","href":"https://e.x/\u001b\\ é"}])",
-       "\x1b]8;;https://e.x/%1B\\%20%C3%A9\x1b\\x\x1b]8;;\x1b\\", "x [https://e.x/\\x1b\\ é]", 1, 23},
+       "\x1b]8;;https://e.x/%1B\\%20%C3%A9\x1b\\x\x1b]8;;\x1b\\", "x [https://e.x/\\x1b\\ é]", 1,
+       23},
       {R"([{"plain_text":"漢字"},{"plain_text":""},7,{"plain_text":3}])", "漢字", "漢字", 4, 4},
       {R"("not an array")", "", "", 0, 0},
   };
@@ -56,8 +58,8 @@ TEST(StyledText, ColourOnAndOff) {
 
 // A block's colour comes back after each styled run; a cell keeps to one line.
 TEST(StyledText, BaseRestoredAndOneLine) {
-  const json::value rich =
-      json::parse(R"([{"plain_text":"a "},{"plain_text":"b","annotations":{"bold":true}},{"plain_text":" c\nd"}])");
+  const json::value rich = json::parse(
+      R"([{"plain_text":"a "},{"plain_text":"b","annotations":{"bold":true}},{"plain_text":" c\nd"}])");
   std::string out;
   AppendStyledText(out, &rich, TextStyle{.color = true}, "\x1b[34m");
   EXPECT_EQ(out, "a \x1b[1mb\x1b[0m\x1b[34m c\nd");

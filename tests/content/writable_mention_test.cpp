@@ -32,9 +32,11 @@ TEST(WritableMention, EachKindAsTheRequestTypesHaveIt) {
     SCOPED_TRACE(c.fetched);
     EXPECT_EQ(WritableMention(json::parse(c.fetched).as_object()), json::parse(c.written));
   }
-  const json::object item = WritableRichTextItem(json::parse(
-      R"({"type":"mention","mention":{"type":"page","page":{"id":"pg"}},"plain_text":"Plan",
-          "href":"https://www.notion.so/pg"})").as_object());
+  const json::object item = WritableRichTextItem(
+      json::parse(
+          R"({"type":"mention","mention":{"type":"page","page":{"id":"pg"}},"plain_text":"Plan",
+          "href":"https://www.notion.so/pg"})")
+          .as_object());
   EXPECT_EQ(item, json::parse(R"({"type":"mention","mention":{"page":{"id":"pg"}}})"));
 }
 

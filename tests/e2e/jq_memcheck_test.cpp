@@ -32,12 +32,15 @@ TEST(JqMemcheck, HaltsErrorsAndDebugAreClean) {
   fake.OnFixture("GET", "/v1/users/me", "user_me.json").Repeatedly();
   fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, TasksDatabase()).Repeatedly();
   // Two pages of three rows, each export asking for both.
-  fake.OnCall("POST", QueryPath(kTasksId), [](const RecordedRequest& request) {
-        const bool second = request.body.find("start_cursor") != std::string::npos;
-        Reply reply;
-        reply.body = json::serialize(QueryPage(NumberedRows(second ? 4 : 1, 3), !second, "c2"));
-        return reply;
-      }).Repeatedly();
+  fake.OnCall("POST", QueryPath(kTasksId),
+              [](const RecordedRequest& request) {
+                const bool second = request.body.find("start_cursor") != std::string::npos;
+                Reply reply;
+                reply.body =
+                    json::serialize(QueryPage(NumberedRows(second ? 4 : 1, 3), !second, "c2"));
+                return reply;
+              })
+      .Repeatedly();
   fake.SkipVerify();  // how far ahead an export fetches is not this test's business
 
   struct Case {
@@ -47,7 +50,8 @@ TEST(JqMemcheck, HaltsErrorsAndDebugAreClean) {
   const std::vector<Case> cases = {
       // A halt on a row that has rows after it, on its page and the next.
       {{"db", "export", kTasksId, "--format", "ndjson", "--jq",
-        "if .id == \"row-2\" then halt_error else .id end"}, 5},
+        "if .id == \"row-2\" then halt_error else .id end"},
+       5},
       {{"db", "export", kTasksId, "--format", "ndjson", "--jq", "halt"}, 0},
       {{"db", "export", kTasksId, "--jq", ".[0] | halt_error(3)"}, 3},
       {{"user", "me", "--jq", ".name | debug | halt_error"}, 5},
@@ -59,8 +63,10 @@ TEST(JqMemcheck, HaltsErrorsAndDebugAreClean) {
                                      QUILLET_LOOPBACK_BINARY};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     ProcessOptions opts;
-    opts.env = {{"HOME", home.path()}, {"XDG_CONFIG_HOME", home.path()},
-                {"NOTION_TOKEN", "secret_memcheck"}, {"NO_COLOR", "1"}};
+    opts.env = {{"HOME", home.path()},
+                {"XDG_CONFIG_HOME", home.path()},
+                {"NOTION_TOKEN", "secret_memcheck"},
+                {"NO_COLOR", "1"}};
     opts.timeout_ms = 120000;
     auto r = RunProcess(argv, opts);
     EXPECT_EQ(r.status, c.status) << c.args.back() << "\n" << r.err;

@@ -15,7 +15,10 @@ namespace fs = std::filesystem;
 // The page as man renders it for a reader (plain text, 80 columns).
 ProcessResult Render(const fs::path& page) {
   ProcessOptions o;
-  o.env = {{"MANWIDTH", "80"}, {"MAN_KEEP_FORMATTING", ""}, {"PAGER", "cat"}, {"MANPAGER", "cat"},
+  o.env = {{"MANWIDTH", "80"},
+           {"MAN_KEEP_FORMATTING", ""},
+           {"PAGER", "cat"},
+           {"MANPAGER", "cat"},
            {"LC_ALL", "C.UTF-8"}};
   return RunProcess({"man", "--warnings", "-l", page.string()}, o);
 }
@@ -49,17 +52,18 @@ TEST(ManPages, CommandPagesHaveEverySection) {
            "quillet db query <db-id|url> [flags]",                     // the usage line
            "-l, --limit int\n              Maximum results per page",  // type of a flag
            "-F, --filter stringArray",
-           "-f, --format string",                                      // a global option
-           "quillet db query abc123 --limit 5\n",                      // an example
-           "NOTION_TOKEN\n", "QUILLET_PAGER\n", "NO_COLOR\n", "CLICOLOR_FORCE\n",
-           "HTTPS_PROXY", "VISUAL, EDITOR\n", "XDG_CONFIG_HOME\n",
-           "$XDG_CONFIG_HOME/quillet/config.json",                     // FILES
-           "quillet-db(1)",                                            // SEE ALSO: the parent
+           "-f, --format string",                  // a global option
+           "quillet db query abc123 --limit 5\n",  // an example
+           "NOTION_TOKEN\n", "QUILLET_PAGER\n", "NO_COLOR\n", "CLICOLOR_FORCE\n", "HTTPS_PROXY",
+           "VISUAL, EDITOR\n", "XDG_CONFIG_HOME\n",
+           "$XDG_CONFIG_HOME/quillet/config.json",  // FILES
+           "quillet-db(1)",                         // SEE ALSO: the parent
        })
     EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
   // Defaults show once, the one written into the usage included.
   const std::string list = Render(fs::path(QUILLET_DOCS_DIR) / "man1/quillet-block-list.1").out;
-  EXPECT_NE(list.find("Depth of nested blocks to fetch (default 10; JSON: 1)\n"), std::string::npos) << list;
+  EXPECT_NE(list.find("Depth of nested blocks to fetch (default 10; JSON: 1)\n"), std::string::npos)
+      << list;
   const std::string group = Render(fs::path(QUILLET_DOCS_DIR) / "man1/quillet-db.1").out;
   EXPECT_NE(group.find("quillet-db-query(1)"), std::string::npos) << group;  // subcommands
 }

@@ -55,13 +55,18 @@ TEST(Memcheck, MainPathsAreClean) {
       {{"db", "--help"}, 0},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> argv = {"valgrind", "--quiet", "--error-exitcode=99",
-                                     "--leak-check=full", "--errors-for-leak-kinds=definite",
+    std::vector<std::string> argv = {"valgrind",
+                                     "--quiet",
+                                     "--error-exitcode=99",
+                                     "--leak-check=full",
+                                     "--errors-for-leak-kinds=definite",
                                      QUILLET_LOOPBACK_BINARY};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     ProcessOptions opts;
-    opts.env = {{"HOME", home.path()}, {"XDG_CONFIG_HOME", home.path()},
-                {"NOTION_TOKEN", "secret_memcheck"}, {"NO_COLOR", "1"}};
+    opts.env = {{"HOME", home.path()},
+                {"XDG_CONFIG_HOME", home.path()},
+                {"NOTION_TOKEN", "secret_memcheck"},
+                {"NO_COLOR", "1"}};
     opts.timeout_ms = 120000;
     auto r = RunProcess(argv, opts);
     EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args.back() << "\n" << r.err;

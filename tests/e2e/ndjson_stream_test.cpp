@@ -43,8 +43,8 @@ std::string CursorOf(const RecordedRequest& req) {
   if (auto at = req.query.find(key); at != std::string::npos)
     return req.query.substr(at + key.size(), req.query.find('&', at) - at - key.size());
   const json::value body = req.Json();
-  if (const json::value* c = body.is_object() ? body.as_object().if_contains("start_cursor")
-                                              : nullptr;
+  if (const json::value* c =
+          body.is_object() ? body.as_object().if_contains("start_cursor") : nullptr;
       c != nullptr && c->is_string())
     return std::string(c->as_string());
   return "";
@@ -70,7 +70,10 @@ struct StreamCase {
 TEST(NdjsonStream, EachPageIsWrittenBeforeTheNextIsFetched) {
   const std::string block = "4ebc4eca2a7448cbaafc5b287e473d7f";
   std::string items;
-  for (int n = 0; n < 6; ++n) items += R"({"id":"e)" + std::to_string(n) + R"(","object":"page"})" "\n";
+  for (int n = 0; n < 6; ++n)
+    items += R"({"id":"e)" + std::to_string(n) +
+             R"(","object":"page"})"
+             "\n";
   const StreamCase cases[] = {
       {{"search", "--all"}, "POST", "/v1/search", items},
       {{"page", "list", "--all"}, "POST", "/v1/search", items},
@@ -79,7 +82,9 @@ TEST(NdjsonStream, EachPageIsWrittenBeforeTheNextIsFetched) {
       {{"db", "query", kTasksId, "--all"}, "POST", QueryPath(kTasksId), items},
       {{"block", "list", block, "--all"}, "GET", "/v1/blocks/" + block + "/children", items},
       {{"comment", "list", block, "--all"}, "GET", "/v1/comments", items},
-      {{"db", "export", kTasksId, "--jq", ".id"}, "POST", QueryPath(kTasksId),
+      {{"db", "export", kTasksId, "--jq", ".id"},
+       "POST",
+       QueryPath(kTasksId),
        "row-0\nrow-1\nrow-2\nrow-3\nrow-4\nrow-5\n"},
   };
   TempDir home;
@@ -92,17 +97,19 @@ TEST(NdjsonStream, EachPageIsWrittenBeforeTheNextIsFetched) {
       fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, TasksDatabase());
     Gate first_line;
     bool held_in_vain = false;  // the second page waited and no line came
-    fake.OnCall(c.method, c.path, [&](const RecordedRequest& req) {
-      const std::string cursor = CursorOf(req);
-      const int k = cursor.empty() ? 0 : std::stoi(cursor.substr(1));
-      if (k == 1 && !first_line.WaitOpen()) held_in_vain = true;
-      json::object page = ItemPage(k);
-      if (export_rows) page["results"] = NumberedRows(2 * k, 2);
-      Reply reply;
-      reply.body = json::serialize(page);
-      reply.headers.emplace("Content-Type", "application/json");
-      return reply;
-    }).Repeatedly();
+    fake.OnCall(c.method, c.path,
+                [&](const RecordedRequest& req) {
+                  const std::string cursor = CursorOf(req);
+                  const int k = cursor.empty() ? 0 : std::stoi(cursor.substr(1));
+                  if (k == 1 && !first_line.WaitOpen()) held_in_vain = true;
+                  json::object page = ItemPage(k);
+                  if (export_rows) page["results"] = NumberedRows(2 * k, 2);
+                  Reply reply;
+                  reply.body = json::serialize(page);
+                  reply.headers.emplace("Content-Type", "application/json");
+                  return reply;
+                })
+        .Repeatedly();
     SpawnOptions options;
     options.env = {{"HOME", home.path()},
                    {"XDG_CONFIG_HOME", home.path() + "/.config"},

@@ -70,8 +70,9 @@ void ExpectInstalledTree(const fs::path& prefix) {
   EXPECT_EQ(version.exit_status, 0) << version.err;
   EXPECT_EQ(version.out.rfind("quillet version ", 0), 0u) << version.out;
 
-  for (const char* file : {"share/bash-completion/completions/quillet", "share/zsh/site-functions/_quillet",
-                           "share/fish/vendor_completions.d/quillet.fish"})
+  for (const char* file :
+       {"share/bash-completion/completions/quillet", "share/zsh/site-functions/_quillet",
+        "share/fish/vendor_completions.d/quillet.fish"})
     EXPECT_TRUE(fs::exists(prefix / file)) << file;
   // The packaged script is what the program itself prints.
   auto bash = RunTool({bin.string(), "completion", "bash"});
@@ -82,12 +83,15 @@ void ExpectInstalledTree(const fs::path& prefix) {
   EXPECT_NE(complete.out.find("page"), std::string::npos) << complete.out;
 
   std::set<std::string> pages;
-  for (const auto& e : fs::directory_iterator(prefix / "share/man/man1")) pages.insert(e.path().filename());
+  for (const auto& e : fs::directory_iterator(prefix / "share/man/man1"))
+    pages.insert(e.path().filename());
   EXPECT_EQ(pages, ExpectedManPages());
   for (const char* topic : {"quillet-environment.7", "quillet-exit-codes.7", "quillet-values.7"})
     EXPECT_TRUE(fs::exists(prefix / "share/man/man7" / topic)) << topic;
   std::string view = Slurp(prefix / "share/man/man1/quillet-page-view.1");
-  EXPECT_NE(view.find(".SH NAME\nquillet\\-page\\-view \\- View a page's content\n"), std::string::npos) << view;
+  EXPECT_NE(view.find(".SH NAME\nquillet\\-page\\-view \\- View a page's content\n"),
+            std::string::npos)
+      << view;
 }
 
 TEST(Package, CmakeInstall) {
@@ -101,7 +105,8 @@ TEST(Package, DebianPackage) {
   std::string cpack = Which("cpack"), dpkg_deb = Which("dpkg-deb");
   if (cpack.empty() || dpkg_deb.empty()) GTEST_SKIP() << "cpack or dpkg-deb is not installed";
   TempDir dir;
-  auto r = RunTool({cpack, "-G", "DEB", "-B", dir.path() + "/pkg", "--config", BuildDir() + "/CPackConfig.cmake"});
+  auto r = RunTool({cpack, "-G", "DEB", "-B", dir.path() + "/pkg", "--config",
+                    BuildDir() + "/CPackConfig.cmake"});
   ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
   fs::path deb;
   for (const auto& e : fs::directory_iterator(dir.path() + "/pkg"))

@@ -6,8 +6,8 @@
 #include <boost/json.hpp>
 #include <cstdlib>
 
-#include "faults/spawn.h"
 #include "faults/raw_server.h"
+#include "faults/spawn.h"
 #include "support/fake_notion.h"
 #include "support/temp_dir.h"
 
@@ -28,7 +28,8 @@ TEST(ClosedPipe, EndsQuietly) {
   std::string body = R"({"object":"list","results":[)";
   for (int i = 0; i < 20000; ++i) {
     if (i) body += ',';
-    body += R"({"object":"block","id":"b)" + std::to_string(i) + R"(","type":"paragraph","paragraph":{"rich_text":[]}})";
+    body += R"({"object":"block","id":"b)" + std::to_string(i) +
+            R"(","type":"paragraph","paragraph":{"rich_text":[]}})";
   }
   body += R"(],"has_more":false,"next_cursor":null})";
   RawServer server("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
@@ -41,7 +42,8 @@ TEST(ClosedPipe, EndsQuietly) {
       SpawnOptions options;
       options.env = ChildEnv(home.path());
       options.stdout_lines = lines;
-      std::vector<std::string> argv = {QUILLET_LOOPBACK_BINARY, "api", "GET", "/v1/blocks/b/children"};
+      std::vector<std::string> argv = {QUILLET_LOOPBACK_BINARY, "api", "GET",
+                                       "/v1/blocks/b/children"};
       if (debug) argv.push_back("--debug");
       auto r = Spawn(argv, options);
       EXPECT_FALSE(r.timed_out);

@@ -108,8 +108,10 @@ TEST(Secrets, NoCommandShowsTheEnvironmentToken) {
   for (const auto& words : AllCommands()) {
     for (const auto& args : Variants(words)) {
       CliOptions options;
-      options.env = {{"NOTION_TOKEN", kEnvToken}, {"PATH", empty_path.path()},
-                     {"EDITOR", "true"}, {"VISUAL", "true"}};
+      options.env = {{"NOTION_TOKEN", kEnvToken},
+                     {"PATH", empty_path.path()},
+                     {"EDITOR", "true"},
+                     {"VISUAL", "true"}};
       options.stdin_text = std::string(kEnvToken) + "\n";
       auto r = RunCli(fake, args, options);
       ExpectNoToken(r.out + r.err, Joined(args));
@@ -182,7 +184,7 @@ mode_t Mode(const std::string& path) {
 TEST(Secrets, LoginKeepsTheProfilePrivate) {
   FakeNotion fake;
   fake.OnFixture("GET", "/v1/users/me", "user_me.json").Repeatedly();  // each login and check
-  fake.OnFixture("POST", "/v1/search", "search_results.json");       // what doctor can see
+  fake.OnFixture("POST", "/v1/search", "search_results.json");         // what doctor can see
   TempDir home;
   CliOptions options;
   options.home = home.path();
@@ -199,8 +201,9 @@ TEST(Secrets, LoginKeepsTheProfilePrivate) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Mode(dir), 0700u);
   EXPECT_EQ(Mode(dir + "/config.json"), 0600u);
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {"auth", "status", "--debug"}, {"auth", "doctor", "--debug"}, {"auth", "switch", "work"}}) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{"auth", "status", "--debug"},
+                                                                {"auth", "doctor", "--debug"},
+                                                                {"auth", "switch", "work"}}) {
     r = RunCli(fake, args, options);
     ExpectNoToken(r.out + r.err, Joined(args));
   }

@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
-#include <filesystem>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -84,9 +84,8 @@ std::string ReadAll(int fd) {
 }
 
 // A terminal of `columns` x `rows` (0 x 0: a size nobody set).
-Run OnTerminal(const std::vector<std::string>& args,
-               const std::map<std::string, std::string>& env, const char* binary,
-               unsigned short columns = 0, unsigned short rows = 0) {
+Run OnTerminal(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+               const char* binary, unsigned short columns = 0, unsigned short rows = 0) {
   int master = -1;
   struct winsize size {};
   size.ws_col = columns;
@@ -101,8 +100,8 @@ Run OnTerminal(const std::vector<std::string>& args,
   return run;
 }
 
-Run ThroughPipe(const std::vector<std::string>& args,
-                const std::map<std::string, std::string>& env, const char* binary) {
+Run ThroughPipe(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                const char* binary) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   pid_t pid = fork();
@@ -262,7 +261,8 @@ TEST(LoopbackTables, AQueryTableFitsSixtyColumnsAndAPipeGetsTheUsualBytes) {
   TempDir dir;
   const auto env = LoopbackEnv(dir);
 
-  auto tty = OnTerminal({"db", "query", "db100000000000000000000000000001"}, env, QUILLET_LOOPBACK_BINARY, 60, 40);
+  auto tty = OnTerminal({"db", "query", "db100000000000000000000000000001"}, env,
+                        QUILLET_LOOPBACK_BINARY, 60, 40);
   EXPECT_EQ(tty.status, 0) << tty.out;
   const auto lines = Lines(WithoutEscapes(tty.out));
   ASSERT_EQ(lines.size(), 7u) << tty.out;  // header, rule, 3 rows, blank, count: one line a row
@@ -279,34 +279,38 @@ TEST(LoopbackTables, AQueryTableFitsSixtyColumnsAndAPipeGetsTheUsualBytes) {
   // COLUMNS wins over the terminal's own answer.
   auto narrow_env = env;
   narrow_env["COLUMNS"] = "40";
-  auto narrow = OnTerminal({"db", "query", "db100000000000000000000000000001"}, narrow_env, QUILLET_LOOPBACK_BINARY, 60, 40);
+  auto narrow = OnTerminal({"db", "query", "db100000000000000000000000000001"}, narrow_env,
+                           QUILLET_LOOPBACK_BINARY, 60, 40);
   EXPECT_EQ(util::DisplayWidth(Lines(WithoutEscapes(narrow.out))[0]), 40u) << narrow.out;
 
   // A pipe: byte widths capped at 60 as always; the line break is the one change.
-  auto piped = ThroughPipe({"db", "query", "db100000000000000000000000000001"}, env, QUILLET_LOOPBACK_BINARY);
+  auto piped = ThroughPipe({"db", "query", "db100000000000000000000000000001"}, env,
+                           QUILLET_LOOPBACK_BINARY);
   EXPECT_EQ(piped.status, 0) << piped.out;
   auto rule = [](int n) {
     std::string r;
     for (int i = 0; i < n; ++i) r += "─";
     return r + "  ";
   };
-  EXPECT_EQ(piped.out,
-            "Name" + std::string(20, ' ') + "  Notes" + std::string(55, ' ') + "  Tag        \n" +
-                rule(24) + rule(60) + rule(9) + "\n" +
-                "Plan the launch" + std::string(9, ' ') + "  " + std::string(59, 'n') + "…  a" +
-                std::string(8, ' ') + "  \n" +
-                "日本語のタイトル" + std::string(16, ' ') + "  first⏎second" +
-                std::string(48, ' ') + "  絵文字" + std::string(6, ' ') + "  \n" +
-                "👩‍💻 Review" + std::string(14, ' ') + "  short" + std::string(55, ' ') +
-                "  🇩🇪" + std::string(7, ' ') + "  \n\n3 row(s)\n");
+  EXPECT_EQ(piped.out, "Name" + std::string(20, ' ') + "  Notes" + std::string(55, ' ') +
+                           "  Tag        \n" + rule(24) + rule(60) + rule(9) + "\n" +
+                           "Plan the launch" + std::string(9, ' ') + "  " + std::string(59, 'n') +
+                           "…  a" + std::string(8, ' ') + "  \n" + "日本語のタイトル" +
+                           std::string(16, ' ') + "  first⏎second" + std::string(48, ' ') +
+                           "  絵文字" + std::string(6, ' ') + "  \n" + "👩‍💻 Review" +
+                           std::string(14, ' ') + "  short" + std::string(55, ' ') + "  🇩🇪" +
+                           std::string(7, ' ') + "  \n\n3 row(s)\n");
 }
 
 // A pager that records what it was given and the LESS it saw.
 std::string FakePager(const TempDir& dir, const std::string& name) {
   return dir.Write(name,
-                   "#!/bin/sh\ncat > \"$(dirname \"$0\")/" + name + ".in\"\n"
-                   "printf '%s' \"$LESS\" > \"$(dirname \"$0\")/" + name + ".less\"\n"
-                   "echo PAGED\n",
+                   "#!/bin/sh\ncat > \"$(dirname \"$0\")/" + name +
+                       ".in\"\n"
+                       "printf '%s' \"$LESS\" > \"$(dirname \"$0\")/" +
+                       name +
+                       ".less\"\n"
+                       "echo PAGED\n",
                    0755);
 }
 
@@ -329,13 +333,20 @@ TEST(Pager, LongOutputOnATerminalGoesThroughThePagerTheRuleChooses) {
     const char* less;   // the LESS it saw
   };
   const Case cases[] = {
-      {"QUILLET_PAGER first", {{"QUILLET_PAGER", fake}, {"PAGER", "/bin/false"}}, 20, "fake", "FRX"},
+      {"QUILLET_PAGER first",
+       {{"QUILLET_PAGER", fake}, {"PAGER", "/bin/false"}},
+       20,
+       "fake",
+       "FRX"},
       {"then PAGER", {{"PAGER", fake}}, 20, "fake", "FRX"},
       {"then less; LESS kept when set", {{"LESS", "-S"}}, 20, "less", "-S"},
       {"empty QUILLET_PAGER: none", {{"QUILLET_PAGER", ""}, {"PAGER", fake}}, 20, nullptr, ""},
       {"output that fits: none", {{"QUILLET_PAGER", fake}}, 200, nullptr, ""},
-      {"a pager that does not exist: output as usual", {{"QUILLET_PAGER", "/nonexistent/p"}}, 20,
-       nullptr, ""},
+      {"a pager that does not exist: output as usual",
+       {{"QUILLET_PAGER", "/nonexistent/p"}},
+       20,
+       nullptr,
+       ""},
   };
   for (const auto& c : cases) {
     for (const char* name : {"fake", "less"}) {
@@ -379,10 +390,11 @@ TEST(Pager, LongOutputOnATerminalGoesThroughThePagerTheRuleChooses) {
 // The pager command is shell text, as git runs it: quoted words reach the pager as words.
 TEST(Pager, TheCommandIsRunByTheShell) {
   TempDir dir;
-  const std::string pager = dir.Write("args-pager",
-                                      "#!/bin/sh\nprintf '[%s]' \"$@\" > \"$(dirname \"$0\")/args\"\n"
-                                      "cat > /dev/null\necho PAGED\n",
-                                      0755);
+  const std::string pager =
+      dir.Write("args-pager",
+                "#!/bin/sh\nprintf '[%s]' \"$@\" > \"$(dirname \"$0\")/args\"\n"
+                "cat > /dev/null\necho PAGED\n",
+                0755);
   std::map<std::string, std::string> env{{"HOME", dir.path()},
                                          {"XDG_CONFIG_HOME", dir.path()},
                                          {"TERM", "xterm"},
@@ -418,15 +430,19 @@ TEST(Pager, QuittingThePagerStopsTheRequests) {
   FakeNotion fake(QUILLET_LOOPBACK_PORT);
   const boost::json::value result = FixtureJson("search_results.json").at("results").at(0);
   std::atomic<int> pages = 0;  // counted on the fake's thread
-  fake.OnCall("POST", "/v1/search", [&pages, &result](const RecordedRequest&) {
-        const int page = ++pages;
-        boost::json::array results(20, result);
-        Reply reply;
-        reply.body = boost::json::serialize(boost::json::object{
-            {"object", "list"}, {"results", results}, {"has_more", page < 100},
-            {"next_cursor", "c" + std::to_string(page + 1)}});
-        return reply;
-      }).Repeatedly();
+  fake.OnCall("POST", "/v1/search",
+              [&pages, &result](const RecordedRequest&) {
+                const int page = ++pages;
+                boost::json::array results(20, result);
+                Reply reply;
+                reply.body = boost::json::serialize(
+                    boost::json::object{{"object", "list"},
+                                        {"results", results},
+                                        {"has_more", page < 100},
+                                        {"next_cursor", "c" + std::to_string(page + 1)}});
+                return reply;
+              })
+      .Repeatedly();
   fake.SkipVerify();
   TempDir dir;
   auto env = LoopbackEnv(dir);
@@ -452,7 +468,8 @@ TEST(LoopbackProgress, OnATerminalOnly) {
   TempDir dir;
   auto env = LoopbackEnv(dir);
   env["NO_COLOR"] = "1";
-  const std::vector<std::string> args{"block", "list", "aa000000000000000000000000000001", "--depth", "2"};
+  const std::vector<std::string> args{"block", "list", "aa000000000000000000000000000001",
+                                      "--depth", "2"};
 
   auto piped = ThroughPipe(args, env, QUILLET_LOOPBACK_BINARY);
   EXPECT_EQ(piped.status, 0) << piped.out;

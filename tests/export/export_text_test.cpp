@@ -26,10 +26,13 @@ std::string Export(ExportFormat f, const std::vector<std::string>& cols,
   std::vector<const ExportText*> texts;
   for (const auto& b : batches) texts.push_back(&b);
   std::string out;
-  auto r = WriteExport(f, cols, texts, [&](std::string_view chunk) -> Result<void> {
-    out.append(chunk);
-    return {};
-  }, safe_csv);
+  auto r = WriteExport(
+      f, cols, texts,
+      [&](std::string_view chunk) -> Result<void> {
+        out.append(chunk);
+        return {};
+      },
+      safe_csv);
   EXPECT_TRUE(r.has_value());
   return out;
 }

@@ -61,9 +61,7 @@ TEST(SkipNested, AgreesWithTheBytewiseReference) {
           text += '"';
           break;
         }
-        default:
-          text.append(static_cast<std::size_t>(pick(70)), ' ');
-          text += ",1";
+        default: text.append(static_cast<std::size_t>(pick(70)), ' '); text += ",1";
       }
     }
     if (pick(4) == 0 && !text.empty()) text.resize(static_cast<std::size_t>(pick(text.size())));

@@ -21,7 +21,8 @@ constexpr std::size_t kCap = 250;
 // "2026-01-01T00:00:00.000Z" plus `minutes`.
 std::string CreatedAt(int minutes) {
   char text[32];
-  std::snprintf(text, sizeof text, "2026-01-%02dT%02d:%02d:00.000Z", 1 + minutes / 1440, minutes / 60 % 24, minutes % 60);
+  std::snprintf(text, sizeof text, "2026-01-%02dT%02d:%02d:00.000Z", 1 + minutes / 1440,
+                minutes / 60 % 24, minutes % 60);
   return text;
 }
 
@@ -44,10 +45,13 @@ class CappedService {
   // `source`: under 2026-03-11 the rows are those of this data source, the database's only one.
   CappedService(FakeNotion& fake, int rows, bool same_time = false, const char* source = nullptr) {
     json::array all = NumberedRows(0, rows);
-    for (int i = 0; i < rows; ++i) all[i].as_object()["created_time"] = CreatedAt(same_time ? 0 : i / 2);
+    for (int i = 0; i < rows; ++i)
+      all[i].as_object()["created_time"] = CreatedAt(same_time ? 0 : i / 2);
     if (source != nullptr) {
-      json::object container{{"object", "database"}, {"id", kTasksId},
-                             {"data_sources", json::array{json::object{{"id", source}, {"name", "Tasks"}}}}};
+      json::object container{
+          {"object", "database"},
+          {"id", kTasksId},
+          {"data_sources", json::array{json::object{{"id", source}, {"name", "Tasks"}}}}};
       fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, container).Repeatedly();
       json::object schema = TasksDatabase();
       schema["object"] = "data_source";
@@ -63,20 +67,27 @@ class CappedService {
       if (!by_time) std::reverse(rows.begin(), rows.end());
       if (auto* filter = body.if_contains("filter")) {
         const std::string since = Since(*filter);
-        std::erase_if(rows, [&](const json::value& r) { return std::string(r.at("created_time").as_string()) < since; });
+        std::erase_if(rows, [&](const json::value& r) {
+          return std::string(r.at("created_time").as_string()) < since;
+        });
       }
       const std::size_t served = std::min(rows.size(), kCap);
       std::size_t from = 0;
-      if (auto* c = body.if_contains("start_cursor")) from = std::stoul(std::string(c->as_string()));
+      if (auto* c = body.if_contains("start_cursor"))
+        from = std::stoul(std::string(c->as_string()));
       const std::size_t to = std::min(from + 100, served);
-      json::array page(rows.begin() + static_cast<long>(from), rows.begin() + static_cast<long>(to));
-      json::object reply = QueryPage(std::move(page), to < served, to < served ? std::to_string(to) : "");
+      json::array page(rows.begin() + static_cast<long>(from),
+                       rows.begin() + static_cast<long>(to));
+      json::object reply =
+          QueryPage(std::move(page), to < served, to < served ? std::to_string(to) : "");
       if (to == served && rows.size() > kCap)
-        reply["request_status"] = json::object{{"type", "incomplete"}, {"incomplete_reason", "query_result_limit_reached"}};
+        reply["request_status"] = json::object{{"type", "incomplete"},
+                                               {"incomplete_reason", "query_result_limit_reached"}};
       return Reply{200, json::serialize(reply), {}};
     };
     fake.OnCall("POST",
-                source != nullptr ? std::string("/v1/data_sources/") + source + "/query" : QueryPath(kTasksId),
+                source != nullptr ? std::string("/v1/data_sources/") + source + "/query"
+                                  : QueryPath(kTasksId),
                 answer)
         .Repeatedly();
   }
@@ -115,12 +126,14 @@ TEST(QueryWindows, DataSourcesAreReadPastTheCapToo) {
   constexpr const char* kSource = "5a000000-0000-4000-8000-000000000001";
   FakeNotion fake;
   CappedService service(fake, 600, false, kSource);
-  auto query = RunCli(fake, {"db", "query", kTasksId, "--all", "--format", "json", "--notion-version", "2026-03-11"});
+  auto query = RunCli(fake, {"db", "query", kTasksId, "--all", "--format", "json",
+                             "--notion-version", "2026-03-11"});
   ASSERT_EQ(query.status, 0) << query.err;
   json::value got = json::parse(query.out);
   EXPECT_EQ(got.at("count").as_int64(), 600);
   EXPECT_EQ(Titles(got.at("results").as_array(), "id"), Expected(600, "row-"));
-  auto exported = RunCli(fake, {"db", "export", kTasksId, "--format", "json", "--notion-version", "2026-03-11"});
+  auto exported = RunCli(
+      fake, {"db", "export", kTasksId, "--format", "json", "--notion-version", "2026-03-11"});
   ASSERT_EQ(exported.status, 0) << exported.err;
   EXPECT_EQ(Titles(json::parse(exported.out).as_array(), "Task"), Expected(600, "Row "));
 }
@@ -135,22 +148,27 @@ TEST(QueryWindows, LaterPassesGoByCreationTimeWithinTheCallersFilter) {
   for (const auto& req : fake.Requests())
     if (req.method == "POST") bodies.push_back(req.Json());
   ASSERT_EQ(bodies.size(), 11u);  // three passes of 250 (3 pages each), then the last 104
-  const json::value ascending = json::parse(R"([{"timestamp":"created_time","direction":"ascending"}])");
+  const json::value ascending =
+      json::parse(R"([{"timestamp":"created_time","direction":"ascending"}])");
   EXPECT_EQ(bodies[0], json::parse(R"({"filter":)" + caller + "}"));
   // The first pass followed the service's order: the next starts from the beginning.
-  EXPECT_EQ(bodies[3], json::parse(R"({"filter":)" + caller + R"(,"sorts":)" + json::serialize(ascending) + "}"));
+  EXPECT_EQ(bodies[3], json::parse(R"({"filter":)" + caller + R"(,"sorts":)" +
+                                   json::serialize(ascending) + "}"));
   EXPECT_EQ(bodies[4].at("start_cursor"), "100");
-  const json::value bound = json::parse(R"({"timestamp":"created_time","created_time":{"on_or_after":")" +
-                                        CreatedAt(124) + R"("}})");
-  EXPECT_EQ(bodies[6], (json::object{{"filter", json::object{{"and", json::array{json::parse(caller), bound}}}},
-                                     {"sorts", ascending}}));
+  const json::value bound = json::parse(
+      R"({"timestamp":"created_time","created_time":{"on_or_after":")" + CreatedAt(124) + R"("}})");
+  EXPECT_EQ(
+      bodies[6],
+      (json::object{{"filter", json::object{{"and", json::array{json::parse(caller), bound}}}},
+                    {"sorts", ascending}}));
   EXPECT_EQ(Since(bodies[9].at("filter")), CreatedAt(248));
   EXPECT_NE(r.out.find("600 row(s)"), std::string::npos);
 }
 
 TEST(QueryWindows, AFilterThatIsAnAndGrowsByOneCondition) {
   const json::object body = json::parse(R"({"page_size":100,"start_cursor":"c",
-      "filter":{"and":[{"property":"A","checkbox":{"equals":true}}]},"sorts":[{"property":"A","direction":"descending"}]})").as_object();
+      "filter":{"and":[{"property":"A","checkbox":{"equals":true}}]},"sorts":[{"property":"A","direction":"descending"}]})")
+                                .as_object();
   EXPECT_EQ(exporting::WindowBody(body, "T"), json::parse(R"({"page_size":100,
       "filter":{"and":[{"property":"A","checkbox":{"equals":true}},{"timestamp":"created_time","created_time":{"on_or_after":"T"}}]},
       "sorts":[{"timestamp":"created_time","direction":"ascending"}]})"));
@@ -164,8 +182,9 @@ TEST(QueryWindows, RowsAllCreatedAtOneTimeCannotBeReadPastTheCap) {
     auto r = RunCli(fake, args);
     EXPECT_EQ(r.status, 1) << args[1];
     EXPECT_EQ(r.out, "") << args[1];
-    EXPECT_EQ(r.err, "Error: query database: the service ends the query early and reading on from " +
-                         CreatedAt(0) + " gives no new rows\n");
+    EXPECT_EQ(r.err,
+              "Error: query database: the service ends the query early and reading on from " +
+                  CreatedAt(0) + " gives no new rows\n");
   }
 }
 

@@ -56,10 +56,19 @@ TEST(SkimCursorFields, AgreesWithTheDecoder) {
 
 TEST(SkimCursorFields, CannotTellWhatOnlyDecodingShows) {
   const char* cases[] = {
-      "", "null", "[]", R"("text")", "{", R"({"a": "unterminated)", R"({"a": [})",
-      R"({"a": 1}})", R"({"a": 1} x)", R"({"a": "\)",
+      "",
+      "null",
+      "[]",
+      R"("text")",
+      "{",
+      R"({"a": "unterminated)",
+      R"({"a": [})",
+      R"({"a": 1}})",
+      R"({"a": 1} x)",
+      R"({"a": "\)",
       // Escapes in a top-level key or in the cursor: decoding decides what they say.
-      R"({"has\u005fmore": true})", R"({"next_cursor": "c\u0032"})",
+      R"({"has\u005fmore": true})",
+      R"({"next_cursor": "c\u0032"})",
   };
   for (const char* text : cases) EXPECT_FALSE(SkimCursorFields(text)) << text;
 }

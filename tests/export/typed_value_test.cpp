@@ -89,7 +89,8 @@ TEST(AppendTypedValue, EmptyRangesAndOddShapes) {
 // double range has no JSON form, and nothing is written for it.
 TEST(AppendTypedValue, NumbersOnlyOneDecoderReads) {
   std::string out = "x";
-  EXPECT_TRUE(AppendTypedValue(out, json::parse(R"({"type":"number","number":100000000000000000000})")));
+  EXPECT_TRUE(
+      AppendTypedValue(out, json::parse(R"({"type":"number","number":100000000000000000000})")));
   EXPECT_EQ(out, "x100000000000000000000");
   EXPECT_FALSE(AppendTypedValue(out, json::parse(R"({"type":"number","number":1e400})")));
   EXPECT_EQ(out, "x100000000000000000000");

@@ -42,13 +42,15 @@ TEST(ClosedOutput, NoRequestAfterOutputFails) {
   fake.OnFixture("GET", "/v1/databases/" + db, "database.json");
   // An endless list: each page one row and the promise of another.
   int pages = 0;
-  fake.OnCall("POST", "/v1/databases/" + db + "/query", [&pages](const RecordedRequest&) {
-        ++pages;
-        return Reply{200,
-                     R"({"object":"list","results":[{"object":"page","id":"p)" +
-                         std::to_string(pages) + R"(","properties":{}}],"has_more":true,"next_cursor":"c)" +
-                         std::to_string(pages) + R"("})"};
-      }).Repeatedly();
+  fake.OnCall("POST", "/v1/databases/" + db + "/query",
+              [&pages](const RecordedRequest&) {
+                ++pages;
+                return Reply{200, R"({"object":"list","results":[{"object":"page","id":"p)" +
+                                      std::to_string(pages) +
+                                      R"(","properties":{}}],"has_more":true,"next_cursor":"c)" +
+                                      std::to_string(pages) + R"("})"};
+              })
+      .Repeatedly();
   FailingBuf buf(40);  // room for the first line or two
   std::ostream out(&buf);
   auto r = RunAt(fake.BaseUrl(), {"db", "query", db, "--all", "-f", "ndjson"}, 5000, &out);

@@ -10,9 +10,12 @@
 namespace quillet::testing {
 namespace {
 
-const std::vector<std::vector<std::string>> kCommands = {
-    {"user", "me"}, {"search", "x"}, {"search", "--all"}, {"user", "list", "--all"},
-    {"user", "me", "--format", "json"}, {"search", "-f", "json"}};
+const std::vector<std::vector<std::string>> kCommands = {{"user", "me"},
+                                                         {"search", "x"},
+                                                         {"search", "--all"},
+                                                         {"user", "list", "--all"},
+                                                         {"user", "me", "--format", "json"},
+                                                         {"search", "-f", "json"}};
 
 // The one request each of those commands makes first: method and path.
 std::pair<std::string, std::string> FirstRequest(const std::vector<std::string>& args) {
@@ -71,12 +74,15 @@ TEST(CommandFaults, BadReplies) {
 TEST(CommandFaults, EveryCursorLoopStopsAtARepeatedOrMissingCursor) {
   const std::string db = "59833787-2cf9-4fdf-8782-e53db20768a5";
   const std::string block = "b55c9c91-384d-452b-81db-d1ef79372b75";
-  const std::vector<std::vector<std::string>> commands = {
-      {"user", "list", "--all"},      {"search", "--all"},
-      {"db", "query", db, "--all"},   {"db", "export", db},
-      {"block", "list", block, "--all"}, {"page", "view", block},
-      {"comment", "list", block, "--all"}, {"db", "list", "--all"},
-      {"page", "list", "--all"}};
+  const std::vector<std::vector<std::string>> commands = {{"user", "list", "--all"},
+                                                          {"search", "--all"},
+                                                          {"db", "query", db, "--all"},
+                                                          {"db", "export", db},
+                                                          {"block", "list", block, "--all"},
+                                                          {"page", "view", block},
+                                                          {"comment", "list", block, "--all"},
+                                                          {"db", "list", "--all"},
+                                                          {"page", "list", "--all"}};
   for (bool cycle : {true, false}) {
     for (const auto& args : commands) {
       SCOPED_TRACE((cycle ? "cycle: " : "no cursor: ") + args[0] + " " + args[1]);
@@ -84,11 +90,13 @@ TEST(CommandFaults, EveryCursorLoopStopsAtARepeatedOrMissingCursor) {
       fake.SkipVerify();  // a sweep: each command asks for its own few of these
       auto pages = [cycle](const RecordedRequest& r) {
         std::string at;
-        if (auto k = r.query.find("start_cursor="); k != std::string::npos) at = r.query.substr(k + 13);
+        if (auto k = r.query.find("start_cursor="); k != std::string::npos)
+          at = r.query.substr(k + 13);
         if (auto body = r.Json(); body.is_object() && body.as_object().contains("start_cursor"))
           at = body.at("start_cursor").as_string();
         const std::string next = !cycle ? "null" : at == "A" ? "\"B\"" : "\"A\"";
-        return Reply{200, R"({"object":"list","results":[],"has_more":true,"next_cursor":)" + next + "}"};
+        return Reply{
+            200, R"({"object":"list","results":[],"has_more":true,"next_cursor":)" + next + "}"};
       };
       for (const char* method : {"GET", "POST"}) {
         fake.OnCall(method, "/v1/users", pages).Repeatedly();

@@ -109,12 +109,15 @@ TEST(ExportFaults, InterruptedExportLeavesNoTemporaryFile) {
     dir.Write("out.csv", "old contents\n");
     ProcessOptions options;
     options.inherit_env = false;
-    options.env = {{"HOME", dir.path()}, {"XDG_CONFIG_HOME", dir.path() + "/config"},
-                   {"NOTION_TOKEN", "secret_sig"}, {"PATH", "/usr/bin:/bin"}};
+    options.env = {{"HOME", dir.path()},
+                   {"XDG_CONFIG_HOME", dir.path() + "/config"},
+                   {"NOTION_TOKEN", "secret_sig"},
+                   {"PATH", "/usr/bin:/bin"}};
     // A script's background job starts with SIGINT ignored; `env` gives it back, so that the
     // run gets SIGINT as a foreground one would.
-    const std::string script = std::string("env --default-signal=INT \"$0\" db export ") + kDb + " -o '" + dir.File("out.csv") +
-                               "' & sleep 0.7; kill -" + signal + " $!; wait $!; echo \"status $?\"";
+    const std::string script = std::string("env --default-signal=INT \"$0\" db export ") + kDb +
+                               " -o '" + dir.File("out.csv") + "' & sleep 0.7; kill -" + signal +
+                               " $!; wait $!; echo \"status $?\"";
     auto r = RunProcess({"/bin/sh", "-c", script, QUILLET_LOOPBACK_BINARY}, options);
     EXPECT_EQ(r.out, std::string("status ") + (std::string(signal) == "INT" ? "130" : "143") + "\n")
         << r.err;

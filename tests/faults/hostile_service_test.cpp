@@ -127,12 +127,22 @@ TEST(HostileOutput, FullDiskIsAnErrorInEveryGroup) {
   fake.OnFixture("GET", "/v1/file_uploads", "file_uploads.json").Repeatedly();
   TempDir home;
   const std::vector<std::vector<std::string>> commands = {
-      {"user", "me"},           {"search", "x"},       {"page", "view", kId, "-f", "md"},
-      {"db", "query", kId},     {"db", "export", kId}, {"block", "list", kId},
-      {"comment", "list", kId}, {"file", "list"},      {"api", "GET", "/v1/users/me"},
-      {"auth", "status"},       {"help", "user"},      {"user", "list", "-f", "json"},
-      {"user", "me", "--jq", "range(1e9)"}, {"db", "export", kId, "-f", "ndjson"},
-      {"db", "export", kId, "-f", "ndjson", "--jq", "range(1e9)"}, {"db", "export", kId, "--jq", "range(1e9)"}};
+      {"user", "me"},
+      {"search", "x"},
+      {"page", "view", kId, "-f", "md"},
+      {"db", "query", kId},
+      {"db", "export", kId},
+      {"block", "list", kId},
+      {"comment", "list", kId},
+      {"file", "list"},
+      {"api", "GET", "/v1/users/me"},
+      {"auth", "status"},
+      {"help", "user"},
+      {"user", "list", "-f", "json"},
+      {"user", "me", "--jq", "range(1e9)"},
+      {"db", "export", kId, "-f", "ndjson"},
+      {"db", "export", kId, "-f", "ndjson", "--jq", "range(1e9)"},
+      {"db", "export", kId, "--jq", "range(1e9)"}};
   for (const auto& args : commands) {
     SCOPED_TRACE(args[0] + " " + args[1]);
     std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" > /dev/full",

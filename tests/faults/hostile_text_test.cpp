@@ -104,8 +104,10 @@ void Script(FakeNotion& fake, const std::string& hostile) {
   }
   for (const json::value& b : listing.at("results").as_array()) {
     if (b.at("has_children") != true) continue;
-    json::object reply{{"object", "list"}, {"results", table_rows}, {"has_more", false}, {"next_cursor", nullptr}};
-    fake.OnJson("GET", "/v1/blocks/" + std::string(b.at("id").as_string()) + "/children", reply).Repeatedly();
+    json::object reply{
+        {"object", "list"}, {"results", table_rows}, {"has_more", false}, {"next_cursor", nullptr}};
+    fake.OnJson("GET", "/v1/blocks/" + std::string(b.at("id").as_string()) + "/children", reply)
+        .Repeatedly();
   }
   fake.OnJson("GET", "/v1/comments", poisoned("comments.json")).Repeatedly();
   fake.OnJson("GET", "/v1/databases/" + id, poisoned("database.json")).Repeatedly();

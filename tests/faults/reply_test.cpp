@@ -36,7 +36,8 @@ TEST(ReplyFaults, ErrorStatusWithoutServiceErrorBody) {
     std::string error;
   } cases[] = {
       {502, kHtml502, "API error: 502 Bad Gateway"},
-      {500, R"({"object":"error","code":"internal_server_error","mess)", "API error: 500 Internal Server Error"},
+      {500, R"({"object":"error","code":"internal_server_error","mess)",
+       "API error: 500 Internal Server Error"},
       {400, R"({"code":["x"],"message":{"a":1}})", "API error: 400 Bad Request"},
       {503, "", "API error: 503 Service Unavailable"},
       {404, "null", "API error: 404 Not Found"},
@@ -87,7 +88,8 @@ TEST(ReplyFaults, SuccessReplyOfTheWrongKind) {
 TEST(ReplyFaults, InvalidUtf8AndControlCharactersInStrings) {
   FakeNotion fake;
   // Escaped controls are valid JSON; raw 0xff/0xfe bytes are not UTF-8.
-  std::string body = "{\"name\":\"ok\xff\xfe!\",\"ctl\":\"a\\u0001b\\u001f\\u007f\",\"cut\":\"\xe2\x82\"}";
+  std::string body =
+      "{\"name\":\"ok\xff\xfe!\",\"ctl\":\"a\\u0001b\\u001f\\u007f\",\"cut\":\"\xe2\x82\"}";
   fake.On("GET", "/v1/users/me", 200, body);
   auto r = RunCli(fake, {"api", "GET", "/v1/users/me"});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -126,7 +128,8 @@ TEST(ReplyFaults, NumberBeyondTheDoubleRange) {
 TEST(ReplyFaults, FiftyMegabyteReply) {
   // 50 MB of results: read whole, decoded, printed; nothing cut or lost.
   std::string body = R"({"object":"list","results":[)";
-  std::string item = R"({"object":"block","id":"b","type":"paragraph","text":")" + std::string(1000, 'x') + R"("})";
+  std::string item = R"({"object":"block","id":"b","type":"paragraph","text":")" +
+                     std::string(1000, 'x') + R"("})";
   const size_t count = 50u * 1024 * 1024 / item.size();
   body.reserve(count * (item.size() + 1) + 64);
   for (size_t i = 0; i < count; ++i) {
@@ -165,7 +168,8 @@ TEST(ReplyFaults, CursorLoopFailsWithoutANewCursor) {
     SCOPED_TRACE(c.what);
     FakeNotion fake;
     for (int i = 0; i < c.pages; ++i)
-      fake.On("GET", "/v1/users", 200, R"({"object":"list","results":[{"id":"u"}],)" + c.tail + "}");
+      fake.On("GET", "/v1/users", 200,
+              R"({"object":"list","results":[{"id":"u"}],)" + c.tail + "}");
     ClientFixture f(fake);
     client::Client client(f.ctx, "t");
     int pages = 0;

@@ -55,8 +55,8 @@ TEST(Resend, AGatewayFailureOfAWriteIsAmbiguous) {
     int status;
     bool ambiguous;
   } cases[] = {
-      {"PATCH", 502, true}, {"PATCH", 504, true}, {"PATCH", 500, true},
-      {"PATCH", 503, false},  // not taken
+      {"PATCH", 502, true},  {"PATCH", 504, true},
+      {"PATCH", 500, true},  {"PATCH", 503, false},  // not taken
       {"PATCH", 400, false},
   };
   const boost::json::value body = boost::json::object{};
@@ -78,8 +78,10 @@ TEST(Resend, ABatchedAppendKeepsTheSignalWithTheCountWritten) {
   // known to be ambiguous, so the caller reads back before doing anything more.
   boost::json::array blocks, created;
   for (int i = 0; i < 150; ++i)
-    blocks.push_back(boost::json::object{{"object", "block"}, {"type", "divider"}, {"divider", boost::json::object{}}});
-  for (int i = 0; i < 100; ++i) created.push_back(boost::json::object{{"id", "n" + std::to_string(i)}});
+    blocks.push_back(boost::json::object{
+        {"object", "block"}, {"type", "divider"}, {"divider", boost::json::object{}}});
+  for (int i = 0; i < 100; ++i)
+    created.push_back(boost::json::object{{"id", "n" + std::to_string(i)}});
   FakeNotion fake;
   fake.On("PATCH", "/v1/blocks/p1/children", 200,
           boost::json::serialize(boost::json::object{{"object", "list"}, {"results", created}}));
@@ -89,7 +91,8 @@ TEST(Resend, ABatchedAppendKeepsTheSignalWithTheCountWritten) {
   auto appended = content::AppendBlockTree(c, "p1", blocks, nullptr);
   ASSERT_FALSE(appended);
   EXPECT_TRUE(appended.error().ambiguous_write());
-  EXPECT_TRUE(appended.error().message().ends_with("(100 of 150 blocks written)")) << appended.error().message();
+  EXPECT_TRUE(appended.error().message().ends_with("(100 of 150 blocks written)"))
+      << appended.error().message();
 }
 
 }  // namespace

@@ -7,14 +7,14 @@
 
 #include "commands/root.h"
 #include "core/context.h"
-#include "support/json_error.h"
 #include "support/fake_clock.h"
+#include "support/json_error.h"
 #include "support/temp_dir.h"
 
 namespace quillet::testing {
 
-CliResult RunAt(const std::string& base_url, const std::vector<std::string>& args,
-                int timeout_ms, std::ostream* out_stream) {
+CliResult RunAt(const std::string& base_url, const std::vector<std::string>& args, int timeout_ms,
+                std::ostream* out_stream) {
   TempDir home;
   std::ostringstream out, err;
   std::istringstream in;

@@ -33,10 +33,17 @@ std::string CursorOf(const RecordedRequest& req) {
 }
 
 json::object Text(std::string_view content) {
-  return {{"type", "text"}, {"text", {{"content", content}, {"link", nullptr}}},
-          {"plain_text", content}, {"href", nullptr},
-          {"annotations", {{"bold", false}, {"italic", false}, {"strikethrough", false},
-                           {"underline", false}, {"code", false}, {"color", "default"}}}};
+  return {{"type", "text"},
+          {"text", {{"content", content}, {"link", nullptr}}},
+          {"plain_text", content},
+          {"href", nullptr},
+          {"annotations",
+           {{"bold", false},
+            {"italic", false},
+            {"strikethrough", false},
+            {"underline", false},
+            {"code", false},
+            {"color", "default"}}}};
 }
 
 json::object Block(const std::string& id, const std::string& type, std::string_view text) {
@@ -58,8 +65,9 @@ json::object BigBlock(int n) {
     case 3: return Block(id, "code", "print(\"line\")\nprint('two')");
     case 4: return Block(id, "numbered_list_item", "step 😀 " + std::to_string(n));
     default:
-      return Block(id, "paragraph", "Paragraph " + std::to_string(n) +
-                                        " with enough words to take some room in a chunk, and a tab\there.");
+      return Block(id, "paragraph",
+                   "Paragraph " + std::to_string(n) +
+                       " with enough words to take some room in a chunk, and a tab\there.");
   }
 }
 
@@ -69,7 +77,9 @@ json::object ChildrenPage(const RecordedRequest& req, int total, json::object (*
   json::array results;
   for (int n = start; n < std::min(total, start + 100); ++n) results.emplace_back(make(n));
   const bool more = start + 100 < total;
-  return {{"object", "list"}, {"results", std::move(results)}, {"has_more", more},
+  return {{"object", "list"},
+          {"results", std::move(results)},
+          {"has_more", more},
           {"next_cursor", more ? json::value(std::to_string(start + 100)) : json::value(nullptr)}};
 }
 
@@ -78,11 +88,17 @@ json::object SmallBlock(int n) {
                n == 0 ? "Hello world" : "Second paragraph");
 }
 
-Reply JsonReply(const json::value& v, int status = 200) { return {status, json::serialize(v), {}, 0}; }
+Reply JsonReply(const json::value& v, int status = 200) {
+  return {status, json::serialize(v), {}, 0};
+}
 
 Reply NotFound() {
-  return JsonReply({{"object", "error"}, {"status", 404}, {"code", "object_not_found"},
-                    {"message", "Could not find the object."}, {"request_id", "req-404"}}, 404);
+  return JsonReply({{"object", "error"},
+                    {"status", 404},
+                    {"code", "object_not_found"},
+                    {"message", "Could not find the object."},
+                    {"request_id", "req-404"}},
+                   404);
 }
 
 TEST(McpSdkClient, OfficialClientDrivesEveryTool) {
@@ -97,31 +113,40 @@ TEST(McpSdkClient, OfficialClientDrivesEveryTool) {
   fake.OnJson("GET", std::string("/v1/pages/") + kPage, page).Repeatedly();
   fake.OnJson("GET", std::string("/v1/pages/") + kBig, big_page).Repeatedly();
   fake.OnCall("GET", std::string("/v1/blocks/") + kBig + "/children",
-              [](const RecordedRequest& req) { return JsonReply(ChildrenPage(req, kBigBlocks, BigBlock)); })
+              [](const RecordedRequest& req) {
+                return JsonReply(ChildrenPage(req, kBigBlocks, BigBlock));
+              })
       .Repeatedly();
-  fake.OnCall("GET", std::string("/v1/blocks/") + kPage + "/children",
-              [](const RecordedRequest& req) { return JsonReply(ChildrenPage(req, 2, SmallBlock)); })
+  fake.OnCall(
+          "GET", std::string("/v1/blocks/") + kPage + "/children",
+          [](const RecordedRequest& req) { return JsonReply(ChildrenPage(req, 2, SmallBlock)); })
       .Repeatedly();
-  fake.OnJson("PATCH", "/v1/blocks/d0000000-0000-4000-8000-000000000000", SmallBlock(0)).Repeatedly();
+  fake.OnJson("PATCH", "/v1/blocks/d0000000-0000-4000-8000-000000000000", SmallBlock(0))
+      .Repeatedly();
   // update_page reads a block again just before writing it.
   fake.OnJson("GET", "/v1/blocks/d0000000-0000-4000-8000-000000000000", SmallBlock(0)).Repeatedly();
-  fake.OnCall("PATCH", std::string("/v1/blocks/") + kPage + "/children", [](const RecordedRequest& req) {
-        json::array created;
-        const json::value body = req.Json();
-        for (std::size_t i = 0; i < body.at("children").as_array().size(); ++i)
-          created.emplace_back(SmallBlock(1));
-        return JsonReply(json::object{{"object", "list"}, {"results", std::move(created)}});
-      }).Repeatedly();
+  fake.OnCall("PATCH", std::string("/v1/blocks/") + kPage + "/children",
+              [](const RecordedRequest& req) {
+                json::array created;
+                const json::value body = req.Json();
+                for (std::size_t i = 0; i < body.at("children").as_array().size(); ++i)
+                  created.emplace_back(SmallBlock(1));
+                return JsonReply(json::object{{"object", "list"}, {"results", std::move(created)}});
+              })
+      .Repeatedly();
   fake.OnFixture("GET", "/v1/users/me", "user_me.json").Repeatedly();
   fake.OnFixture("GET", "/v1/users", "users.json").Repeatedly();
   fake.OnFixture("POST", "/v1/search", "search_results.json").Repeatedly();
-  fake.OnCall("GET", std::string("/v1/pages/") + kDatabase, [](const RecordedRequest&) { return NotFound(); })
+  fake.OnCall("GET", std::string("/v1/pages/") + kDatabase,
+              [](const RecordedRequest&) { return NotFound(); })
       .Repeatedly();
   fake.OnFixture("GET", std::string("/v1/databases/") + kDatabase, "database.json").Repeatedly();
-  fake.OnFixture("POST", std::string("/v1/databases/") + kDatabase + "/query", "query_results.json").Repeatedly();
+  fake.OnFixture("POST", std::string("/v1/databases/") + kDatabase + "/query", "query_results.json")
+      .Repeatedly();
   fake.OnFixture("PATCH", std::string("/v1/databases/") + kDatabase, "database.json").Repeatedly();
   fake.OnFixture("POST", "/v1/databases", "database.json").Repeatedly();
-  fake.OnCall("GET", std::string("/v1/databases/") + kPage, [](const RecordedRequest&) { return NotFound(); })
+  fake.OnCall("GET", std::string("/v1/databases/") + kPage,
+              [](const RecordedRequest&) { return NotFound(); })
       .Repeatedly();
   fake.OnFixture("POST", "/v1/pages", "page.json").Repeatedly();
   fake.OnFixture("PATCH", std::string("/v1/pages/") + kPage, "page.json").Repeatedly();
@@ -129,22 +154,31 @@ TEST(McpSdkClient, OfficialClientDrivesEveryTool) {
   fake.OnFixture("GET", "/v1/comments", "comments.json").Repeatedly();
   fake.OnFixture("POST", "/v1/comments", "comment.json").Repeatedly();
   fake.OnFixture("POST", "/v1/file_uploads", "file_upload_created.json").Repeatedly();
-  fake.OnFixture("POST", "/v1/file_uploads/45fa5f81-ee3b-4b1d-9243-49b259ba0bfa/send", "file_upload_sent.json")
+  fake.OnFixture("POST", "/v1/file_uploads/45fa5f81-ee3b-4b1d-9243-49b259ba0bfa/send",
+                 "file_upload_sent.json")
       .Repeatedly();
   // A slow page for the cancelled call.
-  fake.On("GET", std::string("/v1/pages/") + kSlow, Reply{200, json::serialize(page), {}, 1500}).Repeatedly();
+  fake.On("GET", std::string("/v1/pages/") + kSlow, Reply{200, json::serialize(page), {}, 1500})
+      .Repeatedly();
   fake.On("GET", std::string("/v1/pages/") + kLimited,
-          Reply{429, R"({"object":"error","status":429,"code":"rate_limited","message":"Slow down.","request_id":"req-429"})",
-                {{"Retry-After", "1"}}, 0})
+          Reply{
+              429,
+              R"({"object":"error","status":429,"code":"rate_limited","message":"Slow down.","request_id":"req-429"})",
+              {{"Retry-After", "1"}},
+              0})
       .Repeatedly();
   for (const char* prefix : {"/v1/pages/", "/v1/databases/", "/v1/blocks/"}) {
-    fake.OnCall("GET", std::string(prefix) + kMissing, [](const RecordedRequest&) { return NotFound(); }).Repeatedly();
+    fake.OnCall("GET", std::string(prefix) + kMissing,
+                [](const RecordedRequest&) { return NotFound(); })
+        .Repeatedly();
   }
 
   TempDir home;
   const std::string upload = home.Write("notes.txt", "some notes\n");
   ProcessOptions options;
-  options.env = {{"NOTION_TOKEN", "secret_test"}, {"HOME", home.path()}, {"XDG_CONFIG_HOME", home.path()},
+  options.env = {{"NOTION_TOKEN", "secret_test"},
+                 {"HOME", home.path()},
+                 {"XDG_CONFIG_HOME", home.path()},
                  {"QUILLET_MCP_UPLOAD", upload}};
   options.timeout_ms = 90000;
   const ProcessResult run = RunProcess(

@@ -67,10 +67,11 @@ class Harness {
     ServerOptions options;
     options.version = "test";
     options.token = [] { return Result<std::string>("secret_test"); };
-    server_ = std::make_unique<Server>(ctx_.ctx, std::move(tools), options, [this](std::string_view line) {
-      std::lock_guard lock(mutex_);
-      lines_.emplace_back(line);
-    });
+    server_ = std::make_unique<Server>(ctx_.ctx, std::move(tools), options,
+                                       [this](std::string_view line) {
+                                         std::lock_guard lock(mutex_);
+                                         lines_.emplace_back(line);
+                                       });
   }
   std::vector<json::value> Finish() {
     server_->Finish();
@@ -104,18 +105,29 @@ TEST(McpServer, AnswersEveryMalformedMessageAndGoesOn) {
       {R"({"jsonrpc":"2.0","id":1.5,"method":"ping"})", kInvalidRequest},
       {R"({"jsonrpc":"2.0","id":1,"method":"resources/list"})", kMethodNotFound},
       {R"({"jsonrpc":"2.0","id":1,"method":"tools/list","params":[1]})", kInvalidParams},
-      {R"({"jsonrpc":"2.0","id":1,"method":"tools/list","params":{"cursor":"abc"}})", kInvalidParams},
+      {R"({"jsonrpc":"2.0","id":1,"method":"tools/list","params":{"cursor":"abc"}})",
+       kInvalidParams},
       {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{}})", kInvalidParams},
-      {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"nope"}})", kInvalidParams},
-      {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"fetch","arguments":[]}})", kInvalidParams},
-      {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"search","arguments":{"limit":"5"}}})", kInvalidParams},
-      {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"search","arguments":{"limit":500}}})", kInvalidParams},
-      {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"search","arguments":{"kind":"x"}}})", kInvalidParams},
-      {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"search","arguments":{"extra":1}}})", kInvalidParams},
-      {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"query_database","arguments":{}}})", kInvalidParams},
-      {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"fetch","arguments":{"id":"../../v1/users"}}})", kInvalidParams},
-      {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"trash_page","arguments":{"page":"abc"}}})", kInvalidParams},
-      {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"fetch","arguments":{"cursor":"p|../x|v|0"}}})", kInvalidParams},
+      {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"nope"}})",
+       kInvalidParams},
+      {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"fetch","arguments":[]}})",
+       kInvalidParams},
+      {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"search","arguments":{"limit":"5"}}})",
+       kInvalidParams},
+      {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"search","arguments":{"limit":500}}})",
+       kInvalidParams},
+      {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"search","arguments":{"kind":"x"}}})",
+       kInvalidParams},
+      {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"search","arguments":{"extra":1}}})",
+       kInvalidParams},
+      {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"query_database","arguments":{}}})",
+       kInvalidParams},
+      {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"fetch","arguments":{"id":"../../v1/users"}}})",
+       kInvalidParams},
+      {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"trash_page","arguments":{"page":"abc"}}})",
+       kInvalidParams},
+      {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"fetch","arguments":{"cursor":"p|../x|v|0"}}})",
+       kInvalidParams},
   };
   for (const Case& c : cases) {
     Harness h(tools::AllTools());
@@ -124,8 +136,8 @@ TEST(McpServer, AnswersEveryMalformedMessageAndGoesOn) {
     const auto replies = h.Finish();
     ASSERT_EQ(replies.size(), 2u) << c.line;
     // A call whose ID argument is refused is answered by its worker, after the ping.
-    const bool ping_first = replies[0].as_object().if_contains("id") &&
-                            replies[0].at("id") == json::value("after");
+    const bool ping_first =
+        replies[0].as_object().if_contains("id") && replies[0].at("id") == json::value("after");
     const json::value& error = replies[ping_first ? 1 : 0];
     const json::value& ping = replies[ping_first ? 0 : 1];
     ASSERT_TRUE(error.as_object().contains("error")) << c.line << " → " << error;
@@ -149,13 +161,15 @@ TEST(McpServer, NamesTheFieldOfABadArgument) {
 
 TEST(McpServer, NegotiatesTheRevisionAndLeavesOutNewerFields) {
   for (const auto& [asked, answered, modern] :
-       std::vector<std::tuple<std::string, std::string, bool>>{{"2025-11-25", "2025-11-25", true},
-                                                               {"2025-06-18", "2025-06-18", true},
-                                                               {"2024-11-05", "2024-11-05", false},
-                                                               {"1999-01-01", "2025-11-25", true}}) {
+       std::vector<std::tuple<std::string, std::string, bool>>{
+           {"2025-11-25", "2025-11-25", true},
+           {"2025-06-18", "2025-06-18", true},
+           {"2024-11-05", "2024-11-05", false},
+           {"1999-01-01", "2025-11-25", true}}) {
     Harness h(tools::AllTools());
-    h.server().HandleLine(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":")" + asked +
-                          R"(","capabilities":{},"clientInfo":{"name":"t","version":"1"}}})");
+    h.server().HandleLine(
+        R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":")" + asked +
+        R"(","capabilities":{},"clientInfo":{"name":"t","version":"1"}}})");
     h.server().HandleLine(R"({"jsonrpc":"2.0","method":"notifications/initialized"})");
     h.server().HandleLine(R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})");
     const auto replies = h.Finish();
@@ -168,28 +182,40 @@ TEST(McpServer, NegotiatesTheRevisionAndLeavesOutNewerFields) {
 }
 
 TEST(McpServer, ACancelledCallIsAnsweredNoFurtherAndPingIsNotHeldUp) {
-  Tool slow{"slow", "waits", ParseSchema(R"({"type":"object"})"), ParseSchema(R"({"type":"object"})"), {},
+  Tool slow{"slow",
+            "waits",
+            ParseSchema(R"({"type":"object"})"),
+            ParseSchema(R"({"type":"object"})"),
+            {},
             [](CallContext& call, const json::object&) -> Result<json::object> {
               while (!call.Cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
               return json::object{{"done", true}};
             }};
   Harness h({slow});
-  h.server().HandleLine(R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"slow"}})");
+  h.server().HandleLine(
+      R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"slow"}})");
   h.server().HandleLine(R"({"jsonrpc":"2.0","id":8,"method":"ping"})");
-  h.server().HandleLine(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":7}})");
+  h.server().HandleLine(
+      R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":7}})");
   const auto replies = h.Finish();
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_EQ(replies[0].at("id").to_number<int>(), 8);
 }
 
 TEST(McpServer, ToolFailureIsAResultWithTheServiceFacts) {
-  Tool failing{"failing", "fails", ParseSchema(R"({"type":"object"})"), ParseSchema(R"({"type":"object"})"), {},
-               [](CallContext&, const json::object&) -> Result<json::object> {
-                 return std::unexpected(Error("validation_error: bad", ErrorKind::kService,
-                                              ServiceFacts{400, "validation_error", "req-1", "", {}}));
-               }};
+  Tool failing{
+      "failing",
+      "fails",
+      ParseSchema(R"({"type":"object"})"),
+      ParseSchema(R"({"type":"object"})"),
+      {},
+      [](CallContext&, const json::object&) -> Result<json::object> {
+        return std::unexpected(Error("validation_error: bad", ErrorKind::kService,
+                                     ServiceFacts{400, "validation_error", "req-1", "", {}}));
+      }};
   Harness h({failing});
-  h.server().HandleLine(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"failing"}})");
+  h.server().HandleLine(
+      R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"failing"}})");
   const auto replies = h.Finish();
   ASSERT_EQ(replies.size(), 1u);
   const auto& result = replies[0].at("result").as_object();
@@ -198,7 +224,8 @@ TEST(McpServer, ToolFailureIsAResultWithTheServiceFacts) {
   EXPECT_EQ(error.at("code"), json::value("validation_error"));
   EXPECT_EQ(error.at("status").to_number<int>(), 400);
   EXPECT_EQ(error.at("request_id"), json::value("req-1"));
-  EXPECT_EQ(json::parse(result.at("content").as_array()[0].at("text").as_string()), result.at("structuredContent"));
+  EXPECT_EQ(json::parse(result.at("content").as_array()[0].at("text").as_string()),
+            result.at("structuredContent"));
 }
 
 TEST(McpTools, ReadOnlyAndChosenToolsAndListSize) {

@@ -112,22 +112,29 @@ TEST(ParseFilterTest, Errors) {
        R"(operator "!=" is not supported for date property "Due"; a date takes =, <, <=, > or >=)"},
       {"Created!=2026",
        R"(operator "!=" is not supported for created_time property "Created"; a date takes =, <, <=, > or >=)"},
-      {"Due>2026", R"(value "2026" for date property "Due" is not an ISO date or date-time (2026-03-05, 2026-03-05T14:30), today, tomorrow, yesterday or ±Nd)"},
-      {"Due=2026-02-30", R"(value "2026-02-30" for date property "Due" is not an ISO date or date-time (2026-03-05, 2026-03-05T14:30), today, tomorrow, yesterday or ±Nd)"},
+      {"Due>2026",
+       R"(value "2026" for date property "Due" is not an ISO date or date-time (2026-03-05, 2026-03-05T14:30), today, tomorrow, yesterday or ±Nd)"},
+      {"Due=2026-02-30",
+       R"(value "2026-02-30" for date property "Due" is not an ISO date or date-time (2026-03-05, 2026-03-05T14:30), today, tomorrow, yesterday or ±Nd)"},
       {"Count>three", R"(value "three" for number property "Count" is not a number)"},
       {"Count=0x10", R"(value "0x10" for number property "Count" is not a number)"},
       {"Count=", R"(value "" for number property "Count" is not a number)"},
-      {"Done=maybe", R"(value "maybe" for checkbox property "Done" is not true/yes/1 or false/no/0)"},
+      {"Done=maybe",
+       R"(value "maybe" for checkbox property "Done" is not true/yes/1 or false/no/0)"},
       {"Done=", R"(value "" for checkbox property "Done" is not true/yes/1 or false/no/0)"},
-      {"Owner=Ann", R"(value "Ann" for people property "Owner" is not a user ID, a member's e-mail or "me")"},
+      {"Owner=Ann",
+       R"(value "Ann" for people property "Owner" is not a user ID, a member's e-mail or "me")"},
       {"Owner=me", R"(value "me" for people property "Owner" is not available here)"},
-      {"Related=Launch plan", R"(value "Launch plan" for relation property "Related" is not a page ID or link)"},
+      {"Related=Launch plan",
+       R"(value "Launch plan" for relation property "Related" is not a page ID or link)"},
       {"Related=https://www.notion.so/acme/Plan",
        R"(value "https://www.notion.so/acme/Plan" for relation property "Related" is not a page ID or link)"},
       {"Related>1429989fe8ac4effbc8f57f56486db54",
        R"(operator ">" is not supported for relation property "Related")"},
-      {"Total=3", R"(formula property "Total" cannot be filtered with an expression; use --filter-json)"},
-      {"Sum>3", R"(rollup property "Sum" cannot be filtered with an expression; use --filter-json)"},
+      {"Total=3",
+       R"(formula property "Total" cannot be filtered with an expression; use --filter-json)"},
+      {"Sum>3",
+       R"(rollup property "Sum" cannot be filtered with an expression; use --filter-json)"},
       {"Tags>a", R"(operator ">" is not supported for multi_select property "Tags")"},
       {"Done>x", R"(operator ">" is not supported for checkbox property "Done")"},
       {"Done~=x", R"(operator "~=" is not supported for checkbox property "Done")"},
@@ -154,8 +161,10 @@ TEST(ParseFilterTest, MeIsTheOwnUser) {
   };
   auto got = ParseFilter("Owner=me", &Schema(), lookups);
   ASSERT_TRUE(got.has_value()) << got.error().message();
-  EXPECT_EQ(json::value(*got),
-            json::parse(R"({"property":"Owner","people":{"contains":"b0b0b0b0-0000-4000-8000-000000000001"}})"));
+  EXPECT_EQ(
+      json::value(*got),
+      json::parse(
+          R"({"property":"Owner","people":{"contains":"b0b0b0b0-0000-4000-8000-000000000001"}})"));
   ASSERT_TRUE(ParseFilter("Status=Done", &Schema(), lookups).has_value());
   EXPECT_EQ(asked, 1);
 
@@ -171,14 +180,10 @@ TEST(ParseSortTest, Directions) {
     const char* property;
     const char* direction;
   } cases[] = {
-      {"Date", "Date", "ascending"},
-      {"Date:asc", "Date", "ascending"},
-      {"Date:", "Date", "ascending"},
-      {"Date:ASCENDING", "Date", "ascending"},
-      {"Date:DESC", "Date", "descending"},
-      {" Date : Descending ", "Date", "descending"},
-      {":desc", "", "descending"},
-      {"Due date:desc", "Due date", "descending"},
+      {"Date", "Date", "ascending"},       {"Date:asc", "Date", "ascending"},
+      {"Date:", "Date", "ascending"},      {"Date:ASCENDING", "Date", "ascending"},
+      {"Date:DESC", "Date", "descending"}, {" Date : Descending ", "Date", "descending"},
+      {":desc", "", "descending"},         {"Due date:desc", "Due date", "descending"},
   };
   for (const auto& c : cases) {
     auto got = ParseSort(c.expr);

@@ -1,5 +1,5 @@
-#include "properties/date_value.h"
 #include "properties/value.h"
+#include "properties/date_value.h"
 
 #include <gtest/gtest.h>
 
@@ -168,24 +168,31 @@ TEST(CheckedPropertyValueTest, TypedWrites) {
       {"date", "2026-03-05", R"({"date":{"start":"2026-03-05"}})"},
       {"date", "2026-03-05T14:30:00+02:00", R"({"date":{"start":"2026-03-05T14:30:00+02:00"}})"},
       {"date", "2026-03-05/2026-03-09", R"({"date":{"start":"2026-03-05","end":"2026-03-09"}})"},
-      {"date", "next week", R"(value "next week" for date property "P" is not an ISO date or date-time (2026-03-05, 2026-03-05T14:30), today, tomorrow, yesterday or ±Nd, or a range as start/end)"},
+      {"date", "next week",
+       R"(value "next week" for date property "P" is not an ISO date or date-time (2026-03-05, 2026-03-05T14:30), today, tomorrow, yesterday or ±Nd, or a range as start/end)"},
       {"date", "", R"({"date":null})"},
       {"checkbox", "", R"({"checkbox":false})"},
       {"people", "me, ann@example.com,1429989fe8ac4effbc8f57f56486db54",
        R"({"people":[{"object":"user","id":"own-user"},{"object":"user","id":"ann-user"},{"object":"user","id":"1429989fe8ac4effbc8f57f56486db54"}]})"},
-      {"people", "Ann", R"(value "Ann" for people property "P" is not a user ID, a member's e-mail or "me")"},
+      {"people", "Ann",
+       R"(value "Ann" for people property "P" is not a user ID, a member's e-mail or "me")"},
       {"people", "bob@example.com", "no member has the e-mail bob@example.com"},
       {"people", "", R"({"people":[]})"},
-      {"relation", "https://www.notion.so/Task-9cf79803904f4b528b4da102b6a71798, 1429989fe8ac4effbc8f57f56486db54",
+      {"relation",
+       "https://www.notion.so/Task-9cf79803904f4b528b4da102b6a71798, 1429989fe8ac4effbc8f57f56486db54",
        R"({"relation":[{"id":"9cf79803-904f-4b52-8b4d-a102b6a71798"},{"id":"1429989f-e8ac-4eff-bc8f-57f56486db54"}]})"},
-      {"relation", "Task 1", R"(value "Task 1" for relation property "P" is not a page ID or link)"},
+      {"relation", "Task 1",
+       R"(value "Task 1" for relation property "P" is not a page ID or link)"},
       {"multi_select", "a, ,b", R"({"multi_select":[{"name":"a"},{"name":"b"}]})"},
       {"select", "", R"({"select":null})"},
       {"url", "", R"({"url":null})"},
       {"title", "", R"({"title":[]})"},
-      {"files", "https://e.com/a.pdf", R"({"files":[{"name":"https://e.com/a.pdf","type":"external","external":{"url":"https://e.com/a.pdf"}}]})"},
-      {"formula", "1", R"(property "P" is a formula property, which the service computes: it cannot be set)"},
-      {"created_time", "", R"(property "P" is a created_time property, which the service computes: it cannot be set)"},
+      {"files", "https://e.com/a.pdf",
+       R"({"files":[{"name":"https://e.com/a.pdf","type":"external","external":{"url":"https://e.com/a.pdf"}}]})"},
+      {"formula", "1",
+       R"(property "P" is a formula property, which the service computes: it cannot be set)"},
+      {"created_time", "",
+       R"(property "P" is a created_time property, which the service computes: it cannot be set)"},
   };
   for (const auto& c : cases) {
     auto got = CheckedPropertyValue("P", c.type, c.value, lookups);
@@ -299,7 +306,8 @@ TEST(ExtractPropertyValueTest, OddShapes) {
       {R"({"type":"url","url":null})", ""},
       {R"({"type":"files","files":[{"name":"a"}]})", "a"},
       // a person whose name is not shared shows as the user's ID, not as nothing
-      {R"({"type":"people","people":[{"object":"user","id":"u1"},{"id":"u2","name":"Ann"}]})", "u1, Ann"},
+      {R"({"type":"people","people":[{"object":"user","id":"u1"},{"id":"u2","name":"Ann"}]})",
+       "u1, Ann"},
       {R"({"title":[{"plain_text":"a"}]})", ""},
       {R"({"type":5,"title":[{"plain_text":"a"}]})", ""},
       {R"([1,2])", ""},

@@ -177,7 +177,8 @@ TEST(JqFilter, DebugMessagesGoToTheSink) {
   std::string out;
   ASSERT_TRUE(filter->Run(R"({"a":1})", out));
   EXPECT_EQ(out, "1\n");
-  EXPECT_EQ(messages, (std::vector<std::string>{R"(["DEBUG:",{"a":1}])", R"(["DEBUG:","\u001b"])"}));
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{R"(["DEBUG:",{"a":1}])", R"(["DEBUG:","\u001b"])"}));
 }
 
 // Results are handed on while the program runs; a drain that fails stops it.

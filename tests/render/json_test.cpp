@@ -53,13 +53,16 @@ TEST(AppendQuoted, Escapes) {
       {std::string("\x01\x1f\0", 3), R"("\u0001\u001f\u0000")"},
       {"<a & b>", R"("\u003ca \u0026 b\u003e")"},
       {"\x7f", R"("\u007f")"},
-      {"\xc2\x80\xc2\x9b\xc2\x9f\xc2\xa0", "\"\\u0080\\u009b\\u009f\xc2\xa0\""},  // C1 controls; NBSP as is
+      {"\xc2\x80\xc2\x9b\xc2\x9f\xc2\xa0",
+       "\"\\u0080\\u009b\\u009f\xc2\xa0\""},  // C1 controls; NBSP as is
       {"\u202a\u202e\u2066\u2069\u2067", R"("\u202a\u202e\u2066\u2069\u2067")"},  // bidi
       {"\u2028\u2029", R"("\u2028\u2029")"},
       {"é漢😀", "\"é漢😀\""},
-      {"a\xff" "b", R"("a\ufffdb")"},
-      {"\xc3", R"("\ufffd")"},                   // truncated sequence
-      {"\xc0\xaf", R"("\ufffd\ufffd")"},         // overlong
+      {"a\xff"
+       "b",
+       R"("a\ufffdb")"},
+      {"\xc3", R"("\ufffd")"},                      // truncated sequence
+      {"\xc0\xaf", R"("\ufffd\ufffd")"},            // overlong
       {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},  // surrogate
   };
   for (const auto& c : cases) {
@@ -75,9 +78,9 @@ TEST(AppendQuoted, FindsSpecialBytesAtEveryPlace) {
   const struct {
     std::string byte;
     std::string want;
-  } cases[] = {{"\"", "\\\""}, {"\\", "\\\\"}, {"\n", "\\n"}, {"\x1f", "\\u001f"},
-               {"<", "\\u003c"}, {">", "\\u003e"}, {"&", "\\u0026"}, {"\x7f", "\\u007f"},
-               {"\xc2\x9b", "\\u009b"}, {"é", "é"}, {"\xff", "\\ufffd"}};
+  } cases[] = {{"\"", "\\\""},          {"\\", "\\\\"},   {"\n", "\\n"},      {"\x1f", "\\u001f"},
+               {"<", "\\u003c"},        {">", "\\u003e"}, {"&", "\\u0026"},   {"\x7f", "\\u007f"},
+               {"\xc2\x9b", "\\u009b"}, {"é", "é"},       {"\xff", "\\ufffd"}};
   for (const auto& c : cases) {
     for (std::size_t at = 0; at < 40; ++at) {
       const std::string before(at, 'a'), after(40 - at, 'b');

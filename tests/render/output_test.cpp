@@ -33,9 +33,9 @@ TEST(Primitives, TitleSubtitleSeparatorWithAndWithoutColour) {
   for (int i = 0; i < 40; ++i) rule += "━";
   EXPECT_EQ(plain.Text(), "📄 Roadmap\nLast edited 2024-03-05\n" + rule + "\n");
   EXPECT_EQ(color.Text(),
-            "\x1b[1m📄 Roadmap\n\x1b[0m"             // reset after the newline
+            "\x1b[1m📄 Roadmap\n\x1b[0m"                // reset after the newline
             "\x1b[2mLast edited 2024-03-05\x1b[22m\n"  // reset before it
-            + rule + "\n");
+                + rule + "\n");
 }
 
 TEST(Primitives, FieldPadsKeyAndColonToSixteenCharacters) {
@@ -68,9 +68,9 @@ TEST(Table, CapsWidthAtSixtyAndCutsLongCells) {
   Table(s.ctx, {long_header, "B"}, {{cell61, "b"}, {"short"}, {"x", "y", "ignored"}});
   std::string rule;
   for (int i = 0; i < 60; ++i) rule += "─";
-  EXPECT_EQ(s.Text(), long_header + "  B  \n" + rule + "  ─  \n" + std::string(59, 'c') + "…  b  \n" +
-                          "short" + std::string(55, ' ') + "  \n" + "x" + std::string(59, ' ') +
-                          "  y  \n");
+  EXPECT_EQ(s.Text(), long_header + "  B  \n" + rule + "  ─  \n" + std::string(59, 'c') +
+                          "…  b  \n" + "short" + std::string(55, ' ') + "  \n" + "x" +
+                          std::string(59, ' ') + "  y  \n");
 }
 
 TEST(Table, CutsMultiByteCellsOnACharacterBoundary) {
@@ -106,13 +106,16 @@ TEST(ExtractTitle, PagesDatabasesAndFallbacks) {
       {R"({})", "(untitled)"},
       {R"({"title": "not an array", "properties": {}})", "(untitled)"},
       {R"({"properties": {"Name": {"type": "title", "title": [{"plain_text": "Hello"},
-          {"plain_text": " world"}]}}})", "Hello world"},
+          {"plain_text": " world"}]}}})",
+       "Hello world"},
       {R"({"properties": {"Tags": {"type": "multi_select"}, "T": {"type": "title",
-          "title": [{"plain_text": 5}, "x", {"plain_text": "ok"}]}}})", "ok"},
+          "title": [{"plain_text": 5}, "x", {"plain_text": "ok"}]}}})",
+       "ok"},
       {R"({"properties": {"Name": {"type": "title", "title": []}}})", "(untitled)"},
       {R"({"properties": {"Name": {"type": "title", "title": null}}})", "(untitled)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ExtractTitle(json::parse(c.json).as_object()), c.want) << c.json;
+  for (const auto& c : cases)
+    EXPECT_EQ(ExtractTitle(json::parse(c.json).as_object()), c.want) << c.json;
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ namespace {
 using std::chrono::milliseconds;
 
 struct Terminal : testing::StreamContext {
-  explicit Terminal(bool is_terminal = true, std::map<std::string, std::string, std::less<>> env = {}) {
+  explicit Terminal(bool is_terminal = true,
+                    std::map<std::string, std::string, std::less<>> env = {}) {
     ctx.stderr_is_terminal = is_terminal;
     ctx.env = std::move(env);
   }
@@ -41,13 +42,15 @@ TEST(Progress, AppearsAfterHalfASecondUpdatesAtMostTenTimesASecondAndIsErased) {
   EXPECT_EQ(t.Take(), "") << "within a tenth of a second of the last";
   t.clock.Advance(milliseconds(60));
   line.SetWaiting(milliseconds(1000), true);
-  const std::string waiting = "Exporting rows: 3 pages, 3 requests, 0.7s, rate limited: waiting 1.0s";
+  const std::string waiting =
+      "Exporting rows: 3 pages, 3 requests, 0.7s, rate limited: waiting 1.0s";
   EXPECT_EQ(t.Take(), "\r\x1b[2m" + waiting + "\x1b[0m");
   t.clock.Advance(milliseconds(1000));
   line.SetWaiting(milliseconds(0), false);
   // The shorter line blanks out the rest of the longer one.
   const std::string after = "Exporting rows: 3 pages, 3 requests, 1.7s";
-  EXPECT_EQ(t.Take(), "\r\x1b[2m" + after + "\x1b[0m" + std::string(waiting.size() - after.size(), ' '));
+  EXPECT_EQ(t.Take(),
+            "\r\x1b[2m" + after + "\x1b[0m" + std::string(waiting.size() - after.size(), ' '));
   line.Done();
   EXPECT_EQ(t.Take(), "\r" + std::string(after.size(), ' ') + "\r");
   line.Add(1);

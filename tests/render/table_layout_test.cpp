@@ -18,12 +18,12 @@ TEST(TableLayout, FitsColumnsWidestFirstTitleLast) {
     std::vector<std::size_t> fitted;
   };
   const Case cases[] = {
-      {{10, 20}, 60, 0, {10, 20}},               // fits: unchanged
-      {{10, 40, 30}, 60, 0, {10, 22, 22}},       // the two widest meet at one width
-      {{30, 40, 8}, 40, 0, {22, 6, 6}},          // others down to the minimum, then the title
+      {{10, 20}, 60, 0, {10, 20}},          // fits: unchanged
+      {{10, 40, 30}, 60, 0, {10, 22, 22}},  // the two widest meet at one width
+      {{30, 40, 8}, 40, 0, {22, 6, 6}},     // others down to the minimum, then the title
       {{40, 40}, 30, 1, {6, 20}},
-      {{50, 50}, 10, 0, {6, 6}},                 // never below a few columns: overflows
-      {{3, 50}, 20, std::nullopt, {3, 13}},      // a narrow column keeps its width
+      {{50, 50}, 10, 0, {6, 6}},             // never below a few columns: overflows
+      {{3, 50}, 20, std::nullopt, {3, 13}},  // a narrow column keeps its width
   };
   for (const auto& c : cases) EXPECT_EQ(FitColumns(c.wanted, c.width, c.title), c.fitted);
 }
@@ -52,8 +52,12 @@ TEST(TableLayout, FitTableKeepsIdsAndLeavesOutWhatCannotFit) {
       // rather the title readable than three columns of a few letters
       {{20, 30, 10}, 24, 0, {R::kText, R::kText, R::kCompact}, {20, 0, 0}, {1, 2}},
       // not even the narrowest fit: the ID and what follows are left out
-      {{20, 30, 10, 36, 5}, 40, 0, {R::kText, R::kText, R::kCompact, R::kId, R::kCompact},
-       {18, 6, 10, 0, 0}, {3, 4}},
+      {{20, 30, 10, 36, 5},
+       40,
+       0,
+       {R::kText, R::kText, R::kCompact, R::kId, R::kCompact},
+       {18, 6, 10, 0, 0},
+       {3, 4}},
       // the title is kept wherever it stands, at a width it can be read at
       {{10, 10, 40}, 20, 2, {R::kCompact, R::kCompact, R::kText}, {0, 0, 18}, {0, 1}},
       {{10, 10, 40}, 44, 2, {R::kCompact, R::kCompact, R::kText}, {10, 10, 18}, {}},
@@ -87,7 +91,8 @@ TEST(TableLayout, LeftOutColumnsAreNotPrintedAndIdsAreNotCutInAPipe) {
 
   TableStyle pipe;
   pipe.roles = terminal.roles;
-  EXPECT_NE(FormatTable(headers, rows, pipe).find("long notes here  " + id + "  x"), std::string::npos);
+  EXPECT_NE(FormatTable(headers, rows, pipe).find("long notes here  " + id + "  x"),
+            std::string::npos);
 }
 
 TEST(TableLayout, OnATerminalFitsAlignsWideTextAndKeepsRowsOnOneLine) {
@@ -112,7 +117,8 @@ TEST(TableLayout, OnATerminalFitsAlignsWideTextAndKeepsRowsOnOneLine) {
     EXPECT_EQ(util::DisplayWidth(line.substr(0, line.find(first_word))), notes_at) << line;
   }
   EXPECT_EQ(lines[2], "Plan the launch   " + std::string(34, 'n') + "…  a    ");
-  EXPECT_EQ(lines[3], "日本語のタイトル  first line⏎second line" + std::string(13, ' ') + "  絵   ");
+  EXPECT_EQ(lines[3],
+            "日本語のタイトル  first line⏎second line" + std::string(13, ' ') + "  絵   ");
   EXPECT_EQ(lines[4], "👩‍💻 Code review    short" + std::string(30, ' ') + "  🇩🇪   ");
 }
 
@@ -120,11 +126,16 @@ TEST(TableLayout, PlainAndWideLayouts) {
   const std::vector<std::string> headers{"A", "B"};
   const std::vector<std::vector<std::string>> rows{{"x\r\ny", "日本"}, {std::string(70, 'z'), "b"}};
   TableStyle plain;  // a pipe: byte widths and the cap, line breaks still shown as ⏎
-  EXPECT_EQ(FormatTable(headers, rows, plain),
-            "A" + std::string(59, ' ') + "  B       \n" +
-                [] { std::string r; for (int i = 0; i < 60; ++i) r += "─"; return r; }() +
-                "  ──────  \n" + "x⏎y" + std::string(57, ' ') + "  日本      \n" +
-                std::string(59, 'z') + "…  b       \n");
+  EXPECT_EQ(
+      FormatTable(headers, rows, plain), "A" + std::string(59, ' ') + "  B       \n" +
+                                             [] {
+                                               std::string r;
+                                               for (int i = 0; i < 60; ++i) r += "─";
+                                               return r;
+                                             }() +
+                                             "  ──────  \n" + "x⏎y" + std::string(57, ' ') +
+                                             "  日本      \n" + std::string(59, 'z') +
+                                             "…  b       \n");
 
   TableStyle wide;  // whole cells, padded by display width, even on a narrow terminal
   wide.wide = true;

@@ -66,10 +66,10 @@ void BlockStore::Add(const std::string& parent, const std::string& id, json::obj
 
 void BlockStore::AddParagraph(const std::string& parent, const std::string& id,
                               const std::string& text) {
-  json::object member{{"rich_text", json::array{json::object{
-                                        {"type", "text"},
-                                        {"text", {{"content", text}, {"link", nullptr}}},
-                                        {"plain_text", text}}}}};
+  json::object member{
+      {"rich_text", json::array{json::object{{"type", "text"},
+                                             {"text", {{"content", text}, {"link", nullptr}}},
+                                             {"plain_text", text}}}}};
   Add(parent, id, {{"object", "block"}, {"type", "paragraph"}, {"paragraph", std::move(member)}});
 }
 
@@ -155,8 +155,8 @@ Reply BlockStore::Refuse(int status, const std::string& code, const std::string&
   unexpected_.push_back(std::to_string(status) + " " + message);
   Reply r;
   r.status = status;
-  r.body = json::serialize(json::object{
-      {"object", "error"}, {"status", status}, {"code", code}, {"message", message}});
+  r.body = json::serialize(
+      json::object{{"object", "error"}, {"status", status}, {"code", code}, {"message", message}});
   return r;
 }
 
@@ -209,10 +209,10 @@ Reply BlockStore::Answer(const RecordedRequest& rq) {
   }
   if (fault != nullptr && !fault->also_paragraph.empty()) {
     const std::string& text = fault->also_paragraph;
-    json::object member{{"rich_text", json::array{json::object{
-                                          {"type", "text"},
-                                          {"text", {{"content", text}, {"link", nullptr}}},
-                                          {"plain_text", text}}}}};
+    json::object member{
+        {"rich_text", json::array{json::object{{"type", "text"},
+                                               {"text", {{"content", text}, {"link", nullptr}}},
+                                               {"plain_text", text}}}}};
     std::vector<std::string>& kids = nodes_.at(rest).children;
     Create(rest, {{"type", "paragraph"}, {"paragraph", std::move(member)}}, kids, kids.size());
   }
@@ -228,8 +228,9 @@ Reply BlockStore::GetBlock(const std::string& id) {
   if (it == nodes_.end() || it->second.page) {
     Reply r;
     r.status = 404;
-    r.body = R"({"object":"error","status":404,"code":"object_not_found","message":"Could not find block with ID: )" +
-             id + "\"}";
+    r.body =
+        R"({"object":"error","status":404,"code":"object_not_found","message":"Could not find block with ID: )" +
+        id + "\"}";
     return r;
   }
   Reply r;

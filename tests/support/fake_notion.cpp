@@ -63,8 +63,7 @@ struct FakeNotion::Impl {
       for (const auto& entry : route.replies) {
         if (entry->uses > 0) continue;  // a repeatable reply left at the front
         out.push_back("unused reply " + std::to_string(entry->number) + " of " +
-                      std::to_string(route.scripted) + " for " + route.method + " " +
-                      route.target);
+                      std::to_string(route.scripted) + " for " + route.method + " " + route.target);
       }
     }
     for (const auto& rec : unmatched) {
@@ -132,8 +131,9 @@ struct FakeNotion::Impl {
       reply = responder(rec);
     } else {
       reply.status = 404;
-      reply.body = R"({"object":"error","status":404,"code":"object_not_found","message":"no scripted reply for )" +
-                   rec.method + " " + rec.target + "\"}";
+      reply.body =
+          R"({"object":"error","status":404,"code":"object_not_found","message":"no scripted reply for )" +
+          rec.method + " " + rec.target + "\"}";
     }
     if (reply.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delay_ms));
     res.status = reply.status;
@@ -154,7 +154,9 @@ struct FakeNotion::Impl {
     server.set_keep_alive_max_count(1000000);
     server.set_keep_alive_timeout(30);
     server.set_payload_max_length(200u * 1024 * 1024);
-    auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+      Handle(req, res);
+    };
     server.Get(".*", handler);
     server.Post(".*", handler);
     server.Patch(".*", handler);
@@ -187,7 +189,9 @@ FakeNotion::~FakeNotion() {
   impl_->Verify();
 }
 
-std::string FakeNotion::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
+std::string FakeNotion::BaseUrl() const {
+  return "http://127.0.0.1:" + std::to_string(impl_->port);
+}
 int FakeNotion::Port() const { return impl_->port; }
 
 Scripted FakeNotion::OnCall(const std::string& method, const std::string& target,
@@ -272,6 +276,8 @@ std::string Fixture(const std::string& name) {
   return ss.str();
 }
 
-boost::json::value FixtureJson(const std::string& name) { return boost::json::parse(Fixture(name)); }
+boost::json::value FixtureJson(const std::string& name) {
+  return boost::json::parse(Fixture(name));
+}
 
 }  // namespace quillet::testing

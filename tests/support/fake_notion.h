@@ -25,13 +25,13 @@ struct FormPart {
 
 struct RecordedRequest {
   std::string method;
-  std::string path;    // without the query
-  std::string query;   // without the "?", empty when none
-  std::string target;  // path and "?query" as sent
+  std::string path;                                 // without the query
+  std::string query;                                // without the "?", empty when none
+  std::string target;                               // path and "?query" as sent
   std::multimap<std::string, std::string> headers;  // names lower-cased
-  std::string body;             // empty for multipart requests: see `parts`
+  std::string body;                                 // empty for multipart requests: see `parts`
   std::vector<FormPart> parts;  // multipart/form-data fields and files, in order
-  int connection = 0;  // sequence number of the connection it came on
+  int connection = 0;           // sequence number of the connection it came on
 
   std::string Header(const std::string& lower_name) const;
   boost::json::value Json() const;  // the body parsed; null when empty or not JSON
@@ -75,18 +75,18 @@ class FakeNotion {
   // order, each once; when a target's queue is spent, the next route that matches answers.
   Scripted On(const std::string& method, const std::string& target, Reply reply);
   Scripted On(const std::string& method, const std::string& target, int status, std::string body);
-  Scripted OnJson(const std::string& method, const std::string& target,
-                  const boost::json::value& v, int status = 200);
+  Scripted OnJson(const std::string& method, const std::string& target, const boost::json::value& v,
+                  int status = 200);
   // A fixture file of tests/fixtures as the reply body.
-  Scripted OnFixture(const std::string& method, const std::string& target,
-                     const std::string& name, int status = 200);
+  Scripted OnFixture(const std::string& method, const std::string& target, const std::string& name,
+                     int status = 200);
   // Computes the reply from the request.
   Scripted OnCall(const std::string& method, const std::string& target,
                   std::function<Reply(const RecordedRequest&)> fn);
 
   std::vector<RecordedRequest> Requests() const;
   std::vector<RecordedRequest> Unmatched() const;  // answered 404 "no scripted reply"
-  int Connections() const;                          // connections accepted so far
+  int Connections() const;                         // connections accepted so far
 
   // What is wrong so far: each unused scripted reply and each request nothing answered.
   std::vector<std::string> Problems() const;

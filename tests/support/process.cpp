@@ -39,8 +39,10 @@ std::vector<std::string> BuildEnv(const ProcessOptions& options) {
     }
   }
   for (const auto& [k, v] : options.env) {
-    if (v == "<unset>") merged.erase(k);
-    else merged[k] = v;
+    if (v == "<unset>")
+      merged.erase(k);
+    else
+      merged[k] = v;
   }
   std::vector<std::string> out;
   for (const auto& [k, v] : merged) out.push_back(k + "=" + v);
@@ -107,14 +109,17 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
   // The child may stop reading early; a closed pipe must not kill the test.
   signal(SIGPIPE, SIG_IGN);
   std::size_t written = 0;
-  if (options.stdin_text.empty()) in.Close(1);
-  else fcntl(in.fd[1], F_SETFL, O_NONBLOCK);
+  if (options.stdin_text.empty())
+    in.Close(1);
+  else
+    fcntl(in.fd[1], F_SETFL, O_NONBLOCK);
 
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeout_ms);
   char buf[65536];
   while (out.fd[0] >= 0 || err.fd[0] >= 0) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now()).count();
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
     if (left <= 0) {
       result.timed_out = true;
       kill(pid, SIGKILL);
@@ -123,9 +128,18 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
     pollfd fds[3];
     int n = 0;
     int out_i = -1, err_i = -1, in_i = -1;
-    if (out.fd[0] >= 0) { fds[n] = {out.fd[0], POLLIN, 0}; out_i = n++; }
-    if (err.fd[0] >= 0) { fds[n] = {err.fd[0], POLLIN, 0}; err_i = n++; }
-    if (in.fd[1] >= 0) { fds[n] = {in.fd[1], POLLOUT, 0}; in_i = n++; }
+    if (out.fd[0] >= 0) {
+      fds[n] = {out.fd[0], POLLIN, 0};
+      out_i = n++;
+    }
+    if (err.fd[0] >= 0) {
+      fds[n] = {err.fd[0], POLLIN, 0};
+      err_i = n++;
+    }
+    if (in.fd[1] >= 0) {
+      fds[n] = {in.fd[1], POLLOUT, 0};
+      in_i = n++;
+    }
     if (poll(fds, static_cast<nfds_t>(n), static_cast<int>(left)) < 0) {
       if (errno == EINTR) continue;
       break;
@@ -133,14 +147,16 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
     auto drain = [&](int i, Pipe& p, std::string& sink) {
       if (i < 0 || fds[i].revents == 0) return;
       ssize_t got = read(p.fd[0], buf, sizeof buf);
-      if (got > 0) sink.append(buf, static_cast<std::size_t>(got));
-      else if (got == 0 || errno != EINTR) p.Close(0);
+      if (got > 0)
+        sink.append(buf, static_cast<std::size_t>(got));
+      else if (got == 0 || errno != EINTR)
+        p.Close(0);
     };
     drain(out_i, out, result.out);
     drain(err_i, err, result.err);
     if (in_i >= 0 && fds[in_i].revents != 0) {
-      ssize_t put = write(in.fd[1], options.stdin_text.data() + written,
-                          options.stdin_text.size() - written);
+      ssize_t put =
+          write(in.fd[1], options.stdin_text.data() + written, options.stdin_text.size() - written);
       if (put > 0) written += static_cast<std::size_t>(put);
       if (put < 0 || written == options.stdin_text.size()) in.Close(1);
     }

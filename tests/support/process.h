@@ -18,9 +18,9 @@ struct ProcessOptions {
 struct ProcessResult {
   std::string out;
   std::string err;
-  int status = -1;        // exit status; -1 when it did not exit normally
+  int status = -1;  // exit status; -1 when it did not exit normally
   bool timed_out = false;
-  std::string error;      // why it could not be started, empty otherwise
+  std::string error;  // why it could not be started, empty otherwise
 };
 
 // argv[0] is the program's path (looked up in PATH when it has no slash).

@@ -21,11 +21,11 @@ struct CliOptions {
   bool stdin_is_terminal = false;
   bool stdout_is_terminal = false;
   bool stderr_is_terminal = false;
-  std::size_t terminal_columns = 0;   // a terminal's width (0: unknown)
-  bool color = false;                 // force the colour decision
+  std::size_t terminal_columns = 0;  // a terminal's width (0: unknown)
+  bool color = false;                // force the colour decision
   int timeout_ms = 30000;
-  const FakeNotion* fake = nullptr;   // base URL of the service; none: an unreachable port
-  std::string home;                   // use this HOME instead of a fresh one
+  const FakeNotion* fake = nullptr;  // base URL of the service; none: an unreachable port
+  std::string home;                  // use this HOME instead of a fresh one
   // Null: a FakeClock of the run's own, so waits for the service cost no time.
   const Clock* clock = nullptr;
 };

@@ -76,10 +76,11 @@ std::string SdkTypeErrors(const std::vector<RecordedRequest>& requests) {
   std::ofstream(file) << source;
   ProcessOptions options;
   options.timeout_ms = 120000;
-  auto run = RunProcess({"node", (McpTestDir() / "node_modules" / "typescript" / "bin" / "tsc").string(),
-                         "--noEmit", "--strict", "--skipLibCheck", "--target", "es2020", "--module",
-                         "nodenext", "--moduleResolution", "nodenext", file.string()},
-                        options);
+  auto run =
+      RunProcess({"node", (McpTestDir() / "node_modules" / "typescript" / "bin" / "tsc").string(),
+                  "--noEmit", "--strict", "--skipLibCheck", "--target", "es2020", "--module",
+                  "nodenext", "--moduleResolution", "nodenext", file.string()},
+                 options);
   if (run.status != 0) problems += run.error + run.out + run.err + "\n--- checked file:\n" + source;
   fs::remove(file);
   return problems;

@@ -99,16 +99,16 @@ TEST(AtomicFileTest, CheckCreatableAgreesWithCreate) {
   TempDir dir;
   const std::string plain = dir.Write("plain", "kept\n");
   ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
-  for (const std::string& bad : {dir.File("no/such/x.csv"), dir.path(), plain + "/x.csv",
-                                 plain + "/deeper/x.csv"}) {
+  for (const std::string& bad :
+       {dir.File("no/such/x.csv"), dir.path(), plain + "/x.csv", plain + "/deeper/x.csv"}) {
     auto checked = AtomicFile::CheckCreatable(bad);
     auto created = AtomicFile::Create(bad, 0666);
     ASSERT_FALSE(checked) << bad;
     ASSERT_FALSE(created) << bad;
     EXPECT_EQ(checked.error().message(), created.error().message());
   }
-  for (const std::string& good : {dir.File("new.csv"), plain, dir.File("fifo"),
-                                  std::string("/dev/null")}) {
+  for (const std::string& good :
+       {dir.File("new.csv"), plain, dir.File("fifo"), std::string("/dev/null")}) {
     auto checked = AtomicFile::CheckCreatable(good);
     EXPECT_TRUE(checked) << good << ": " << checked.error().message();
   }

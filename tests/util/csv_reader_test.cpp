@@ -12,14 +12,16 @@ TEST(CsvReader, ReadsWhatTheExportAndSpreadsheetsWrite) {
     Records records;
   } cases[] = {
       {"a,b\n1,2\n", {{"a", "b"}, {"1", "2"}}},
-      {"a,b\r\n1,2", {{"a", "b"}, {"1", "2"}}},                    // CR LF, no last line break
-      {"\xEF\xBB\xBF" "a\n\n1\n", {{"a"}, {"1"}}},                  // byte order mark, empty line
+      {"a,b\r\n1,2", {{"a", "b"}, {"1", "2"}}},  // CR LF, no last line break
+      {"\xEF\xBB\xBF"
+       "a\n\n1\n",
+       {{"a"}, {"1"}}},                                             // byte order mark, empty line
       {"\"x, y\",\"say \"\"hi\"\"\"\n", {{"x, y", "say \"hi\""}}},  // commas and quotes inside
-      {"\"two\nlines\",b\r\n", {{"two\nlines", "b"}}},             // a line break inside
+      {"\"two\nlines\",b\r\n", {{"two\nlines", "b"}}},              // a line break inside
       {"a\rb,c\n", {{"a\rb", "c"}}},                                // a lone CR is text
       {"a,,\n", {{"a", "", ""}}},                                   // empty fields, last one too
       {"a,\"\"\n", {{"a", ""}}},
-      {"5\" disk,x\n", {{"5\" disk", "x"}}},                        // a quote inside stays
+      {"5\" disk,x\n", {{"5\" disk", "x"}}},  // a quote inside stays
       {"", {}},
   };
   for (const auto& c : cases) {

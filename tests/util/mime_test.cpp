@@ -151,7 +151,10 @@ const SniffCase kSniffCases[] = {
     {"png_truncated", "\x89PNG\r\n\x1A", "application/octet-stream"},
     {"jpeg", "\xFF\xD8\xFF\xE0\0\x10JFIF"s, "image/jpeg"},
     // Audio and video.
-    {"aiff", "FORM\0\0\0\x10" "AIFF"s, "audio/aiff"},
+    {"aiff",
+     "FORM\0\0\0\x10"
+     "AIFF"s,
+     "audio/aiff"},
     {"mp3_id3", "ID3\x04\0\0"s, "audio/mpeg"},
     {"ogg", "OggS\0\2"s, "application/ogg"},
     {"midi", "MThd\0\0\0\x06\0\1"s, "audio/midi"},

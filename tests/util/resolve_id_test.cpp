@@ -79,7 +79,8 @@ TEST(ResolveID, RealLinkShapes) {
 
 TEST(ResolveID, LeftmostDomainWins) {
   const std::string other = "aaaaaaaabbbbccccddddeeeeeeeeeeee";
-  EXPECT_EQ(ResolveID("notion.site/x" + other + " notion.so/" + kHex), "aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee");
+  EXPECT_EQ(ResolveID("notion.site/x" + other + " notion.so/" + kHex),
+            "aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee");
 }
 
 TEST(ResolveID, MegabyteArgumentsStayLinear) {

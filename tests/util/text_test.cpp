@@ -19,7 +19,9 @@ TEST(Quote, GoQuoteRules) {
       {"a\"b\\c", R"("a\"b\\c")"},
       {"\a\b\f\n\r\t\v", R"("\a\b\f\n\r\t\v")"},
       {std::string("\x01\x7f\0", 3), R"("\x01\x7f\x00")"},
-      {"\xff" "ok", R"("\xffok")"},
+      {"\xff"
+       "ok",
+       R"("\xffok")"},
       {"\xe2\x82", R"("\xe2\x82")"},  // truncated sequence: each byte
       {"héllo 漢字 😀", "\"héllo 漢字 😀\""},
       {"\u00a0\u200b\u2028", R"("\u00a0\u200b\u2028")"},  // no-break space, format, separator
@@ -85,7 +87,11 @@ TEST(SplitUtf16, NeverSplitsACharacter) {
   EXPECT_EQ(pieces[1], "😀b");
 
   // Two-byte characters count one unit each.
-  const std::string wide = [] { std::string s; for (int i = 0; i < 4001; ++i) s += "é"; return s; }();
+  const std::string wide = [] {
+    std::string s;
+    for (int i = 0; i < 4001; ++i) s += "é";
+    return s;
+  }();
   pieces = SplitUtf16(wide);
   ASSERT_EQ(pieces.size(), 3u);
   EXPECT_EQ(pieces[0].size(), 4000u);

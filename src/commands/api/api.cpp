@@ -21,7 +21,7 @@ std::string ReadAll(std::istream& in) {
 
 Result<void> RunApi(const ApiOptions& opts, Session& s) {
   // The token is checked before a body is read from standard input.
-  QUILLET_TRY_DEREF(client::Client& client, s.Client());
+  QUILLET_TRY_DEREF(client::Client & client, s.Client());
 
   std::string method = util::ToUpper(opts.method);
   std::string path = opts.path;

@@ -1,7 +1,7 @@
 #include "client/client.h"
-#include "commands/shared/me_fields.h"
 #include "commands/auth/verbs.h"
 #include "commands/root.h"
+#include "commands/shared/me_fields.h"
 #include "config/config.h"
 #include "util/safe_text.h"
 
@@ -27,7 +27,9 @@ Result<void> RunAuthDoctor(const AuthDoctorOptions& /*opts*/, Session& s) {
   const Context& ctx = s.ctx();
   std::ostream& out = ctx.Out();
   out << "Quillet Health Check\n\n";
-  auto failed = [](const char* check) { return Fail(std::string("the ") + check + " check failed"); };
+  auto failed = [](const char* check) {
+    return Fail(std::string("the ") + check + " check failed");
+  };
 
   const TokenSource source = FindToken(ctx);
   if (source.token.empty()) {
@@ -47,7 +49,7 @@ Result<void> RunAuthDoctor(const AuthDoctorOptions& /*opts*/, Session& s) {
   if (!me) {
     // A lost connection says nothing about the token.
     out << (me.error().kind() == ErrorKind::kNetwork ? "  ✗ Auth: could not reach the service ("
-                                                       : "  ✗ Auth: token is invalid (")
+                                                     : "  ✗ Auth: token is invalid (")
         << Reason(me.error());
     return failed("Auth");
   }

@@ -2,11 +2,11 @@
 #include <system_error>
 
 #include "client/client.h"
+#include "commands/auth/verbs.h"
 #include "commands/completion_values.h"
+#include "commands/notion_version.h"
 #include "commands/shared/me_fields.h"
 #include "commands/shared/read_line.h"
-#include "commands/auth/verbs.h"
-#include "commands/notion_version.h"
 #include "config/config.h"
 #include "render/output.h"
 #include "util/terminal_echo.h"
@@ -68,11 +68,10 @@ Result<void> RunAuthLogin(const AuthLoginOptions& opts, Session& s) {
   cfg.MigrateToProfiles();
   // Logging in again with a new token keeps the version saved before, unless one is given.
   std::string notion_version = opts.notion_version;
-  if (auto it = cfg.profiles.find(profile_name);
-      notion_version.empty() && it != cfg.profiles.end())
+  if (auto it = cfg.profiles.find(profile_name); notion_version.empty() && it != cfg.profiles.end())
     notion_version = it->second.NotionVersion;
-  cfg.SetProfile(profile_name, config::Profile{*token, bot.workspace_name, bot.workspace_id,
-                                               bot.id, notion_version});
+  cfg.SetProfile(profile_name, config::Profile{*token, bot.workspace_name, bot.workspace_id, bot.id,
+                                               notion_version});
   cfg.current_profile = profile_name;
   if (auto saved = config::Save(ctx, cfg); !saved) return Wrap("save config", saved.error());
 

@@ -1,6 +1,6 @@
+#include "commands/auth/verbs.h"
 #include "commands/completion_values.h"
 #include "commands/shared/read_line.h"
-#include "commands/auth/verbs.h"
 #include "config/config.h"
 #include "util/text.h"
 
@@ -87,7 +87,8 @@ std::unique_ptr<cli::Command> NewAuthLogoutCmd(RunFn<AuthLogoutOptions> run) {
       "  quillet auth logout work";
   cmd->args = cli::ArgRule::AtMost(1);
   cmd->never_paged = true;
-  cmd->flags.Bool("yes", 'y', false, "Remove every profile without asking", &AuthLogoutOptions::yes);
+  cmd->flags.Bool("yes", 'y', false, "Remove every profile without asking",
+                  &AuthLogoutOptions::yes);
   cmd->args_completer = FirstArgumentProfile();
   SetRun<AuthLogoutOptions>(*cmd, std::move(run),
                             {.each = {}, .optional = &AuthLogoutOptions::profile});

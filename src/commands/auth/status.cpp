@@ -1,7 +1,7 @@
 #include "client/client.h"
-#include "commands/shared/me_fields.h"
 #include "commands/auth/verbs.h"
 #include "commands/root.h"
+#include "commands/shared/me_fields.h"
 #include "config/config.h"
 #include "render/output.h"
 #include "util/text.h"
@@ -48,8 +48,9 @@ Result<void> RunAuthStatus(const AuthStatusOptions& /*opts*/, Session& s) {
     // A lost connection says nothing about the token.
     if (me.error().kind() == ErrorKind::kNetwork)
       return Wrap("could not reach the service", me.error());
-    const std::string whose = source.from_env ? "the token of NOTION_TOKEN"
-                                              : "the token of profile " + util::Quote(source.profile);
+    const std::string whose = source.from_env
+                                  ? "the token of NOTION_TOKEN"
+                                  : "the token of profile " + util::Quote(source.profile);
     return Wrap(whose + " is invalid", me.error());
   }
   BotInfo bot = ReadBotInfo(*me);
@@ -85,9 +86,9 @@ Result<void> RunAuthStatus(const AuthStatusOptions& /*opts*/, Session& s) {
   render::Title(ctx, "✓", "Authenticated");
   if (source.from_env) {
     // The environment wins over every profile, so the profiles say nothing here.
-    render::Field(ctx, "Token", source.profiles > 0
-                                    ? "from NOTION_TOKEN (used instead of the saved profiles)"
-                                    : "from NOTION_TOKEN");
+    render::Field(ctx, "Token",
+                  source.profiles > 0 ? "from NOTION_TOKEN (used instead of the saved profiles)"
+                                      : "from NOTION_TOKEN");
     render::Field(ctx, "Workspace", bot.workspace_name);
     render::Field(ctx, "Bot", bot.name);
     if (version->chosen) render::Field(ctx, "Notion-Version", VersionShown(*version));

@@ -1,9 +1,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "commands/auth/verbs.h"
 #include "commands/completion_values.h"
 #include "commands/shared/read_line.h"
-#include "commands/auth/verbs.h"
 #include "config/config.h"
 #include "render/output.h"
 #include "util/safe_text.h"
@@ -63,8 +63,8 @@ Result<std::optional<std::string>> choose(const Context& ctx, const config::Conf
     auto it = cfg.profiles.find(name);
     std::string workspace = it == cfg.profiles.end() ? std::string() : it->second.workspace_name;
     if (workspace.empty()) workspace = "(unknown workspace)";
-    ctx.Out() << (name == cfg.current_profile ? "→ " : "  ") << (i + 1) << ". " << util::SafeText(name) << " ("
-              << util::SafeText(workspace) << ")\n";
+    ctx.Out() << (name == cfg.current_profile ? "→ " : "  ") << (i + 1) << ". "
+              << util::SafeText(name) << " (" << util::SafeText(workspace) << ")\n";
   }
   ctx.Out() << "\nSelect profile (number or name): ";
   ctx.Out().flush();
@@ -103,8 +103,7 @@ Result<void> RunAuthSwitch(const AuthSwitchOptions& opts, Session& s) {
   if (opts.profile) {
     target = *opts.profile;
     if (cfg.profiles.find(target) == cfg.profiles.end()) {
-      return Fail("profile " + util::Quote(target) + " not found. Available: " +
-                  JoinNames(names));
+      return Fail("profile " + util::Quote(target) + " not found. Available: " + JoinNames(names));
     }
   } else {
     if (names.size() == 1) {

@@ -1,10 +1,10 @@
 #include <optional>
 #include <string>
 
-#include "commands/completion_values.h"
-#include "commands/shared/block_content.h"
 #include "commands/block/verbs.h"
+#include "commands/completion_values.h"
 #include "commands/progress_scope.h"
+#include "commands/shared/block_content.h"
 #include "content/append_children.h"
 #include "content/write_blocks.h"
 #include "core/try.h"
@@ -13,9 +13,10 @@
 namespace quillet::commands {
 
 Result<void> RunBlockAppend(const BlockAppendOptions& opts, Session& s) {
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   QUILLET_TRY(const std::string parent_id, util::ResolveBlockIDArg(opts.parent));
-  auto blocks = BlocksFromArguments(s.ctx(), {opts.text, opts.file, opts.type, opts.lang, opts.base_url});
+  auto blocks =
+      BlocksFromArguments(s.ctx(), {opts.text, opts.file, opts.type, opts.lang, opts.base_url});
   if (!blocks) return std::unexpected(blocks.error());
   if (blocks->empty()) return Fail("no content to append");
 
@@ -45,8 +46,7 @@ std::unique_ptr<cli::Command> NewBlockAppendCmd(RunFn<BlockAppendOptions> run) {
       "  cat notes.md | quillet block append <page-id> --file -";
   cmd->args = cli::ArgRule::AtLeast(1);
   cmd->flags
-      .String("type", 't', "paragraph",
-              "Block type: " + content::CommandLineBlockTypeList(),
+      .String("type", 't', "paragraph", "Block type: " + content::CommandLineBlockTypeList(),
               &BlockAppendOptions::type)
       .String("lang", 0, "plain text", "Language for code blocks (e.g. go, python, bash)",
               &BlockAppendOptions::lang)

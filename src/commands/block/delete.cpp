@@ -10,7 +10,7 @@
 namespace quillet::commands {
 
 Result<void> RunBlockDelete(const BlockDeleteOptions& opts, Session& s) {
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   // Every argument is checked before the first deletion.
   std::vector<std::string> ids;
   for (const std::string& arg : opts.blocks) {

@@ -16,7 +16,7 @@ namespace quillet::commands {
 namespace json = boost::json;
 
 Result<void> RunBlockGet(const BlockGetOptions& opts, Session& s) {
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   QUILLET_TRY(const std::string block_id, util::ResolveBlockIDArg(opts.block));
   auto block = client->GetBlock(block_id);
   if (!block) return Wrap("get block", block.error());
@@ -29,14 +29,16 @@ Result<void> RunBlockGet(const BlockGetOptions& opts, Session& s) {
   render::Field(s.ctx(), "ID",
                 id != nullptr && id->is_string() ? std::string(id->get_string()) : "");
   render::Field(s.ctx(), "Type", type);
-  const bool children = has_children != nullptr && has_children->is_bool() && has_children->get_bool();
+  const bool children =
+      has_children != nullptr && has_children->is_bool() && has_children->get_bool();
   render::Field(s.ctx(), "Has Children", children ? "true" : "false");
   // What the block holds (a toggle's contents, a table's rows) is shown below it, as deep as
   // page view goes; a child page's blocks are a page of their own.
   if (children && type != "child_page" && type != "child_database") {
     auto kids = content::FetchBlockChildren(*client, block_id, "", true);
     if (!kids) return Wrap("get blocks", kids.error());
-    if (auto nested = content::FetchNestedBlocks(*client, *kids, content::kMarkdownDepth - 1); !nested)
+    if (auto nested = content::FetchNestedBlocks(*client, *kids, content::kMarkdownDepth - 1);
+        !nested)
       return Wrap("get blocks", nested.error());
     (*block)["_children"] = std::move(*kids);
   }

@@ -1,24 +1,26 @@
 #include <string>
 
+#include "commands/block/verbs.h"
 #include "commands/completion_values.h"
 #include "commands/shared/block_content.h"
-#include "commands/block/verbs.h"
-#include "content/write_blocks.h"
 #include "content/append_children.h"
+#include "content/write_blocks.h"
 #include "core/try.h"
 #include "util/resolve_id.h"
 
 namespace quillet::commands {
 
 Result<void> RunBlockInsert(const BlockInsertOptions& opts, Session& s) {
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   QUILLET_TRY(const std::string parent_id, util::ResolveBlockIDArg(opts.parent));
   const std::string after_flag = opts.after;
   if (after_flag.empty()) {
-    return Fail(ErrorKind::kUsage, "--after <block-id> is required (use 'block append' to add to end)");
+    return Fail(ErrorKind::kUsage,
+                "--after <block-id> is required (use 'block append' to add to end)");
   }
   QUILLET_TRY(const std::string after_id, util::ResolveBlockIDArg(after_flag));
-  auto blocks = BlocksFromArguments(s.ctx(), {opts.text, opts.file, opts.type, opts.lang, opts.base_url});
+  auto blocks =
+      BlocksFromArguments(s.ctx(), {opts.text, opts.file, opts.type, opts.lang, opts.base_url});
   if (!blocks) return std::unexpected(blocks.error());
 
   // An empty file still sends its (empty) list: the service decides what that means.

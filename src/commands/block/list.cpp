@@ -4,9 +4,9 @@
 #include <string>
 
 #include "client/paginate.h"
+#include "commands/block/verbs.h"
 #include "commands/completion_values.h"
 #include "commands/cursor_list.h"
-#include "commands/block/verbs.h"
 #include "commands/progress_scope.h"
 #include "content/block_tree.h"
 #include "content/render_markdown.h"
@@ -27,7 +27,7 @@ Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
   if (opts.depth && *opts.depth > kMaxDepth)
     return Fail(ErrorKind::kUsage, "invalid --depth " + std::to_string(*opts.depth) + ": at most " +
                                        std::to_string(kMaxDepth));
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   QUILLET_TRY(const std::string parent_id, util::ResolveBlockIDArg(opts.parent));
   const bool all = opts.all;
   const std::string cursor = opts.cursor;
@@ -40,11 +40,14 @@ Result<void> RunBlockList(const BlockListOptions& opts, Session& s) {
 
   if (s.NdjsonMode()) {
     // Each page is written once its blocks (and their children, with --depth) are in.
-    auto fetch = [&](const std::string& at) { return client->GetBlockChildren(parent_id, 100, at); };
+    auto fetch = [&](const std::string& at) {
+      return client->GetBlockChildren(parent_id, 100, at);
+    };
     return client::RunCursorLoop(cursor, all, fetch, [&](json::object& reply) -> Result<void> {
       json::value* results = reply.if_contains("results");
       if (depth > 1 && results != nullptr && results->is_array()) {
-        if (auto nested = content::FetchNestedBlocks(*client, results->get_array(), depth - 1); !nested)
+        if (auto nested = content::FetchNestedBlocks(*client, results->get_array(), depth - 1);
+            !nested)
           return std::unexpected(nested.error());
       }
       return PrintResultLines(s, reply);

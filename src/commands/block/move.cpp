@@ -104,7 +104,7 @@ Result<void> MovePage(const BlockMoveOptions& opts, Session& s, client::Client& 
 }  // namespace
 
 Result<void> RunBlockMove(const BlockMoveOptions& opts, Session& s) {
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   QUILLET_TRY(const std::string block_id, util::ResolveBlockIDArg(opts.block));
   const std::string after_flag = opts.after;
   const std::string before_flag = opts.before;
@@ -171,8 +171,9 @@ Result<void> RunBlockMove(const BlockMoveOptions& opts, Session& s) {
   auto created = content::WriteBlockTree(*client, parent, after, copy, &present, &report);
   if (!created) {
     const bool clean = report.left.empty() && !report.unknown;
-    return Wrap(clean ? "copy block (nothing was changed)" : "copy block (the original is untouched)",
-                created.error());
+    return Wrap(
+        clean ? "copy block (nothing was changed)" : "copy block (the original is untouched)",
+        created.error());
   }
   const std::string new_id = created->front();
 
@@ -206,12 +207,12 @@ Result<void> RunBlockMove(const BlockMoveOptions& opts, Session& s) {
       return Wrap("delete the original block", WithNote(*failure, note));
     }
     case content::Removal::kUnknown:
-      return Wrap("delete the original block",
-                  WithNote(*failure, " (whether it was deleted could not be read back: the copy " +
-                                         new_id + " stands under " + parent +
-                                         "; if the original " + block_id +
-                                         " still stands, delete it with `quillet block delete " +
-                                         block_id + "`)"));
+      return Wrap(
+          "delete the original block",
+          WithNote(*failure, " (whether it was deleted could not be read back: the copy " + new_id +
+                                 " stands under " + parent + "; if the original " + block_id +
+                                 " still stands, delete it with `quillet block delete " + block_id +
+                                 "`)"));
   }
   if (s.JsonMode()) {
     auto moved = client->GetBlock(new_id);

@@ -1,8 +1,8 @@
 #include <boost/json/object.hpp>
 #include <string>
 
-#include "commands/completion_values.h"
 #include "commands/block/verbs.h"
+#include "commands/completion_values.h"
 #include "content/block_text.h"
 #include "content/code_language.h"
 #include "content/write_blocks.h"
@@ -16,7 +16,7 @@ namespace quillet::commands {
 namespace json = boost::json;
 
 Result<void> RunBlockUpdate(const BlockUpdateOptions& opts, Session& s) {
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   QUILLET_TRY(const std::string block_id, util::ResolveBlockIDArg(opts.block));
   const std::string text = opts.text;
   std::string type = opts.type;
@@ -31,7 +31,8 @@ Result<void> RunBlockUpdate(const BlockUpdateOptions& opts, Session& s) {
   const std::string language = opts.lang;
   if (text.empty() && language.empty()) return Fail(ErrorKind::kUsage, "--text is required");
   if (!language.empty() && type != "code") {
-    return Fail(ErrorKind::kUsage, "--lang applies to code blocks only (this block is " + type + ")");
+    return Fail(ErrorKind::kUsage,
+                "--lang applies to code blocks only (this block is " + type + ")");
   }
 
   json::object body;

@@ -1,15 +1,15 @@
-#include "commands/completion_values.h"
 #include "commands/comment/verbs.h"
+#include "commands/completion_values.h"
 #include "core/try.h"
-#include "util/json_members.h"
 #include "render/json.h"
 #include "render/output.h"
+#include "util/json_members.h"
 #include "util/resolve_id.h"
 
 namespace quillet::commands {
 
 Result<void> RunCommentAdd(const CommentAddOptions& opts, Session& s) {
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   QUILLET_TRY(const std::string page_id, util::ResolveIDArg(opts.page));
   auto raw = client->AddComment(page_id, opts.text);
   if (!raw) return Wrap("add comment", raw.error());

@@ -1,10 +1,10 @@
-#include "util/resolve_id.h"
 #include "commands/comment/comment_text.h"
 #include "commands/comment/verbs.h"
 #include "core/try.h"
-#include "util/json_members.h"
 #include "render/json.h"
 #include "render/output.h"
+#include "util/json_members.h"
+#include "util/resolve_id.h"
 #include "util/text.h"
 
 namespace quillet::commands {
@@ -13,7 +13,7 @@ namespace quillet::commands {
 Result<void> RunCommentGet(const CommentGetOptions& opts, Session& s) {
   auto comment_id = util::PlainIDArg(opts.comment);
   if (!comment_id) return std::unexpected(comment_id.error());
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   auto raw = client->Get("/v1/comments/" + util::PathEscape(*comment_id));
   if (!raw) return Wrap("get comment", raw.error());
   auto comment = client::DecodeObject(*raw);

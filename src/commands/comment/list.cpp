@@ -1,16 +1,16 @@
-#include "commands/completion_values.h"
 #include "commands/comment/comment_text.h"
 #include "commands/comment/verbs.h"
+#include "commands/completion_values.h"
 #include "commands/cursor_list.h"
 #include "core/try.h"
-#include "util/json_members.h"
 #include "render/output.h"
+#include "util/json_members.h"
 #include "util/resolve_id.h"
 
 namespace quillet::commands {
 
 Result<void> RunCommentList(const CommentListOptions& opts, Session& s) {
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   QUILLET_TRY(const std::string block_id, util::ResolveIDArg(opts.block));
   auto comments = CollectList(s, opts.cursor, opts.all,
                               [&](const std::string& cursor) -> Result<boost::json::object> {

@@ -1,12 +1,12 @@
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 
-#include "util/resolve_id.h"
 #include "commands/comment/verbs.h"
 #include "core/try.h"
 #include "render/json.h"
 #include "render/output.h"
 #include "util/json_members.h"
+#include "util/resolve_id.h"
 #include "util/rich_text.h"
 #include "util/text.h"
 
@@ -16,7 +16,7 @@ namespace quillet::commands {
 Result<void> RunCommentReply(const CommentReplyOptions& opts, Session& s) {
   auto checked_id = util::PlainIDArg(opts.comment);
   if (!checked_id) return std::unexpected(checked_id.error());
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   const std::string& comment_id = *checked_id;
   auto raw = client->Get("/v1/comments/" + util::PathEscape(comment_id));
   if (!raw) return Wrap("get comment", raw.error());

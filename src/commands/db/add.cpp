@@ -1,14 +1,14 @@
 #include <boost/json.hpp>
 
 #include "client/client.h"
-#include "core/try.h"
-#include "export/rows.h"
 #include "commands/completion_values.h"
 #include "commands/db/shared/schema.h"
-#include "commands/source_arg.h"
 #include "commands/db/verbs.h"
 #include "commands/property_args.h"
+#include "commands/source_arg.h"
 #include "commands/value_lookups.h"
+#include "core/try.h"
+#include "export/rows.h"
 #include "properties/value.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -26,14 +26,15 @@ namespace json = boost::json;
 }  // namespace
 
 Result<void> RunDbAdd(const DbAddOptions& opts, Session& s) {
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   QUILLET_TRY(const std::string db_id, util::ResolveIDArg(opts.database));
   if (auto checked = CheckAssignments(opts.assignments); !checked) return checked;
   auto target = ResolveDbArg(*client, db_id, opts.source, "get database schema");
   if (!target) return std::unexpected(target.error());
   const json::object* schema = PropertiesOf(target->schema);
 
-  auto properties = SchemaPropertyValues(schema, opts.assignments, ServiceLookups(*client, s.ctx()));
+  auto properties =
+      SchemaPropertyValues(schema, opts.assignments, ServiceLookups(*client, s.ctx()));
   if (!properties) return std::unexpected(properties.error());
 
   json::object body;
@@ -47,7 +48,8 @@ Result<void> RunDbAdd(const DbAddOptions& opts, Session& s) {
 
   render::Title(s.ctx(), "✓", "Row added");
   render::Field(s.ctx(), "ID", util::StringMember(*page, "id"));
-  if (std::string url = util::StringMember(*page, "url"); !url.empty()) render::Field(s.ctx(), "URL", url);
+  if (std::string url = util::StringMember(*page, "url"); !url.empty())
+    render::Field(s.ctx(), "URL", url);
   return {};
 }
 
@@ -63,8 +65,7 @@ std::unique_ptr<cli::Command> NewDbAddCmd(RunFn<DbAddOptions> run) {
       "  quillet db add abc123 \"Name=Meeting\" \"Date=2026-03-01\" \"Priority=High\"";
   cmd->args = cli::ArgRule::AtLeast(2);
   AddSourceFlag(*cmd, &DbAddOptions::source);
-  cmd->args_completer =
-      FirstArgumentByTitle("database", PropertyAssignments(false));
+  cmd->args_completer = FirstArgumentByTitle("database", PropertyAssignments(false));
   SetRun<DbAddOptions>(*cmd, std::move(run),
                        {.each = {&DbAddOptions::database}, .rest = &DbAddOptions::assignments});
   return cmd;

@@ -4,18 +4,18 @@
 #include "commands/completion_values.h"
 #include "commands/db/row_file.h"
 #include "commands/db/shared/schema.h"
+#include "commands/db/verbs.h"
 #include "commands/progress_scope.h"
+#include "commands/source_arg.h"
 #include "commands/value_lookups.h"
 #include "core/try.h"
 #include "export/rows.h"
-#include "commands/source_arg.h"
-#include "commands/db/verbs.h"
 #include "properties/value.h"
 #include "render/json.h"
 #include "util/json_members.h"
 #include "util/read_file.h"
-#include "util/safe_text.h"
 #include "util/resolve_id.h"
+#include "util/safe_text.h"
 #include "util/text.h"
 
 namespace quillet::commands {
@@ -32,8 +32,7 @@ Result<void> ParseError(RowFileForm form, const Error& error) {
                   " (expected array of {\"Key\": \"Value\"} objects)");
     case RowFileForm::kNdjson:
       return Fail("parse NDJSON: " + error.message() + " (expected one object a line)");
-    case RowFileForm::kCsv:
-      return Fail("parse CSV: " + error.message());
+    case RowFileForm::kCsv: return Fail("parse CSV: " + error.message());
   }
   return Fail(error.message());
 }
@@ -47,7 +46,8 @@ bool IsSkipped(const std::string& name, const json::object* schema) {
 }
 
 // Every skipped name of the file, once each, in the order they first come.
-std::vector<std::string> SkippedNames(const std::vector<RowItems>& rows, const json::object* schema) {
+std::vector<std::string> SkippedNames(const std::vector<RowItems>& rows,
+                                      const json::object* schema) {
   std::vector<std::string> names;
   std::set<std::string> seen;
   for (const RowItems& row : rows)
@@ -63,7 +63,7 @@ std::vector<std::string> SkippedNames(const std::vector<RowItems>& rows, const j
 
 Result<void> RunDbAddBulk(const DbAddBulkOptions& opts, Session& s) {
   // The token is checked first, before the arguments; the client's first request comes later.
-  QUILLET_TRY_DEREF(client::Client& client, s.Client());
+  QUILLET_TRY_DEREF(client::Client & client, s.Client());
   QUILLET_TRY(const std::string db_id, util::ResolveIDArg(opts.database));
   const std::string path = opts.file;
   if (path.empty()) return Fail(ErrorKind::kUsage, "--file is required");
@@ -140,12 +140,12 @@ Result<void> RunDbAddBulk(const DbAddBulkOptions& opts, Session& s) {
     if (auto r = s.PrintJSON(summary); !r) return r;
   } else {
     out << "✓ " << created << "/" << total << " rows created\n";
-    for (const auto& e : errors) out << "  ✗ " << util::SafeText(e, util::LineBreaks::kKeep) << "\n";
+    for (const auto& e : errors)
+      out << "  ✗ " << util::SafeText(e, util::LineBreaks::kKeep) << "\n";
   }
   // Scripts rely on the status: rows that were not created make the run fail.
   if (created < total)
-    return Fail(std::to_string(total - created) + " of " + std::to_string(total) +
-                " rows failed");
+    return Fail(std::to_string(total - created) + " of " + std::to_string(total) + " rows failed");
   return {};
 }
 

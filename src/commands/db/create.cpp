@@ -3,8 +3,8 @@
 #include "client/client.h"
 #include "commands/completion_values.h"
 #include "commands/db/shared/schema.h"
-#include "commands/source_arg.h"
 #include "commands/db/verbs.h"
+#include "commands/source_arg.h"
 #include "core/try.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -21,7 +21,7 @@ namespace json = boost::json;
 
 Result<void> RunDbCreate(const DbCreateOptions& opts, Session& s) {
   // The token is checked first, before the arguments; the client's first request comes later.
-  QUILLET_TRY_DEREF(client::Client& client, s.Client());
+  QUILLET_TRY_DEREF(client::Client & client, s.Client());
   QUILLET_TRY(const std::string parent_id, util::ResolveIDArg(opts.parent));
   const std::string title = opts.title;
   if (title.empty()) return Fail(ErrorKind::kUsage, "--title is required");
@@ -53,7 +53,8 @@ Result<void> RunDbCreate(const DbCreateOptions& opts, Session& s) {
 
   render::Title(s.ctx(), "✓", "Created database: " + title);
   render::Field(s.ctx(), "ID", util::StringMember(*db, "id"));
-  if (std::string url = util::StringMember(*db, "url"); !url.empty()) render::Field(s.ctx(), "URL", url);
+  if (std::string url = util::StringMember(*db, "url"); !url.empty())
+    render::Field(s.ctx(), "URL", url);
   return {};
 }
 

@@ -8,14 +8,14 @@
 #include "client/client.h"
 #include "commands/completion_values.h"
 #include "commands/db/export_file.h"
+#include "commands/db/verbs.h"
+#include "commands/progress_scope.h"
+#include "commands/source_arg.h"
 #include "core/try.h"
 #include "export/export_run.h"
 #include "export/export_sink.h"
 #include "export/export_text.h"
 #include "export/rows.h"
-#include "commands/source_arg.h"
-#include "commands/db/verbs.h"
-#include "commands/progress_scope.h"
 #include "util/atomic_file.h"
 #include "util/os_error.h"
 #include "util/resolve_id.h"
@@ -146,7 +146,7 @@ class FilteredTarget : public WholeTarget {
 
 Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
   using exporting::ExportFormat;
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   QUILLET_TRY(const std::string db_id, util::ResolveIDArg(opts.database));
   ExportFormat format = exporting::ParseExportFormat(opts.format);
   // --jq reads JSON: the JSON form whole, or each line of the NDJSON one.
@@ -179,10 +179,12 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
   std::optional<SafeStdoutTarget> to_terminal;
   exporting::ExportTarget* target = nullptr;
   const bool on_terminal = !file && s.ctx().stdout_is_terminal;
-  if (file) target = &to_file.emplace(*file);
+  if (file)
+    target = &to_file.emplace(*file);
   else if (on_terminal && s.Filtering() && format == ExportFormat::kNdjson)
     target = &to_terminal.emplace(s.ctx());
-  else target = &to_stdout.emplace(s.ctx());
+  else
+    target = &to_stdout.emplace(s.ctx());
   std::optional<FilteredTarget> filtered;
   std::optional<TerminalTarget> shown;
   if (format != ExportFormat::kNdjson) {
@@ -197,14 +199,13 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
     case ExportFormat::kMarkdown:
       sink = std::make_unique<exporting::MarkdownSink>(columns, *target);
       break;
-    case ExportFormat::kJson:
-      sink = std::make_unique<exporting::JsonSink>(columns, *target);
-      break;
+    case ExportFormat::kJson: sink = std::make_unique<exporting::JsonSink>(columns, *target); break;
     case ExportFormat::kNdjson: {
       exporting::NdjsonSink::LineFilter per_row;
       if (s.Filtering())
         per_row = [&s, target](std::string_view line, std::string& out) {
-          return s.FilterInto(line, out, [target](std::string& chunk) { return DrainTo(*target, chunk); });
+          return s.FilterInto(line, out,
+                              [target](std::string& chunk) { return DrainTo(*target, chunk); });
         };
       sink = std::make_unique<exporting::NdjsonSink>(*target, std::move(per_row));
       break;
@@ -220,8 +221,10 @@ Result<void> RunDbExport(const DbExportOptions& opts, Session& s) {
   exporting::ExportedPages pages;
   std::optional<ProgressScope> progress;
   progress.emplace(*client, "Exporting rows", "pages");  // rows are counted on the lanes
-  const auto layout = std::make_shared<const exporting::ExportLayout>(format, columns, opts.safe_csv);
-  if (auto ran = exporting::RunExport(*client, db->query_id(), layout, pages_to, pages); !ran) return ran;
+  const auto layout =
+      std::make_shared<const exporting::ExportLayout>(format, columns, opts.safe_csv);
+  if (auto ran = exporting::RunExport(*client, db->query_id(), layout, pages_to, pages); !ran)
+    return ran;
   progress.reset();
   if (auto finished = sink->Finish(pages); !finished) return finished;
   if (file) s.ctx().Err() << ExportedLine(pages.rows, output);

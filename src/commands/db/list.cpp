@@ -8,7 +8,7 @@
 namespace quillet::commands {
 
 Result<void> RunDbList(const DbListOptions& opts, Session& s) {
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   auto databases = CollectList(s, opts.cursor, opts.all, opts.limit,
                                [&](const std::string& cursor, std::int64_t page_size) {
                                  return client->Search("", "database", page_size, cursor);
@@ -23,7 +23,8 @@ Result<void> RunDbList(const DbListOptions& opts, Session& s) {
     const auto* db = element.if_object();
     if (db == nullptr) continue;
     const bool source = util::StringMember(*db, "object") == "data_source";
-    rows.push_back({source ? titles.Of(*db) : render::ExtractTitle(*db), util::StringMember(*db, "id"),
+    rows.push_back({source ? titles.Of(*db) : render::ExtractTitle(*db),
+                    util::StringMember(*db, "id"),
                     DatePart(util::StringMember(*db, "last_edited_time"))});
   }
   render::Table(s.ctx(), {"TITLE", "ID", "LAST EDITED"}, rows, 0);

@@ -1,10 +1,10 @@
 #include "client/data_sources.h"
 #include "commands/completion_values.h"
 #include "commands/db/verbs.h"
+#include "commands/shared/open_url.h"
 #include "commands/source_arg.h"
 #include "util/json_members.h"
 #include "util/resolve_id.h"
-#include "commands/shared/open_url.h"
 
 namespace quillet::commands {
 
@@ -19,9 +19,11 @@ Result<void> RunDbOpen(const DbOpenOptions& opts, Session& s) {
     auto id = util::ResolveIDArg(opts.database);
     if (session_client && id) {
       auto target = client::ResolveDatabase(**session_client, *id, opts.source, true);
-      if (!target && target.error().kind() == ErrorKind::kUsage) return std::unexpected(target.error());
+      if (!target && target.error().kind() == ErrorKind::kUsage)
+        return std::unexpected(target.error());
       if (target) {
-        const boost::json::object& shown = target->database.empty() ? target->schema : target->database;
+        const boost::json::object& shown =
+            target->database.empty() ? target->schema : target->database;
         if (std::string found = util::StringMember(shown, "url"); !found.empty()) url = found;
       }
     }
@@ -34,7 +36,8 @@ std::unique_ptr<cli::Command> NewDbOpenCmd(RunFn<DbOpenOptions> run) {
   cmd->use = "open <db-id|url>";
   cmd->short_help = "Open a database in the browser";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->flags.Bool("print", 'n', false, "Print the link instead of opening it", &DbOpenOptions::print);
+  cmd->flags.Bool("print", 'n', false, "Print the link instead of opening it",
+                  &DbOpenOptions::print);
   AddSourceFlag(*cmd, &DbOpenOptions::source);
   cmd->args_completer = FirstArgumentByTitle("database");
   SetRun<DbOpenOptions>(*cmd, std::move(run), {{&DbOpenOptions::database}});

@@ -5,15 +5,15 @@
 #include "client/paginate.h"
 #include "commands/completion_values.h"
 #include "commands/cursor_list.h"
+#include "commands/db/query_sinks.h"
+#include "commands/db/verbs.h"
+#include "commands/progress_scope.h"
+#include "commands/source_arg.h"
+#include "commands/value_lookups.h"
 #include "core/try.h"
 #include "export/query_page.h"
 #include "export/query_windows.h"
 #include "export/rows.h"
-#include "commands/db/query_sinks.h"
-#include "commands/source_arg.h"
-#include "commands/db/verbs.h"
-#include "commands/progress_scope.h"
-#include "commands/value_lookups.h"
 #include "properties/filter.h"
 #include "render/json.h"
 #include "render/output.h"
@@ -76,7 +76,8 @@ Result<void> AddFilterAndSorts(const DbQueryOptions& opts, FlagParts parts,
     const properties::FilterLookups lookups = ServiceLookups(client, ctx);
     for (const auto& expr : exprs) {
       auto cond = properties::ParseFilter(expr, schema, lookups);
-      if (!cond) return Wrap("invalid filter " + util::Quote(expr), cond.error().As(ErrorKind::kUsage));
+      if (!cond)
+        return Wrap("invalid filter " + util::Quote(expr), cond.error().As(ErrorKind::kUsage));
       conditions.emplace_back(std::move(*cond));
     }
     if (conditions.size() == 1)
@@ -96,7 +97,8 @@ Result<void> KnownSorts(const json::array& sorts, const json::object* schema,
                         const std::vector<std::string>& columns) {
   if (schema == nullptr) return {};
   for (const json::value& sort : sorts) {
-    const json::value* property = sort.is_object() ? sort.get_object().if_contains("property") : nullptr;
+    const json::value* property =
+        sort.is_object() ? sort.get_object().if_contains("property") : nullptr;
     if (property == nullptr || !property->is_string() || schema->contains(property->get_string()))
       continue;
     std::string known;
@@ -113,7 +115,8 @@ std::optional<std::size_t> TitleColumn(const json::object* schema,
                                        const std::vector<std::string>& columns) {
   for (std::size_t i = 0; schema != nullptr && i < columns.size(); ++i) {
     const json::value* def = schema->if_contains(columns[i]);
-    const json::value* type = def && def->is_object() ? def->get_object().if_contains("type") : nullptr;
+    const json::value* type =
+        def && def->is_object() ? def->get_object().if_contains("type") : nullptr;
     if (type != nullptr && type->is_string() && type->get_string() == "title") return i;
   }
   return std::nullopt;
@@ -126,8 +129,10 @@ std::vector<render::ColumnRole> ColumnRoles(const json::object* schema,
   std::vector<render::ColumnRole> roles;
   for (const std::string& column : columns) {
     const json::value* def = schema != nullptr ? schema->if_contains(column) : nullptr;
-    const json::value* type = def && def->is_object() ? def->get_object().if_contains("type") : nullptr;
-    const std::string_view t = type != nullptr && type->is_string() ? std::string_view(type->get_string()) : "";
+    const json::value* type =
+        def && def->is_object() ? def->get_object().if_contains("type") : nullptr;
+    const std::string_view t =
+        type != nullptr && type->is_string() ? std::string_view(type->get_string()) : "";
     if (def == nullptr && (column == "id" || column == "url")) {
       roles.push_back(render::ColumnRole::kId);
     } else if (t == "relation" || t == "unique_id") {
@@ -145,7 +150,7 @@ std::vector<render::ColumnRole> ColumnRoles(const json::object* schema,
 }  // namespace
 
 Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   QUILLET_TRY(const std::string db_id, util::ResolveIDArg(opts.database));
   const bool all = opts.all;
   auto flag_parts = ReadFlagParts(opts);
@@ -161,7 +166,8 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
     // The row's own ID and link can be shown too (a property of that name wins).
     std::vector<std::string> choices = all_columns;
     for (const char* own : {"id", "url"})
-      if (std::find(choices.begin(), choices.end(), own) == choices.end()) choices.emplace_back(own);
+      if (std::find(choices.begin(), choices.end(), own) == choices.end())
+        choices.emplace_back(own);
     auto picked = ChooseColumns(choices, opts.columns);
     if (!picked) return std::unexpected(picked.error().As(ErrorKind::kUsage));
     all_columns = std::move(*picked);
@@ -201,9 +207,10 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
       // A service that sends more than was asked for is cut to the limit, in every form.
       if (const std::int64_t limit = opts.limit; !all && limit > 0) {
         json::array& results = page->get_array();
-        const std::size_t room = count < static_cast<std::size_t>(limit)
-                                     ? static_cast<std::size_t>(limit) - count : 0;
-        if (results.size() > room) results.erase(results.begin() + static_cast<std::ptrdiff_t>(room), results.end());
+        const std::size_t room =
+            count < static_cast<std::size_t>(limit) ? static_cast<std::size_t>(limit) - count : 0;
+        if (results.size() > room)
+          results.erase(results.begin() + static_cast<std::ptrdiff_t>(room), results.end());
       }
       for (auto& el : page->get_array()) {
         if (all) {
@@ -221,12 +228,13 @@ Result<void> RunDbQuery(const DbQueryOptions& opts, Session& s) {
     return {};
   };
   if (limited) {
-    auto r = client::RunLimitedLoop(opts.cursor, opts.limit,
-                                    [&](const std::string& cursor, std::int64_t size) {
-                                      windows.body()["page_size"] = size;
-                                      return fetch(cursor);
-                                    },
-                                    take);
+    auto r = client::RunLimitedLoop(
+        opts.cursor, opts.limit,
+        [&](const std::string& cursor, std::int64_t size) {
+          windows.body()["page_size"] = size;
+          return fetch(cursor);
+        },
+        take);
     if (!r) return r;
   } else {
     for (std::string cursor = opts.cursor;; cursor.clear()) {

@@ -98,7 +98,8 @@ Result<std::vector<RowItems>> ParseJsonRows(std::string_view text) {
   if (!doc) return std::unexpected(doc.error());
   std::vector<RowItems> rows;
   if (doc->is_null()) return rows;
-  if (!doc->is_array()) return Fail(std::string("top level is ") + KindName(*doc) + ", not an array");
+  if (!doc->is_array())
+    return Fail(std::string("top level is ") + KindName(*doc) + ", not an array");
   rows.reserve(doc->get_array().size());
   std::size_t n = 0;
   for (const auto& el : doc->get_array()) {
@@ -158,14 +159,16 @@ Result<std::vector<RowItems>> ParseCsvRows(std::string_view text) {
                   " cells, the header " + std::to_string(header.size()));
     RowItems items;
     items.reserve(record.size());
-    for (std::size_t i = 0; i < record.size(); ++i) items.emplace_back(header[i], std::move(record[i]));
+    for (std::size_t i = 0; i < record.size(); ++i)
+      items.emplace_back(header[i], std::move(record[i]));
     rows.push_back(std::move(items));
   }
   return rows;
 }
 
 bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && util::ToLower(text.substr(text.size() - suffix.size())) == suffix;
+  return text.size() >= suffix.size() &&
+         util::ToLower(text.substr(text.size() - suffix.size())) == suffix;
 }
 
 }  // namespace
@@ -174,7 +177,8 @@ RowFileForm DetectRowFileForm(std::string_view path, std::string_view text) {
   const std::string_view start = util::TrimSpace(text);
   const char first = start.empty() ? '\0' : start.front();
   if (EndsWithNoCase(path, ".csv")) return RowFileForm::kCsv;
-  if (EndsWithNoCase(path, ".ndjson") || EndsWithNoCase(path, ".jsonl")) return RowFileForm::kNdjson;
+  if (EndsWithNoCase(path, ".ndjson") || EndsWithNoCase(path, ".jsonl"))
+    return RowFileForm::kNdjson;
   if (EndsWithNoCase(path, ".json")) {
     // NDJSON saved as .json: objects a line, which as one document do not parse.
     if (first != '{') return RowFileForm::kJson;

@@ -4,8 +4,8 @@
 #include "client/client.h"
 #include "commands/completion_values.h"
 #include "commands/db/shared/schema.h"
-#include "commands/source_arg.h"
 #include "commands/db/verbs.h"
+#include "commands/source_arg.h"
 #include "core/try.h"
 #include "util/resolve_id.h"
 #include "util/rich_text.h"
@@ -20,7 +20,7 @@ namespace json = boost::json;
 
 Result<void> RunDbUpdate(const DbUpdateOptions& opts, Session& s) {
   // The token is checked first, before the arguments; the client's first request comes later.
-  QUILLET_TRY_DEREF(client::Client& client, s.Client());
+  QUILLET_TRY_DEREF(client::Client & client, s.Client());
   QUILLET_TRY(const std::string db_id, util::ResolveIDArg(opts.database));
 
   json::object body;
@@ -30,7 +30,8 @@ Result<void> RunDbUpdate(const DbUpdateOptions& opts, Session& s) {
     if (auto added = AddPropSpecs(properties, specs); !added) return added;
     body["properties"] = std::move(properties);
   }
-  if (body.empty()) return Fail(ErrorKind::kUsage, "nothing to update. Specify --title or --add-prop");
+  if (body.empty())
+    return Fail(ErrorKind::kUsage, "nothing to update. Specify --title or --add-prop");
 
   if (!client.SpeaksLatest()) {
     if (!opts.source.empty()) {
@@ -48,14 +49,13 @@ Result<void> RunDbUpdate(const DbUpdateOptions& opts, Session& s) {
   // The container takes its own fields (the title); the schema belongs to a data source,
   // which is chosen before anything is written.
   json::value* properties = body.if_contains("properties");
-  auto target = properties != nullptr
-                    ? ResolveDbArg(client, db_id, opts.source, "get database")
-                    : [&]() -> Result<client::DatabaseTarget> {
-                        auto found = client::ResolveDatabase(client, db_id, opts.source, true);
-                        if (!found && found.error().kind() != ErrorKind::kUsage)
-                          return Wrap("get database", found.error());
-                        return found;
-                      }();
+  auto target = properties != nullptr ? ResolveDbArg(client, db_id, opts.source, "get database")
+                                      : [&]() -> Result<client::DatabaseTarget> {
+    auto found = client::ResolveDatabase(client, db_id, opts.source, true);
+    if (!found && found.error().kind() != ErrorKind::kUsage)
+      return Wrap("get database", found.error());
+    return found;
+  }();
   if (!target) return std::unexpected(target.error());
   if (properties != nullptr) {
     if (auto related = client::RelationsToSources(client, properties->get_object()); !related)
@@ -72,8 +72,9 @@ Result<void> RunDbUpdate(const DbUpdateOptions& opts, Session& s) {
   if (properties != nullptr) {
     json::object schema{{"properties", std::move(*properties)}};
     auto patched = client.Patch(client::SchemaPath(client, *target), schema);
-    if (!patched) return Wrap(reply ? "update data source (the title was changed)" : "update data source",
-                              patched.error());
+    if (!patched)
+      return Wrap(reply ? "update data source (the title was changed)" : "update data source",
+                  patched.error());
     reply = std::move(*patched);
   }
   if (s.JsonMode()) return s.PrintReply(*reply);

@@ -11,7 +11,7 @@
 namespace quillet::commands {
 
 Result<void> RunDbView(const DbViewOptions& opts, Session& s) {
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   auto db_id = util::ResolveIDArg(opts.database);
   if (!db_id) return std::unexpected(db_id.error());
   if (client->SpeaksLatest()) return ShowDatabaseSources(*client, *db_id, opts.source, s);

@@ -1,9 +1,9 @@
-#include "commands/file/verbs.h"
 #include "commands/cursor_list.h"
+#include "commands/file/verbs.h"
 #include "core/try.h"
-#include "util/json_members.h"
 #include "render/json.h"
 #include "render/output.h"
+#include "util/json_members.h"
 
 namespace quillet::commands {
 
@@ -19,7 +19,7 @@ std::string UploadName(const boost::json::object& upload) {
 
 // Only the first page of uploads is shown; no cursor is followed.
 Result<void> RunFileList(const FileListOptions& /*opts*/, Session& s) {
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   auto raw = client->Get("/v1/file_uploads");
   if (!raw) return Wrap("list files", raw.error());
   auto reply = client::DecodeObject(*raw);

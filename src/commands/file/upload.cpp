@@ -40,7 +40,7 @@ Result<void> RunFileUpload(const FileUploadOptions& opts, Session& s) {
     if (!checked) return std::unexpected(checked.error());
     page_id = std::move(*checked);
   }
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
 
   auto made = files::UploadLocalFile(*client, s.ctx(), opts.path);
   if (!made) return std::unexpected(made.error());

@@ -88,7 +88,8 @@ std::unique_ptr<cli::Command> NewMcpCmd(RunFn<McpOptions> run) {
   cmd->args = cli::ArgRule::Exactly(0);
   cmd->never_paged = true;
   cmd->flags
-      .Bool("read-only", 0, false, "Offer only the tools that change nothing", &McpOptions::read_only)
+      .Bool("read-only", 0, false, "Offer only the tools that change nothing",
+            &McpOptions::read_only)
       .String("tools", 0, "", "Offer only these tools (comma-separated names)", &McpOptions::tools);
   SetRun<McpOptions>(*cmd, std::move(run));
   return cmd;

@@ -3,10 +3,11 @@
 
 #include "client/client.h"
 #include "commands/completion_values.h"
-#include "commands/shared/block_content.h"
 #include "commands/page/verbs.h"
 #include "commands/property_args.h"
+#include "commands/shared/block_content.h"
 #include "commands/shared/page_or_database.h"
+#include "commands/source_arg.h"
 #include "commands/value_lookups.h"
 #include "content/append_children.h"
 #include "core/try.h"
@@ -16,7 +17,6 @@
 #include "util/resolve_id.h"
 #include "util/rich_text.h"
 #include "util/text.h"
-#include "commands/source_arg.h"
 
 namespace quillet::commands {
 namespace {
@@ -34,7 +34,8 @@ Result<json::object> RowProperties(client::Client& client, const Context& ctx,
     schema = p->get_object();
   }
 
-  QUILLET_TRY(json::object properties, SchemaPropertyValues(&schema, assignments, ServiceLookups(client, ctx)));
+  QUILLET_TRY(json::object properties,
+              SchemaPropertyValues(&schema, assignments, ServiceLookups(client, ctx)));
 
   // --title wins over a key=value for the title property.
   if (!title.empty()) {
@@ -70,7 +71,8 @@ std::optional<std::string> LeadingTitle(const json::array& blocks) {
   std::string text;
   for (const json::value& item : rich->get_array()) {
     const json::value* t = item.is_object() ? item.get_object().if_contains("text") : nullptr;
-    const json::value* content = t && t->is_object() ? t->get_object().if_contains("content") : nullptr;
+    const json::value* content =
+        t && t->is_object() ? t->get_object().if_contains("content") : nullptr;
     if (content && content->is_string()) text += content->get_string();
   }
   if (text.empty()) return std::nullopt;
@@ -80,7 +82,7 @@ std::optional<std::string> LeadingTitle(const json::array& blocks) {
 }  // namespace
 
 Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   QUILLET_TRY(const std::string parent_id, util::ResolveIDArg(opts.parent));
   if (opts.db || !opts.source.empty()) {
     if (auto checked = CheckAssignments(opts.assignments); !checked) return checked;
@@ -113,7 +115,8 @@ Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
   auto build = [&](const client::DatabaseTarget* database) -> Result<json::object> {
     json::object body;
     if (database != nullptr) {
-      if (auto checked = CheckAssignments(opts.assignments); !checked) return std::unexpected(checked.error());
+      if (auto checked = CheckAssignments(opts.assignments); !checked)
+        return std::unexpected(checked.error());
       auto properties = RowProperties(*client, s.ctx(), *database, opts.assignments, title);
       if (!properties) return std::unexpected(properties.error());
       body["parent"] = client::RowParent(*client, *database);
@@ -143,7 +146,8 @@ Result<void> RunPageCreate(const PageCreateOptions& opts, Session& s) {
         database = std::move(*fetched);
       } else if (fetched.error().kind() == ErrorKind::kUsage) {
         return std::unexpected(fetched.error());  // a database of several sources
-      } else if (fetched.error().kind() != ErrorKind::kService || fetched.error().service().status >= 500) {
+      } else if (fetched.error().kind() != ErrorKind::kService ||
+                 fetched.error().service().status >= 500) {
         return Wrap("get database", fetched.error());  // no answer to the question
       }
     }

@@ -5,14 +5,13 @@
 #include <vector>
 
 #include "commands/completion_values.h"
-#include "commands/shared/page_or_database.h"
-#include "core/try.h"
-#include "util/read_file.h"
 #include "commands/page/edit_apply.h"
 #include "commands/page/edit_file.h"
 #include "commands/page/editor.h"
 #include "commands/page/verbs.h"
 #include "commands/progress_scope.h"
+#include "commands/shared/page_or_database.h"
+#include "commands/shared/read_line.h"
 #include "content/append_children.h"
 #include "content/block_copy.h"
 #include "content/block_diff.h"
@@ -24,9 +23,10 @@
 #include "content/edit_tree_fetch.h"
 #include "content/edit_writes.h"
 #include "content/sequence_diff.h"
-#include "commands/shared/read_line.h"
+#include "core/try.h"
 #include "render/output.h"
 #include "util/atomic_file.h"
+#include "util/read_file.h"
 #include "util/resolve_id.h"
 #include "util/safe_text.h"
 #include "util/text.h"
@@ -51,8 +51,7 @@ std::string LastEdited(const json::object& page) {
 // Where the edit stays when it was not (all) written, and how to send it again.
 void KeepEdit(const Session& s, const std::string& kept, const std::string& page_id) {
   s.ctx().Err() << "Your edited file is kept: " << kept << "\n"
-                << "To write it again: quillet page edit " << page_id << " --file " << kept
-                << "\n";
+                << "To write it again: quillet page edit " << page_id << " --file " << kept << "\n";
 }
 
 // Lines removed and added between the file as made and as edited: the size of the edit.
@@ -91,7 +90,8 @@ Result<void> ConfirmWrite(const Session& s, const content::EditPlan& plan,
   }
   if (const auto trashed = content::TrashedBy(plan, plan.changes.size()); !trashed.empty()) {
     if (!what.empty()) what += "; ";
-    what += "this edit moves " + util::SafeText(content::DescribeTrashed(trashed)) + " to the trash";
+    what +=
+        "this edit moves " + util::SafeText(content::DescribeTrashed(trashed)) + " to the trash";
   }
   if (what.empty()) return {};
   if (!s.ctx().stdin_is_terminal) {
@@ -171,7 +171,7 @@ std::string TrashedNote(const content::EditPlan& plan, std::size_t applied) {
 }  // namespace
 
 Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   QUILLET_TRY(const std::string page_id, util::ResolveIDArg(opts.page));
   const std::string& from_file = opts.file;
   const bool force = opts.force;
@@ -215,7 +215,8 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
       return Wrap("editor failed", ran.error());
     }
   }
-  auto edited = given_text ? Result<std::string>(std::move(*given_text)) : util::ReadWholeFile(path);
+  auto edited =
+      given_text ? Result<std::string>(std::move(*given_text)) : util::ReadWholeFile(path);
   if (!edited) return Wrap("read edited file", edited.error());
   if (content::IsBlankText(*edited)) {
     return Fail(ErrorKind::kCancelled, "the edited file is empty: nothing was changed");
@@ -236,9 +237,8 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
   // What a kept file records of the page: what the file's text was made from. A file that
   // holds a record keeps it (unless --force writes past it); otherwise it is the page as read
   // here, which is what a file made by this run shows.
-  content::EditRecord record = given_record && !force
-                                   ? *given_record
-                                   : content::RecordPage(title_text, *blocks);
+  content::EditRecord record =
+      given_record && !force ? *given_record : content::RecordPage(title_text, *blocks);
 
   std::optional<std::string> kept_path;
   auto keep = [&]() -> std::string {
@@ -280,10 +280,10 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
     KeepEdit(s, keep(), page_id);
     return Wrap("nothing was written", fits.error());
   }
-  for (const std::string& note : plan->notes) s.ctx().Err() << "Note: " << util::SafeText(note) << "\n";
-  if (auto agreed = ConfirmWrite(s, *plan,
-                                 ChangedLines(doc.text, content::WithoutEditRecord(*edited)),
-                                 opts.yes);
+  for (const std::string& note : plan->notes)
+    s.ctx().Err() << "Note: " << util::SafeText(note) << "\n";
+  if (auto agreed = ConfirmWrite(
+          s, *plan, ChangedLines(doc.text, content::WithoutEditRecord(*edited)), opts.yes);
       !agreed) {
     KeepEdit(s, keep(), page_id);
     return agreed;
@@ -301,13 +301,14 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
       s.ctx().Err() << "Your edited file is kept: " << kept << "\n"
                     << "To write it over the newer version: quillet page edit " << page_id
                     << " --file " << kept << " --force\n";
-      return Fail("the page was edited since the file was made (" + version + ", now " +
-                  current + "); nothing was written");
+      return Fail("the page was edited since the file was made (" + version + ", now " + current +
+                  "); nothing was written");
     }
     // The page's time has minute precision: a block someone else changed in the same minute
     // (after a refusal, say) is found only in the record a kept file holds.
     if (given_record) {
-      if (const auto changed = content::ChangedSinceRecord(*given_record, *plan); !changed.empty()) {
+      if (const auto changed = content::ChangedSinceRecord(*given_record, *plan);
+          !changed.empty()) {
         const std::string kept = keep();
         s.ctx().Err() << "Your edited file is kept: " << kept << "\n"
                       << "To write it over the newer version: quillet page edit " << page_id
@@ -326,8 +327,8 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
   if (outcome.failure || outcome.interrupted) {
     RecordWrites(*plan, outcome, record);
     const std::string& what = plan->changes[outcome.applied].what;
-    s.ctx().Err() << (outcome.interrupted ? "Interrupted: applied " : "Applied ")
-                  << outcome.applied << " of " << total << " changes ("
+    s.ctx().Err() << (outcome.interrupted ? "Interrupted: applied " : "Applied ") << outcome.applied
+                  << " of " << total << " changes ("
                   << content::DescribeChanges(*plan, outcome.applied, outcome.partial)
                   << TrashedNote(*plan, outcome.applied) << "); "
                   << (outcome.interrupted ? "next, not sent: " : "failed: ") << what << "\n";
@@ -349,8 +350,8 @@ Result<void> RunPageEdit(const PageEditOptions& opts, Session& s) {
       } else {
         s.ctx().Err() << "Your edited file is kept: " << kept << "\n"
                       << "The file could not be made to record the page's version after the "
-                         "writes; to write the rest: quillet page edit " << page_id << " --file "
-                      << kept << " --force\n";
+                         "writes; to write the rest: quillet page edit "
+                      << page_id << " --file " << kept << " --force\n";
       }
     }
     if (outcome.interrupted) return Fail(ErrorKind::kCancelled, "interrupted");

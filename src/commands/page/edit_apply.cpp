@@ -22,7 +22,7 @@ class InterruptGuard {
   InterruptGuard() {
     g_interrupted = 0;
     ClearInterrupted();
-    struct sigaction note{};
+    struct sigaction note {};
     note.sa_handler = NoteInterrupt;
     sigemptyset(&note.sa_mask);
     note.sa_flags = SA_RESTART;
@@ -37,7 +37,7 @@ class InterruptGuard {
   bool Interrupted() const { return g_interrupted != 0; }
 
  private:
-  struct sigaction previous_{};
+  struct sigaction previous_ {};
 };
 
 }  // namespace

@@ -16,11 +16,11 @@
 namespace quillet::commands {
 
 struct EditOutcome {
-  std::size_t applied = 0;            // changes written, from the first
-  std::size_t partial = 0;            // blocks of change `applied` (an insert) written before it failed
-  std::optional<Error> failure;       // the error of change `applied`, if one failed
-  bool interrupted = false;           // stopped by Ctrl-C before change `applied`
-  bool conflict = false;              // change `applied`'s block was edited by someone else
+  std::size_t applied = 0;       // changes written, from the first
+  std::size_t partial = 0;       // blocks of change `applied` (an insert) written before it failed
+  std::optional<Error> failure;  // the error of change `applied`, if one failed
+  bool interrupted = false;      // stopped by Ctrl-C before change `applied`
+  bool conflict = false;         // change `applied`'s block was edited by someone else
   // The reply of each change written: the block an update wrote, the page a rename wrote
   // (empty for the others, and when the reply could not be read).
   std::vector<boost::json::object> replies;

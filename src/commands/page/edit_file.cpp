@@ -1,9 +1,9 @@
 #include "commands/page/edit_file.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
 
 #include "util/os_error.h"
 
@@ -33,7 +33,8 @@ Result<void> EditFile::Create(const Context& ctx, std::string_view content) {
     }
     written += static_cast<std::size_t>(n);
   }
-  if (::close(fd) != 0) return Fail("write temp file: close " + path_ + ": " + util::ErrnoText(errno));
+  if (::close(fd) != 0)
+    return Fail("write temp file: close " + path_ + ": " + util::ErrnoText(errno));
   return {};
 }
 

@@ -2,11 +2,11 @@
 #include "client/paginate.h"
 #include "commands/completion_values.h"
 #include "commands/cursor_list.h"
-#include "core/try.h"
-#include "util/resolve_id.h"
 #include "commands/page/verbs.h"
-#include "util/json_members.h"
+#include "core/try.h"
 #include "render/output.h"
+#include "util/json_members.h"
+#include "util/resolve_id.h"
 
 namespace quillet::commands {
 
@@ -56,7 +56,8 @@ Result<void> ListChildPages(const PageListOptions& opts, Session& s, client::Cli
     const auto& block = element.as_object();
     const std::string type = util::StringMember(block, "type");
     const auto* member = block.if_contains(type);
-    std::string title = member && member->is_object() ? util::StringMember(member->as_object(), "title") : "";
+    std::string title =
+        member && member->is_object() ? util::StringMember(member->as_object(), "title") : "";
     if (type == "child_database") title += " (database)";
     rows.push_back({std::move(title), util::StringMember(block, "id"),
                     DatePart(util::StringMember(block, "last_edited_time"))});
@@ -76,7 +77,7 @@ Result<void> RunPageList(const PageListOptions& opts, Session& s) {
     if (!checked) return std::unexpected(checked.error());
     parent_id = std::move(*checked);
   }
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   if (opts.parent) return ListChildPages(opts, s, *client, parent_id);
   auto pages = CollectList(s, opts.cursor, opts.all, opts.limit,
                            [&](const std::string& cursor, std::int64_t page_size) {

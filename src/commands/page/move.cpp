@@ -11,7 +11,7 @@
 namespace quillet::commands {
 
 Result<void> RunPageMove(const PageMoveOptions& opts, Session& s) {
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   QUILLET_TRY(const std::string page_id, util::ResolveIDArg(opts.page));
   std::string to = opts.to;
   if (to.empty()) return Fail(ErrorKind::kUsage, "--to flag is required");

@@ -1,6 +1,6 @@
 #include "commands/completion_values.h"
-#include "commands/shared/open_url.h"
 #include "commands/page/verbs.h"
+#include "commands/shared/open_url.h"
 
 namespace quillet::commands {
 
@@ -23,7 +23,8 @@ std::unique_ptr<cli::Command> NewPageOpenCmd(RunFn<PageOpenOptions> run) {
       "  quillet page open -n 1429989fe8ac4effbc8f57f56486db54   # print the link\n"
       "  quillet page open https://www.notion.so/My-Page-abc123def456abc123def456abc123de";
   cmd->args = cli::ArgRule::Exactly(1);
-  cmd->flags.Bool("print", 'n', false, "Print the link instead of opening it", &PageOpenOptions::print);
+  cmd->flags.Bool("print", 'n', false, "Print the link instead of opening it",
+                  &PageOpenOptions::print);
   cmd->args_completer = FirstArgumentByTitle("page");
   SetRun<PageOpenOptions>(*cmd, std::move(run), {{&PageOpenOptions::page}});
   return cmd;

@@ -38,8 +38,8 @@ std::string EscapePropertyID(std::string_view id) {
   return out;
 }
 
-Result<void> ShowPropertyItem(client::Client& client, const Session& s,
-                              const std::string& page_id, std::string_view property_id) {
+Result<void> ShowPropertyItem(client::Client& client, const Session& s, const std::string& page_id,
+                              std::string_view property_id) {
   auto reply = client.Get("/v1/pages/" + util::PathEscape(page_id) + "/properties/" +
                           EscapePropertyID(property_id));
   if (!reply) return PageFailure(client, page_id, "get property", reply.error());
@@ -49,7 +49,8 @@ Result<void> ShowPropertyItem(client::Client& client, const Session& s,
 }
 
 // One property, named or given by its ID, as text.
-Result<void> ShowOneValue(const Session& s, const json::value* properties, std::string_view wanted) {
+Result<void> ShowOneValue(const Session& s, const json::value* properties,
+                          std::string_view wanted) {
   std::vector<std::string> names;
   if (properties != nullptr && properties->is_object()) {
     for (const auto& [name, value] : properties->get_object()) {
@@ -72,7 +73,7 @@ Result<void> ShowOneValue(const Session& s, const json::value* properties, std::
 }  // namespace
 
 Result<void> RunPageProps(const PagePropsOptions& opts, Session& s) {
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   QUILLET_TRY(const std::string page_id, util::ResolveIDArg(opts.page));
   // JSON mode shows the service's property item; text shows the value as a table cell does.
   if (opts.property && s.JsonMode()) return ShowPropertyItem(*client, s, page_id, *opts.property);

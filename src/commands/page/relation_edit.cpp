@@ -13,12 +13,13 @@ namespace quillet::commands {
 namespace json = boost::json;
 
 Result<void> EditRelation(Session& s, const RelationArgs& args, const RelationEdit& edit) {
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   QUILLET_TRY(const std::string page_id, util::ResolveIDArg(args.page));
   std::string prop(args.prop);
   std::string target(args.target);
   if (prop.empty()) return Fail(ErrorKind::kUsage, "--prop is required");
-  if (target.empty()) return Fail(ErrorKind::kUsage, "--" + std::string(edit.target_flag) + " is required");
+  if (target.empty())
+    return Fail(ErrorKind::kUsage, "--" + std::string(edit.target_flag) + " is required");
   QUILLET_TRY(const std::string target_id, util::ResolveIDArg(target));
 
   auto page = client->GetPage(page_id);

@@ -17,9 +17,9 @@ struct RelationArgs {
 };
 
 struct RelationEdit {
-  std::string_view target_flag;     // "to" or "from", for the message when it is missing
-  std::string_view error_prefix;    // "link page" or "unlink page"
-  std::string_view success_line;    // printed in text mode, newline included
+  std::string_view target_flag;   // "to" or "from", for the message when it is missing
+  std::string_view error_prefix;  // "link page" or "unlink page"
+  std::string_view success_line;  // printed in text mode, newline included
   // Printed instead of writing when the list would not change (empty: always write).
   std::string_view unchanged_line;
   // The new list from the current entries (objects only, in order) and the target ID.

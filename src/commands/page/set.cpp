@@ -29,7 +29,8 @@ Result<json::object> NewValues(const json::object& existing,
     if (prop == nullptr || !prop->is_object()) {
       return Fail("property " + util::Quote(key) + " not found on page");
     }
-    auto built = properties::CheckedPropertyValue(key, PropertyType(*prop), assignment->second, lookups);
+    auto built =
+        properties::CheckedPropertyValue(key, PropertyType(*prop), assignment->second, lookups);
     if (!built) return std::unexpected(built.error());
     values[key] = std::move(*built);
   }
@@ -39,7 +40,7 @@ Result<json::object> NewValues(const json::object& existing,
 }  // namespace
 
 Result<void> RunPageSet(const PageSetOptions& opts, Session& s) {
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   QUILLET_TRY(const std::string page_id, util::ResolveIDArg(opts.page));
   if (auto checked = CheckAssignments(opts.assignments); !checked) return checked;
   auto page = client->GetPage(page_id);

@@ -17,9 +17,9 @@ boost::json::array WithoutSource(const boost::json::array& current, const std::s
   boost::json::array list;
   for (const boost::json::value& entry : current) {
     const boost::json::value* entry_id = entry.get_object().if_contains("id");
-    std::string_view text =
-        entry_id != nullptr && entry_id->is_string() ? std::string_view(entry_id->get_string())
-                                                     : std::string_view();
+    std::string_view text = entry_id != nullptr && entry_id->is_string()
+                                ? std::string_view(entry_id->get_string())
+                                : std::string_view();
     if (Canonical(text) != wanted) list.push_back(entry);
   }
   return list;

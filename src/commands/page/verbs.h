@@ -32,7 +32,7 @@ struct PageCreateOptions {
   std::vector<std::string> assignments;
   std::string title;
   std::string body;
-  std::string file;  // Markdown body; "-" reads standard input
+  std::string file;      // Markdown body; "-" reads standard input
   std::string base_url;  // what relative links in --file are resolved against
   bool db = false;
   std::string source;  // --source: with --db, one data source of several (2026-03-11)
@@ -99,7 +99,7 @@ std::unique_ptr<cli::Command> NewPageUnlinkCmd(RunFn<PageUnlinkOptions> run = Ru
 struct PageEditOptions {
   std::string page;
   std::string editor;
-  std::string file;   // an edited file to write instead of opening the editor
+  std::string file;    // an edited file to write instead of opening the editor
   bool force = false;  // write even when the page changed since the file was made
   bool yes = false;    // write a plan much larger than the edit without asking
 };

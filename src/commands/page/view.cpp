@@ -40,7 +40,7 @@ void WriteRowProperties(const Context& ctx, const json::object& page) {
 }  // namespace
 
 Result<void> RunPageView(const PageViewOptions& opts, Session& s) {
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   QUILLET_TRY(const std::string page_id, util::ResolveIDArg(opts.page));
   auto page = client->GetPage(page_id);
   if (!page) {
@@ -68,7 +68,8 @@ Result<void> RunPageView(const PageViewOptions& opts, Session& s) {
   auto blocks = content::FetchBlockChildren(*client, page_id, "", true);
   if (!blocks) return Wrap("get blocks", blocks.error());
   // Text and Markdown show the tree to the same depth.
-  if (auto nested = content::FetchNestedBlocks(*client, *blocks, content::kMarkdownDepth - 1); !nested)
+  if (auto nested = content::FetchNestedBlocks(*client, *blocks, content::kMarkdownDepth - 1);
+      !nested)
     return Wrap("get blocks", nested.error());
   progress->Done();
   const std::string title = render::ExtractTitle(*page);

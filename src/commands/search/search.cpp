@@ -2,11 +2,11 @@
 
 #include "commands/cursor_list.h"
 #include "commands/progress_scope.h"
-#include "core/try.h"
-#include "util/json_members.h"
 #include "commands/search/verbs.h"
 #include "commands/shared/database_titles.h"
+#include "core/try.h"
 #include "render/output.h"
+#include "util/json_members.h"
 
 namespace quillet::commands {
 
@@ -27,23 +27,22 @@ std::string TypeCell(const boost::json::object& result) {
   return (object == "database" ? "🗃️ " : "📄 ") + object;
 }
 
-
 }  // namespace
 
 Result<void> RunSearch(const SearchOptions& opts, Session& s) {
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   const std::string query = JoinQuery(opts.words);
   const std::string type_filter = opts.type;
   std::optional<ProgressScope> progress;
   progress.emplace(*client, "Searching", "results");
-  auto results = CollectList(s, opts.cursor, opts.all, opts.limit,
-                             [&](const std::string& cursor, std::int64_t page_size) {
-                               auto reply = client->Search(query, type_filter, page_size, cursor);
-                               if (const auto* page = reply ? reply->if_contains("results") : nullptr;
-                                   page && page->is_array())
-                                 (*progress)->Add(static_cast<std::int64_t>(page->get_array().size()));
-                               return reply;
-                             });
+  auto results = CollectList(
+      s, opts.cursor, opts.all, opts.limit, [&](const std::string& cursor, std::int64_t page_size) {
+        auto reply = client->Search(query, type_filter, page_size, cursor);
+        if (const auto* page = reply ? reply->if_contains("results") : nullptr;
+            page && page->is_array())
+          (*progress)->Add(static_cast<std::int64_t>(page->get_array().size()));
+        return reply;
+      });
   progress.reset();
   if (!results) return std::unexpected(results.error());
   if (!*results) return {};

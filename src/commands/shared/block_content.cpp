@@ -44,8 +44,9 @@ void NoteDroppedLinks(const Context& ctx, const content::DroppedLinks& dropped) 
     note += Count(dropped.too_long, "link over 2000 characters", "links over 2000 characters");
   }
   note += dropped.total() == 1 ? " was" : " were";
-  note += " left out (the service stores only absolute links of up to 2000 characters); their "
-          "text is kept";
+  note +=
+      " left out (the service stores only absolute links of up to 2000 characters); their "
+      "text is kept";
   if (dropped.relative > 0) note += ". --base-url URL makes relative links absolute";
   ctx.Err() << note << "\n";
 }
@@ -57,8 +58,9 @@ Result<boost::json::array> MarkdownFileBlocks(const Context& ctx, const std::str
   content::MarkdownOptions options;
   if (!base_url.empty()) {
     if (content::ResolveLink(base_url, "").empty()) {
-      return Fail(ErrorKind::kUsage, "--base-url must be an absolute URL such as "
-                                     "https://github.com/owner/repo/blob/main/");
+      return Fail(ErrorKind::kUsage,
+                  "--base-url must be an absolute URL such as "
+                  "https://github.com/owner/repo/blob/main/");
     }
     options.base_url = std::string(base_url);
   }
@@ -101,7 +103,8 @@ std::string CreatedBlockIDs(std::string_view reply) {
   if (results == nullptr || !results->is_array()) return {};
   std::string out;
   for (const boost::json::value& block : results->get_array()) {
-    const boost::json::value* id = block.is_object() ? block.get_object().if_contains("id") : nullptr;
+    const boost::json::value* id =
+        block.is_object() ? block.get_object().if_contains("id") : nullptr;
     if (id && id->is_string() && util::IsNotionID(id->get_string()))
       out += std::string(id->get_string()) + "\n";
   }

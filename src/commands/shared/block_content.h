@@ -21,10 +21,10 @@ Result<boost::json::array> MarkdownFileBlocks(const Context& ctx, const std::str
 
 // What `block append` and `block insert` are given for their content.
 struct BlockContent {
-  std::string_view text;  // the argument after the parent; empty when not given
-  std::string_view file;  // --file
-  std::string_view type;  // --type
-  std::string_view lang;  // --lang
+  std::string_view text;      // the argument after the parent; empty when not given
+  std::string_view file;      // --file
+  std::string_view type;      // --type
+  std::string_view lang;      // --lang
   std::string_view base_url;  // --base-url
 };
 

@@ -8,8 +8,9 @@ namespace quillet::commands {
 std::string DatabaseTitles::Of(const boost::json::object& source) {
   std::string own = render::ExtractTitle(source);
   const boost::json::value* parent = source.if_contains("parent");
-  const std::string db_id =
-      parent != nullptr && parent->is_object() ? util::StringMember(parent->get_object(), "database_id") : "";
+  const std::string db_id = parent != nullptr && parent->is_object()
+                                ? util::StringMember(parent->get_object(), "database_id")
+                                : "";
   if (db_id.empty()) return own;
   auto [it, added] = titles_.try_emplace(db_id);
   if (added) {

@@ -37,7 +37,8 @@ Result<void> ShowDatabase(const json::object& db, Session& s) {
   render::Title(s.ctx(), "🗃️", render::ExtractTitle(db));
   render::Separator(s.ctx());
   render::Field(s.ctx(), "ID", util::StringMember(db, "id"));
-  if (std::string url = util::StringMember(db, "url"); !url.empty()) render::Field(s.ctx(), "URL", url);
+  if (std::string url = util::StringMember(db, "url"); !url.empty())
+    render::Field(s.ctx(), "URL", url);
   s.ctx().Out() << "\n";
   SchemaTable(db, s);
   return {};
@@ -61,7 +62,8 @@ Result<void> ShowDatabaseSources(client::Client& c, const std::string& id,
   render::Separator(s.ctx());
   render::Field(s.ctx(), "ID", target->database_id);
   const json::object& shown = target->database.empty() ? target->schema : target->database;
-  if (std::string url = util::StringMember(shown, "url"); !url.empty()) render::Field(s.ctx(), "URL", url);
+  if (std::string url = util::StringMember(shown, "url"); !url.empty())
+    render::Field(s.ctx(), "URL", url);
   for (const client::DataSourceRef& ref : target->sources) {
     const bool chosen = ref.id == target->source_id && target->sources.size() > 1;
     render::Field(s.ctx(), "Data source",
@@ -69,7 +71,8 @@ Result<void> ShowDatabaseSources(client::Client& c, const std::string& id,
                       (chosen ? "  (shown)" : ""));
   }
   if (target->sources.empty() && has_schema)
-    render::Field(s.ctx(), "Data source", render::ExtractTitle(target->schema) + "  " + target->source_id);
+    render::Field(s.ctx(), "Data source",
+                  render::ExtractTitle(target->schema) + "  " + target->source_id);
   s.ctx().Out() << "\n";
   if (!has_schema) {
     s.ctx().Out() << "Choose a data source with --source NAME|ID to see its properties.\n";

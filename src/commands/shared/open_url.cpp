@@ -79,7 +79,8 @@ Result<void> OpenOrPrint(const Context& ctx, std::string_view url, bool print_on
   ctx.Out() << url << "\n";
   ctx.Out().flush();
   if (print_only) return {};
-  return Fail(std::string(kNoOpener) + "\n  → The link is printed above; use --print (-n) to print it without opening");
+  return Fail(std::string(kNoOpener) +
+              "\n  → The link is printed above; use --print (-n) to print it without opening");
 }
 
 Result<void> OpenURL(const Context& ctx, std::string_view url) {
@@ -106,8 +107,8 @@ Result<void> OpenURL(const Context& ctx, std::string_view url) {
   sigemptyset(&no_mask);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setsigmask(&attr, &no_mask);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF |
-                                      POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setflags(&attr,
+                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

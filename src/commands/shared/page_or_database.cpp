@@ -22,8 +22,8 @@ std::unexpected<Error> PageFailure(client::Client& c, std::string_view id, std::
   if (!DatabaseInstead(c, id, error)) return Wrap(context, error);
   const std::string shown(id);
   return std::unexpected(Error(shown + " is a database, not a page: use 'quillet db view " + shown +
-                   "' or 'quillet db query " + shown + "'",
-               ErrorKind::kUsage, error.service()));
+                                   "' or 'quillet db query " + shown + "'",
+                               ErrorKind::kUsage, error.service()));
 }
 
 }  // namespace quillet::commands

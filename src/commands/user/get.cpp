@@ -1,16 +1,16 @@
-#include "util/resolve_id.h"
-#include "core/try.h"
-#include "util/json_members.h"
 #include "commands/user/verbs.h"
+#include "core/try.h"
 #include "render/json.h"
 #include "render/output.h"
+#include "util/json_members.h"
+#include "util/resolve_id.h"
 
 namespace quillet::commands {
 
 Result<void> RunUserGet(const UserGetOptions& opts, Session& s) {
   auto user_id = util::PlainIDArg(opts.user);
   if (!user_id) return std::unexpected(user_id.error());
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   auto user = client->GetUser(*user_id);
   if (!user) return Wrap("get user", user.error());
   if (s.JsonMode()) return s.PrintJSON(*user);

@@ -1,8 +1,8 @@
 #include "commands/cursor_list.h"
-#include "core/try.h"
-#include "util/json_members.h"
 #include "commands/user/verbs.h"
+#include "core/try.h"
 #include "render/output.h"
+#include "util/json_members.h"
 
 namespace quillet::commands {
 
@@ -14,7 +14,7 @@ constexpr std::int64_t kUsersPageSize = 100;
 }  // namespace
 
 Result<void> RunUserList(const UserListOptions& opts, Session& s) {
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   auto users = CollectList(s, opts.cursor, opts.all, [&](const std::string& cursor) {
     return client->GetUsers(kUsersPageSize, cursor);
   });

@@ -1,13 +1,13 @@
-#include "util/json_members.h"
 #include "commands/user/verbs.h"
 #include "core/try.h"
 #include "render/json.h"
 #include "render/output.h"
+#include "util/json_members.h"
 
 namespace quillet::commands {
 
 Result<void> RunUserMe(const UserMeOptions& /*opts*/, Session& s) {
-  QUILLET_TRY(client::Client* client, s.Client());
+  QUILLET_TRY(client::Client * client, s.Client());
   if (s.JsonMode()) {
     // Printed from the reply's text, so that no number in it is beyond printing.
     auto raw = client->Get("/v1/users/me");
@@ -18,7 +18,8 @@ Result<void> RunUserMe(const UserMeOptions& /*opts*/, Session& s) {
   if (!me) return std::unexpected(me.error());
 
   std::string workspace;
-  if (const auto* bot = util::ObjectMember(*me, "bot")) workspace = util::StringMember(*bot, "workspace_name");
+  if (const auto* bot = util::ObjectMember(*me, "bot"))
+    workspace = util::StringMember(*bot, "workspace_name");
   render::Title(s.ctx(), "🤖", util::StringMember(*me, "name"));
   render::Field(s.ctx(), "ID", util::StringMember(*me, "id"));
   render::Field(s.ctx(), "Workspace", workspace);

@@ -1,7 +1,7 @@
 // list_comments and add_comment.
 #include "content/markdown_to_blocks.h"
-#include "content/rich_text_markdown.h"
 #include "content/render_markdown.h"
+#include "content/rich_text_markdown.h"
 #include "mcp/tools/common.h"
 #include "mcp/tools/registry.h"
 #include "util/resolve_id.h"
@@ -19,8 +19,11 @@ json::object CommentOf(const json::object& comment) {
   std::string author;
   if (const json::value* by = comment.if_contains("created_by"); by && by->is_object())
     author = StringOf(by->get_object(), "id");
-  return {{"id", StringOf(comment, "id")}, {"discussion_id", StringOf(comment, "discussion_id")},
-          {"author", author}, {"created", StringOf(comment, "created_time")}, {"text", text}};
+  return {{"id", StringOf(comment, "id")},
+          {"discussion_id", StringOf(comment, "discussion_id")},
+          {"author", author},
+          {"created", StringOf(comment, "created_time")},
+          {"text", text}};
 }
 
 Result<json::object> ListComments(CallContext& call, const json::object& args) {
@@ -55,27 +58,38 @@ Result<json::object> AddComment(CallContext& call, const json::object& args) {
   if (!reply) return Wrap("add comment", reply.error());
   auto comment = client::DecodeObject(*reply);
   if (!comment) return Wrap("parse response", comment.error());
-  return json::object{{"id", StringOf(*comment, "id")}, {"discussion_id", StringOf(*comment, "discussion_id")}};
+  return json::object{{"id", StringOf(*comment, "id")},
+                      {"discussion_id", StringOf(*comment, "discussion_id")}};
 }
 
 }  // namespace
 
 Tool ListCommentsTool() {
-  return {"list_comments", "Open comments on a page or block, text as Markdown.",
-          ParseSchema(R"({"type":"object","properties":{"id":{"type":"string"},"cursor":{"type":"string"}},)"
-                      R"("required":["id"],"additionalProperties":false})"),
-          ParseSchema(R"({"type":"object","properties":{"comments":{"type":"array","items":{"type":"object","properties":)"
-                      R"({"id":{"type":"string"},"discussion_id":{"type":"string"},"author":{"type":"string"},)"
-                      R"("created":{"type":"string"},"text":{"type":"string"}}}},"next_cursor":{"type":["string","null"]}}})"),
-          {.read_only = true, .idempotent = true}, ListComments};
+  return {
+      "list_comments",
+      "Open comments on a page or block, text as Markdown.",
+      ParseSchema(
+          R"({"type":"object","properties":{"id":{"type":"string"},"cursor":{"type":"string"}},)"
+          R"("required":["id"],"additionalProperties":false})"),
+      ParseSchema(
+          R"({"type":"object","properties":{"comments":{"type":"array","items":{"type":"object","properties":)"
+          R"({"id":{"type":"string"},"discussion_id":{"type":"string"},"author":{"type":"string"},)"
+          R"("created":{"type":"string"},"text":{"type":"string"}}}},"next_cursor":{"type":["string","null"]}}})"),
+      {.read_only = true, .idempotent = true},
+      ListComments};
 }
 
 Tool AddCommentTool() {
-  return {"add_comment", "Comment on a page, or reply in a discussion. text is inline Markdown.",
-          ParseSchema(R"({"type":"object","properties":{"page":{"type":"string"},"discussion_id":{"type":"string"},)"
-                      R"("text":{"type":"string"}},"required":["text"],"additionalProperties":false})"),
-          ParseSchema(R"({"type":"object","properties":{"id":{"type":"string"},"discussion_id":{"type":"string"}}})"),
-          {}, AddComment};
+  return {
+      "add_comment",
+      "Comment on a page, or reply in a discussion. text is inline Markdown.",
+      ParseSchema(
+          R"({"type":"object","properties":{"page":{"type":"string"},"discussion_id":{"type":"string"},)"
+          R"("text":{"type":"string"}},"required":["text"],"additionalProperties":false})"),
+      ParseSchema(
+          R"({"type":"object","properties":{"id":{"type":"string"},"discussion_id":{"type":"string"}}})"),
+      {},
+      AddComment};
 }
 
 }  // namespace quillet::mcp::tools

@@ -119,13 +119,15 @@ json::object RowOf(const json::object& page, const json::array* columns) {
     for (const auto& [name, prop] : props->get_object()) {
       if (columns != nullptr) {
         bool wanted = false;
-        for (const json::value& c : *columns) wanted = wanted || (c.is_string() && c.get_string() == name);
+        for (const json::value& c : *columns)
+          wanted = wanted || (c.is_string() && c.get_string() == name);
         if (!wanted) continue;
       }
       values[name] = TypedValue(prop);
     }
   }
-  return {{"id", StringOf(page, "id")}, {"url", StringOf(page, "url")}, {"values", std::move(values)}};
+  return {
+      {"id", StringOf(page, "id")}, {"url", StringOf(page, "url")}, {"values", std::move(values)}};
 }
 
 json::object DatabaseSchema(const json::object& database) {
@@ -194,10 +196,12 @@ Result<json::object> PropertyValues(const json::object& values, const json::obje
     if (!text) return std::unexpected(text.error());
     if (value.is_null()) {
       // Clearing: the service takes an empty value of the type.
-      if (type == "title" || type == "rich_text") out[name] = {{type, json::array()}};
+      if (type == "title" || type == "rich_text")
+        out[name] = {{type, json::array()}};
       else if (type == "multi_select" || type == "people" || type == "relation" || type == "files")
         out[name] = {{type, json::array()}};
-      else out[name] = {{type, nullptr}};
+      else
+        out[name] = {{type, nullptr}};
       continue;
     }
     auto checked = properties::CheckedPropertyValue(name, type, *text);
@@ -210,14 +214,16 @@ Result<json::object> PropertyValues(const json::object& values, const json::obje
 json::value NextCursor(const json::object& reply) {
   const json::value* more = reply.if_contains("has_more");
   const json::value* cursor = reply.if_contains("next_cursor");
-  if (more != nullptr && more->is_bool() && more->get_bool() && cursor != nullptr && cursor->is_string())
+  if (more != nullptr && more->is_bool() && more->get_bool() && cursor != nullptr &&
+      cursor->is_string())
     return *cursor;
   return nullptr;
 }
 
 Result<json::array> BlocksOf(std::string_view markdown, std::string_view field) {
   json::array blocks = content::ParseMarkdownToBlocks(markdown);
-  if (auto fits = content::CheckBlockLimits(blocks); !fits) return BadArg(field, fits.error().message());
+  if (auto fits = content::CheckBlockLimits(blocks); !fits)
+    return BadArg(field, fits.error().message());
   return blocks;
 }
 
@@ -226,7 +232,8 @@ json::array CreatedIds(std::string_view reply) {
   json::error_code ec;
   json::value parsed = json::parse(reply, ec);
   if (ec || !parsed.is_object()) return ids;
-  if (const json::value* results = parsed.get_object().if_contains("results"); results && results->is_array()) {
+  if (const json::value* results = parsed.get_object().if_contains("results");
+      results && results->is_array()) {
     for (const json::value& block : results->get_array()) {
       if (block.is_object()) ids.emplace_back(StringOf(block.get_object(), "id"));
     }

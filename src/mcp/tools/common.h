@@ -21,7 +21,8 @@ std::int64_t IntArg(const boost::json::object& args, std::string_view name, std:
 // An ID or link argument: the ID, or a usage error naming the field (-32602).
 Result<std::string> IdArg(const boost::json::object& args, std::string_view name);
 // Optional: nothing when absent.
-Result<std::optional<std::string>> OptionalIdArg(const boost::json::object& args, std::string_view name);
+Result<std::optional<std::string>> OptionalIdArg(const boost::json::object& args,
+                                                 std::string_view name);
 
 // The database argument `name` (a database, or under 2026-03-11 a data source) with its
 // schema; the optional "source" argument picks one of several data sources, and a database

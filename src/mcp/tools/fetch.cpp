@@ -24,7 +24,8 @@ constexpr std::size_t kDatabaseRows = 10;
 // Offsets where each top-level block's text starts in the rendered page, found by rendering
 // each block alone and matching it where the whole text has it (a blank line may stand
 // before it). Where the two differ the cuts end and the chunker falls back to line ends.
-std::vector<std::size_t> BlockCuts(const std::string& text, std::size_t start, const json::array& blocks) {
+std::vector<std::size_t> BlockCuts(const std::string& text, std::size_t start,
+                                   const json::array& blocks) {
   std::vector<std::size_t> cuts;
   std::size_t pos = start;
   for (const json::value& block : blocks) {
@@ -35,7 +36,8 @@ std::vector<std::size_t> BlockCuts(const std::string& text, std::size_t start, c
     if (text.compare(pos, piece.size(), piece) == 0) {
       cuts.push_back(pos);
       pos += piece.size();
-    } else if (pos < text.size() && text[pos] == '\n' && text.compare(pos + 1, piece.size(), piece) == 0) {
+    } else if (pos < text.size() && text[pos] == '\n' &&
+               text.compare(pos + 1, piece.size(), piece) == 0) {
       cuts.push_back(pos);
       pos += 1 + piece.size();
     } else {
@@ -88,7 +90,8 @@ Result<ChunkCursor> ReadCursor(const std::string& cursor) {
 
 // The chunk of `page` from `offset` into `result` (content, next_cursor), under `max_chars`
 // for the whole reply's text.
-void PutChunk(json::object& result, const RenderedPage& page, std::size_t offset, std::size_t max_chars) {
+void PutChunk(json::object& result, const RenderedPage& page, std::size_t offset,
+              std::size_t max_chars) {
   result["content"] = "";
   result["next_cursor"] = CursorFor(page, page.text.size());  // as long as any cursor
   const std::size_t overhead = EscapedLength(json::serialize(result)) + 8;
@@ -104,22 +107,27 @@ void PutChunk(json::object& result, const RenderedPage& page, std::size_t offset
 
 Result<json::object> FetchDatabase(CallContext& call, const json::object& db) {
   const std::string id = StringOf(db, "id");
-  json::object result{{"kind", "database"}, {"id", id}, {"url", StringOf(db, "url")},
-                      {"title", TitleOf(db)}, {"version", StringOf(db, "last_edited_time")},
+  json::object result{{"kind", "database"},
+                      {"id", id},
+                      {"url", StringOf(db, "url")},
+                      {"title", TitleOf(db)},
+                      {"version", StringOf(db, "last_edited_time")},
                       {"schema", DatabaseSchema(db)}};
   std::string query_id = id;
   if (call.Client().SpeaksLatest() && StringOf(db, "object") != "data_source") {
     // A container: the rows and schema of its only source; of several, the list of them.
     const std::vector<client::DataSourceRef> sources = client::SourcesOf(db);
     json::array listed;
-    for (const auto& source : sources) listed.push_back(json::object{{"id", source.id}, {"name", source.name}});
+    for (const auto& source : sources)
+      listed.push_back(json::object{{"id", source.id}, {"name", source.name}});
     result["data_sources"] = std::move(listed);
     if (sources.size() != 1) {
       result["rows"] = json::array();
       result["next_cursor"] = nullptr;
       return result;
     }
-    auto schema = call.Client().DoObject("GET", "/v1/data_sources/" + util::PathEscape(sources[0].id), nullptr);
+    auto schema = call.Client().DoObject(
+        "GET", "/v1/data_sources/" + util::PathEscape(sources[0].id), nullptr);
     if (!schema) return Wrap("get data source", schema.error());
     result["schema"] = DatabaseSchema(*schema);
     query_id = sources[0].id;
@@ -140,7 +148,8 @@ Result<json::object> FetchDatabase(CallContext& call, const json::object& db) {
 
 Result<json::object> FetchBlock(CallContext& call, json::object block, std::size_t max_chars) {
   const std::string id = StringOf(block, "id");
-  if (const json::value* more = block.if_contains("has_children"); more && more->is_bool() && more->get_bool()) {
+  if (const json::value* more = block.if_contains("has_children");
+      more && more->is_bool() && more->get_bool()) {
     auto children = FetchPageBlocks(call, id, content::kMarkdownDepth - 2);
     if (!children) return std::unexpected(children.error());
     block["_children"] = std::move(*children);
@@ -166,8 +175,8 @@ Result<json::object> Fetch(CallContext& call, const json::object& args) {
     if (!page) return Wrap("get page", page.error());
     const std::string version = StringOf(*page, "last_edited_time");
     if (version != read->version)
-      return Fail("the page was edited since its first chunk (" + read->version + ", now " + version +
-                  "): fetch it again without cursor");
+      return Fail("the page was edited since its first chunk (" + read->version + ", now " +
+                  version + "): fetch it again without cursor");
     auto rendered = call.Cache().Find(read->id, version);
     if (!rendered) {
       auto made = RenderPage(call, read->id, *page);
@@ -201,9 +210,13 @@ Result<json::object> Fetch(CallContext& call, const json::object& args) {
   }
   auto rendered = RenderPage(call, *id, *page);
   if (!rendered) return std::unexpected(rendered.error());
-  json::object result{{"kind", "page"}, {"id", StringOf(*page, "id")}, {"url", StringOf(*page, "url")},
-                      {"title", TitleOf(*page)}, {"version", StringOf(*page, "last_edited_time")},
-                      {"parent", ParentOf(*page)}, {"properties", TypedProperties(*page)}};
+  json::object result{{"kind", "page"},
+                      {"id", StringOf(*page, "id")},
+                      {"url", StringOf(*page, "url")},
+                      {"title", TitleOf(*page)},
+                      {"version", StringOf(*page, "last_edited_time")},
+                      {"parent", ParentOf(*page)},
+                      {"properties", TypedProperties(*page)}};
   PutChunk(result, **rendered, 0, max_chars);
   return result;
 }
@@ -211,18 +224,21 @@ Result<json::object> Fetch(CallContext& call, const json::object& args) {
 }  // namespace
 
 Tool FetchTool() {
-  return {"fetch",
-          "Read a page (title, typed properties, Markdown content), a database (schema, first rows) "
-          "or a block. Long pages come in chunks: pass next_cursor back as cursor.",
-          ParseSchema(R"({"type":"object","properties":{"id":{"type":"string","description":"ID or link"},)"
-                   R"("cursor":{"type":"string"},"max_chars":{"type":"integer","minimum":2000,"maximum":100000,)"
-                   R"("description":"reply size cap, default 24000"}},"additionalProperties":false})"),
-          ParseSchema(R"({"type":"object","properties":{"kind":{"enum":["page","database","block"]},"id":{"type":"string"},)"
-                   R"("title":{"type":"string"},"version":{"type":"string"},"properties":{"type":"object"},)"
-                   R"("content":{"type":"string"},"next_cursor":{"type":["string","null"]},"schema":{"type":"object"},)"
-                   R"("rows":{"type":"array"}}})"),
-          {.read_only = true, .idempotent = true},
-          Fetch};
+  return {
+      "fetch",
+      "Read a page (title, typed properties, Markdown content), a database (schema, first rows) "
+      "or a block. Long pages come in chunks: pass next_cursor back as cursor.",
+      ParseSchema(
+          R"({"type":"object","properties":{"id":{"type":"string","description":"ID or link"},)"
+          R"("cursor":{"type":"string"},"max_chars":{"type":"integer","minimum":2000,"maximum":100000,)"
+          R"("description":"reply size cap, default 24000"}},"additionalProperties":false})"),
+      ParseSchema(
+          R"({"type":"object","properties":{"kind":{"enum":["page","database","block"]},"id":{"type":"string"},)"
+          R"("title":{"type":"string"},"version":{"type":"string"},"properties":{"type":"object"},)"
+          R"("content":{"type":"string"},"next_cursor":{"type":["string","null"]},"schema":{"type":"object"},)"
+          R"("rows":{"type":"array"}}})"),
+      {.read_only = true, .idempotent = true},
+      Fetch};
 }
 
 }  // namespace quillet::mcp::tools

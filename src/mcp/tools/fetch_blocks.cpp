@@ -24,7 +24,8 @@ Result<json::array> FetchPageBlocks(CallContext& call, std::string_view parent_i
     for (json::value& block : batch) all.emplace_back(std::move(block));
     const json::value next = NextCursor(*reply);
     if (!next.is_string()) break;
-    if (std::string(next.get_string()) == cursor) return Fail("get blocks: the service repeated a cursor");
+    if (std::string(next.get_string()) == cursor)
+      return Fail("get blocks: the service repeated a cursor");
     cursor = std::string(next.get_string());
     call.Progress(static_cast<double>(all.size()), std::nullopt, "blocks read");
   }

@@ -10,6 +10,7 @@
 
 namespace quillet::mcp::tools {
 
-Result<boost::json::array> FetchPageBlocks(CallContext& call, std::string_view parent_id, int depth);
+Result<boost::json::array> FetchPageBlocks(CallContext& call, std::string_view parent_id,
+                                           int depth);
 
 }  // namespace quillet::mcp::tools

@@ -34,10 +34,12 @@ Result<json::object> CreatePage(CallContext& call, const json::object& args) {
   // A database parent (or one of its data sources) takes typed properties; a page parent
   // only the title.
   auto db = client::ResolveDatabase(c, *parent, StringArg(args, "source"));
-  if (!db && db.error().kind() == ErrorKind::kUsage) return std::unexpected(SourceError(db.error()));
+  if (!db && db.error().kind() == ErrorKind::kUsage)
+    return std::unexpected(SourceError(db.error()));
   if (db) {
     json::object schema;
-    if (const json::value* p = db->schema.if_contains("properties"); p && p->is_object()) schema = p->get_object();
+    if (const json::value* p = db->schema.if_contains("properties"); p && p->is_object())
+      schema = p->get_object();
     json::object props;
     if (const json::value* given = args.if_contains("properties"); given && given->is_object()) {
       auto values = PropertyValues(given->get_object(), schema, "properties");
@@ -50,7 +52,8 @@ Result<json::object> CreatePage(CallContext& call, const json::object& args) {
   } else {
     const long status = db.error().service().status;
     if (status != 400 && status != 404) return Wrap("get database", db.error());
-    if (const json::value* given = args.if_contains("properties"); given && given->is_object() && !given->get_object().empty())
+    if (const json::value* given = args.if_contains("properties");
+        given && given->is_object() && !given->get_object().empty())
       return BadArg("properties", "a page under a page has only a title");
     body["parent"] = {{"page_id", *parent}};
     body["properties"] = {{"title", {{"title", util::PlainRichText(title)}}}};
@@ -66,7 +69,9 @@ Result<json::object> CreatePage(CallContext& call, const json::object& args) {
   json::object result{{"id", id}, {"url", StringOf(*page, "url")}};
   if (!inline_children) {
     auto written = content::AppendBlockTree(c, id, blocks, nullptr);
-    if (!written) return Wrap("the page " + id + " was created, but its content was not all written", written.error());
+    if (!written)
+      return Wrap("the page " + id + " was created, but its content was not all written",
+                  written.error());
   }
   return result;
 }
@@ -80,7 +85,8 @@ Result<json::object> AppendBlocks(CallContext& call, const json::object& args) {
   if (!blocks) return std::unexpected(blocks.error());
   if (blocks->empty()) return BadArg("markdown", "holds no blocks");
   std::string_view after_id = *after ? std::string_view(**after) : std::string_view();
-  auto reply = content::AppendBlockTree(call.Client(), *parent, *blocks, *after ? &after_id : nullptr);
+  auto reply =
+      content::AppendBlockTree(call.Client(), *parent, *blocks, *after ? &after_id : nullptr);
   if (!reply) return Wrap("append blocks", reply.error());
   return json::object{{"block_ids", CreatedIds(*reply)}};
 }
@@ -105,7 +111,8 @@ Result<json::object> SetTrashed(CallContext& call, const json::object& args, boo
   return json::object{{"id", *page}, {"in_trash", trashed}};
 }
 
-constexpr const char* kIdUrl = R"({"type":"object","properties":{"id":{"type":"string"},"url":{"type":"string"}}})";
+constexpr const char* kIdUrl =
+    R"({"type":"object","properties":{"id":{"type":"string"},"url":{"type":"string"}}})";
 constexpr const char* kPageArg =
     R"({"type":"object","properties":{"page":{"type":"string"}},"required":["page"],"additionalProperties":false})";
 constexpr const char* kTrashed =
@@ -114,41 +121,63 @@ constexpr const char* kTrashed =
 }  // namespace
 
 Tool CreatePageTool() {
-  return {"create_page",
-          "New page under a page or in a database. markdown: its content. properties (database only): "
-          "{\"Status\":\"Done\",\"Tags\":[\"a\"],\"Due\":\"2026-01-31\",\"Done\":true}.",
-          ParseSchema(R"({"type":"object","properties":{"parent":{"type":"string"},"title":{"type":"string"},)"
-                      R"("markdown":{"type":"string"},"properties":{"type":"object"},)" + std::string(kSourceProperty) +
-                      R"(},"required":["parent"],"additionalProperties":false})"),
-          ParseSchema(kIdUrl), {}, CreatePage};
+  return {
+      "create_page",
+      "New page under a page or in a database. markdown: its content. properties (database only): "
+      "{\"Status\":\"Done\",\"Tags\":[\"a\"],\"Due\":\"2026-01-31\",\"Done\":true}.",
+      ParseSchema(
+          R"({"type":"object","properties":{"parent":{"type":"string"},"title":{"type":"string"},)"
+          R"("markdown":{"type":"string"},"properties":{"type":"object"},)" +
+          std::string(kSourceProperty) +
+          R"(},"required":["parent"],"additionalProperties":false})"),
+      ParseSchema(kIdUrl),
+      {},
+      CreatePage};
 }
 
 Tool AppendBlocksTool() {
-  return {"append_blocks", "Add Markdown content at the end of a page or block, or after the block `after`.",
-          ParseSchema(R"({"type":"object","properties":{"parent":{"type":"string"},"markdown":{"type":"string"},)"
-                      R"("after":{"type":"string"}},"required":["parent","markdown"],"additionalProperties":false})"),
-          ParseSchema(R"({"type":"object","properties":{"block_ids":{"type":"array","items":{"type":"string"}}}})"),
-          {}, AppendBlocks};
+  return {
+      "append_blocks",
+      "Add Markdown content at the end of a page or block, or after the block `after`.",
+      ParseSchema(
+          R"({"type":"object","properties":{"parent":{"type":"string"},"markdown":{"type":"string"},)"
+          R"("after":{"type":"string"}},"required":["parent","markdown"],"additionalProperties":false})"),
+      ParseSchema(
+          R"({"type":"object","properties":{"block_ids":{"type":"array","items":{"type":"string"}}}})"),
+      {},
+      AppendBlocks};
 }
 
 Tool MovePageTool() {
-  return {"move_page", "Move a page under another page.",
-          ParseSchema(R"({"type":"object","properties":{"page":{"type":"string"},"to":{"type":"string"}},)"
-                      R"("required":["page","to"],"additionalProperties":false})"),
-          ParseSchema(R"({"type":"object","properties":{"id":{"type":"string"},"parent":{"type":"string"}}})"),
-          {.idempotent = true}, MovePage};
+  return {
+      "move_page",
+      "Move a page under another page.",
+      ParseSchema(
+          R"({"type":"object","properties":{"page":{"type":"string"},"to":{"type":"string"}},)"
+          R"("required":["page","to"],"additionalProperties":false})"),
+      ParseSchema(
+          R"({"type":"object","properties":{"id":{"type":"string"},"parent":{"type":"string"}}})"),
+      {.idempotent = true},
+      MovePage};
 }
 
 Tool TrashPageTool() {
-  return {"trash_page", "Move a page to the trash (restore_page undoes it).", ParseSchema(kPageArg),
-          ParseSchema(kTrashed), {.destructive = true, .idempotent = true},
+  return {"trash_page",
+          "Move a page to the trash (restore_page undoes it).",
+          ParseSchema(kPageArg),
+          ParseSchema(kTrashed),
+          {.destructive = true, .idempotent = true},
           [](CallContext& call, const json::object& args) { return SetTrashed(call, args, true); }};
 }
 
 Tool RestorePageTool() {
-  return {"restore_page", "Bring a page back from the trash.", ParseSchema(kPageArg), ParseSchema(kTrashed),
-          {.idempotent = true},
-          [](CallContext& call, const json::object& args) { return SetTrashed(call, args, false); }};
+  return {
+      "restore_page",
+      "Bring a page back from the trash.",
+      ParseSchema(kPageArg),
+      ParseSchema(kTrashed),
+      {.idempotent = true},
+      [](CallContext& call, const json::object& args) { return SetTrashed(call, args, false); }};
 }
 
 }  // namespace quillet::mcp::tools

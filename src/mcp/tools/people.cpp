@@ -9,12 +9,16 @@ namespace json = boost::json;
 namespace {
 
 json::object UserOf(const json::object& user) {
-  json::object out{{"id", StringOf(user, "id")}, {"name", StringOf(user, "name")}, {"type", StringOf(user, "type")}};
+  json::object out{{"id", StringOf(user, "id")},
+                   {"name", StringOf(user, "name")},
+                   {"type", StringOf(user, "type")}};
   if (const json::value* person = user.if_contains("person"); person && person->is_object()) {
-    if (std::string email = StringOf(person->get_object(), "email"); !email.empty()) out["email"] = email;
+    if (std::string email = StringOf(person->get_object(), "email"); !email.empty())
+      out["email"] = email;
   }
   if (const json::value* bot = user.if_contains("bot"); bot && bot->is_object()) {
-    if (std::string ws = StringOf(bot->get_object(), "workspace_name"); !ws.empty()) out["workspace"] = ws;
+    if (std::string ws = StringOf(bot->get_object(), "workspace_name"); !ws.empty())
+      out["workspace"] = ws;
   }
   return out;
 }
@@ -44,18 +48,26 @@ constexpr const char* kUser =
 }  // namespace
 
 Tool GetSelfTool() {
-  return {"get_self", "The integration's own bot user and its workspace.",
-          ParseSchema(R"({"type":"object","properties":{},"additionalProperties":false})"), ParseSchema(kUser),
-          {.read_only = true, .idempotent = true}, GetSelf};
+  return {"get_self",
+          "The integration's own bot user and its workspace.",
+          ParseSchema(R"({"type":"object","properties":{},"additionalProperties":false})"),
+          ParseSchema(kUser),
+          {.read_only = true, .idempotent = true},
+          GetSelf};
 }
 
 Tool ListUsersTool() {
-  return {"list_users", "People and bots of the workspace (IDs for people properties and mentions).",
-          ParseSchema(R"({"type":"object","properties":{"limit":{"type":"integer","minimum":1,"maximum":100},)"
-                      R"("cursor":{"type":"string"}},"additionalProperties":false})"),
-          ParseSchema(std::string(R"({"type":"object","properties":{"users":{"type":"array","items":)") + kUser +
-                      R"(},"next_cursor":{"type":["string","null"]}}})"),
-          {.read_only = true, .idempotent = true}, ListUsers};
+  return {
+      "list_users",
+      "People and bots of the workspace (IDs for people properties and mentions).",
+      ParseSchema(
+          R"({"type":"object","properties":{"limit":{"type":"integer","minimum":1,"maximum":100},)"
+          R"("cursor":{"type":"string"}},"additionalProperties":false})"),
+      ParseSchema(
+          std::string(R"({"type":"object","properties":{"users":{"type":"array","items":)") +
+          kUser + R"(},"next_cursor":{"type":["string","null"]}}})"),
+      {.read_only = true, .idempotent = true},
+      ListUsers};
 }
 
 }  // namespace quillet::mcp::tools

@@ -9,8 +9,8 @@ namespace quillet::mcp::tools {
 
 namespace json = boost::json;
 
-Result<void> AddFilterAndSorts(client::Client& c, const json::object& args, const json::object* schema,
-                               json::object& body) {
+Result<void> AddFilterAndSorts(client::Client& c, const json::object& args,
+                               const json::object* schema, json::object& body) {
   if (const json::value* filter = args.if_contains("filter")) {
     if (filter->is_object()) {
       body["filter"] = *filter;
@@ -30,15 +30,17 @@ Result<void> AddFilterAndSorts(client::Client& c, const json::object& args, cons
       for (const json::value& expr : filter->get_array()) {
         auto cond = properties::ParseFilter(expr.get_string(), schema, lookups);
         if (!cond) {
-          if (cond.error().kind() != ErrorKind::kGeneric && cond.error().kind() != ErrorKind::kUsage)
+          if (cond.error().kind() != ErrorKind::kGeneric &&
+              cond.error().kind() != ErrorKind::kUsage)
             return std::unexpected(cond.error());
           return BadArg("filter[" + std::to_string(i) + "]", cond.error().message());
         }
         conditions.emplace_back(std::move(*cond));
         ++i;
       }
-      body["filter"] = conditions.size() == 1 ? std::move(conditions[0])
-                                              : json::value(json::object{{"and", std::move(conditions)}});
+      body["filter"] = conditions.size() == 1
+                           ? std::move(conditions[0])
+                           : json::value(json::object{{"and", std::move(conditions)}});
     }
   }
   if (const json::value* sorts = args.if_contains("sorts"); sorts && sorts->is_array()) {

@@ -16,7 +16,8 @@ Result<json::object> QueryDatabase(CallContext& call, const json::object& args) 
   auto db = DatabaseArg(c, args, "database");
   if (!db) return std::unexpected(db.error());
   const json::object* schema = nullptr;
-  if (const json::value* p = db->schema.if_contains("properties"); p && p->is_object()) schema = &p->get_object();
+  if (const json::value* p = db->schema.if_contains("properties"); p && p->is_object())
+    schema = &p->get_object();
   const json::array* columns = nullptr;
   if (const json::value* cols = args.if_contains("columns"); cols && cols->is_array()) {
     columns = &cols->get_array();
@@ -26,10 +27,12 @@ Result<json::object> QueryDatabase(CallContext& call, const json::object& args) 
     }
   }
   json::object body;
-  if (auto built = AddFilterAndSorts(c, args, schema, body); !built) return std::unexpected(built.error());
+  if (auto built = AddFilterAndSorts(c, args, schema, body); !built)
+    return std::unexpected(built.error());
   const std::int64_t limit = IntArg(args, "limit", 50);
   body["page_size"] = limit;
-  if (std::string cursor = StringArg(args, "cursor"); !cursor.empty()) body["start_cursor"] = cursor;
+  if (std::string cursor = StringArg(args, "cursor"); !cursor.empty())
+    body["start_cursor"] = cursor;
   if (call.Cancelled()) return std::unexpected(CancelledError());
   auto reply = c.QueryDatabase(db->query_id(), body);
   if (!reply) return Wrap("query database", reply.error());
@@ -45,19 +48,23 @@ Result<json::object> QueryDatabase(CallContext& call, const json::object& args) 
 }  // namespace
 
 Tool QueryDatabaseTool() {
-  return {"query_database",
-          "Rows of a database with typed values. filter: expressions like \"Status=Done\", \"Due>=2026-01-01\", "
-          "\"Tags~x\" (all must hold), or the service's filter JSON. sorts: \"Due:desc\".",
-          ParseSchema(R"({"type":"object","properties":{"database":{"type":"string"},)"
-                      R"("filter":{"type":["array","object"],"items":{"type":"string"}},"sorts":{"type":"array","items":{"type":"string"}},)"
-                      R"("columns":{"type":"array","items":{"type":"string"}},"limit":{"type":"integer","minimum":1,"maximum":100},)"
-                      R"("cursor":{"type":"string"},)" + std::string(kSourceProperty) +
-                      R"(},"required":["database"],"additionalProperties":false})"),
-          ParseSchema(R"({"type":"object","properties":{"rows":{"type":"array","items":{"type":"object","properties":)"
-                      R"({"id":{"type":"string"},"url":{"type":"string"},"values":{"type":"object"}}}},)"
-                      R"("next_cursor":{"type":["string","null"]}}})"),
-          {.read_only = true, .idempotent = true},
-          QueryDatabase};
+  return {
+      "query_database",
+      "Rows of a database with typed values. filter: expressions like \"Status=Done\", \"Due>=2026-01-01\", "
+      "\"Tags~x\" (all must hold), or the service's filter JSON. sorts: \"Due:desc\".",
+      ParseSchema(
+          R"({"type":"object","properties":{"database":{"type":"string"},)"
+          R"("filter":{"type":["array","object"],"items":{"type":"string"}},"sorts":{"type":"array","items":{"type":"string"}},)"
+          R"("columns":{"type":"array","items":{"type":"string"}},"limit":{"type":"integer","minimum":1,"maximum":100},)"
+          R"("cursor":{"type":"string"},)" +
+          std::string(kSourceProperty) +
+          R"(},"required":["database"],"additionalProperties":false})"),
+      ParseSchema(
+          R"({"type":"object","properties":{"rows":{"type":"array","items":{"type":"object","properties":)"
+          R"({"id":{"type":"string"},"url":{"type":"string"},"values":{"type":"object"}}}},)"
+          R"("next_cursor":{"type":["string","null"]}}})"),
+      {.read_only = true, .idempotent = true},
+      QueryDatabase};
 }
 
 }  // namespace quillet::mcp::tools

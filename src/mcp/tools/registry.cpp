@@ -7,9 +7,9 @@ namespace quillet::mcp::tools {
 std::vector<Tool> AllTools() {
   std::vector<Tool> all;
   for (auto make : {SearchTool, FetchTool, QueryDatabaseTool, GetSelfTool, ListUsersTool,
-                    ListCommentsTool, CreatePageTool, AppendBlocksTool, UpdatePageTool, MovePageTool,
-                    TrashPageTool, RestorePageTool, AddCommentTool, AddRowsTool, UpdateRowsTool,
-                    CreateDatabaseTool, UpdateDatabaseTool, UploadFileTool}) {
+                    ListCommentsTool, CreatePageTool, AppendBlocksTool, UpdatePageTool,
+                    MovePageTool, TrashPageTool, RestorePageTool, AddCommentTool, AddRowsTool,
+                    UpdateRowsTool, CreateDatabaseTool, UpdateDatabaseTool, UploadFileTool}) {
     all.push_back(make());
   }
   return all;
@@ -28,12 +28,14 @@ Result<std::vector<Tool>> ChooseTools(bool read_only, std::string_view only) {
       if (tool.name != name) continue;
       known = true;
       if (read_only && !tool.hints.read_only)
-        return Fail(ErrorKind::kUsage, "--tools: " + name + " changes the workspace, and --read-only is given");
+        return Fail(ErrorKind::kUsage,
+                    "--tools: " + name + " changes the workspace, and --read-only is given");
     }
     if (!known) {
       std::string list;
       for (const Tool& tool : all) list += (list.empty() ? "" : ", ") + tool.name;
-      return Fail(ErrorKind::kUsage, "--tools: unknown tool " + util::Quote(name) + " (tools: " + list + ")");
+      return Fail(ErrorKind::kUsage,
+                  "--tools: unknown tool " + util::Quote(name) + " (tools: " + list + ")");
     }
   }
   std::vector<Tool> chosen;

@@ -15,13 +15,16 @@ constexpr std::int64_t kMaxRows = 100;
 
 json::object SchemaOf(const client::DatabaseTarget& db) {
   json::object schema;
-  if (const json::value* p = db.schema.if_contains("properties"); p && p->is_object()) schema = p->get_object();
+  if (const json::value* p = db.schema.if_contains("properties"); p && p->is_object())
+    schema = p->get_object();
   return schema;
 }
 
 // Whether rows after a failed one may still be written: a refusal of one row's values says
 // nothing of the next, but a lost connection or a rate limit would only repeat.
-bool KeepGoingAfter(const Error& e) { return e.kind() == ErrorKind::kService && e.service().status < 500; }
+bool KeepGoingAfter(const Error& e) {
+  return e.kind() == ErrorKind::kService && e.service().status < 500;
+}
 
 json::object RowError(const Error& e) {
   json::object err{{"message", e.message()}};
@@ -51,7 +54,9 @@ Result<json::object> EachRow(CallContext& call, std::size_t count, Write write) 
     call.Progress(static_cast<double>(i + 1), static_cast<double>(count), "rows written");
     if (!done && !KeepGoingAfter(done.error())) break;
   }
-  return json::object{{"results", std::move(results)}, {"written", ok}, {"failed", failed},
+  return json::object{{"results", std::move(results)},
+                      {"written", ok},
+                      {"failed", failed},
                       {"not_tried", count - ok - failed}};
 }
 
@@ -102,13 +107,15 @@ Result<json::object> UpdateRows(CallContext& call, const json::object& args) {
     }
   } else {
     json::object body{{"page_size", kMaxRows}};
-    if (auto built = AddFilterAndSorts(c, args, &*schema, body); !built) return std::unexpected(built.error());
+    if (auto built = AddFilterAndSorts(c, args, &*schema, body); !built)
+      return std::unexpected(built.error());
     auto reply = c.QueryDatabase(db->query_id(), body);
     if (!reply) return Wrap("query database", reply.error());
     if (!NextCursor(*reply).is_null())
       return Fail("the filter matches more than " + std::to_string(kMaxRows) +
                   " rows; narrow it or pass ids; nothing was written");
-    if (const json::value* results = reply->if_contains("results"); results && results->is_array()) {
+    if (const json::value* results = reply->if_contains("results");
+        results && results->is_array()) {
       for (const json::value& row : results->get_array()) {
         if (row.is_object()) ids.push_back(StringOf(row.get_object(), "id"));
       }
@@ -131,23 +138,33 @@ constexpr const char* kRowResults =
 }  // namespace
 
 Tool AddRowsTool() {
-  return {"add_rows",
-          "Add rows to a database: each row an object of typed values by property name. Rows go one "
-          "by one; each result says id or error.",
-          ParseSchema(R"({"type":"object","properties":{"database":{"type":"string"},"rows":{"type":"array",)"
-                      R"("items":{"type":"object"},"maxItems":100},)" + std::string(kSourceProperty) +
-                      R"(},"required":["database","rows"],"additionalProperties":false})"),
-          ParseSchema(kRowResults), {}, AddRows};
+  return {
+      "add_rows",
+      "Add rows to a database: each row an object of typed values by property name. Rows go one "
+      "by one; each result says id or error.",
+      ParseSchema(
+          R"({"type":"object","properties":{"database":{"type":"string"},"rows":{"type":"array",)"
+          R"("items":{"type":"object"},"maxItems":100},)" +
+          std::string(kSourceProperty) +
+          R"(},"required":["database","rows"],"additionalProperties":false})"),
+      ParseSchema(kRowResults),
+      {},
+      AddRows};
 }
 
 Tool UpdateRowsTool() {
-  return {"update_rows",
-          "Set values on rows of a database, chosen by ids or by filter (as query_database; at most 100 rows).",
-          ParseSchema(R"({"type":"object","properties":{"database":{"type":"string"},"ids":{"type":"array","items":)"
-                      R"({"type":"string"},"maxItems":100},"filter":{"type":["array","object"],"items":{"type":"string"}},)"
-                      R"("values":{"type":"object"},)" + std::string(kSourceProperty) +
-                      R"(},"required":["database","values"],"additionalProperties":false})"),
-          ParseSchema(kRowResults), {.destructive = true, .idempotent = true}, UpdateRows};
+  return {
+      "update_rows",
+      "Set values on rows of a database, chosen by ids or by filter (as query_database; at most 100 rows).",
+      ParseSchema(
+          R"({"type":"object","properties":{"database":{"type":"string"},"ids":{"type":"array","items":)"
+          R"({"type":"string"},"maxItems":100},"filter":{"type":["array","object"],"items":{"type":"string"}},)"
+          R"("values":{"type":"object"},)" +
+          std::string(kSourceProperty) +
+          R"(},"required":["database","values"],"additionalProperties":false})"),
+      ParseSchema(kRowResults),
+      {.destructive = true, .idempotent = true},
+      UpdateRows};
 }
 
 }  // namespace quillet::mcp::tools

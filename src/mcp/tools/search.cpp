@@ -32,15 +32,18 @@ Result<json::object> Search(CallContext& call, const json::object& args) {
 }  // namespace
 
 Tool SearchTool() {
-  return {"search",
-          "Find pages and databases by title. Empty query lists everything shared with the integration.",
-          ParseSchema(R"({"type":"object","properties":{"query":{"type":"string"},"kind":{"enum":["page","database"]},)"
-                      R"("limit":{"type":"integer","minimum":1,"maximum":100},"cursor":{"type":"string"}},"additionalProperties":false})"),
-          ParseSchema(R"({"type":"object","properties":{"results":{"type":"array","items":{"type":"object","properties":)"
-                      R"({"id":{"type":"string"},"kind":{"type":"string"},"title":{"type":"string"},"url":{"type":"string"},)"
-                      R"("last_edited":{"type":"string"}}}},"next_cursor":{"type":["string","null"]}}})"),
-          {.read_only = true, .idempotent = true},
-          Search};
+  return {
+      "search",
+      "Find pages and databases by title. Empty query lists everything shared with the integration.",
+      ParseSchema(
+          R"({"type":"object","properties":{"query":{"type":"string"},"kind":{"enum":["page","database"]},)"
+          R"("limit":{"type":"integer","minimum":1,"maximum":100},"cursor":{"type":"string"}},"additionalProperties":false})"),
+      ParseSchema(
+          R"({"type":"object","properties":{"results":{"type":"array","items":{"type":"object","properties":)"
+          R"({"id":{"type":"string"},"kind":{"type":"string"},"title":{"type":"string"},"url":{"type":"string"},)"
+          R"("last_edited":{"type":"string"}}}},"next_cursor":{"type":["string","null"]}}})"),
+      {.read_only = true, .idempotent = true},
+      Search};
 }
 
 }  // namespace quillet::mcp::tools

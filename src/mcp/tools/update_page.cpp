@@ -33,8 +33,9 @@ std::string KeepLine(const std::string& doc, const std::string& id) {
   if (at == std::string::npos) return "<!-- keep: … · id " + id + " -->";
   const std::size_t start = doc.rfind('\n', at);
   const std::size_t end = doc.find('\n', at);
-  return doc.substr(start == std::string::npos ? 0 : start + 1,
-                    (end == std::string::npos ? doc.size() : end) - (start == std::string::npos ? 0 : start + 1));
+  return doc.substr(
+      start == std::string::npos ? 0 : start + 1,
+      (end == std::string::npos ? doc.size() : end) - (start == std::string::npos ? 0 : start + 1));
 }
 
 // The new document text from the arguments, or an error naming what cannot be applied.
@@ -58,7 +59,8 @@ Result<std::string> EditedText(const json::object& args, const content::EditDocu
     if (old.empty()) return BadArg(where + ".old", "must not be empty");
     const std::size_t at = text.find(old, body);
     if (at == std::string::npos)
-      return Fail(where + ": the text " + util::Quote(old.substr(0, 80)) + " is not on the page; nothing was written");
+      return Fail(where + ": the text " + util::Quote(old.substr(0, 80)) +
+                  " is not on the page; nothing was written");
     if (text.find(old, at + 1) != std::string::npos)
       return Fail(where + ": the text " + util::Quote(old.substr(0, 80)) +
                   " is on the page more than once; give more of it; nothing was written");
@@ -67,12 +69,14 @@ Result<std::string> EditedText(const json::object& args, const content::EditDocu
   return text;
 }
 
-Result<json::object> UpdateContent(CallContext& call, const json::object& args, const std::string& page_id,
-                                   const std::string& version, const std::string& title) {
+Result<json::object> UpdateContent(CallContext& call, const json::object& args,
+                                   const std::string& page_id, const std::string& version,
+                                   const std::string& title) {
   client::Client& c = call.Client();
   auto blocks = FetchPageBlocks(call, page_id, 0);
   if (!blocks) return std::unexpected(blocks.error());
-  if (auto nested = content::FetchSubtrees(c, *blocks, kEditDepth); !nested) return Wrap("get blocks", nested.error());
+  if (auto nested = content::FetchSubtrees(c, *blocks, kEditDepth); !nested)
+    return Wrap("get blocks", nested.error());
   const content::EditDocument doc = content::BuildEditDocument(page_id, version, title, *blocks);
   auto edited = EditedText(args, doc, title);
   if (!edited) return std::unexpected(edited.error());
@@ -84,44 +88,52 @@ Result<json::object> UpdateContent(CallContext& call, const json::object& args, 
     for (const content::EditEntry& old : doc.entries) {
       if (!old.marker) continue;
       bool kept = false;
-      for (const content::EditEntry& now : *entries) kept = kept || (now.marker && now.id == old.id);
+      for (const content::EditEntry& now : *entries)
+        kept = kept || (now.marker && now.id == old.id);
       if (!kept)
-        return Fail("the new content leaves out a block Markdown cannot show; put this line where it "
-                    "belongs (or leave it out on purpose with edits): " + KeepLine(doc.text, old.id) +
-                    "; nothing was written");
+        return Fail(
+            "the new content leaves out a block Markdown cannot show; put this line where it "
+            "belongs (or leave it out on purpose with edits): " +
+            KeepLine(doc.text, old.id) + "; nothing was written");
     }
   }
   auto plan = content::PlanEdit(page_id, doc.entries, *entries);
   if (!plan) return std::unexpected(plan.error());
-  if (auto fits = content::CheckPlanLimits(*plan); !fits) return Wrap("nothing was written", fits.error());
+  if (auto fits = content::CheckPlanLimits(*plan); !fits)
+    return Wrap("nothing was written", fits.error());
   std::size_t applied = 0;
   for (const content::EditChange& change : plan->changes) {
     if (call.Cancelled()) return std::unexpected(CancelledError());
     if (auto done = content::ApplyEditChange(c, change); !done) {
-      return Wrap("applied " + std::to_string(applied) + " of " + std::to_string(plan->changes.size()) +
-                      " changes (" + content::DescribeChanges(*plan, applied) + "); failed: " + change.what,
+      return Wrap("applied " + std::to_string(applied) + " of " +
+                      std::to_string(plan->changes.size()) + " changes (" +
+                      content::DescribeChanges(*plan, applied) + "); failed: " + change.what,
                   done.error());
     }
     ++applied;
-    call.Progress(static_cast<double>(applied), static_cast<double>(plan->changes.size()), "changes written");
+    call.Progress(static_cast<double>(applied), static_cast<double>(plan->changes.size()),
+                  "changes written");
   }
-  return json::object{{"changes", plan->changes.size()},
-                      {"summary", plan->changes.empty() ? std::string("no changes")
-                                                        : content::DescribeChanges(*plan, applied)}};
+  return json::object{
+      {"changes", plan->changes.size()},
+      {"summary", plan->changes.empty() ? std::string("no changes")
+                                        : content::DescribeChanges(*plan, applied)}};
 }
 
 Result<json::object> UpdatePage(CallContext& call, const json::object& args) {
   auto page_id = IdArg(args, "page");
   if (!page_id) return std::unexpected(page_id.error());
   const bool content = args.contains("markdown") || args.contains("edits");
-  if (args.contains("markdown") && args.contains("edits")) return BadArg("edits", "give markdown or edits, not both");
+  if (args.contains("markdown") && args.contains("edits"))
+    return BadArg("edits", "give markdown or edits, not both");
   if (!content && !args.contains("properties") && !args.contains("title"))
     return BadArg("arguments", "nothing to change: give markdown, edits, properties or title");
   client::Client& c = call.Client();
   auto page = c.GetPage(*page_id);
   if (!page) return Wrap("get page", page.error());
   std::string version = StringOf(*page, "last_edited_time");
-  if (const std::string expected = StringArg(args, "expected_version"); !expected.empty() && expected != version)
+  if (const std::string expected = StringArg(args, "expected_version");
+      !expected.empty() && expected != version)
     return Fail("the page was edited since version " + expected + " (now " + version +
                 "); fetch it again; nothing was written");
 
@@ -129,7 +141,8 @@ Result<json::object> UpdatePage(CallContext& call, const json::object& args) {
   std::int64_t properties_changed = 0;
   if (args.contains("properties") || args.contains("title")) {
     json::object schema;
-    if (const json::value* p = page->if_contains("properties"); p && p->is_object()) schema = p->get_object();
+    if (const json::value* p = page->if_contains("properties"); p && p->is_object())
+      schema = p->get_object();
     json::object props;
     if (const json::value* given = args.if_contains("properties"); given && given->is_object()) {
       auto values = PropertyValues(given->get_object(), schema, "properties");
@@ -144,7 +157,8 @@ Result<json::object> UpdatePage(CallContext& call, const json::object& args) {
       props[title_name] = {{"title", util::PlainRichText(StringArg(args, "title"))}};
     }
     properties_changed = static_cast<std::int64_t>(props.size());
-    auto reply = c.Patch("/v1/pages/" + util::PathEscape(*page_id), json::object{{"properties", std::move(props)}});
+    auto reply = c.Patch("/v1/pages/" + util::PathEscape(*page_id),
+                         json::object{{"properties", std::move(props)}});
     if (!reply) return Wrap("update page", reply.error());
     if (auto updated = client::DecodeObject(*reply)) {
       version = StringOf(*updated, "last_edited_time");
@@ -166,18 +180,22 @@ Result<json::object> UpdatePage(CallContext& call, const json::object& args) {
 }  // namespace
 
 Tool UpdatePageTool() {
-  return {"update_page",
-          "Change a page: markdown (the whole new content; unchanged blocks are kept) or edits "
-          "[{old,new}] (each old must match exactly once), properties, title. expected_version: the "
-          "version fetch gave; refused if the page changed since.",
-          ParseSchema(R"({"type":"object","properties":{"page":{"type":"string"},"markdown":{"type":"string"},)"
-                      R"("edits":{"type":"array","items":{"type":"object","properties":{"old":{"type":"string"},)"
-                      R"("new":{"type":"string"}},"required":["old","new"],"additionalProperties":false}},)"
-                      R"("properties":{"type":"object"},"title":{"type":"string"},"expected_version":{"type":"string"}},)"
-                      R"("required":["page"],"additionalProperties":false})"),
-          ParseSchema(R"({"type":"object","properties":{"properties_changed":{"type":"integer"},"content_changes":)"
-                      R"({"type":"integer"},"summary":{"type":"string"},"version":{"type":"string"}}})"),
-          {.destructive = true}, UpdatePage};
+  return {
+      "update_page",
+      "Change a page: markdown (the whole new content; unchanged blocks are kept) or edits "
+      "[{old,new}] (each old must match exactly once), properties, title. expected_version: the "
+      "version fetch gave; refused if the page changed since.",
+      ParseSchema(
+          R"({"type":"object","properties":{"page":{"type":"string"},"markdown":{"type":"string"},)"
+          R"("edits":{"type":"array","items":{"type":"object","properties":{"old":{"type":"string"},)"
+          R"("new":{"type":"string"}},"required":["old","new"],"additionalProperties":false}},)"
+          R"("properties":{"type":"object"},"title":{"type":"string"},"expected_version":{"type":"string"}},)"
+          R"("required":["page"],"additionalProperties":false})"),
+      ParseSchema(
+          R"({"type":"object","properties":{"properties_changed":{"type":"integer"},"content_changes":)"
+          R"({"type":"integer"},"summary":{"type":"string"},"version":{"type":"string"}}})"),
+      {.destructive = true},
+      UpdatePage};
 }
 
 }  // namespace quillet::mcp::tools

@@ -16,7 +16,8 @@ Result<json::object> UploadFile(CallContext& call, const json::object& args) {
   const std::string path = StringArg(args, "path");
   if (path.empty()) return BadArg("path", "must not be empty");
   // Only a regular file: a device or a pipe named by an agent could block the worker.
-  if (!files::IsRegularFile(path)) return Fail(ErrorKind::kLocalFile, "upload file: " + path + " is not a regular file");
+  if (!files::IsRegularFile(path))
+    return Fail(ErrorKind::kLocalFile, "upload file: " + path + " is not a regular file");
   auto parent = OptionalIdArg(args, "parent");
   if (!parent) return std::unexpected(parent.error());
   // On the worker's own client: its pacing, its --debug trace, and waits that end on cancellation.
@@ -25,8 +26,9 @@ Result<json::object> UploadFile(CallContext& call, const json::object& args) {
   json::object result{{"upload_id", made->id}, {"filename", StringOf(made->upload, "filename")}};
   if (!*parent) return result;
   // Attached here rather than as the command does it, so that the new block's ID can be told.
-  auto attached = content::AppendChildren(call.Client(), **parent,
-                                          json::array{files::UploadBlock(made->id, made->content_type)}, nullptr);
+  auto attached = content::AppendChildren(
+      call.Client(), **parent, json::array{files::UploadBlock(made->id, made->content_type)},
+      nullptr);
   if (!attached)
     return Wrap("attach file (the upload itself succeeded: " + made->id + ")", attached.error());
   const json::array ids = CreatedIds(*attached);
@@ -38,12 +40,17 @@ Result<json::object> UploadFile(CallContext& call, const json::object& args) {
 }  // namespace
 
 Tool UploadFileTool() {
-  return {"upload_file", "Upload a local file (a path on this machine); with parent (page or block), add it there as a block.",
-          ParseSchema(R"({"type":"object","properties":{"path":{"type":"string"},"parent":{"type":"string"}},)"
-                      R"("required":["path"],"additionalProperties":false})"),
-          ParseSchema(R"({"type":"object","properties":{"upload_id":{"type":"string"},"filename":{"type":"string"},)"
-                      R"("parent":{"type":"string"},"block_id":{"type":"string"}}})"),
-          {}, UploadFile};
+  return {
+      "upload_file",
+      "Upload a local file (a path on this machine); with parent (page or block), add it there as a block.",
+      ParseSchema(
+          R"({"type":"object","properties":{"path":{"type":"string"},"parent":{"type":"string"}},)"
+          R"("required":["path"],"additionalProperties":false})"),
+      ParseSchema(
+          R"({"type":"object","properties":{"upload_id":{"type":"string"},"filename":{"type":"string"},)"
+          R"("parent":{"type":"string"},"block_id":{"type":"string"}}})"),
+      {},
+      UploadFile};
 }
 
 }  // namespace quillet::mcp::tools

@@ -45,14 +45,26 @@ TEST(ApiCommand, MethodTypedIsMethodSent) {
     std::string body;
   };
   const std::vector<Case> cases = {
-      {{"api", "PATCH", "/v1/pages/abc", "--body", R"({"archived":true})"}, "", true, "PATCH", R"({"archived":true})"},
+      {{"api", "PATCH", "/v1/pages/abc", "--body", R"({"archived":true})"},
+       "",
+       true,
+       "PATCH",
+       R"({"archived":true})"},
       {{"api", "PUT", "/v1/x", "--body", "{}"}, "", true, "PUT", "{}"},
       {{"api", "PATCH", "/v1/x"}, "", true, "PATCH", ""},
-      {{"api", "POST", "/v1/search"}, R"({"query": "test", "page_size": 2})", false, "POST", R"({"page_size":2,"query":"test"})"},
+      {{"api", "POST", "/v1/search"},
+       R"({"query": "test", "page_size": 2})",
+       false,
+       "POST",
+       R"({"page_size":2,"query":"test"})"},
       {{"api", "GET", "/v1/x"}, R"({"query":"ignored"})", false, "GET", ""},
       {{"api", "DELETE", "/v1/x", "--body", R"({"a":1})"}, "", true, "DELETE", R"({"a":1})"},
       {{"api", "POST", "/v1/x", "--body", "null"}, "", true, "POST", ""},
-      {{"api", "POST", "/v1/x", "--body", R"({"from":"flag"})"}, R"({"from":"stdin"})", false, "POST", R"({"from":"flag"})"},
+      {{"api", "POST", "/v1/x", "--body", R"({"from":"flag"})"},
+       R"({"from":"stdin"})",
+       false,
+       "POST",
+       R"({"from":"flag"})"},
   };
   for (const auto& c : cases) {
     FakeNotion fake;
@@ -88,11 +100,14 @@ TEST(ApiCommand, NonJsonAndEmptyRepliesPrintAsReceived) {
 
 TEST(ApiCommand, ErrorsAndTokenFirst) {
   FakeNotion fake;
-  fake.On("GET", "/v1/pages/x", 404, R"({"code":"object_not_found","message":"Could not find page."})");
+  fake.On("GET", "/v1/pages/x", 404,
+          R"({"code":"object_not_found","message":"Could not find page."})");
   auto r = RunCli(fake, {"api", "GET", "/v1/pages/x"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Error: object_not_found: Could not find page.\n  → Check the ID is correct and the page/database is shared with your integration\n");
+  EXPECT_EQ(
+      r.err,
+      "Error: object_not_found: Could not find page.\n  → Check the ID is correct and the page/database is shared with your integration\n");
 
   CliOptions no_token;
   no_token.env["NOTION_TOKEN"] = "<unset>";

@@ -15,8 +15,8 @@ constexpr const char* kHealthyStart =
     "  ✓ Workspace: Northwind Studio\n";
 
 TEST_F(DoctorTest, NoTokenFound) {
-  for (const char* file : {static_cast<const char*>(nullptr), "{}",
-                           R"({"profiles":{"a":{"token":"x"}}})"}) {
+  for (const char* file :
+       {static_cast<const char*>(nullptr), "{}", R"({"profiles":{"a":{"token":"x"}}})"}) {
     if (file != nullptr) WriteConfig(file);
     auto r = Run({"auth", "doctor"});
     EXPECT_EQ(r.status, 1);
@@ -35,8 +35,9 @@ TEST_F(DoctorTest, InvalidTokenEndsTheReport) {
   auto r = Run({"auth", "doctor"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Error: the Auth check failed\n");
-  EXPECT_TRUE(r.out.starts_with("Quillet Health Check\n\n  ✓ Config: token found\n"
-                                "  ✗ Auth: token is invalid (unauthorized: API token is invalid."))
+  EXPECT_TRUE(
+      r.out.starts_with("Quillet Health Check\n\n  ✓ Config: token found\n"
+                        "  ✗ Auth: token is invalid (unauthorized: API token is invalid."))
       << r.out;
   // Our hint stands on a line of its own, never as an escaped "\x0a".
   EXPECT_TRUE(r.out.ends_with(
@@ -55,8 +56,9 @@ TEST_F(DoctorTest, SearchFailureEndsTheReport) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Error: the API check failed\n");
   EXPECT_TRUE(r.out.starts_with(std::string(kHealthyStart) + "  ✗ API: search failed (")) << r.out;
-  EXPECT_TRUE(r.out.ends_with("occurred.)\n    → Notion's servers are having issues. Try again in a "
-                              "few minutes\n"))
+  EXPECT_TRUE(
+      r.out.ends_with("occurred.)\n    → Notion's servers are having issues. Try again in a "
+                      "few minutes\n"))
       << r.out;
 }
 
@@ -66,7 +68,9 @@ void ServeHealthyService(FakeNotion& fake, int items) {
   if (items == 1) results.push_back(FixtureJson("page_in_page.json"));
   fake.OnFixture("GET", "/v1/users/me", "user_me.json");
   fake.OnJson("POST", "/v1/search",
-              {{"object", "list"}, {"results", results}, {"next_cursor", nullptr},
+              {{"object", "list"},
+               {"results", results},
+               {"next_cursor", nullptr},
                {"has_more", items == 1}});
 }
 
@@ -91,9 +95,10 @@ TEST_F(DoctorTest, TokenFromTheEnvironment) {
   WriteConfig(kTwoProfiles);
   auto r = Run({"auth", "doctor"}, "", "secret_from_env");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(r.out.starts_with("Quillet Health Check\n\n"
-                                "  ✓ Config: token found in NOTION_TOKEN (used instead of the saved profiles)\n"
-                                "  ✓ Auth: Workspace Helper\n"))
+  EXPECT_TRUE(r.out.starts_with(
+      "Quillet Health Check\n\n"
+      "  ✓ Config: token found in NOTION_TOKEN (used instead of the saved profiles)\n"
+      "  ✓ Auth: Workspace Helper\n"))
       << r.out;
   EXPECT_EQ(fake_.Requests()[0].Header("authorization"), "Bearer secret_from_env");
 }

@@ -66,7 +66,8 @@ TEST_F(LoginTest, PromptWithoutWithTokenAndSecondProfileBecomesCurrent) {
 }
 
 TEST_F(LoginTest, OlderLayoutMovesToDefaultProfile) {
-  fake_.OnJson("GET", "/v1/users/me", {{"id", "bot-2"}, {"name", "B"}, {"bot", {{"workspace_name", "Acme"}}}});
+  fake_.OnJson("GET", "/v1/users/me",
+               {{"id", "bot-2"}, {"name", "B"}, {"bot", {{"workspace_name", "Acme"}}}});
   WriteConfig(R"({"token":"tok_old","workspace_name":"Old","bot_id":"bot-1"})");
   auto r = Run({"auth", "login", "--with-token", "--profile", "work"}, "tok_new\n");
   EXPECT_EQ(r.status, 0) << r.err;
@@ -97,9 +98,9 @@ TEST_F(LoginTest, HiddenInputAtATerminalIsFollowedByANewline) {
     const char* err;
   };
   const Case cases[] = {
-      {{"auth", "login"},
-       "Paste your integration token: \n✓ Logged in to Northwind Studio\n", ""},
-      {{"auth", "login", "--with-token"}, "✓ Logged in to Northwind Studio\n",
+      {{"auth", "login"}, "Paste your integration token: \n✓ Logged in to Northwind Studio\n", ""},
+      {{"auth", "login", "--with-token"},
+       "✓ Logged in to Northwind Studio\n",
        "Reading the token from standard input (it is not shown as you type): \n"},
   };
   for (const Case& c : cases) {
@@ -118,8 +119,8 @@ TEST_F(LoginTest, HiddenInputAtATerminalIsFollowedByANewline) {
 
 TEST_F(LoginTest, NoTokenFailsBeforeAnyRequest) {
   // Empty input, a blank first line, and a line too long for the 64 KiB buffer.
-  for (const std::string& input : {std::string(), std::string(" \t \nsecond\n"),
-                                   std::string(64 * 1024, 'x') + "\n"}) {
+  for (const std::string& input :
+       {std::string(), std::string(" \t \nsecond\n"), std::string(64 * 1024, 'x') + "\n"}) {
     auto r = Run({"auth", "login", "--with-token"}, input);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
@@ -135,7 +136,8 @@ TEST_F(LoginTest, RejectedTokenLeavesTheFileUntouched) {
   auto r = Run({"auth", "login", "--with-token"}, "tok_bad\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(r.err.starts_with("Error: authentication failed: unauthorized: API token is invalid."))
+  EXPECT_TRUE(
+      r.err.starts_with("Error: authentication failed: unauthorized: API token is invalid."))
       << r.err;
   EXPECT_EQ(ConfigText(), kTwoProfiles);
 }
@@ -165,7 +167,8 @@ TEST_F(AuthTest, ConcurrentLoginsKeepEveryProfile) {
   for (int i = 0; i < kRuns; ++i) {
     runs.emplace_back([&, i] {
       status[i] = Run({"auth", "login", "--with-token", "--profile", "p" + std::to_string(i)},
-                      "tok_" + std::to_string(i) + "\n").status;
+                      "tok_" + std::to_string(i) + "\n")
+                      .status;
     });
   }
   for (auto& t : runs) t.join();

@@ -45,7 +45,9 @@ TEST_F(NotionVersionTest, PrecedenceReachesTheHeader) {
       {{"--profile", "default"}, "2026-03-11", "2026-03-11", "QUILLET_NOTION_VERSION"},
       {{}, "2022-06-28", "2022-06-28", "QUILLET_NOTION_VERSION"},
       {{"--notion-version", "2022-06-28"}, "2026-03-11", "2022-06-28", "--notion-version"},
-      {{"--notion-version", "2026-03-11", "--profile", "default"}, "<unset>", "2026-03-11",
+      {{"--notion-version", "2026-03-11", "--profile", "default"},
+       "<unset>",
+       "2026-03-11",
        "--notion-version"},
   };
   WriteConfig(kProfiles);
@@ -59,7 +61,8 @@ TEST_F(NotionVersionTest, PrecedenceReachesTheHeader) {
     EXPECT_EQ(fake_.Requests()[0].Header("notion-version"), c.header) << c.env;
     fake_.Clear();
 
-    std::vector<std::string> version = {"version", "--jq", ".notion_version + \" \" + .notion_version_source"};
+    std::vector<std::string> version = {"version", "--jq",
+                                        ".notion_version + \" \" + .notion_version_source"};
     version.insert(version.end(), c.args.begin(), c.args.end());
     auto v = RunWith(version, c.env);
     EXPECT_EQ(v.out, c.header + " " + c.source + "\n") << v.err;
@@ -69,7 +72,8 @@ TEST_F(NotionVersionTest, PrecedenceReachesTheHeader) {
   EXPECT_NE(v.out.find("\nNotion-Version 2026-03-11 (from profile)\n"), std::string::npos) << v.out;
   ServeMe();
   auto st = RunWith({"auth", "status"}, "<unset>");
-  EXPECT_NE(st.out.find("Notion-Version: 2026-03-11 (from profile)\n"), std::string::npos) << st.out;
+  EXPECT_NE(st.out.find("Notion-Version: 2026-03-11 (from profile)\n"), std::string::npos)
+      << st.out;
   EXPECT_EQ(fake_.Requests().back().Header("notion-version"), "2026-03-11");
   ServeMe();
   st = RunWith({"auth", "status", "--profile", "default"}, "<unset>");
@@ -98,9 +102,9 @@ TEST_F(NotionVersionTest, UnknownValueIsAUsageError) {
 // it was; a login again without the flag keeps what was saved.
 TEST_F(NotionVersionTest, LoginSavesTheVersionWithTheProfile) {
   ServeMe();
-  auto r = Run({"auth", "login", "--with-token", "--profile", "work", "--notion-version",
-                "2026-03-11"},
-               "tok_work\n");
+  auto r =
+      Run({"auth", "login", "--with-token", "--profile", "work", "--notion-version", "2026-03-11"},
+          "tok_work\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(ConfigText().ends_with(R"(
       "bot_id": "6704e624-9338-4232-a2d6-9f4495c1376f",

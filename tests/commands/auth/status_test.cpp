@@ -11,9 +11,9 @@ using StatusTest = AuthTest;
 TEST_F(StatusTest, NotAuthenticatedExitsOne) {
   // No file; a current profile with an empty token (the older token does not stand in);
   // a file that is not JSON.
-  for (const char* file : {static_cast<const char*>(nullptr),
-                           R"({"current_profile":"a","profiles":{"a":{"token":""}},"token":"old"})",
-                           "[1,"}) {
+  for (const char* file :
+       {static_cast<const char*>(nullptr),
+        R"({"current_profile":"a","profiles":{"a":{"token":""}},"token":"old"})", "[1,"}) {
     if (file != nullptr) WriteConfig(file);
     auto r = Run({"auth", "status"});
     EXPECT_EQ(r.status, 1);
@@ -31,12 +31,15 @@ TEST_F(StatusTest, TokenFromTheEnvironment) {
     ServeMe();
     auto r = Run({"auth", "status"}, "", "secret_from_env");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, std::string("✓ Authenticated\n") +
-                         (profiles ? "Token:          from NOTION_TOKEN (used instead of the saved profiles)\n"
-                                   : "Token:          from NOTION_TOKEN\n") +
-                         "Workspace:      Northwind Studio\nBot:            Workspace Helper\n");
+    EXPECT_EQ(
+        r.out,
+        std::string("✓ Authenticated\n") +
+            (profiles ? "Token:          from NOTION_TOKEN (used instead of the saved profiles)\n"
+                      : "Token:          from NOTION_TOKEN\n") +
+            "Workspace:      Northwind Studio\nBot:            Workspace Helper\n");
   }
-  for (const auto& r : fake_.Requests()) EXPECT_EQ(r.Header("authorization"), "Bearer secret_from_env");
+  for (const auto& r : fake_.Requests())
+    EXPECT_EQ(r.Header("authorization"), "Bearer secret_from_env");
 }
 
 // Without a reply the token is not judged: the service could not be reached.
@@ -51,7 +54,8 @@ TEST_F(StatusTest, ServiceOutOfReach) {
   EXPECT_TRUE(r.err.starts_with("Error: could not reach the service: request failed: ")) << r.err;
   auto d = RunCli({"auth", "doctor"}, options);
   EXPECT_EQ(d.status, 1);
-  EXPECT_NE(d.out.find("\n  ✗ Auth: could not reach the service (request failed: "), std::string::npos)
+  EXPECT_NE(d.out.find("\n  ✗ Auth: could not reach the service (request failed: "),
+            std::string::npos)
       << d.out;
   EXPECT_EQ(d.err, "Error: the Auth check failed\n");
 }
@@ -111,7 +115,9 @@ TEST_F(StatusTest, OlderLayoutTokenIsUsed) {
   WriteConfig(R"({"token":"tok_old"})");
   auto r = Run({"auth", "status"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "✓ Authenticated\nWorkspace:      Northwind Studio\nBot:            Workspace Helper\n");
+  EXPECT_EQ(
+      r.out,
+      "✓ Authenticated\nWorkspace:      Northwind Studio\nBot:            Workspace Helper\n");
   EXPECT_EQ(fake_.Requests()[0].Header("authorization"), "Bearer tok_old");
 }
 
@@ -121,7 +127,8 @@ TEST_F(StatusTest, RejectedTokenIsAnError) {
   auto r = Run({"auth", "status"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(r.err.starts_with("Error: the token of profile \"work\" is invalid: unauthorized: API token is invalid."))
+  EXPECT_TRUE(r.err.starts_with(
+      "Error: the token of profile \"work\" is invalid: unauthorized: API token is invalid."))
       << r.err;
 }
 

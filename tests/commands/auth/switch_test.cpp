@@ -111,7 +111,8 @@ TEST_F(SwitchTest, WithoutATerminalTheNameIsRequired) {
   WriteConfig(kTwoProfiles);
   auto r = Run({"auth", "switch"}, "1\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Error: auth switch needs a profile name when standard input is not a terminal\n");
+  EXPECT_EQ(r.err,
+            "Error: auth switch needs a profile name when standard input is not a terminal\n");
   EXPECT_EQ(ConfigText(), kTwoProfiles);
 }
 

@@ -16,7 +16,8 @@ using testing::FakeNotion;
 using testing::RunCli;
 using testing::TempDir;
 
-constexpr const char* kReply = R"({"object":"list","results":[],"has_more":false,"next_cursor":null})";
+constexpr const char* kReply =
+    R"({"object":"list","results":[],"has_more":false,"next_cursor":null})";
 
 json::array Children(const FakeNotion& fake, std::size_t i = 0) {
   return fake.Requests().at(i).Json().at("children").as_array();
@@ -59,7 +60,8 @@ TEST(BlockAppend, OneBlockFromTheText) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "✓ 1 block(s) appended\n");
     ASSERT_EQ(fake.Requests().size(), 1u);
-    EXPECT_EQ(fake.Requests()[0].Json(), json::parse(std::string(R"({"children":[)") + c.block + "]}"))
+    EXPECT_EQ(fake.Requests()[0].Json(),
+              json::parse(std::string(R"({"children":[)") + c.block + "]}"))
         << c.args[0];
   }
 }
@@ -67,8 +69,9 @@ TEST(BlockAppend, OneBlockFromTheText) {
 // The new blocks' IDs follow the ✓ line, one a line, for a script to go on with.
 TEST(BlockAppend, PrintsTheNewBlocksIDs) {
   FakeNotion fake;
-  fake.On("PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", 200,
-          R"({"object":"list","results":[{"object":"block","id":"b10c0000-0000-4000-8000-000000000001"},
+  fake.On(
+      "PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", 200,
+      R"({"object":"list","results":[{"object":"block","id":"b10c0000-0000-4000-8000-000000000001"},
               {"object":"block","id":"b10c0000-0000-4000-8000-000000000002"}]})");
   auto r = RunCli(fake, {"block", "append", "ba5e0000000000000000000000000001", "one"});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -96,18 +99,22 @@ TEST(BlockAppend, FromAMarkdownFileInBatchesOfAHundred) {
   FakeNotion fake;
   fake.On("PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", 200, kReply);
   const std::string notes = dir.Write("notes.txt", "# Plan\n\n- one\n-   two  \n");
-  auto r = RunCli(fake, {"block", "append", "ba5e0000000000000000000000000001", "ignored text", "--type", "h2", "--file", notes});
+  auto r = RunCli(fake, {"block", "append", "ba5e0000000000000000000000000001", "ignored text",
+                         "--type", "h2", "--file", notes});
   EXPECT_EQ(r.out, "✓ 3 block(s) appended\n");
   ASSERT_EQ(fake.Requests().size(), 1u);
   EXPECT_EQ(Children(fake).size(), 3u);
-  EXPECT_EQ(Children(fake)[2].at("bulleted_list_item").at("rich_text").at(0).at("text").at("content"),
-            "two");
+  EXPECT_EQ(
+      Children(fake)[2].at("bulleted_list_item").at("rich_text").at(0).at("text").at("content"),
+      "two");
 
   std::string many;
   for (int i = 0; i < 250; ++i) many += "line " + std::to_string(i) + "\n\n";
   fake.Clear();
-  for (int batch = 0; batch < 3; ++batch) fake.On("PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", 200, kReply);
-  auto big = RunCli(fake, {"block", "append", "ba5e0000000000000000000000000001", "--file", dir.Write("many.md", many)});
+  for (int batch = 0; batch < 3; ++batch)
+    fake.On("PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", 200, kReply);
+  auto big = RunCli(fake, {"block", "append", "ba5e0000000000000000000000000001", "--file",
+                           dir.Write("many.md", many)});
   EXPECT_EQ(big.out, "✓ 250 block(s) appended\n");
   ASSERT_EQ(fake.Requests().size(), 3u);
   EXPECT_EQ(Children(fake, 0).size(), 100u);
@@ -136,8 +143,11 @@ TEST(BlockAppend, DeepNestingGoesInFollowUpAppends) {
   for (const Case& c : cases) {
     FakeNotion fake;
     fake.On("PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", 200, kCreated);
-    fake.On("PATCH", "/v1/blocks/A/children", c.follow_up_status,
-            c.follow_up_status == 200 ? kReply : R"({"object":"error","status":500,"code":"internal_server_error","message":"boom"})");
+    fake.On(
+        "PATCH", "/v1/blocks/A/children", c.follow_up_status,
+        c.follow_up_status == 200
+            ? kReply
+            : R"({"object":"error","status":500,"code":"internal_server_error","message":"boom"})");
     auto r = RunCli(fake, {"block", "append", "ba5e0000000000000000000000000001", "--file", notes});
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.out, c.out);
@@ -145,13 +155,25 @@ TEST(BlockAppend, DeepNestingGoesInFollowUpAppends) {
     const auto requests = fake.Requests();
     ASSERT_EQ(requests.size(), 2u);
     // a goes without its children, d with its one flat child; b then carries c.
-    EXPECT_EQ(requests[0].Json(),
-              json::parse(R"({"children":[{"object":"block","type":"bulleted_list_item","bulleted_list_item":{"rich_text":[{"text":{"content":"a"}}]}},)"
-              R"({"object":"block","type":"bulleted_list_item","bulleted_list_item":{"rich_text":[{"text":{"content":"d"}}],"children":[)"
-              R"({"object":"block","type":"bulleted_list_item","bulleted_list_item":{"rich_text":[{"text":{"content":"e"}}]}}]}}]})"));
+    EXPECT_EQ(
+        requests[0].Json(),
+        json::parse(
+            R"({"children":[{"object":"block","type":"bulleted_list_item","bulleted_list_item":{"rich_text":[{"text":{"content":"a"}}]}},)"
+            R"({"object":"block","type":"bulleted_list_item","bulleted_list_item":{"rich_text":[{"text":{"content":"d"}}],"children":[)"
+            R"({"object":"block","type":"bulleted_list_item","bulleted_list_item":{"rich_text":[{"text":{"content":"e"}}]}}]}}]})"));
     EXPECT_EQ(requests[1].path, "/v1/blocks/A/children");
-    EXPECT_EQ(requests[1].Json().at("children").at(0).at("bulleted_list_item").at("children").at(0)
-                  .at("bulleted_list_item").at("rich_text").at(0).at("text").at("content"),
+    EXPECT_EQ(requests[1]
+                  .Json()
+                  .at("children")
+                  .at(0)
+                  .at("bulleted_list_item")
+                  .at("children")
+                  .at(0)
+                  .at("bulleted_list_item")
+                  .at("rich_text")
+                  .at(0)
+                  .at("text")
+                  .at("content"),
               "c");
   }
 }
@@ -171,11 +193,13 @@ TEST(BlockAppend, LimitsAreCheckedBeforeTheFirstRequest) {
       {"```\n" + std::string(200001, 'x') + "\n```",
        "Error: check blocks: block 1 (code): 101 rich-text items; the service takes at most 100 "
        "(simplify its formatting or split it)\n"},
-      {"$$\n" + std::string(1001, 'x') + "\n$$", "Error: check blocks: block 1 (equation): an equation over 1000 characters\n"},
+      {"$$\n" + std::string(1001, 'x') + "\n$$",
+       "Error: check blocks: block 1 (equation): an equation over 1000 characters\n"},
   };
   for (const Case& c : cases) {
     FakeNotion fake;
-    auto r = RunCli(fake, {"block", "append", "ba5e0000000000000000000000000001", "--file", dir.Write("big.md", c.markdown)});
+    auto r = RunCli(fake, {"block", "append", "ba5e0000000000000000000000000001", "--file",
+                           dir.Write("big.md", c.markdown)});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.error);
     EXPECT_TRUE(fake.Requests().empty());
@@ -187,7 +211,8 @@ TEST(BlockAppend, FileFromStandardInput) {
   fake.On("PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", 200, kReply);
   testing::CliOptions options;
   options.stdin_text = "# From a pipe\n\nwith **bold**\n";
-  auto r = RunCli(fake, {"block", "append", "ba5e0000000000000000000000000001", "--file", "-"}, options);
+  auto r =
+      RunCli(fake, {"block", "append", "ba5e0000000000000000000000000001", "--file", "-"}, options);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "✓ 2 block(s) appended\n");
   EXPECT_EQ(Children(fake)[1].at("paragraph").at("rich_text").at(1).at("annotations"),
@@ -202,7 +227,8 @@ TEST(BlockAppend, RefusalsBeforeAndFromTheService) {
   } cases[] = {
       {{}, "Error: text content or --file is required\n"},
       {{""}, "Error: text content or --file is required\n"},
-      {{"text", "--type", "divider"}, "Error: a divider holds no text: leave out the text argument\n"},
+      {{"text", "--type", "divider"},
+       "Error: a divider holds no text: leave out the text argument\n"},
       {{"--file", dir.Write("empty.md", "\n  \n")}, "Error: no content to append\n"},
       {{"--file", dir.File("missing.md")},
        "Error: read file: open " + dir.File("missing.md") + ": no such file or directory\n"},
@@ -218,9 +244,11 @@ TEST(BlockAppend, RefusalsBeforeAndFromTheService) {
   }
 
   FakeNotion fake;
-  fake.On("PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", 400,
-          json::serialize(testing::FixtureJson("errors.json").at("validation_error_unknown_member")));
-  auto r = RunCli(fake, {"block", "append", "ba5e0000000000000000000000000001", "x", "--type", "h4"});
+  fake.On(
+      "PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", 400,
+      json::serialize(testing::FixtureJson("errors.json").at("validation_error_unknown_member")));
+  auto r =
+      RunCli(fake, {"block", "append", "ba5e0000000000000000000000000001", "x", "--type", "h4"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("Error: append block: validation_error: ", 0), 0u) << r.err;
 }
@@ -228,14 +256,17 @@ TEST(BlockAppend, RefusalsBeforeAndFromTheService) {
 TEST(BlockAppend, JsonModePrintsTheReply) {
   FakeNotion fake;
   fake.On("PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", 200, kReply);
-  auto r = RunCli(fake, {"block", "append", "ba5e0000000000000000000000000001", "x", "--format", "json"});
+  auto r = RunCli(fake,
+                  {"block", "append", "ba5e0000000000000000000000000001", "x", "--format", "json"});
   EXPECT_EQ(json::parse(r.out), json::parse(kReply));
 
   FakeNotion broken;
   broken.On("PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", 200, "<html>");
-  auto bad = RunCli(broken, {"block", "append", "ba5e0000000000000000000000000001", "x", "--format", "json"});
+  auto bad = RunCli(
+      broken, {"block", "append", "ba5e0000000000000000000000000001", "x", "--format", "json"});
   EXPECT_EQ(bad.status, 1);
-  EXPECT_EQ(testing::JsonErrorMember(bad.err, "message").rfind("parse response: ", 0), 0u) << bad.err;
+  EXPECT_EQ(testing::JsonErrorMember(bad.err, "message").rfind("parse response: ", 0), 0u)
+      << bad.err;
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ TEST(BlockInsert, AfterIsRequiredBeforeAnyRequest) {
   EXPECT_EQ(r.err, "Error: --after <block-id> is required (use 'block append' to add to end)\n");
   EXPECT_TRUE(fake.Requests().empty());
 
-  auto no_token = RunCli(fake, {"block", "insert", "ba5e0000000000000000000000000001", "text"}, content::samples::WithEnv({{"NOTION_TOKEN", "<unset>"}}));
+  auto no_token = RunCli(fake, {"block", "insert", "ba5e0000000000000000000000000001", "text"},
+                         content::samples::WithEnv({{"NOTION_TOKEN", "<unset>"}}));
   EXPECT_EQ(no_token.status, 1);
   EXPECT_EQ(no_token.err.find("--after"), std::string::npos) << no_token.err;
 }
@@ -47,12 +48,14 @@ TEST(BlockInsert, AfterIsRequiredBeforeAnyRequest) {
 TEST(BlockInsert, OneBlockAfterTheGivenBlock) {
   FakeNotion fake;
   fake.OnCall("PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", Created);
-  auto r = RunCli(fake, {"block", "insert", "ba5e0000000000000000000000000001", "Section", "--after",
-                         "https://www.notion.so/Page-0123456789abcdef0123456789abcdef", "-t", "h2"});
+  auto r =
+      RunCli(fake, {"block", "insert", "ba5e0000000000000000000000000001", "Section", "--after",
+                    "https://www.notion.so/Page-0123456789abcdef0123456789abcdef", "-t", "h2"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "✓ 1 block(s) inserted\n");
   ASSERT_EQ(fake.Requests().size(), 1u);
-  EXPECT_EQ(fake.Requests()[0].Json(), json::parse(R"({"after":"01234567-89ab-cdef-0123-456789abcdef",
+  EXPECT_EQ(fake.Requests()[0].Json(),
+            json::parse(R"({"after":"01234567-89ab-cdef-0123-456789abcdef",
       "children":[{"object":"block","type":"heading_2","heading_2":{"rich_text":[{"text":{"content":"Section"}}]}}]})"));
 }
 
@@ -61,8 +64,10 @@ TEST(BlockInsert, LaterBatchesFollowTheLastCreatedBlock) {
   std::string many;
   for (int i = 0; i < 250; ++i) many += "- item " + std::to_string(i) + "\n";
   FakeNotion fake;
-  for (int batch = 0; batch < 3; ++batch) fake.OnCall("PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", Created);
-  auto r = RunCli(fake, {"block", "insert", "ba5e0000000000000000000000000001", "--after", "5640486daa6880d667b76c958820361a", "--file", dir.Write("m.md", many),
+  for (int batch = 0; batch < 3; ++batch)
+    fake.OnCall("PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", Created);
+  auto r = RunCli(fake, {"block", "insert", "ba5e0000000000000000000000000001", "--after",
+                         "5640486daa6880d667b76c958820361a", "--file", dir.Write("m.md", many),
                          "--format", "json"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto requests = fake.Requests();
@@ -75,7 +80,8 @@ TEST(BlockInsert, LaterBatchesFollowTheLastCreatedBlock) {
   }
   EXPECT_EQ(sizes, (std::vector<std::size_t>{100, 100, 50}));
   const int first = std::stoi(afters[1].substr(4)) - 99;  // ids are counted across tests
-  EXPECT_EQ(afters, (std::vector<std::string>{"5640486daa6880d667b76c958820361a", "new-" + std::to_string(first + 99),
+  EXPECT_EQ(afters, (std::vector<std::string>{"5640486daa6880d667b76c958820361a",
+                                              "new-" + std::to_string(first + 99),
                                               "new-" + std::to_string(first + 199)}));
   // The printed reply lists the blocks of every batch.
   EXPECT_EQ(json::parse(r.out).at("results").as_array().size(), 250u);
@@ -85,16 +91,19 @@ TEST(BlockInsert, AnEmptyFileSendsAnEmptyList) {
   TempDir dir;
   FakeNotion fake;
   fake.OnCall("PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", Created);
-  auto r = RunCli(fake, {"block", "insert", "ba5e0000000000000000000000000001", "--after", "5640486daa6880d667b76c958820361a", "--file", dir.Write("e.md", "")});
+  auto r = RunCli(fake, {"block", "insert", "ba5e0000000000000000000000000001", "--after",
+                         "5640486daa6880d667b76c958820361a", "--file", dir.Write("e.md", "")});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "✓ 0 block(s) inserted\n");
   ASSERT_EQ(fake.Requests().size(), 1u);
-  EXPECT_EQ(fake.Requests()[0].Json(), json::parse(R"({"children":[],"after":"5640486daa6880d667b76c958820361a"})"));
+  EXPECT_EQ(fake.Requests()[0].Json(),
+            json::parse(R"({"children":[],"after":"5640486daa6880d667b76c958820361a"})"));
 
   FakeNotion refusing;
   refusing.On("PATCH", "/v1/blocks/ba5e0000000000000000000000000001/children", 404,
               json::serialize(testing::FixtureJson("errors.json").at("object_not_found")));
-  auto bad = RunCli(refusing, {"block", "insert", "ba5e0000000000000000000000000001", "x", "--after", "5640486daa6880d667b76c958820361a"});
+  auto bad = RunCli(refusing, {"block", "insert", "ba5e0000000000000000000000000001", "x",
+                               "--after", "5640486daa6880d667b76c958820361a"});
   EXPECT_EQ(bad.err.rfind("Error: insert block: object_not_found: ", 0), 0u) << bad.err;
 }
 

@@ -1,5 +1,5 @@
-#include <algorithm>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <boost/json.hpp>
 
@@ -36,7 +36,8 @@ TEST(BlockList, OnePageOrAllPagesFromTheCursor) {
   fake.Clear();
   fake.On("GET", "/v1/blocks/ba5e0000000000000000000000000001/children?page_size=100", 200,
           ListReply(Paragraphs(1, 100), true, "c2"));
-  fake.On("GET", "/v1/blocks/ba5e0000000000000000000000000001/children?page_size=100&start_cursor=c2", 200,
+  fake.On("GET",
+          "/v1/blocks/ba5e0000000000000000000000000001/children?page_size=100&start_cursor=c2", 200,
           ListReply(Paragraphs(101, 50)));
   auto all = RunCli(fake, {"block", "list", "ba5e0000000000000000000000000001", "--all"});
   EXPECT_EQ(all.out, Lines(1, 150));
@@ -44,9 +45,11 @@ TEST(BlockList, OnePageOrAllPagesFromTheCursor) {
   EXPECT_EQ(fake.Requests()[1].query, "page_size=100&start_cursor=c2");
 
   fake.Clear();
-  fake.On("GET", "/v1/blocks/ba5e0000000000000000000000000001/children?page_size=100&start_cursor=c2", 200,
+  fake.On("GET",
+          "/v1/blocks/ba5e0000000000000000000000000001/children?page_size=100&start_cursor=c2", 200,
           ListReply(Paragraphs(101, 50)));
-  auto from = RunCli(fake, {"block", "list", "ba5e0000000000000000000000000001", "--cursor", "c2", "--all"});
+  auto from = RunCli(
+      fake, {"block", "list", "ba5e0000000000000000000000000001", "--cursor", "c2", "--all"});
   EXPECT_EQ(from.out, Lines(101, 50));
   EXPECT_EQ(fake.Requests().size(), 1u);
 }
@@ -79,34 +82,40 @@ TEST(BlockList, DepthInTextAndMarkdown) {
     const char* out;
     std::vector<std::string> paths;
   } cases[] = {
-      {{"--depth", "0"}, "▸ Top\n☐ Hidden\nSibling\n", {"/v1/blocks/ba5e0000000000000000000000000001/children"}},
-      {{"--depth", "1"}, "▸ Top\n☐ Hidden\nSibling\n", {"/v1/blocks/ba5e0000000000000000000000000001/children"}},
+      {{"--depth", "0"},
+       "▸ Top\n☐ Hidden\nSibling\n",
+       {"/v1/blocks/ba5e0000000000000000000000000001/children"}},
+      {{"--depth", "1"},
+       "▸ Top\n☐ Hidden\nSibling\n",
+       {"/v1/blocks/ba5e0000000000000000000000000001/children"}},
       {{"--depth", "2"},
        "▸ Top\n  ▸ Child\n☐ Hidden\nSibling\n",
-       {"/v1/blocks/ba5e0000000000000000000000000001/children", "/v1/blocks/t/children", "/v1/blocks/x/children"}},
+       {"/v1/blocks/ba5e0000000000000000000000000001/children", "/v1/blocks/t/children",
+        "/v1/blocks/x/children"}},
       {{"--depth", "3"},
        "▸ Top\n  ▸ Child\n    Grand\n☐ Hidden\nSibling\n",
-       {"/v1/blocks/ba5e0000000000000000000000000001/children", "/v1/blocks/t/children", "/v1/blocks/t1/children",
-        "/v1/blocks/x/children"}},
+       {"/v1/blocks/ba5e0000000000000000000000000001/children", "/v1/blocks/t/children",
+        "/v1/blocks/t1/children", "/v1/blocks/x/children"}},
       {{"--depth", "3", "--md"},
        "<details>\n<summary>Top</summary>\n\n<details>\n<summary>Child</summary>\n\nGrand\n\n"
        "</details>\n\n</details>\n\n- [ ] Hidden\n\nSibling\n\n",
-       {"/v1/blocks/ba5e0000000000000000000000000001/children", "/v1/blocks/t/children", "/v1/blocks/t1/children",
-        "/v1/blocks/x/children"}},
+       {"/v1/blocks/ba5e0000000000000000000000000001/children", "/v1/blocks/t/children",
+        "/v1/blocks/t1/children", "/v1/blocks/x/children"}},
       {{"--depth", "2", "--format", "markdown"},
        "<details>\n<summary>Top</summary>\n\n<details>\n<summary>Child</summary>\n\n"
        "</details>\n\n</details>\n\n- [ ] Hidden\n\nSibling\n\n",
-       {"/v1/blocks/ba5e0000000000000000000000000001/children", "/v1/blocks/t/children", "/v1/blocks/x/children"}},
+       {"/v1/blocks/ba5e0000000000000000000000000001/children", "/v1/blocks/t/children",
+        "/v1/blocks/x/children"}},
       // Text and Markdown fetch the whole tree unless --depth is given.
       {{},
        "▸ Top\n  ▸ Child\n    Grand\n☐ Hidden\nSibling\n",
-       {"/v1/blocks/ba5e0000000000000000000000000001/children", "/v1/blocks/t/children", "/v1/blocks/t1/children",
-        "/v1/blocks/x/children"}},
+       {"/v1/blocks/ba5e0000000000000000000000000001/children", "/v1/blocks/t/children",
+        "/v1/blocks/t1/children", "/v1/blocks/x/children"}},
       {{"--md", "--all"},
        "<details>\n<summary>Top</summary>\n\n<details>\n<summary>Child</summary>\n\nGrand\n\n"
        "</details>\n\n</details>\n\n- [ ] Hidden\n\nSibling\n\n",
-       {"/v1/blocks/ba5e0000000000000000000000000001/children", "/v1/blocks/t/children", "/v1/blocks/t1/children",
-        "/v1/blocks/x/children"}},
+       {"/v1/blocks/ba5e0000000000000000000000000001/children", "/v1/blocks/t/children",
+        "/v1/blocks/t1/children", "/v1/blocks/x/children"}},
   };
   for (const Case& c : cases) {
     FakeNotion fake;
@@ -128,9 +137,9 @@ TEST(BlockList, DepthInTextAndMarkdown) {
 
 TEST(BlockList, ABranchThatCannotBeReadFailsTheList) {
   // In every form: a tree with a list missing is not the tree.
-  for (const std::vector<std::string> form : {std::vector<std::string>{"--depth", "2"},
-                                              std::vector<std::string>{"--md"},
-                                              std::vector<std::string>{"--depth", "2", "-f", "ndjson"}}) {
+  for (const std::vector<std::string> form :
+       {std::vector<std::string>{"--depth", "2"}, std::vector<std::string>{"--md"},
+        std::vector<std::string>{"--depth", "2", "-f", "ndjson"}}) {
     FakeNotion fake;
     fake.On("GET", "/v1/blocks/ba5e0000000000000000000000000001/children", 200,
             ListReply({WithId("t", "toggle", "Top", true), WithId("x", "to_do", "Hidden", true)}));
@@ -149,8 +158,10 @@ TEST(BlockList, ABranchThatCannotBeReadFailsTheList) {
 
 TEST(BlockList, JsonCarriesChildrenAndNullForNothing) {
   FakeNotion fake;
-  ScriptTree(fake, {"/v1/blocks/ba5e0000000000000000000000000001/children", "/v1/blocks/t/children", "/v1/blocks/x/children"});
-  auto r = RunCli(fake, {"block", "list", "ba5e0000000000000000000000000001", "--depth", "2", "--md", "--format", "json"});
+  ScriptTree(fake, {"/v1/blocks/ba5e0000000000000000000000000001/children", "/v1/blocks/t/children",
+                    "/v1/blocks/x/children"});
+  auto r = RunCli(fake, {"block", "list", "ba5e0000000000000000000000000001", "--depth", "2",
+                         "--md", "--format", "json"});
   ASSERT_EQ(r.status, 0) << r.err;
   json::value v = json::parse(r.out);
   ASSERT_EQ(v.as_object().size(), 1u);
@@ -161,8 +172,10 @@ TEST(BlockList, JsonCarriesChildrenAndNullForNothing) {
   EXPECT_EQ(r.out.back(), '\n');
 
   FakeNotion empty;
-  empty.On("GET", "/v1/blocks/ba5e0000000000000000000000000001/children", 200, ListReply({})).Repeatedly();
-  auto none = RunCli(empty, {"block", "list", "ba5e0000000000000000000000000001", "--format", "json"});
+  empty.On("GET", "/v1/blocks/ba5e0000000000000000000000000001/children", 200, ListReply({}))
+      .Repeatedly();
+  auto none =
+      RunCli(empty, {"block", "list", "ba5e0000000000000000000000000001", "--format", "json"});
   EXPECT_EQ(none.out, "{\n  \"results\": []\n}\n");
   auto text = RunCli(empty, {"block", "list", "ba5e0000000000000000000000000001"});
   EXPECT_EQ(text.status, 0);
@@ -171,17 +184,20 @@ TEST(BlockList, JsonCarriesChildrenAndNullForNothing) {
 
 TEST(BlockList, FixtureOfEveryTypeAndAnUnwrappedError) {
   FakeNotion fake;
-  fake.OnFixture("GET", "/v1/blocks/ba5e0000000000000000000000000001/children", "blocks.json").Repeatedly();
+  fake.OnFixture("GET", "/v1/blocks/ba5e0000000000000000000000000001/children", "blocks.json")
+      .Repeatedly();
   auto r = RunCli(fake, {"block", "list", "ba5e0000000000000000000000000001", "--depth", "1"});
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const char* line : {"# Goals\n", "☑ Agree on price points\n", "☐ Update the FAQ\n", "───\n", "🖼  [image]\n",
-                           "🔗 https://example.org/articles/saas-pricing\n"}) {
+  for (const char* line : {"# Goals\n", "☑ Agree on price points\n", "☐ Update the FAQ\n", "───\n",
+                           "🖼  [image]\n", "🔗 https://example.org/articles/saas-pricing\n"}) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line;
   }
-  auto md = RunCli(fake, {"block", "list", "ba5e0000000000000000000000000001", "--md", "--depth", "1"});
+  auto md =
+      RunCli(fake, {"block", "list", "ba5e0000000000000000000000000001", "--md", "--depth", "1"});
   EXPECT_NE(md.out.find("[Competitor page, March snapshot]("), std::string::npos);
-  EXPECT_NE(md.out.find("[video](https://www.youtube.com/watch?v=aBcD3fGh1Jk) {type=\"video\"}\n\n"),
-            std::string::npos);
+  EXPECT_NE(
+      md.out.find("[video](https://www.youtube.com/watch?v=aBcD3fGh1Jk) {type=\"video\"}\n\n"),
+      std::string::npos);
 
   FakeNotion failing;
   failing.On("GET", "/v1/blocks/ba5e0000000000000000000000000001/children", 404,

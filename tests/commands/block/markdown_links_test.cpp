@@ -18,14 +18,14 @@ using testing::TempDir;
 
 constexpr const char* kParent = "ba5e0000000000000000000000000001";
 constexpr const char* kChildren = "/v1/blocks/ba5e0000000000000000000000000001/children";
-constexpr const char* kReply = R"({"object":"list","results":[],"has_more":false,"next_cursor":null})";
+constexpr const char* kReply =
+    R"({"object":"list","results":[],"has_more":false,"next_cursor":null})";
 
 std::string Links(const json::value& body) {
   std::string out;
   for (const json::value& block : body.at("children").as_array()) {
     const json::object& b = block.as_object();
-    for (const json::value& item :
-         b.at(b.at("type").as_string()).at("rich_text").as_array()) {
+    for (const json::value& item : b.at(b.at("type").as_string()).at("rich_text").as_array()) {
       const json::object& text = item.at("text").as_object();
       out += std::string(text.at("content").as_string());
       if (const json::value* link = text.if_contains("link")) {

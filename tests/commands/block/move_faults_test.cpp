@@ -64,7 +64,10 @@ TEST(BlockMoveFaults, AFailedDeleteOfTheOriginalIsReadBackBeforeTheCopyIsTouched
   } cases[] = {
       // Not applied: the copy goes again and the message's hint stays its last line.
       {"refused",
-       {{.method = "DELETE", .path = "/v1/blocks/" + kMoving, .status = 503, .apply = false,
+       {{.method = "DELETE",
+         .path = "/v1/blocks/" + kMoving,
+         .status = 503,
+         .apply = false,
          .body = json_503}},
        {kFirst, kMoving, kLast, kBox},
        true,
@@ -74,18 +77,28 @@ TEST(BlockMoveFaults, AFailedDeleteOfTheOriginalIsReadBackBeforeTheCopyIsTouched
       // Nothing tells what became of the original: the copy stays, and both are named.
       {"unknown",
        {{.method = "DELETE", .path = "/v1/blocks/" + kMoving, .status = 502, .apply = false},
-        {.method = "GET", .path = "/v1/blocks/" + kMoving, .status = 500, .apply = false,
-         .skip = 1, .times = 3}},
+        {.method = "GET",
+         .path = "/v1/blocks/" + kMoving,
+         .status = 500,
+         .apply = false,
+         .skip = 1,
+         .times = 3}},
        {kFirst, kMoving, kLast, copy, kBox},
        true,
        "Error: delete the original block: API error: 502 Bad Gateway (whether it was deleted "
-       "could not be read back: the copy " + copy + " stands under " + kPage +
-           "; if the original " + kMoving + " still stands, delete it with `quillet block "
-           "delete " + kMoving + "`)\n"},
+       "could not be read back: the copy " +
+           copy + " stands under " + kPage + "; if the original " + kMoving +
+           " still stands, delete it with `quillet block "
+           "delete " +
+           kMoving + "`)\n"},
       // The copy's own removal applied but answered 504: read back, it is gone.
       {"copy removal lost",
-       {{.method = "DELETE", .path = "/v1/blocks/" + kMoving, .status = 409, .apply = false,
-         .body = R"({"object":"error","status":409,"code":"conflict_error","message":"Conflict."})"},
+       {{.method = "DELETE",
+         .path = "/v1/blocks/" + kMoving,
+         .status = 409,
+         .apply = false,
+         .body =
+             R"({"object":"error","status":409,"code":"conflict_error","message":"Conflict."})"},
         {.method = "DELETE", .path = "/v1/blocks/" + copy, .status = 504}},
        {kFirst, kMoving, kLast, kBox},
        true,
@@ -118,12 +131,17 @@ TEST(BlockMoveFaults, ACopyAppliedButAnsweredWithAnErrorIsFoundAndRemoved) {
     Ids box;             // the target's children afterwards
     std::string error;
   } cases[] = {
-      {"removed", false, {},
+      {"removed",
+       false,
+       {},
        "Error: copy block (nothing was changed): API error: 504 Gateway Timeout (what the "
        "service wrote nonetheless was removed again)\n"},
-      {"left", true, {copy},
+      {"left",
+       true,
+       {copy},
        "Error: copy block (the original is untouched): API error: 504 Gateway Timeout (the "
-       "partial copy could not be removed: " + copy + " under " + kBox + ")\n"},
+       "partial copy could not be removed: " +
+           copy + " under " + kBox + ")\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,15 +167,18 @@ TEST(BlockMoveFaults, ALostCopyBesideABlockSomeoneElseAddedIsNamedNotDeleted) {
   FakeNotion fake;
   BlockStore store(fake);
   Populate(store);
-  store.AddFault({.method = "PATCH", .path = "/v1/blocks/" + kBox + "/children", .status = 504,
+  store.AddFault({.method = "PATCH",
+                  .path = "/v1/blocks/" + kBox + "/children",
+                  .status = 504,
                   .also_paragraph = "someone else's"});
   store.Serve();
   auto r = RunCli(fake, {"block", "move", kMoving, "--parent", kBox});
   const std::string copy = BlockStore::Made(1), other = BlockStore::Made(2);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Error: copy block (the original is untouched): API error: 504 Gateway "
-                   "Timeout (blocks the service may have written nonetheless were left under " +
-                       kBox + ": " + copy + ", " + other + ")\n");
+  EXPECT_EQ(r.err,
+            "Error: copy block (the original is untouched): API error: 504 Gateway "
+            "Timeout (blocks the service may have written nonetheless were left under " +
+                kBox + ": " + copy + ", " + other + ")\n");
   EXPECT_EQ(store.Children(kBox), (Ids{copy, other}));
   EXPECT_EQ(store.Children(kPage), (Ids{kFirst, kMoving, kLast, kBox}));
   EXPECT_EQ(store.Unexpected(), Ids{});
@@ -172,10 +193,10 @@ TEST(BlockMoveFaults, ANestedCopyFailingIsRolledBackByReadingItsRemovalBack) {
   const std::string toggle = "000000000000000000000000000000e0";
   const std::string c1 = "000000000000000000000000000000e1";
   store.Add(kPage, toggle,
-            {{"object", "block"}, {"type", "toggle"},
-             {"toggle", {{"rich_text", json::array{}}}}});
+            {{"object", "block"}, {"type", "toggle"}, {"toggle", {{"rich_text", json::array{}}}}});
   store.Add(toggle, c1,
-            {{"object", "block"}, {"type", "bulleted_list_item"},
+            {{"object", "block"},
+             {"type", "bulleted_list_item"},
              {"bulleted_list_item", {{"rich_text", json::array{}}}}});
   store.AddParagraph(c1, "000000000000000000000000000000d1", "deep");
   store.AddParagraph(toggle, "000000000000000000000000000000e2", "two");
@@ -197,10 +218,11 @@ TEST(BlockMoveFaults, ATableOfMoreRowsThanOneRequestTakesMovesInBatches) {
   BlockStore store(fake);
   Populate(store);
   const std::string table = "000000000000000000000000000000ab";
-  store.Add(kPage, table,
-            {{"object", "block"}, {"type", "table"},
-             {"table", {{"table_width", 2}, {"has_column_header", false},
-                        {"has_row_header", false}}}});
+  store.Add(
+      kPage, table,
+      {{"object", "block"},
+       {"type", "table"},
+       {"table", {{"table_width", 2}, {"has_column_header", false}, {"has_row_header", false}}}});
   constexpr int kRows = 150;
   for (int i = 0; i < kRows; ++i) {
     char id[33];
@@ -211,7 +233,8 @@ TEST(BlockMoveFaults, ATableOfMoreRowsThanOneRequestTakesMovesInBatches) {
                                       {"plain_text", text}}};
     };
     store.Add(table, id,
-              {{"object", "block"}, {"type", "table_row"},
+              {{"object", "block"},
+               {"type", "table_row"},
                {"table_row", {{"cells", json::array{cell("r" + std::to_string(i)), cell("x")}}}}});
   }
   store.Serve(kRows + 8);

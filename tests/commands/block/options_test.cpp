@@ -34,7 +34,7 @@ TEST(BlockOptions, DeleteTakesEveryArgument) {
 
 TEST(BlockOptions, MovePositionFlagsLandApart) {
   auto p = MustParse(commands::NewBlockMoveCmd,
-                        {"b1", "--after", "x", "--before", "y", "--parent", "z"});
+                     {"b1", "--after", "x", "--before", "y", "--parent", "z"});
   EXPECT_EQ(p.opts.block, "b1");
   EXPECT_EQ(p.opts.after, "x");
   EXPECT_EQ(p.opts.before, "y");

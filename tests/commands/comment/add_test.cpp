@@ -19,17 +19,19 @@ constexpr const char* kPage = "953f8bdd-3f60-4000-8de5-65ba24a56ee9";
 TEST(CommentAdd, ResolvesTheLinkAndSendsTheTextAsTyped) {
   FakeNotion fake;
   fake.OnFixture("POST", "/v1/comments", "comment.json");
-  auto r = RunCli(fake, {"comment", "add",
-                         "https://www.notion.so/Launch-pricing-page-953f8bdd3f6040008de565ba24a56ee9",
-                         "  *not* @parsed  "});
+  auto r =
+      RunCli(fake, {"comment", "add",
+                    "https://www.notion.so/Launch-pricing-page-953f8bdd3f6040008de565ba24a56ee9",
+                    "  *not* @parsed  "});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "✓ Comment added\n"
             "ID:             6549c577-aae5-48c2-bc28-f20c1bd08d09\n");
   auto reqs = fake.Requests();
   ASSERT_EQ(reqs.size(), 1u);
-  EXPECT_EQ(reqs[0].Json(), boost::json::parse(std::string(R"({"parent":{"page_id":")") + kPage +
-                                               R"("},"rich_text":[{"text":{"content":"  *not* @parsed  "}}]})"));
+  EXPECT_EQ(reqs[0].Json(),
+            boost::json::parse(std::string(R"({"parent":{"page_id":")") + kPage +
+                               R"("},"rich_text":[{"text":{"content":"  *not* @parsed  "}}]})"));
 }
 
 TEST(CommentAdd, JsonModePrintsTheNewComment) {

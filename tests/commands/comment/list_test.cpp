@@ -99,7 +99,8 @@ TEST(CommentList, FailureOnALaterPageDropsEverything) {
   auto [first, second] = TwoPages();
   FakeNotion fake;
   fake.OnJson("GET", "/v1/comments", first);
-  fake.OnJson("GET", "/v1/comments", FixtureJson("errors.json").as_object()["internal_server_error"],
+  fake.OnJson("GET", "/v1/comments",
+              FixtureJson("errors.json").as_object()["internal_server_error"],
               500)
       .Repeatedly();  // a read is sent again after a server error
   auto r = RunCli(fake, {"comment", "list", kBlock, "--all"});

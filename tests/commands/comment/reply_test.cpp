@@ -34,9 +34,10 @@ TEST(CommentReply, PostsIntoTheThreadOfTheComment) {
   ASSERT_EQ(reqs.size(), 2u);
   EXPECT_EQ(reqs[0].method, "GET");
   EXPECT_EQ(reqs[1].method, "POST");
-  EXPECT_EQ(reqs[1].Json(),
-            boost::json::parse(std::string(R"({"discussion_id":")") + kThread +
-                               R"(","rich_text":[{"text":{"content":"Thanks for the feedback!"}}]})"));
+  EXPECT_EQ(
+      reqs[1].Json(),
+      boost::json::parse(std::string(R"({"discussion_id":")") + kThread +
+                         R"(","rich_text":[{"text":{"content":"Thanks for the feedback!"}}]})"));
 
   auto json = RunCli(fake, {"comment", "reply", kComment, "x", "--format", "json"});
   ASSERT_EQ(json.status, 0) << json.err;
@@ -55,13 +56,15 @@ TEST(CommentReply, NoThreadNoPost) {
     fake.OnJson("GET", "/v1/comments/e99a18c428cb38d5f260853678922e03", comment);
     auto r = RunCli(fake, {"comment", "reply", "e99a18c428cb38d5f260853678922e03", "hi"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Error: could not find discussion_id on comment e99a18c428cb38d5f260853678922e03\n");
+    EXPECT_EQ(r.err,
+              "Error: could not find discussion_id on comment e99a18c428cb38d5f260853678922e03\n");
     EXPECT_EQ(fake.Requests().size(), 1u) << thread;
   }
 }
 
 TEST(CommentReply, Failures) {
-  const std::string not_found = boost::json::serialize(FixtureJson("errors.json").at("object_not_found"));
+  const std::string not_found =
+      boost::json::serialize(FixtureJson("errors.json").at("object_not_found"));
   struct Case {
     int get_status;
     std::string get_body;

@@ -33,10 +33,9 @@ class DbAddTest : public ::testing::Test {
 
 TEST_F(DbAddTest, ConvertsEachValueByItsType) {
   ServeRows(1);
-  auto r = RunCli(
-      fake, {"db", "add", kTasksId, "Task=A=B", "Estimate=3.5e2", "Done=yes", "Labels= Copy , Web",
-             "Status=Done", "Due=2026-03-01/2026-03-04", "Assignee=9cf79803904f4b528b4da102b6a71798",
-             "Estimate=7"});
+  auto r = RunCli(fake, {"db", "add", kTasksId, "Task=A=B", "Estimate=3.5e2", "Done=yes",
+                         "Labels= Copy , Web", "Status=Done", "Due=2026-03-01/2026-03-04",
+                         "Assignee=9cf79803904f4b528b4da102b6a71798", "Estimate=7"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "✓ Row added\n"
@@ -199,23 +198,27 @@ TEST_F(DbAddBulkTest, InvalidFilesSendNothing) {
     std::string name = "rows.json";
   } cases[] = {
       {R"([{"Task": "A", "Due": {"start": "2024-01-01", "x": 1}}])",
-       "Error: parse JSON: row 1: value of \"Due\" is an object, not a date range {\"start\", \"end\"}" + suffix},
+       "Error: parse JSON: row 1: value of \"Due\" is an object, not a date range {\"start\", \"end\"}" +
+           suffix},
       {R"([{"Task": "A"}, {"Labels": [["a"]]}])",
-       "Error: parse JSON: row 2: value of \"Labels\" holds an item that is an array, not a string" + suffix},
+       "Error: parse JSON: row 2: value of \"Labels\" holds an item that is an array, not a string" +
+           suffix},
       {R"(["A"])", "Error: parse JSON: row 1 is a string, not an object" + suffix},
       {R"({"Task": "A"})", "Error: parse JSON: top level is an object, not an array" + suffix},
       {"[]", "Error: no items in file\n"},
       {"null", "Error: no items in file\n"},
-      {"{\"Task\": \"A\"}\n\n[1]\n", "Error: parse NDJSON: line 3 is an array, not an object" + ndjson,
-       "rows.ndjson"},
+      {"{\"Task\": \"A\"}\n\n[1]\n",
+       "Error: parse NDJSON: line 3 is an array, not an object" + ndjson, "rows.ndjson"},
       {"{\"Task\": \"A\"}\n{\"Task\": {}}\n",
-       "Error: parse NDJSON: line 2: value of \"Task\" is an object, not a date range {\"start\", \"end\"}" + ndjson,
+       "Error: parse NDJSON: line 2: value of \"Task\" is an object, not a date range {\"start\", \"end\"}" +
+           ndjson,
        "rows.json"},  // objects a line in a .json file are NDJSON
-      {"Task,Done\n\"A,b\",✓\n\"open,✗\n", "Error: parse CSV: CSV line 3: a quoted field is never closed\n",
-       "rows.csv"},
+      {"Task,Done\n\"A,b\",✓\n\"open,✗\n",
+       "Error: parse CSV: CSV line 3: a quoted field is never closed\n", "rows.csv"},
       {"Task,Done\nA,✓,x\n", "Error: parse CSV: row 1 has 3 cells, the header 2\n", "rows.csv"},
       {"Task,Task\nA,B\n", "Error: parse CSV: the CSV header names \"Task\" twice\n", "rows.csv"},
-      {"Task,Done\n\"A\"x,✓\n", "Error: parse CSV: CSV line 2: text after a closing quote\n", "rows.txt"},
+      {"Task,Done\n\"A\"x,✓\n", "Error: parse CSV: CSV line 2: text after a closing quote\n",
+       "rows.txt"},
       {"Task\n", "Error: no items in file\n", "rows.csv"},
   };
   for (const auto& c : cases) {

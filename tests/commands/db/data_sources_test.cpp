@@ -3,8 +3,8 @@
 // newer version's, nothing written twice, one note.
 #include <gtest/gtest.h>
 
-#include <boost/json.hpp>
 #include <algorithm>
+#include <boost/json.hpp>
 #include <map>
 #include <sstream>
 
@@ -44,7 +44,8 @@ class DataSourcesTest : public ::testing::Test {
   std::size_t Writes() const {
     std::size_t n = 0;
     for (const auto& r : fake_.Requests())
-      if (r.method == "PATCH" || (r.method == "POST" && !r.path.ends_with("/query") && r.path != "/v1/search"))
+      if (r.method == "PATCH" ||
+          (r.method == "POST" && !r.path.ends_with("/query") && r.path != "/v1/search"))
         ++n;
     return n;
   }
@@ -67,7 +68,8 @@ const std::string kSource = std::string("/v1/data_sources/") + kOneSource;
 // Every command on a database of one source: the container, then the source's schema, then
 // the rows under the source. The bodies are what the SDK's types of 2026-03-11 accept.
 TEST_F(DataSourcesTest, EveryCommandReachesTheOnlySource) {
-  const std::string rows = dir_.Write("rows.json", R"([{"Name":"A","Status":"Todo"},{"Name":"B"}])");
+  const std::string rows =
+      dir_.Write("rows.json", R"([{"Name":"A","Status":"Todo"},{"Name":"B"}])");
   struct Case {
     std::vector<std::string> args;
     std::vector<std::string> calls;
@@ -76,10 +78,12 @@ TEST_F(DataSourcesTest, EveryCommandReachesTheOnlySource) {
       {{"db", "view", kOneDb}, {"GET " + kDb, "GET " + kSource}},
       {{"db", "query", kOneDb, "--filter", "Status=Todo", "--sort", "Name:asc"},
        {"GET " + kDb, "GET " + kSource, "POST " + kSource + "/query"}},
-      {{"db", "query", kOneDb, "--all"}, {"GET " + kDb, "GET " + kSource, "POST " + kSource + "/query"}},
+      {{"db", "query", kOneDb, "--all"},
+       {"GET " + kDb, "GET " + kSource, "POST " + kSource + "/query"}},
       {{"db", "export", kOneDb, "--format", "csv"},
        {"GET " + kDb, "GET " + kSource, "POST " + kSource + "/query"}},
-      {{"db", "add", kOneDb, "Name=Task", "Status=Done"}, {"GET " + kDb, "GET " + kSource, "POST /v1/pages"}},
+      {{"db", "add", kOneDb, "Name=Task", "Status=Done"},
+       {"GET " + kDb, "GET " + kSource, "POST /v1/pages"}},
       {{"db", "add-bulk", kOneDb, "--file", rows},
        {"GET " + kDb, "GET " + kSource, "POST /v1/pages", "POST /v1/pages"}},
       {{"page", "create", kOneDb, "--db", "Name=Row", "--body", "Hello"},
@@ -109,10 +113,11 @@ TEST_F(DataSourcesTest, EveryCommandReachesTheOnlySource) {
     if (r.method == "POST" && r.path == "/v1/pages") created = r.Json();
     if (r.method == "POST" && r.path == "/v1/databases") created_db = r.Json();
   }
-  EXPECT_EQ(created.at("parent"), json::parse(std::string(R"({"type":"data_source_id","data_source_id":")") +
-                                              kOneSource + "\"}"));
-  EXPECT_EQ(created_db.at("parent"), json::parse(std::string(R"({"type":"page_id","page_id":")") +
-                                                 kParentPage + "\"}"));
+  EXPECT_EQ(created.at("parent"),
+            json::parse(std::string(R"({"type":"data_source_id","data_source_id":")") + kOneSource +
+                        "\"}"));
+  EXPECT_EQ(created_db.at("parent"),
+            json::parse(std::string(R"({"type":"page_id","page_id":")") + kParentPage + "\"}"));
   EXPECT_EQ(created_db.as_object().count("properties"), 0u);
   EXPECT_EQ(created_db.at("initial_data_source").at("properties").at("Project").at("relation"),
             json::parse(std::string(R"({"data_source_id":")") + kOneSource +
@@ -128,21 +133,25 @@ TEST_F(DataSourcesTest, SeveralSourcesArePickedOrListed) {
        {std::vector<std::string>{"db", "add", kTwoDb, "Name=X", "--source", "Archive"},
         std::vector<std::string>{"db", "add", kTwoDb, "Name=X", "--source", "archive"},
         std::vector<std::string>{"db", "add", kTwoDb, "Name=X", "--source", kTwoArchive},
-        std::vector<std::string>{"db", "add", "https://www.notion.so/Library-05000000000040008000" "00000000002b", "Name=X"}}) {
+        std::vector<std::string>{"db", "add",
+                                 "https://www.notion.so/Library-05000000000040008000"
+                                 "00000000002b",
+                                 "Name=X"}}) {
     auto r = Latest(args);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Last().Json().at("parent").at("data_source_id"), kTwoArchive) << args.back();
   }
   EXPECT_EQ(Calls(fake_.Requests().size() - 3),
-            (std::vector<std::string>{"GET /v1/databases/" + std::string(kTwoArchive), "GET " + archive,
-                                      "POST /v1/pages"}));
+            (std::vector<std::string>{"GET /v1/databases/" + std::string(kTwoArchive),
+                                      "GET " + archive, "POST /v1/pages"}));
 
   const std::size_t writes = Writes();
   const std::string listed = std::string("database \"Library\" has 2 data sources: \"Current\" (") +
                              kTwoCurrent + "), \"Archive\" (" + kTwoArchive + ")";
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"db", "add", kTwoDb, "Name=X"},
-        std::vector<std::string>{"db", "add-bulk", kTwoDb, "--file", dir_.Write("r.json", R"([{"Name":"A"}])")},
+        std::vector<std::string>{"db", "add-bulk", kTwoDb, "--file",
+                                 dir_.Write("r.json", R"([{"Name":"A"}])")},
         std::vector<std::string>{"db", "query", kTwoDb},
         std::vector<std::string>{"db", "export", kTwoDb},
         std::vector<std::string>{"db", "update", kTwoDb, "--add-prop", "Due:date", "--title", "T"},
@@ -197,7 +206,8 @@ TEST_F(DataSourcesTest, TheWallBecomesADoor) {
   Reset();
   auto add = RunCli(fake_, {"db", "add", kTwoDb, "Name=X"});
   EXPECT_EQ(add.status, 1);
-  EXPECT_TRUE(add.err.starts_with(note + "Error: database \"Library\" has 2 data sources")) << add.err;
+  EXPECT_TRUE(add.err.starts_with(note + "Error: database \"Library\" has 2 data sources"))
+      << add.err;
   EXPECT_EQ(Writes(), 0u);
   auto picked = RunCli(fake_, {"db", "add", kTwoDb, "Name=X", "--source", "Current"});
   EXPECT_EQ(picked.status, 0) << picked.err;
@@ -231,11 +241,12 @@ TEST_F(DataSourcesTest, AChosenVersionKeepsTheWall) {
                0600);
     auto r = RunCli(fake_, args, options);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "Error: get database schema: validation_error: Databases with multiple data sources "
-              "are not supported in this API version.\n  → this database has 2 data sources, "
-              "which Notion-Version 2022-06-28 cannot reach: choose 2026-03-11 with "
-              "--notion-version, QUILLET_NOTION_VERSION or 'quillet auth login --notion-version'\n");
+    EXPECT_EQ(
+        r.err,
+        "Error: get database schema: validation_error: Databases with multiple data sources "
+        "are not supported in this API version.\n  → this database has 2 data sources, "
+        "which Notion-Version 2022-06-28 cannot reach: choose 2026-03-11 with "
+        "--notion-version, QUILLET_NOTION_VERSION or 'quillet auth login --notion-version'\n");
     EXPECT_EQ(fake_.Requests().size(), 1u);
   }
 }
@@ -247,17 +258,22 @@ TEST_F(DataSourcesTest, OpenAndTheMcpToolsFollowTheSameRules) {
   EXPECT_EQ(open.out, "https://www.notion.so/0e000000000040008000000000000002\n");
 
   auto call = [](int id, const std::string& tool, const std::string& args) {
-    return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/call","params":{"name":")" +
-           tool + R"(","arguments":)" + args + "}}\n";
+    return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+           R"(,"method":"tools/call","params":{"name":")" + tool + R"(","arguments":)" + args +
+           "}}\n";
   };
   const std::string input =
       R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-11-25","capabilities":{},"clientInfo":{"name":"t","version":"1"}}})"
       "\n" +
       call(2, "query_database", std::string(R"({"database":")") + kOneDb + R"("})") +
-      call(3, "add_rows", std::string(R"({"database":")") + kTwoDb + R"(","source":"Archive","rows":[{"Name":"X"}]})") +
-      call(4, "add_rows", std::string(R"({"database":")") + kTwoDb + R"(","rows":[{"Name":"X"}]})") +
-      call(5, "create_database", std::string(R"({"parent":")") + kParentPage +
-                                     R"(","title":"T","properties":{"Status":"select"}})") +
+      call(3, "add_rows",
+           std::string(R"({"database":")") + kTwoDb +
+               R"(","source":"Archive","rows":[{"Name":"X"}]})") +
+      call(4, "add_rows",
+           std::string(R"({"database":")") + kTwoDb + R"(","rows":[{"Name":"X"}]})") +
+      call(5, "create_database",
+           std::string(R"({"parent":")") + kParentPage +
+               R"(","title":"T","properties":{"Status":"select"}})") +
       call(6, "fetch", std::string(R"({"id":")") + kTwoArchive + R"("})") +
       call(7, "fetch", std::string(R"({"id":")") + kTwoDb + R"("})");
   auto r = RunCli(fake_, {"mcp", "--notion-version", kLatest}, {.stdin_text = input});
@@ -272,20 +288,25 @@ TEST_F(DataSourcesTest, OpenAndTheMcpToolsFollowTheSameRules) {
   // fetch: a data source's rows; a database of several lists its sources.
   EXPECT_EQ(replies[6].at("result").at("structuredContent").at("rows").as_array().size(), 2u)
       << json::serialize(replies[6]);
-  EXPECT_EQ(replies[7].at("result").at("structuredContent").at("data_sources").as_array().size(), 2u)
+  EXPECT_EQ(replies[7].at("result").at("structuredContent").at("data_sources").as_array().size(),
+            2u)
       << json::serialize(replies[7]);
-  EXPECT_FALSE(replies[2].at("result").as_object().contains("isError")) << json::serialize(replies[2]);
+  EXPECT_FALSE(replies[2].at("result").as_object().contains("isError"))
+      << json::serialize(replies[2]);
   EXPECT_EQ(replies[2].at("result").at("structuredContent").at("rows").as_array().size(), 2u);
   EXPECT_EQ(replies[3].at("result").at("structuredContent").at("written"), 1);
   EXPECT_EQ(replies[4].at("result").at("isError"), true);
-  EXPECT_NE(json::serialize(replies[4]).find("choose one with the source argument"), std::string::npos)
+  EXPECT_NE(json::serialize(replies[4]).find("choose one with the source argument"),
+            std::string::npos)
       << json::serialize(replies[4]);
-  EXPECT_FALSE(replies[5].at("result").as_object().contains("isError")) << json::serialize(replies[5]);
+  EXPECT_FALSE(replies[5].at("result").as_object().contains("isError"))
+      << json::serialize(replies[5]);
   std::vector<RecordedRequest> writes;
   for (const auto& req : fake_.Requests())
     if (req.method == "POST" && !req.path.ends_with("/query")) writes.push_back(req);
   // Tool calls run side by side: in the path's order.
-  std::sort(writes.begin(), writes.end(), [](const auto& a, const auto& b) { return a.path > b.path; });
+  std::sort(writes.begin(), writes.end(),
+            [](const auto& a, const auto& b) { return a.path > b.path; });
   ASSERT_EQ(writes.size(), 2u);
   EXPECT_EQ(writes[0].Json().at("parent").at("data_source_id"), kTwoArchive);
   EXPECT_TRUE(writes[1].Json().as_object().contains("initial_data_source"));
@@ -298,20 +319,27 @@ TEST_F(DataSourcesTest, OpenAndTheMcpToolsFollowTheSameRules) {
 TEST_F(DataSourcesTest, TheMcpCallsGoThroughTheDoorToo) {
   const std::string input =
       R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"add_rows","arguments":{"database":")" +
-      std::string(kTwoDb) + R"(","source":"Archive","rows":[{"Name":"X"}]}}})" "\n";
+      std::string(kTwoDb) +
+      R"(","source":"Archive","rows":[{"Name":"X"}]}}})"
+      "\n";
   auto r = RunCli(fake_, {"mcp"}, {.stdin_text = input});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find(R"("written":1)"), std::string::npos) << r.out;
-  EXPECT_NE(r.err.find("using Notion-Version 2026-03-11 for this call"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("using Notion-Version 2026-03-11 for this call"), std::string::npos)
+      << r.err;
   EXPECT_EQ(Writes(), 1u);
   EXPECT_EQ(Last().Header("notion-version"), kLatest);
 
   Reset();
   const std::string wall =
       R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"query_database","arguments":{"database":")" +
-      std::string(kOneDb) + R"("}}})" "\n" +
+      std::string(kOneDb) +
+      R"("}}})"
+      "\n" +
       R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"query_database","arguments":{"database":")" +
-      std::string(kTwoDb) + R"(","source":"Current"}}})" "\n";
+      std::string(kTwoDb) +
+      R"(","source":"Current"}}})"
+      "\n";
   auto q = RunCli(fake_, {"mcp"}, {.stdin_text = wall});
   ASSERT_EQ(q.status, 0) << q.err;
   EXPECT_EQ(q.out.find("isError"), std::string::npos) << q.out;

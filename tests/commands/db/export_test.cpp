@@ -113,8 +113,10 @@ TEST_F(DbExportTest, LoneSurrogateReadsAsReplacementCharacter) {
     const char* format;
     const char* want;
   } cases[] = {
-      {"csv", "Task,Done,\"Due, end\",Pipe|Name\na\xEF\xBF\xBD" "b,✓,2026-01-01 → 2026-01-31,\n"
-              "fine,✗,2026-01-01 → 2026-01-31,\n"},
+      {"csv",
+       "Task,Done,\"Due, end\",Pipe|Name\na\xEF\xBF\xBD"
+       "b,✓,2026-01-01 → 2026-01-31,\n"
+       "fine,✗,2026-01-01 → 2026-01-31,\n"},
       {"ndjson", nullptr},
   };
   for (const auto& c : cases) {
@@ -122,8 +124,13 @@ TEST_F(DbExportTest, LoneSurrogateReadsAsReplacementCharacter) {
     fake.On("POST", QueryPath(kTasksId), 200, bad);
     auto r = RunCli(fake, {"db", "export", kTasksId, "--format", c.format});
     EXPECT_EQ(r.status, 0) << r.err;
-    if (c.want != nullptr) EXPECT_EQ(r.out, c.want);
-    else EXPECT_NE(r.out.find("\"Task\":\"a\xEF\xBF\xBD" "b\""), std::string::npos) << r.out;
+    if (c.want != nullptr)
+      EXPECT_EQ(r.out, c.want);
+    else
+      EXPECT_NE(r.out.find("\"Task\":\"a\xEF\xBF\xBD"
+                           "b\""),
+                std::string::npos)
+          << r.out;
     EXPECT_EQ(r.err, "Warning: row r1: a lone UTF-16 surrogate in its text is read as U+FFFD\n");
   }
 }
@@ -149,7 +156,8 @@ TEST_F(DbExportTest, ManyRowsToAFileInThreeRequests) {
   // Every row once, in the order of the pages, whichever lane reduced them.
   std::string want = "| Task | Done | Due, end | Pipe\\|Name |\n| --- | --- | --- | --- |\n";
   for (int i = 1; i <= 250; ++i)
-    want += "| Row " + std::to_string(i) + (i % 2 ? " | ✓" : " | ✗") + " | 2026-01-01 → 2026-01-31 |  |\n";
+    want += "| Row " + std::to_string(i) + (i % 2 ? " | ✓" : " | ✗") +
+            " | 2026-01-01 → 2026-01-31 |  |\n";
   EXPECT_EQ(ReadFile(path), want);
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -232,18 +240,23 @@ TEST_F(DbExportTest, MalformedPageFailsTheExport) {
     ServeSchema();
     // Page N is asked for with cursor "pN"; page 2 is the bad one. Page 3 answers late, so a
     // lane has long found page 2 bad by the time the next page could be asked for.
-    fake.OnCall("POST", QueryPath(kTasksId), [&](const RecordedRequest& req) {
-      const json::value body = req.Json();
-      const json::value* cursor =
-          body.is_object() ? body.as_object().if_contains("start_cursor") : nullptr;
-      const int page = cursor != nullptr ? std::stoi(std::string(cursor->as_string()).substr(1)) : 1;
-      Reply reply;
-      reply.body = page == 2 ? bad
-                             : json::serialize(QueryPage(NumberedRows(page * 10, 2), page < kPages,
-                                                         "p" + std::to_string(page + 1)));
-      if (page == 3) reply.delay_ms = 300;
-      return reply;
-    }).Repeatedly();
+    fake.OnCall("POST", QueryPath(kTasksId),
+                [&](const RecordedRequest& req) {
+                  const json::value body = req.Json();
+                  const json::value* cursor =
+                      body.is_object() ? body.as_object().if_contains("start_cursor") : nullptr;
+                  const int page =
+                      cursor != nullptr ? std::stoi(std::string(cursor->as_string()).substr(1)) : 1;
+                  Reply reply;
+                  reply.body =
+                      page == 2
+                          ? bad
+                          : json::serialize(QueryPage(NumberedRows(page * 10, 2), page < kPages,
+                                                      "p" + std::to_string(page + 1)));
+                  if (page == 3) reply.delay_ms = 300;
+                  return reply;
+                })
+        .Repeatedly();
     auto r = RunCli(fake, {"db", "export", kTasksId, "--format", format});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
@@ -258,12 +271,13 @@ TEST_F(DbExportTest, MalformedPageFailsTheExport) {
     std::vector<std::string> asked;
     for (const auto& req : fake.Requests()) {
       const json::value body = req.Json();
-      const json::value* cursor = body.is_object() ? body.as_object().if_contains("start_cursor")
-                                                   : nullptr;
+      const json::value* cursor =
+          body.is_object() ? body.as_object().if_contains("start_cursor") : nullptr;
       asked.push_back(req.method + (cursor ? " " + std::string(cursor->as_string()) : ""));
     }
-    EXPECT_THAT(asked, ::testing::AnyOf(::testing::ElementsAre("GET", "POST", "POST p2"),
-                                        ::testing::ElementsAre("GET", "POST", "POST p2", "POST p3")))
+    EXPECT_THAT(asked,
+                ::testing::AnyOf(::testing::ElementsAre("GET", "POST", "POST p2"),
+                                 ::testing::ElementsAre("GET", "POST", "POST p2", "POST p3")))
         << format;
     fake.Clear();
   }
@@ -288,7 +302,8 @@ TEST_F(DbExportTest, PagesKeepTheirOrderAcrossLanes) {
       for (int i = 0; i < sizes[page]; ++i, ++next) {
         const std::string id = "r" + std::to_string(next);
         rows.push_back(ExportRow(id, "Row " + std::to_string(next), false, ""));
-        want += ndjson ? id + "\n" : "Row " + std::to_string(next) + ",✗,2026-01-01 → 2026-01-31,\n";
+        want +=
+            ndjson ? id + "\n" : "Row " + std::to_string(next) + ",✗,2026-01-01 → 2026-01-31,\n";
       }
       const bool more = page + 1 < sizes.size();
       fake.OnJson("POST", QueryPath(kTasksId),
@@ -318,27 +333,33 @@ TEST_F(DbExportTest, NdjsonStopsAtAMalformedPageWhateverTheLanesFinishedFirst) {
   const std::string first_page = json::serialize(QueryPage(std::move(first), true, "c2"));
   // Page N is asked for with cursor "cN"; how far the main thread gets before a lane finds
   // page 2 bad depends on the lanes.
-  fake.OnCall("POST", QueryPath(kTasksId), [&](const RecordedRequest& req) {
-    const json::value body = req.Json();
-    const json::value* cursor = body.as_object().if_contains("start_cursor");
-    const int page = cursor != nullptr ? std::stoi(std::string(cursor->as_string()).substr(1)) : 1;
-    Reply reply;
-    if (page == 1) {
-      reply.body = first_page;
-    } else if (page == 2) {
-      reply.body = R"({"object":"list","results":[{"object":"page","id":tru}],"has_more":true,"next_cursor":"c3"})";
-    } else {
-      reply.body = json::serialize(
-          QueryPage(json::array{ExportRow("late" + std::to_string(page), "Row", false, "")},
-                    page < 5, "c" + std::to_string(page + 1)));
-    }
-    return reply;
-  }).Repeatedly();
+  fake.OnCall(
+          "POST", QueryPath(kTasksId),
+          [&](const RecordedRequest& req) {
+            const json::value body = req.Json();
+            const json::value* cursor = body.as_object().if_contains("start_cursor");
+            const int page =
+                cursor != nullptr ? std::stoi(std::string(cursor->as_string()).substr(1)) : 1;
+            Reply reply;
+            if (page == 1) {
+              reply.body = first_page;
+            } else if (page == 2) {
+              reply.body =
+                  R"({"object":"list","results":[{"object":"page","id":tru}],"has_more":true,"next_cursor":"c3"})";
+            } else {
+              reply.body = json::serialize(
+                  QueryPage(json::array{ExportRow("late" + std::to_string(page), "Row", false, "")},
+                            page < 5, "c" + std::to_string(page + 1)));
+            }
+            return reply;
+          })
+      .Repeatedly();
   auto r = RunCli(fake, {"db", "export", kTasksId, "--format", "ndjson", "--jq", ".id"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, want);
   EXPECT_THAT(std::string(json::parse(r.err).at("error").at("message").as_string()),
-              ::testing::StartsWith("query database: ")) << r.err;
+              ::testing::StartsWith("query database: "))
+      << r.err;
 }
 
 // Every property type of the fixture rows, typed: what a script reads without parsing text.
@@ -350,7 +371,8 @@ TEST(DbExportNdjson, TypedValuesOfEveryPropertyTypeWithIdAndUrl) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   // Numbers, booleans, arrays of names and IDs, dates; empty values null; keys sorted.
-  EXPECT_EQ(r.out,
+  EXPECT_EQ(
+      r.out,
       R"({"Assignee":["Ada Park"],"Created":"2024-02-20T09:00:00.000Z","Done":false)"
       R"(,"Due":"2024-03-15","Due label":"Due in 10 days","Estimate":5,"Labels":["Copy","Web"])"
       R"(,"Last edited by":"Ada Park","Notes":"Needs a legal check of the € prices.")"
@@ -359,7 +381,8 @@ TEST(DbExportNdjson, TypedValuesOfEveryPropertyTypeWithIdAndUrl) {
       R"(,"Task":"Write pricing copy","Task ID":101)"
       R"(,"Ticket":"https://example.com/tickets/PRC-118")"
       R"(,"id":"9cf79803-904f-4b52-8b4d-a102b6a71798")"
-      R"(,"url":"https://www.notion.so/Write-pricing-copy-9cf79803904f4b528b4da102b6a71798"})" "\n"
+      R"(,"url":"https://www.notion.so/Write-pricing-copy-9cf79803904f4b528b4da102b6a71798"})"
+      "\n"
       R"({"Assignee":["656a4591-5b7e-422c-912b-9afd01b499c2"])"
       R"(,"Created":"2024-02-20T09:05:00.000Z","Done":true,"Due":"2024-03-08T14:00:00.000-05:00")"
       R"(,"Due label":"Done","Estimate":8,"Labels":[])"
@@ -367,13 +390,15 @@ TEST(DbExportNdjson, TypedValuesOfEveryPropertyTypeWithIdAndUrl) {
       R"(,"Roadmap due":"2024-03-29","Roadmap item":["953f8bdd-3f60-4000-8de5-65ba24a56ee9"])"
       R"(,"Status":"Done","Task":"Design hero section","Task ID":102,"Ticket":null)"
       R"(,"id":"1dd4db8a-144d-4a20-a4fb-df91d87a11e6")"
-      R"(,"url":"https://www.notion.so/Design-hero-section-1dd4db8a144d4a20a4fbdf91d87a11e6"})" "\n"
+      R"(,"url":"https://www.notion.so/Design-hero-section-1dd4db8a144d4a20a4fbdf91d87a11e6"})"
+      "\n"
       R"({"Assignee":[],"Created":"2024-02-27T11:30:00.000Z","Done":false,"Due":null)"
       R"(,"Due label":null,"Estimate":null,"Labels":["Experiment"],"Last edited by":"Ada Park")"
       R"(,"Notes":"Plan: split by account","Priority":"Low","Roadmap due":null,"Roadmap item":[])"
       R"(,"Status":"Not started","Task":"Set up A/B test","Task ID":103,"Ticket":null)"
       R"(,"id":"d96c5d03-2cf7-4ee5-9ed3-01fec56615ec")"
-      R"(,"url":"https://www.notion.so/Set-up-AB-test-d96c5d032cf74ee59ed301fec56615ec"})" "\n");
+      R"(,"url":"https://www.notion.so/Set-up-AB-test-d96c5d032cf74ee59ed301fec56615ec"})"
+      "\n");
 }
 
 // --jq runs on each NDJSON row; without ndjson it reads the JSON form, whatever the format.
@@ -400,7 +425,8 @@ TEST_F(DbExportTest, JqOverRowsOrTheJsonForm) {
 // to page; a name no column has is passed over, and a title of several pieces is joined.
 TEST_F(DbExportTest, NdjsonRowsWithPropertiesInAnyOrder) {
   ServeSchema();
-  const std::string task = R"("Task":{"type":"title","title":[{"plain_text":"a"},{"plain_text":"b"}]})";
+  const std::string task =
+      R"("Task":{"type":"title","title":[{"plain_text":"a"},{"plain_text":"b"}]})";
   const std::string done = R"("Done":{"type":"checkbox","checkbox":true})";
   const std::string extra = R"("Extra":{"type":"number","number":7})";
   const std::string number = R"("Pipe|Name":{"type":"number","number":3})";
@@ -417,8 +443,14 @@ TEST_F(DbExportTest, NdjsonRowsWithPropertiesInAnyOrder) {
   auto r = RunCli(fake, {"db", "export", kTasksId, "--format", "ndjson", "--jq",
                          "[.id, .Task, .Done, .[\"Pipe|Name\"]]"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, R"(["r1","ab",true,null])" "\n" R"(["r2","ab",true,null])" "\n"
-                   R"(["r3","ab",null,3])" "\n" R"(["r4",null,true,null])" "\n");
+  EXPECT_EQ(r.out, R"(["r1","ab",true,null])"
+                   "\n"
+                   R"(["r2","ab",true,null])"
+                   "\n"
+                   R"(["r3","ab",null,3])"
+                   "\n"
+                   R"(["r4",null,true,null])"
+                   "\n");
 }
 
 // A page the fast decoder refuses (an integer beyond 64 bits, a byte that is not UTF-8) reads
@@ -426,7 +458,9 @@ TEST_F(DbExportTest, NdjsonRowsWithPropertiesInAnyOrder) {
 TEST_F(DbExportTest, NdjsonPagesOnlyTheGeneralDecoderReads) {
   auto page = [](std::string_view number) {
     return std::string(R"({"object":"list","has_more":false,"results":[{"id":"r1","properties":{)"
-                       R"("Task":{"type":"title","title":[{"plain_text":"caf)" "\xe9" R"("}]},)"
+                       R"("Task":{"type":"title","title":[{"plain_text":"caf)"
+                       "\xe9"
+                       R"("}]},)"
                        R"("Done":{"type":"checkbox","checkbox":true},)"
                        R"("Pipe|Name":{"type":"number","number":)") +
            std::string(number) + "}}}]}";
@@ -436,7 +470,8 @@ TEST_F(DbExportTest, NdjsonPagesOnlyTheGeneralDecoderReads) {
   auto r = RunCli(fake, {"db", "export", kTasksId, "--format", "ndjson"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, R"({"Done":true,"Due, end":null,"Pipe|Name":100000000000000000000,)"
-                   R"("Task":"caf\ufffd","id":"r1","url":null})" "\n");
+                   R"("Task":"caf\ufffd","id":"r1","url":null})"
+                   "\n");
 
   fake.Clear();
   ServeSchema();
@@ -446,7 +481,8 @@ TEST_F(DbExportTest, NdjsonPagesOnlyTheGeneralDecoderReads) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(json::parse(r.err).at("error").at("message"),
             "query database: row r1: property \"Pipe|Name\" holds a number beyond the range of "
-            "JSON numbers") << r.err;
+            "JSON numbers")
+      << r.err;
 }
 
 // Rows are written page by page: a later page failing leaves the earlier rows on stdout,

@@ -32,8 +32,8 @@ TEST(DbOptions, ExportHasItsOwnFormatWithItsShorthand) {
 
 TEST(DbOptions, QueryKeepsEachFilterAndSortWhole) {
   auto p = MustParse(commands::NewDbQueryCmd,
-                        {"db1", "-F", "Status=Done,Open", "--filter", "Tags~a", "-s", "Date:desc",
-                         "-l", "5", "--all", "--cursor", "c1", "-f", "json"});
+                     {"db1", "-F", "Status=Done,Open", "--filter", "Tags~a", "-s", "Date:desc",
+                      "-l", "5", "--all", "--cursor", "c1", "-f", "json"});
   EXPECT_EQ(p.opts.database, "db1");
   EXPECT_EQ(p.opts.filter, (std::vector<std::string>{"Status=Done,Open", "Tags~a"}));
   EXPECT_EQ(p.opts.sort, (std::vector<std::string>{"Date:desc"}));

@@ -7,8 +7,8 @@
 #include "render/json.h"
 #include "render/output.h"
 #include "support/fake_notion.h"
-#include "support/list_output.h"
 #include "support/lines.h"
+#include "support/list_output.h"
 #include "support/run_cli.h"
 #include "util/display_width.h"
 
@@ -81,8 +81,9 @@ TEST_F(DbQueryTest, ColumnsChooseAndOrderTheTable) {
   auto bad = RunCli(fake, {"db", "query", kTasksId, "--columns", "Task,done"});
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.out, "");
-  EXPECT_TRUE(bad.err.starts_with("Error: unknown column \"done\" in --columns; the columns are: "
-                                  "Task, "))
+  EXPECT_TRUE(
+      bad.err.starts_with("Error: unknown column \"done\" in --columns; the columns are: "
+                          "Task, "))
       << bad.err;
   EXPECT_NE(bad.err.find(", Done"), std::string::npos) << bad.err;
   EXPECT_EQ(QueryBodies().size(), 1u);  // only the first run's
@@ -179,9 +180,11 @@ TEST_F(DbQueryTest, UnknownSortOrColumnSendsNoQuery) {
     std::vector<std::string> flags;
     const char* starts;
   } cases[] = {
-      {{"-s", "Nope"}, "Error: invalid sort: no property \"Nope\" in the database; the properties are: Task, "},
+      {{"-s", "Nope"},
+       "Error: invalid sort: no property \"Nope\" in the database; the properties are: Task, "},
       {{"-s", "Due:desc", "--sort", "due"}, "Error: invalid sort: no property \"due\""},
-      {{"--columns", "Task,Nope"}, "Error: unknown column \"Nope\" in --columns; the columns are: Task, "},
+      {{"--columns", "Task,Nope"},
+       "Error: unknown column \"Nope\" in --columns; the columns are: Task, "},
   };
   for (const auto& c : cases) {
     fake.Clear();
@@ -226,7 +229,8 @@ TEST_F(DbQueryTest, NarrowTerminalLeavesOutColumnsAndKeepsIds) {
   ASSERT_EQ(r.status, 0) << r.err;
   for (const auto& line : Lines(r.out)) EXPECT_LE(util::DisplayWidth(line), 60u) << line;
   EXPECT_TRUE(r.err.starts_with("Note: left out to fit the terminal: ")) << r.err;
-  EXPECT_TRUE(r.err.ends_with(" (see them with --columns, or every column with --wide)\n")) << r.err;
+  EXPECT_TRUE(r.err.ends_with(" (see them with --columns, or every column with --wide)\n"))
+      << r.err;
 
   // An ID column chosen is shown whole beside the title.
   ServeSchema();
@@ -322,9 +326,12 @@ TEST_F(DbQueryTest, LoneSurrogateReadsAsReplacementCharacter) {
     if (std::string(format) == "json") args.insert(args.end(), {"--format", "json"});
     auto r = RunCli(fake, args);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("Row\xEF\xBF\xBD" "2"), std::string::npos) << r.out;
-    EXPECT_EQ(r.err, "Warning: row " + row2 +
-                         ": a lone UTF-16 surrogate in its text is read as U+FFFD\n");
+    EXPECT_NE(r.out.find("Row\xEF\xBF\xBD"
+                         "2"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.err,
+              "Warning: row " + row2 + ": a lone UTF-16 surrogate in its text is read as U+FFFD\n");
   }
 }
 

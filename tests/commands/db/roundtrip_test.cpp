@@ -24,15 +24,23 @@ json::array RoundTripRows() {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     json::object& props = rows[i].as_object()["properties"].as_object();
     const bool first = i == 0;
-    props["Contact"] = json::object{{"type", "email"}, {"email", first ? json::value("ada.park@example.com") : nullptr}};
-    props["Phone"] = json::object{{"type", "phone_number"}, {"phone_number", first ? json::value("+1 555 0100") : nullptr}};
-    props["Files"] = json::parse(first ? R"({"type":"files","files":[{"name":"https://example.com/brief.pdf",
+    props["Contact"] = json::object{
+        {"type", "email"}, {"email", first ? json::value("ada.park@example.com") : nullptr}};
+    props["Phone"] = json::object{{"type", "phone_number"},
+                                  {"phone_number", first ? json::value("+1 555 0100") : nullptr}};
+    props["Files"] =
+        json::parse(first ? R"({"type":"files","files":[{"name":"https://example.com/brief.pdf",
         "type":"external","external":{"url":"https://example.com/brief.pdf"}}]})"
-                                       : R"({"type":"files","files":[]})");
-    props["Window"] = json::parse(first ? R"({"type":"date","date":{"start":"2024-03-01","end":"2024-03-05","time_zone":null}})"
-                                        : R"({"type":"date","date":null})");
-    props["Made by"] = json::object{{"type", "created_by"}, {"created_by", json::object{{"object", "user"}, {"id", kAdaId}, {"name", "Ada Park"}}}};
-    props["Edited"] = json::object{{"type", "last_edited_time"}, {"last_edited_time", "2024-03-01T10:00:00.000Z"}};
+                          : R"({"type":"files","files":[]})");
+    props["Window"] = json::parse(
+        first
+            ? R"({"type":"date","date":{"start":"2024-03-01","end":"2024-03-05","time_zone":null}})"
+            : R"({"type":"date","date":null})");
+    props["Made by"] = json::object{
+        {"type", "created_by"},
+        {"created_by", json::object{{"object", "user"}, {"id", kAdaId}, {"name", "Ada Park"}}}};
+    props["Edited"] = json::object{{"type", "last_edited_time"},
+                                   {"last_edited_time", "2024-03-01T10:00:00.000Z"}};
   }
   return rows;
 }
@@ -45,7 +53,8 @@ json::object RoundTripDatabase(const char* id) {
   const json::array rows = RoundTripRows();
   for (const auto& kv : rows[0].at("properties").as_object()) {
     const std::string type(kv.value().at("type").as_string());
-    schema[kv.key()] = json::object{{"id", kv.key()}, {"name", kv.key()}, {"type", type}, {type, json::object()}};
+    schema[kv.key()] =
+        json::object{{"id", kv.key()}, {"name", kv.key()}, {"type", type}, {type, json::object()}};
   }
   return db;
 }
@@ -65,7 +74,8 @@ class RoundTripTest : public ::testing::Test {
     fake.Clear();
     fake.OnJson("GET", std::string("/v1/databases/") + kRoadmapId, RoundTripDatabase(kRoadmapId));
     fake.OnFixture("GET", "/v1/users", "users.json");
-    for (std::size_t i = 0; i < RoundTripRows().size(); ++i) fake.OnFixture("POST", "/v1/pages", "page.json");
+    for (std::size_t i = 0; i < RoundTripRows().size(); ++i)
+      fake.OnFixture("POST", "/v1/pages", "page.json");
     auto imported = RunCli(fake, {"db", "add-bulk", kRoadmapId, "--file", file});
     EXPECT_EQ(imported.status, 0) << format << ": " << imported.out << imported.err;
     EXPECT_EQ(imported.out, "✓ 3/3 rows created\n") << format;
@@ -73,7 +83,8 @@ class RoundTripTest : public ::testing::Test {
     std::vector<json::value> bodies;
     for (const auto& r : fake.Requests())
       if (r.method == "POST" && r.path == "/v1/pages") {
-        EXPECT_EQ(r.Json().at("parent"), json::parse(std::string(R"({"database_id":")") + kRoadmapId + "\"}"));
+        EXPECT_EQ(r.Json().at("parent"),
+                  json::parse(std::string(R"({"database_id":")") + kRoadmapId + "\"}"));
         bodies.push_back(r.Json().at("properties"));
       }
     return bodies;
@@ -107,18 +118,23 @@ TEST_F(RoundTripTest, EveryFormGivesTheRowsBack) {
   const auto typed = RoundTrip("ndjson", "rows.ndjson", &note);
   ASSERT_EQ(typed.size(), 3u);
   EXPECT_EQ(typed[0], first) << json::serialize(typed[0]);
-  EXPECT_EQ(typed[1].at("Assignee"),
-            json::parse(R"({"people":[{"object":"user","id":"656a4591-5b7e-422c-912b-9afd01b499c2"}]})"));
-  EXPECT_EQ(typed[1].at("Due"), json::parse(R"({"date":{"start":"2024-03-08T14:00:00.000-05:00"}})"));
+  EXPECT_EQ(
+      typed[1].at("Assignee"),
+      json::parse(R"({"people":[{"object":"user","id":"656a4591-5b7e-422c-912b-9afd01b499c2"}]})"));
+  EXPECT_EQ(typed[1].at("Due"),
+            json::parse(R"({"date":{"start":"2024-03-08T14:00:00.000-05:00"}})"));
   EXPECT_EQ(typed[2].at("Estimate"), json::parse(R"({"number":null})"));
   EXPECT_EQ(typed[2].at("Roadmap item"), json::parse(R"({"relation":[]})"));
 
-  const char* computed[] = {"Created", "Due label", "Roadmap due", "Task ID", "Last edited by", "Made by", "Edited"};
+  const char* computed[] = {"Created",        "Due label", "Roadmap due", "Task ID",
+                            "Last edited by", "Made by",   "Edited"};
   auto one_note = [&](const std::string& text, const std::string& form, bool own_fields) {
-    EXPECT_TRUE(text.starts_with("Note: skipped, as the service sets them: ")) << form << ": " << text;
+    EXPECT_TRUE(text.starts_with("Note: skipped, as the service sets them: "))
+        << form << ": " << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << form << ": " << text;
     for (const char* name : computed)
-      EXPECT_NE(text.find("\"" + std::string(name) + "\""), std::string::npos) << form << ": " << name;
+      EXPECT_NE(text.find("\"" + std::string(name) + "\""), std::string::npos)
+          << form << ": " << name;
     EXPECT_EQ(text.find("\"id\"") != std::string::npos, own_fields) << form << ": " << text;
   };
   one_note(note, "ndjson", true);
@@ -128,8 +144,9 @@ TEST_F(RoundTripTest, EveryFormGivesTheRowsBack) {
     const auto bodies = RoundTrip(format, file, &form_note);
     ASSERT_EQ(bodies.size(), typed.size()) << format;
     for (std::size_t i = 0; i < bodies.size(); ++i)
-      EXPECT_EQ(bodies[i], typed[i]) << format << " row " << i + 1 << ": " << json::serialize(bodies[i])
-                                     << "\n  vs " << json::serialize(typed[i]);
+      EXPECT_EQ(bodies[i], typed[i])
+          << format << " row " << i + 1 << ": " << json::serialize(bodies[i]) << "\n  vs "
+          << json::serialize(typed[i]);
     one_note(form_note, format, std::string(format) == "json");
   }
 }
@@ -146,8 +163,9 @@ TEST_F(RoundTripTest, PeopleByName) {
     const char* result;  // the people value sent, or the error
   } cases[] = {
       {"ada PARK", R"({"people":[{"object":"user","id":"ff6562fa-3eae-4fc1-93cd-995638736adf"}]})"},
-      {"Tomás Reyes", "Error: several members of the workspace are named \"Tomás Reyes\" "
-                      "(9f43de80-4a09-454e-90b7-dd5160e0ed22, t.reyes@example.com): give an e-mail or a user ID\n"},
+      {"Tomás Reyes",
+       "Error: several members of the workspace are named \"Tomás Reyes\" "
+       "(9f43de80-4a09-454e-90b7-dd5160e0ed22, t.reyes@example.com): give an e-mail or a user ID\n"},
       {"Ada", "Error: no member of the workspace is named \"Ada\"\n"},
       {"Release Notes", "Error: no member of the workspace is named \"Release Notes\"\n"},  // a bot
   };
@@ -160,7 +178,8 @@ TEST_F(RoundTripTest, PeopleByName) {
     auto r = RunCli(fake, {"db", "add", kTasksId, std::string("Assignee=") + c.value});
     if (ok) {
       ASSERT_EQ(r.status, 0) << r.err;
-      EXPECT_EQ(fake.Requests().back().Json().at("properties").at("Assignee"), json::parse(c.result));
+      EXPECT_EQ(fake.Requests().back().Json().at("properties").at("Assignee"),
+                json::parse(c.result));
     } else {
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.err, c.result);

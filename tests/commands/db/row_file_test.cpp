@@ -11,7 +11,7 @@ TEST(RowFile, FormByExtensionThenContent) {
     const char* text;
     RowFileForm form;
   } cases[] = {
-      {"rows.csv", "[a]\n", RowFileForm::kCsv},             // the extension wins
+      {"rows.csv", "[a]\n", RowFileForm::kCsv},  // the extension wins
       {"rows.JSONL", "x", RowFileForm::kNdjson},
       {"rows.ndjson", "[]", RowFileForm::kNdjson},
       {"rows.json", "[{\"a\":\"b\"}]", RowFileForm::kJson},
@@ -33,9 +33,15 @@ TEST(RowFile, ValuesOfEveryJsonTypeBecomeWriteText) {
       RowFileForm::kNdjson);
   ASSERT_TRUE(rows) << rows.error().message();
   ASSERT_EQ(rows->size(), 1u);
-  const RowItems want = {{"n", "1.5"},   {"i", "-3"},      {"b", "true"},
-                         {"f", "false"}, {"z", ""},        {"l", "a, 2, c"},
-                         {"r", "2024-01-01/2024-01-03"},  {"d", "2024-01-01"}, {"s", "x"}};
+  const RowItems want = {{"n", "1.5"},
+                         {"i", "-3"},
+                         {"b", "true"},
+                         {"f", "false"},
+                         {"z", ""},
+                         {"l", "a, 2, c"},
+                         {"r", "2024-01-01/2024-01-03"},
+                         {"d", "2024-01-01"},
+                         {"s", "x"}};
   EXPECT_EQ((*rows)[0], want);
   EXPECT_EQ(ExportedCellText("checkbox", "✓"), "true");
   EXPECT_EQ(ExportedCellText("checkbox", "✗"), "false");

@@ -42,7 +42,8 @@ void ScriptUpload(FakeNotion& fake, int parts = 1, Attach attach = Attach::kNone
   for (int i = 0; i < parts; ++i) fake.OnFixture("POST", kSend, "file_upload_sent.json");
   if (parts > 1) fake.OnFixture("POST", kComplete, "file_upload_sent.json");
   if (attach == Attach::kToPage) {
-    fake.On("PATCH", "/v1/blocks/"s + kPage + "/children", 200, R"({"object":"list","results":[]})");
+    fake.On("PATCH", "/v1/blocks/"s + kPage + "/children", 200,
+            R"({"object":"list","results":[]})");
   } else if (attach == Attach::kPageMissing) {
     fake.On("PATCH", "/v1/blocks/"s + kPage + "/children", 404,
             boost::json::serialize(FixtureJson("errors.json").at("object_not_found")));
@@ -201,7 +202,10 @@ TEST(FileUpload, AttachesToThePageByKindOfFile) {
     const char* block_type;
   } cases[] = {
       {"mock.png", kPngBytes, "image"},
-      {"clip", "\0\0\0\x18" "ftypmp42\0\0\0\0mp42isom"s, "video"},
+      {"clip",
+       "\0\0\0\x18"
+       "ftypmp42\0\0\0\0mp42isom"s,
+       "video"},
       {"voice", "ID3\x04\0\0\0\0\0\0"s, "audio"},
       {"q1.PDF", "%PDF-1.7", "pdf"},
       {"data.json", "{}", "file"},
@@ -239,8 +243,7 @@ TEST(FileUpload, FailedAttachSaysTheUploadSucceeded) {
   EXPECT_EQ(r.err.rfind("Error: attach file: object_not_found: Could not find page", 0), 0u)
       << r.err;
   const std::string first_line = r.err.substr(0, r.err.find('\n'));
-  EXPECT_NE(first_line.find("(the upload itself succeeded: "s + kUploadId + ")"),
-            std::string::npos)
+  EXPECT_NE(first_line.find("(the upload itself succeeded: "s + kUploadId + ")"), std::string::npos)
       << r.err;
 }
 

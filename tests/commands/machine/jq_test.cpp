@@ -26,7 +26,9 @@ TEST(Jq, FiltersTheJsonOfEachKindOfCommand) {
   };
   const Case cases[] = {
       {{"user", "me", "--jq", ".name"}, "Workspace Helper\n"},
-      {{"user", "me", "--jq", ".bot.owner"}, R"({"type":"workspace","workspace":true})" "\n"},
+      {{"user", "me", "--jq", ".bot.owner"},
+       R"({"type":"workspace","workspace":true})"
+       "\n"},
       {{"user", "list", "--jq", ".results[].name"}, "Ada Park\nTomás Reyes\nRelease Notes\n"},
       {{"user", "list", "--jq", ".results | length"}, "3\n"},
       // --jq with --format table still prints JSON: the filter implies it.
@@ -56,8 +58,7 @@ TEST(Jq, AllFiltersTheCollectedResults) {
   fake.OnJson("POST", "/v1/search", SearchPage(json::array{SearchResult(1)}, false, nullptr));
   auto r = RunCli(fake, {"search", "--all", "--jq", ".results[].id"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "69b25f73-64ef-495d-91e5-b341f88a3232\n11fc2494-14ae-42c9-af48-6b5409ec305f\n");
+  EXPECT_EQ(r.out, "69b25f73-64ef-495d-91e5-b341f88a3232\n11fc2494-14ae-42c9-af48-6b5409ec305f\n");
   EXPECT_EQ(fake.Requests().size(), 2u);
 }
 
@@ -85,12 +86,24 @@ TEST(Jq, ErrorsCarryJqsMessage) {
   };
   const std::string users = Fixture("users.json");
   const Case cases[] = {
-      {{"user", "me", "--jq", ".results["}, users, "", "usage_error", "jq: error: syntax error",
+      {{"user", "me", "--jq", ".results["},
+       users,
+       "",
+       "usage_error",
+       "jq: error: syntax error",
        nullptr},
-      {{"user", "list", "--jq", ".results[] | .name, (.name | .x)"}, users, "Ada Park\n", "error",
-       "jq: error: Cannot index string with string \"x\"", "/v1/users"},
-      {{"api", "GET", "/v1/users", "--jq", ".name"}, "<html>busy</html>", "", "error",
-       "jq: invalid input: ", "/v1/users"},
+      {{"user", "list", "--jq", ".results[] | .name, (.name | .x)"},
+       users,
+       "Ada Park\n",
+       "error",
+       "jq: error: Cannot index string with string \"x\"",
+       "/v1/users"},
+      {{"api", "GET", "/v1/users", "--jq", ".name"},
+       "<html>busy</html>",
+       "",
+       "error",
+       "jq: invalid input: ",
+       "/v1/users"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -144,15 +157,18 @@ TEST(Jq, HaltStopsAStreamedExport) {
   // Pages of 2 rows without end: the export goes on until the halt stops it (the fetching
   // runs a few pages ahead of the writing).
   std::atomic<int> pages = 0;  // counted on the fake's thread
-  fake.OnCall("POST", QueryPath(kTasksId), [&pages](const RecordedRequest&) {
-        ++pages;
-        Reply reply;
-        reply.body = json::serialize(QueryPage(NumberedRows(2 * pages - 1, 2), true,
-                                               "c" + std::to_string(pages + 1)));
-        return reply;
-      }).Repeatedly();
-  auto r = RunCli(fake, {"db", "export", kTasksId, "--format", "ndjson", "--jq",
-                         "if .id == \"row-4\" then \"stop at \\(.id)\\n\" | halt_error(4) else .id end"});
+  fake.OnCall("POST", QueryPath(kTasksId),
+              [&pages](const RecordedRequest&) {
+                ++pages;
+                Reply reply;
+                reply.body = json::serialize(QueryPage(NumberedRows(2 * pages - 1, 2), true,
+                                                       "c" + std::to_string(pages + 1)));
+                return reply;
+              })
+      .Repeatedly();
+  auto r = RunCli(fake,
+                  {"db", "export", kTasksId, "--format", "ndjson", "--jq",
+                   "if .id == \"row-4\" then \"stop at \\(.id)\\n\" | halt_error(4) else .id end"});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.out, "row-1\nrow-2\nrow-3\n");
   EXPECT_EQ(r.err, "stop at row-4\n");

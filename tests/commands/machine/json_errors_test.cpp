@@ -38,8 +38,8 @@ TEST(JsonErrors, OurOwnFailuresCarryOurCode) {
     const char* code;
   };
   const Case cases[] = {
-      {{"user", "get", "--format", "json"}, "usage_error"},        // argument missing
-      {{"--jq", ".", "user", "me", "--nosuch"}, "usage_error"},     // before flags are parsed
+      {{"user", "get", "--format", "json"}, "usage_error"},      // argument missing
+      {{"--jq", ".", "user", "me", "--nosuch"}, "usage_error"},  // before flags are parsed
       {{"page", "move", "4ebc4eca2a7448cbaafc5b287e473d7f", "--jq", ".id"}, "usage_error"},
       {{"block", "move", "4ebc4eca2a7448cbaafc5b287e473d7f", "-f", "json"}, "usage_error"},
       {{"comment", "get", "a/..?x", "-f", "json"}, "usage_error"},  // no ID

@@ -17,13 +17,16 @@ namespace json = boost::json;
 
 // A result as the service might send it; "<&>" shows the printer's escaping is kept.
 json::value Element(int n) {
-  return json::object{{"object", "item"}, {"id", "e" + std::to_string(n)}, {"note", "<&>"},
+  return json::object{{"object", "item"},
+                      {"id", "e" + std::to_string(n)},
+                      {"note", "<&>"},
                       {"nested", json::object{{"b", 2}, {"a", json::array{1, "x"}}}}};
 }
 
 std::string Line(int n) {
   return R"({"id":"e)" + std::to_string(n) +
-         R"(","nested":{"a":[1,"x"],"b":2},"note":"\u003c\u0026\u003e","object":"item"})" "\n";
+         R"(","nested":{"a":[1,"x"],"b":2},"note":"\u003c\u0026\u003e","object":"item"})"
+         "\n";
 }
 
 // Page k of three: elements 2k and 2k+1.
@@ -58,8 +61,8 @@ TEST(Ndjson, EachListCommandWritesOneLinePerResultAcrossPages) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + format);
       FakeNotion fake;
-      if (c.args[1] == "query") fake.OnJson("GET", std::string("/v1/databases/") + kTasksId,
-                                            TasksDatabase());
+      if (c.args[1] == "query")
+        fake.OnJson("GET", std::string("/v1/databases/") + kTasksId, TasksDatabase());
       for (int k = 0; k < c.pages; ++k) fake.OnJson(c.method, c.path, Page(k, k == 2));
       auto args = c.args;
       args.insert(args.end(), {"--format", format});

@@ -61,8 +61,8 @@ TEST(McpCommand, ServesASessionWithProtocolLinesOnly) {
   std::vector<std::string> names;
   for (const json::value& tool : replies[2].at("result").at("tools").as_array())
     names.emplace_back(tool.at("name").as_string());
-  EXPECT_EQ(names, (std::vector<std::string>{"search", "fetch", "query_database", "get_self", "list_users",
-                                             "list_comments"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"search", "fetch", "query_database", "get_self",
+                                             "list_users", "list_comments"}));
   const json::value& self = replies[3].at("result").at("structuredContent");
   EXPECT_EQ(self.at("type"), json::value("bot"));
   EXPECT_EQ(self.at("workspace"), json::value("Northwind Studio"));

@@ -16,24 +16,39 @@ namespace json = boost::json;
 constexpr const char* kPage = "953f8bdd-3f60-4000-8de5-65ba24a56ee9";
 
 json::object Paragraph(const std::string& id, const std::string& text) {
-  return {{"object", "block"}, {"id", id}, {"type", "paragraph"}, {"has_children", false},
-          {"paragraph", {{"color", "default"},
-                         {"rich_text", json::array{{{"type", "text"}, {"plain_text", text}, {"href", nullptr},
-                                                   {"text", {{"content", text}, {"link", nullptr}}},
-                                                   {"annotations", {{"bold", false}, {"italic", false},
-                                                                    {"strikethrough", false}, {"underline", false},
-                                                                    {"code", false}, {"color", "default"}}}}}}}}};
+  return {{"object", "block"},
+          {"id", id},
+          {"type", "paragraph"},
+          {"has_children", false},
+          {"paragraph",
+           {{"color", "default"},
+            {"rich_text", json::array{{{"type", "text"},
+                                       {"plain_text", text},
+                                       {"href", nullptr},
+                                       {"text", {{"content", text}, {"link", nullptr}}},
+                                       {"annotations",
+                                        {{"bold", false},
+                                         {"italic", false},
+                                         {"strikethrough", false},
+                                         {"underline", false},
+                                         {"code", false},
+                                         {"color", "default"}}}}}}}}};
 }
 
 json::object ChildPage(const std::string& id) {
-  return {{"object", "block"}, {"id", id}, {"type", "child_page"}, {"has_children", true},
+  return {{"object", "block"},
+          {"id", id},
+          {"type", "child_page"},
+          {"has_children", true},
           {"child_page", {{"title", "Roadmap"}}}};
 }
 
 std::string Call(const json::object& args) {
   return R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-11-25","capabilities":{},"clientInfo":{"name":"t","version":"1"}}})"
          "\n" +
-         json::serialize(json::object{{"jsonrpc", "2.0"}, {"id", 2}, {"method", "tools/call"},
+         json::serialize(json::object{{"jsonrpc", "2.0"},
+                                      {"id", 2},
+                                      {"method", "tools/call"},
                                       {"params", {{"name", "update_page"}, {"arguments", args}}}}) +
          "\n";
 }
@@ -56,14 +71,17 @@ TEST(McpUpdatePage, WholeMarkdownWritesOnlyTheChangedBlock) {
   FakeNotion fake;
   fake.OnFixture("GET", std::string("/v1/pages/") + kPage, "page.json").Repeatedly();
   fake.OnJson("GET", std::string("/v1/blocks/") + kPage + "/children",
-              json::object{{"object", "list"}, {"results", json::array{Paragraph(kFirst, "Hello world"),
-                                                                       Paragraph(kSecond, "Second")}},
-                           {"has_more", false}, {"next_cursor", nullptr}});
+              json::object{{"object", "list"},
+                           {"results", json::array{Paragraph(kFirst, "Hello world"),
+                                                   Paragraph(kSecond, "Second")}},
+                           {"has_more", false},
+                           {"next_cursor", nullptr}});
   // The block is read again just before it is written, to find an edit made meanwhile.
   fake.OnJson("GET", "/v1/blocks/" + kSecond, Paragraph(kSecond, "Second"));
   fake.OnJson("PATCH", "/v1/blocks/" + kSecond, Paragraph(kSecond, "Second, changed"));
-  const CliResult r = RunCli(fake, {"mcp"}, {.stdin_text = Call({{"page", kPage},
-                                                                 {"markdown", "Hello world\n\nSecond, changed\n"}})});
+  const CliResult r = RunCli(
+      fake, {"mcp"},
+      {.stdin_text = Call({{"page", kPage}, {"markdown", "Hello world\n\nSecond, changed\n"}})});
   ASSERT_EQ(r.status, 0) << r.err;
   const json::value reply = ReplyTo(r.out, 2);
   ASSERT_FALSE(reply.at("result").as_object().contains("isError")) << reply;
@@ -77,14 +95,19 @@ TEST(McpUpdatePage, WholeMarkdownWritesOnlyTheChangedBlock) {
 TEST(McpUpdatePage, ContentLeavingOutAChildPageWritesNothing) {
   FakeNotion fake;
   fake.OnFixture("GET", std::string("/v1/pages/") + kPage, "page.json").Repeatedly();
-  fake.OnJson("GET", std::string("/v1/blocks/") + kPage + "/children",
-              json::object{{"object", "list"}, {"results", json::array{Paragraph(kFirst, "Hello world"), ChildPage(kChild)}},
-                           {"has_more", false}, {"next_cursor", nullptr}});
-  const CliResult r = RunCli(fake, {"mcp"}, {.stdin_text = Call({{"page", kPage}, {"markdown", "Hello there\n"}})});
+  fake.OnJson(
+      "GET", std::string("/v1/blocks/") + kPage + "/children",
+      json::object{{"object", "list"},
+                   {"results", json::array{Paragraph(kFirst, "Hello world"), ChildPage(kChild)}},
+                   {"has_more", false},
+                   {"next_cursor", nullptr}});
+  const CliResult r =
+      RunCli(fake, {"mcp"}, {.stdin_text = Call({{"page", kPage}, {"markdown", "Hello there\n"}})});
   ASSERT_EQ(r.status, 0) << r.err;
   const json::value reply = ReplyTo(r.out, 2);
   EXPECT_EQ(reply.at("result").at("isError"), json::value(true)) << reply;
-  const std::string message(reply.at("result").at("structuredContent").at("error").at("message").as_string());
+  const std::string message(
+      reply.at("result").at("structuredContent").at("error").at("message").as_string());
   EXPECT_NE(message.find("id " + kChild), std::string::npos) << message;
   for (const auto& req : fake.Requests()) EXPECT_EQ(req.method, "GET") << req.target;
 }

@@ -23,7 +23,9 @@ const std::string kPngBytes = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\1"s;
 std::string Call(const json::object& args) {
   return R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-11-25","capabilities":{},"clientInfo":{"name":"t","version":"1"}}})"
          "\n" +
-         json::serialize(json::object{{"jsonrpc", "2.0"}, {"id", 2}, {"method", "tools/call"},
+         json::serialize(json::object{{"jsonrpc", "2.0"},
+                                      {"id", 2},
+                                      {"method", "tools/call"},
                                       {"params", {{"name", "upload_file"}, {"arguments", args}}}}) +
          "\n";
 }
@@ -45,22 +47,27 @@ TEST(McpUploadFile, UploadsOnTheWorkersClientAndAddsTheBlock) {
   fake.OnFixture("POST", "/v1/file_uploads", "file_upload_created.json");
   fake.OnFixture("POST", "/v1/file_uploads/"s + kUploadId + "/send", "file_upload_sent.json");
   fake.OnJson("PATCH", "/v1/blocks/"s + kPage + "/children",
-              json::object{{"object", "list"}, {"results", json::array{{{"object", "block"}, {"id", "b1"}}}}});
-  const CliResult r = RunCli(fake, {"mcp", "--debug"},
-                             {.stdin_text = Call({{"path", path}, {"parent", kPage}})});
+              json::object{{"object", "list"},
+                           {"results", json::array{{{"object", "block"}, {"id", "b1"}}}}});
+  const CliResult r =
+      RunCli(fake, {"mcp", "--debug"}, {.stdin_text = Call({{"path", path}, {"parent", kPage}})});
   ASSERT_EQ(r.status, 0) << r.err;
   const json::object result = ResultOf(r.out);
   ASSERT_FALSE(result.contains("isError")) << result;
-  EXPECT_EQ(result.at("structuredContent"),
-            json::value({{"upload_id", kUploadId}, {"filename", "q1-report.pdf"}, {"parent", kPage}, {"block_id", "b1"}}));
+  EXPECT_EQ(result.at("structuredContent"), json::value({{"upload_id", kUploadId},
+                                                         {"filename", "q1-report.pdf"},
+                                                         {"parent", kPage},
+                                                         {"block_id", "b1"}}));
   // The worker's client traces every request of the call, the upload's too.
-  EXPECT_NE(r.err.find("→ POST " + fake.BaseUrl() + "/v1/file_uploads\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("→ POST " + fake.BaseUrl() + "/v1/file_uploads\n"), std::string::npos)
+      << r.err;
   const auto reqs = fake.Requests();
   ASSERT_EQ(reqs.size(), 3u);
   EXPECT_EQ(reqs[0].Json().at("content_type"), json::value("image/png"));
   // The block's type is the file's as announced, as `file upload --to` has it.
   EXPECT_EQ(reqs[2].Json().at("children").at(0).at("type"), json::value("image"));
-  EXPECT_EQ(reqs[2].Json().at("children").at(0).at("image").at("file_upload").at("id"), json::value(kUploadId));
+  EXPECT_EQ(reqs[2].Json().at("children").at(0).at("image").at("file_upload").at("id"),
+            json::value(kUploadId));
 }
 
 TEST(McpUploadFile, OnlyARegularFileIsTaken) {

@@ -25,10 +25,11 @@ TEST(PageCreateTest, UnderAPageSendsOnlyParentAndTitle) {
   auto r = RunCli(fake, {"page", "create", std::string(" ") + kParent + " ", "--title",
                          "Pricing research", "Name=x"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "✓ Created: Pricing research\n"
-            "ID:             54420374-595b-4363-9818-b5b58448aeeb\n"
-            "URL:            https://www.notion.so/Pricing-research-54420374595b43639818b5b58448aeeb\n");
+  EXPECT_EQ(
+      r.out,
+      "✓ Created: Pricing research\n"
+      "ID:             54420374-595b-4363-9818-b5b58448aeeb\n"
+      "URL:            https://www.notion.so/Pricing-research-54420374595b43639818b5b58448aeeb\n");
   auto requests = fake.Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].method, "POST");
@@ -74,12 +75,13 @@ TEST(PageCreateTest, BodyFromAMarkdownFile) {
 
   fake.Clear();
   fake.OnFixture("POST", "/v1/pages", "page_in_page.json");
-  fake.On("PATCH", kChildren, 500, R"({"object":"error","status":500,"code":"internal_server_error","message":"boom"})");
+  fake.On("PATCH", kChildren, 500,
+          R"({"object":"error","status":500,"code":"internal_server_error","message":"boom"})");
   auto f = RunCli(fake, {"page", "create", kParent, "--title", "T", "--file", big});
   EXPECT_EQ(f.status, 1);
   EXPECT_EQ(f.err.rfind(std::string("Error: page ") + kParent +
-                           " created; add its content: internal_server_error: boom\n",
-                       0),
+                            " created; add its content: internal_server_error: boom\n",
+                        0),
             0u)
       << f.err;
 
@@ -133,20 +135,20 @@ TEST(PageCreateTest, UnderADatabaseTypesArgumentsThroughTheSchema) {
                          "Summary=b=c", "Spec URL=", "Status=Done", "--title", "B"});
   EXPECT_EQ(r.status, 0) << r.err;
   // --title replaces the Name=A argument, and the last Status wins.
-  EXPECT_EQ(r.out,
-            "✓ Created: B\n"
-            "ID:             953f8bdd-3f60-4000-8de5-65ba24a56ee9\n"
-            "URL:            https://www.notion.so/Launch-pricing-page-953f8bdd3f6040008de565ba24a56ee9\n");
+  EXPECT_EQ(
+      r.out,
+      "✓ Created: B\n"
+      "ID:             953f8bdd-3f60-4000-8de5-65ba24a56ee9\n"
+      "URL:            https://www.notion.so/Launch-pricing-page-953f8bdd3f6040008de565ba24a56ee9\n");
   auto requests = fake.Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].method, "GET");
-  EXPECT_EQ(requests[1].Json(),
-            (json::value{{"parent", {{"database_id", kDatabase}}},
-                         {"properties",
-                          {{"Name", {{"title", Text("B")}}},
-                           {"Status", {{"status", {{"name", "Done"}}}}},
-                           {"Summary", {{"rich_text", Text("b=c")}}},
-                           {"Spec URL", {{"url", nullptr}}}}}}));
+  EXPECT_EQ(requests[1].Json(), (json::value{{"parent", {{"database_id", kDatabase}}},
+                                             {"properties",
+                                              {{"Name", {{"title", Text("B")}}},
+                                               {"Status", {{"status", {{"name", "Done"}}}}},
+                                               {"Summary", {{"rich_text", Text("b=c")}}},
+                                               {"Spec URL", {{"url", nullptr}}}}}}));
 }
 
 TEST(PageCreateTest, UnderADatabaseWithoutTitleIsANewRow) {
@@ -157,8 +159,8 @@ TEST(PageCreateTest, UnderADatabaseWithoutTitleIsANewRow) {
   EXPECT_EQ(r.status, 0) << r.err;
   // An empty url prints no URL line.
   EXPECT_EQ(r.out, "✓ Created: New row\nID:             p-1\n");
-  EXPECT_EQ(fake.Requests()[1].Json(),
-            (json::value{{"parent", {{"database_id", kDatabase}}}, {"properties", json::object()}}));
+  EXPECT_EQ(fake.Requests()[1].Json(), (json::value{{"parent", {{"database_id", kDatabase}}},
+                                                    {"properties", json::object()}}));
 }
 
 TEST(PageCreateTest, RejectedInputSendsNothingToCreate) {
@@ -170,15 +172,18 @@ TEST(PageCreateTest, RejectedInputSendsNothingToCreate) {
   const Case cases[] = {
       {{"page", "create", kParent}, "Error: --title is required\n", 0},
       {{"page", "create", kDatabase, "--db", "Status=Todo", "Status"},
-       "Error: invalid property format \"Status\", expected key=value\n", 0},
+       "Error: invalid property format \"Status\", expected key=value\n",
+       0},
       {{"page", "create", kDatabase, "--db", "Approved=maybe"},
        "Error: value \"maybe\" for checkbox property \"Approved\" is not true/yes/1 or "
        "false/no/0\n",
        1},
       {{"page", "create", kDatabase, "--db", "status=Todo"},
-       "Error: property \"status\" not found in database schema\n", 1},
+       "Error: property \"status\" not found in database schema\n",
+       1},
       {{"page", "create", kDatabase, "--db", " Name=x"},
-       "Error: property \" Name\" not found in database schema\n", 1},
+       "Error: property \" Name\" not found in database schema\n",
+       1},
   };
   for (const Case& c : cases) {
     FakeNotion fake;  // the schema at most: nothing is created
@@ -195,8 +200,7 @@ TEST(PageCreateTest, RejectedInputSendsNothingToCreate) {
 TEST(PageCreateTest, ServiceErrorsAreWrapped) {
   json::value errors = FixtureJson("errors.json");
   FakeNotion fake;
-  fake.OnJson("GET", std::string("/v1/databases/") + kDatabase, errors.at("object_not_found"),
-              404);
+  fake.OnJson("GET", std::string("/v1/databases/") + kDatabase, errors.at("object_not_found"), 404);
   auto r = RunCli(fake, {"page", "create", kDatabase, "--db", "Name=x"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.starts_with("Error: get database schema: object_not_found: ")) << r.err;
@@ -213,8 +217,7 @@ TEST(PageCreateTest, NoTokenNoRequest) {
   options.env["NOTION_TOKEN"] = "<unset>";
   auto r = RunCli(fake, {"page", "create", kParent, "--title", "x"}, options);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "Error: not authenticated. Run 'quillet auth login' or set NOTION_TOKEN\n");
+  EXPECT_EQ(r.err, "Error: not authenticated. Run 'quillet auth login' or set NOTION_TOKEN\n");
   EXPECT_TRUE(fake.Requests().empty());
 }
 
@@ -235,8 +238,8 @@ TEST(PageCreateTest, MarkdownRoundTripKeepsTheTitleOnce) {
   ASSERT_TRUE(viewed.out.starts_with("# Pricing research\n\n")) << viewed.out;
   const std::string file = dir.Write("page.md", viewed.out);
 
-  for (std::vector<std::string> extra : {std::vector<std::string>{},
-                                         std::vector<std::string>{"--title", "Pricing research"}}) {
+  for (std::vector<std::string> extra :
+       {std::vector<std::string>{}, std::vector<std::string>{"--title", "Pricing research"}}) {
     FakeNotion target;
     target.OnFixture("POST", "/v1/pages", "page_in_page.json");
     std::vector<std::string> args = {"page", "create", kParent, "--file", file};

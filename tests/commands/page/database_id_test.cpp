@@ -97,18 +97,26 @@ TEST(DatabaseAsPage, OtherCommandsSayWhichCommandTakesIt) {
   } cases[] = {
       {{"page", "set", kDatabase, "Status=Done"}, "GET", kPagePath},
       {{"page", "props", kDatabase}, "GET", kPagePath},
-      {{"page", "props", kDatabase, "Status", "-f", "json"}, "GET", kPagePath + "/properties/Status"},
+      {{"page", "props", kDatabase, "Status", "-f", "json"},
+       "GET",
+       kPagePath + "/properties/Status"},
       {{"page", "edit", kDatabase, "--file", file}, "GET", kPagePath},
       {{"page", "delete", kDatabase}, "PATCH", kPagePath},
       {{"page", "restore", kDatabase}, "PATCH", kPagePath},
-      {{"page", "move", kDatabase, "--to", "54420374595b43639818b5b58448aeeb"}, "POST", kPagePath + "/move"},
-      {{"page", "link", kDatabase, "--prop", "Tasks", "--to", "54420374595b43639818b5b58448aeeb"}, "GET",
+      {{"page", "move", kDatabase, "--to", "54420374595b43639818b5b58448aeeb"},
+       "POST",
+       kPagePath + "/move"},
+      {{"page", "link", kDatabase, "--prop", "Tasks", "--to", "54420374595b43639818b5b58448aeeb"},
+       "GET",
        kPagePath},
-      {{"page", "unlink", kDatabase, "--prop", "Tasks", "--from", "54420374595b43639818b5b58448aeeb"}, "GET",
+      {{"page", "unlink", kDatabase, "--prop", "Tasks", "--from",
+        "54420374595b43639818b5b58448aeeb"},
+       "GET",
        kPagePath},
   };
-  const std::string said = std::string(kDatabase) + " is a database, not a page: use 'quillet db view " +
-                           kDatabase + "' or 'quillet db query " + kDatabase + "'";
+  const std::string said = std::string(kDatabase) +
+                           " is a database, not a page: use 'quillet db view " + kDatabase +
+                           "' or 'quillet db query " + kDatabase + "'";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1]);
     FakeNotion fake;

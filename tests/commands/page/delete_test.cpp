@@ -19,12 +19,13 @@ TEST(PageDeleteTest, DeleteAndRestoreSendTheSamePatch) {
     bool archived;
     const char* line;
   };
-  for (const Case& c : {Case{"delete", true, "✓ Page archived\n"},
-                        Case{"restore", false, "✓ Page restored\n"}}) {
+  for (const Case& c :
+       {Case{"delete", true, "✓ Page archived\n"}, Case{"restore", false, "✓ Page restored\n"}}) {
     FakeNotion fake;
     fake.OnFixture("PATCH", std::string("/v1/pages/") + kPage, "page.json");
-    auto r = RunCli(fake, {"page", c.verb,
-                           "https://www.notion.so/Launch-pricing-page-953f8bdd3f6040008de565ba24a56ee9"});
+    auto r = RunCli(fake,
+                    {"page", c.verb,
+                     "https://www.notion.so/Launch-pricing-page-953f8bdd3f6040008de565ba24a56ee9"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, c.line);
     auto requests = fake.Requests();

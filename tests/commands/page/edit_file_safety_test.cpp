@@ -131,7 +131,8 @@ TEST_F(EditFileSafety, AKeepLineInAQuoteOrJoinedToAParagraphWritesNothing) {
 
 // The first heading of the page is not the title because the title line went.
 TEST_F(EditFileSafety, DeletingTheTitleLineKeepsTheFirstHeading) {
-  const json::array blocks{WithId("h", "heading_1", "Overview"), WithId("p2", "paragraph", "Teh end")};
+  const json::array blocks{WithId("h", "heading_1", "Overview"),
+                           WithId("p2", "paragraph", "Teh end")};
   for (const char* title : {"# Pricing research\n", "# Pricing research\n\n"}) {
     SCOPED_TRACE(title);
     fake_.Clear();
@@ -172,15 +173,16 @@ TEST_F(EditFileSafety, MentionsAreWrittenBackInTheRequestForm) {
     return Raw(R"({"type":"mention","mention":{"type":")" + kind + R"(",")" + kind + R"(":)" +
                member +
                R"(},"annotations":{"bold":false,"italic":false,"strikethrough":false,
-               "underline":false,"code":false,"color":"default"},"plain_text":")" + shown +
-               R"(","href":null})");
+               "underline":false,"code":false,"color":"default"},"plain_text":")" +
+               shown + R"(","href":null})");
   };
   const json::object user = mention(
-      "user", R"({"object":"user","id":"u1","name":"Ada","avatar_url":null,"type":"person","person":{}})",
+      "user",
+      R"({"object":"user","id":"u1","name":"Ada","avatar_url":null,"type":"person","person":{}})",
       "@Ada");
   const json::object page = mention("page", R"({"id":"pg1"})", "Plan");
-  const json::object date = mention("date", R"({"start":"2024-03-29","end":null,"time_zone":null})",
-                                    "March 29, 2024");
+  const json::object date =
+      mention("date", R"({"start":"2024-03-29","end":null,"time_zone":null})", "March 29, 2024");
   json::object fixed = WithId("p1", "paragraph", "Ask ");
   json::array& rich = fixed["paragraph"].as_object()["rich_text"].as_array();
   rich.push_back(user);
@@ -209,7 +211,8 @@ TEST_F(EditFileSafety, MentionsAreWrittenBackInTheRequestForm) {
     if (q.method == "PATCH" && q.path == "/v1/blocks/p1") patched = q.Json();
     if (q.method == "PATCH" && q.path == kChildren) copy = q.Json();
   }
-  ASSERT_TRUE(patched.is_object() && copy.is_object()) << ::testing::PrintToString(Writes()) << r.err;
+  ASSERT_TRUE(patched.is_object() && copy.is_object())
+      << ::testing::PrintToString(Writes()) << r.err;
   const json::array& sent = patched.at("paragraph").at("rich_text").as_array();
   ASSERT_EQ(sent.size(), 4u) << json::serialize(sent);
   EXPECT_EQ(sent[1].at("mention"), json::parse(R"({"user":{"id":"u1"}})"));
@@ -223,9 +226,11 @@ TEST_F(EditFileSafety, MentionsAreWrittenBackInTheRequestForm) {
 TEST_F(EditFileSafety, AKeptFileDoesNotRenameBackATitleChangedSince) {
   const json::array blocks{WithId("p1", "paragraph", "Body")};
   const std::string kept =
-      content::WithEditRecord(Made(blocks), content::RecordPage("Pricing research", blocks)).value();
+      content::WithEditRecord(Made(blocks), content::RecordPage("Pricing research", blocks))
+          .value();
   json::value renamed = json::parse(PageAt(kVersion));
-  renamed.at("properties").at("title").at("title").at(0).as_object()["plain_text"] = "Pricing study";
+  renamed.at("properties").at("title").at("title").at(0).as_object()["plain_text"] =
+      "Pricing study";
   fake_.On("GET", kPagePath, 200, json::serialize(renamed));
   fake_.On("GET", kChildren, 200, ListReply(blocks));
   fake_.On("GET", kPagePath, 200, json::serialize(renamed));
@@ -233,7 +238,9 @@ TEST_F(EditFileSafety, AKeptFileDoesNotRenameBackATitleChangedSince) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(Writes(), std::vector<std::string>{"GET " + kPagePath});
   EXPECT_NE(r.err.find("Error: the page's title was changed on the page since the file was made "
-                       "(now \"Pricing study\"); nothing was written\n"), std::string::npos) << r.err;
+                       "(now \"Pricing study\"); nothing was written\n"),
+            std::string::npos)
+      << r.err;
 }
 
 // Rich text of the request types has no `plain_text` or `href` (nor a link preview mention):
@@ -250,7 +257,8 @@ TEST_F(EditFileSafety, NewBlocksSendOnlyWhatTheRequestTypesHave) {
            ListReply({WithId("n3", "bulleted_list_item", "x")}));
   const std::string ada = R"(<mention-user url="user://u1">@Ada</mention-user>)";
   std::string text = Replaced(Made(blocks), "First\n", "Ask " + ada + "\n\nFirst\n");
-  text += "- Ask " + ada + " and [docs](https://example.com)\n"
+  text += "- Ask " + ada +
+          " and [docs](https://example.com)\n"
           "  - Then <mention-link-preview url=\"https://github.com/x\">x</mention-link-preview>\n";
   auto r = Edit(text);
   EXPECT_EQ(r.status, 0) << r.err;
@@ -277,7 +285,8 @@ TEST_F(EditFileSafety, NewBlocksSendOnlyWhatTheRequestTypesHave) {
     SCOPED_TRACE(json::serialize(item));
     for (const auto& [key, member] : item.as_object()) {
       EXPECT_TRUE(key == "type" || key == "text" || key == "mention" || key == "equation" ||
-                  key == "annotations") << key;
+                  key == "annotations")
+          << key;
     }
     if (const json::value* m = item.as_object().if_contains("mention")) {
       EXPECT_EQ(*m, json::parse(R"({"user":{"id":"u1"}})"));

@@ -5,8 +5,8 @@
 
 #include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <boost/json.hpp>
@@ -33,7 +33,7 @@ constexpr const char* kPage = "54420374-595b-4363-9818-b5b58448aeeb";
 const std::string kChildren = std::string("/v1/blocks/") + kPage + "/children";
 
 bool Exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -77,8 +77,8 @@ std::string PageAt(const std::string& when) {
   return json::serialize(page);
 }
 
-const std::string kHeader = std::string("<!-- quillet page edit · page ") + kPage +
-                            " · version 2024-03-04T17:31:00.000Z\n";
+const std::string kHeader =
+    std::string("<!-- quillet page edit · page ") + kPage + " · version 2024-03-04T17:31:00.000Z\n";
 
 // A fake editor: records its arguments and the file's (its last argument's) path, mode and
 // content, then replaces the content with new.md, appends append.md or runs `sed -e $EDIT_SED`
@@ -88,17 +88,19 @@ class EditTest : public ::testing::Test {
   EditTest() {
     editor_ = dir_.Write("bin/fake-edit",
                          "#!/bin/sh\n"
-                         "d='" + dir_.path() + "'\n"
-                         "printf '%s\\n' \"$#\" \"$@\" > \"$d/args\"\n"
-                         "for f; do :; done\n"
-                         "printf %s \"$f\" > \"$d/path\"\n"
-                         "stat -c %a \"$f\" > \"$d/mode\"\n"
-                         "cp \"$f\" \"$d/seen.md\"\n"
-                         "[ -f \"$d/new.md\" ] && cat \"$d/new.md\" > \"$f\"\n"
-                         "[ -f \"$d/append.md\" ] && cat \"$d/append.md\" >> \"$f\"\n"
-                         "[ -n \"$EDIT_SED\" ] && sed -i -e \"$EDIT_SED\" \"$f\"\n"
-                         "[ -n \"$EDIT_INTERRUPT\" ] && kill -INT $PPID\n"
-                         "exit ${EDIT_EXIT:-0}\n",
+                         "d='" +
+                             dir_.path() +
+                             "'\n"
+                             "printf '%s\\n' \"$#\" \"$@\" > \"$d/args\"\n"
+                             "for f; do :; done\n"
+                             "printf %s \"$f\" > \"$d/path\"\n"
+                             "stat -c %a \"$f\" > \"$d/mode\"\n"
+                             "cp \"$f\" \"$d/seen.md\"\n"
+                             "[ -f \"$d/new.md\" ] && cat \"$d/new.md\" > \"$f\"\n"
+                             "[ -f \"$d/append.md\" ] && cat \"$d/append.md\" >> \"$f\"\n"
+                             "[ -n \"$EDIT_SED\" ] && sed -i -e \"$EDIT_SED\" \"$f\"\n"
+                             "[ -n \"$EDIT_INTERRUPT\" ] && kill -INT $PPID\n"
+                             "exit ${EDIT_EXIT:-0}\n",
                          0755);
   }
   // The two reads every run starts with: the page (as given, else the fixture) and its blocks.
@@ -162,24 +164,25 @@ TEST_F(EditTest, FileShowsEveryBlockInOrderWithKeepLinesAndUnchangedWritesNothin
   auto r = Edit();
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "No changes made.\n");
-  EXPECT_EQ(ReadFile(dir_.File("seen.md")),
-            kHeader +
-                "     Save the file to write your changes: blocks you leave as they are stay "
-                "untouched.\n"
-                "     A line that starts with \"<!-- keep:\" stands for a block the file cannot carry\n"
-                "     back as it is, so it is never rewritten from here: a child page or database, a\n"
-                "     synced block, columns, a link preview (a block, or a mention in text), a block\n"
-                "     the service does not let be written, a file uploaded to Notion (its link\n"
-                "     expires), a block whose Markdown would not read back the same (or would read as\n"
-                "     a keep line), one with blocks nested more than 10 levels down, and any block\n"
-                "     holding one of these. Leave the line to keep the block where it is; delete it to\n"
-                "     delete the block (a child page or database moves to the trash, and is asked\n"
-                "     about first). Change the title line to rename the page; delete it to keep the\n"
-                "     title. An empty file changes nothing. -->\n"
-                "# Pricing research\n\n"
-                "Old text\n\n"
-                "<!-- keep: child_page \"Roadmap\" · id c1 -->\n\n"
-                "## Part\n\n");
+  EXPECT_EQ(
+      ReadFile(dir_.File("seen.md")),
+      kHeader +
+          "     Save the file to write your changes: blocks you leave as they are stay "
+          "untouched.\n"
+          "     A line that starts with \"<!-- keep:\" stands for a block the file cannot carry\n"
+          "     back as it is, so it is never rewritten from here: a child page or database, a\n"
+          "     synced block, columns, a link preview (a block, or a mention in text), a block\n"
+          "     the service does not let be written, a file uploaded to Notion (its link\n"
+          "     expires), a block whose Markdown would not read back the same (or would read as\n"
+          "     a keep line), one with blocks nested more than 10 levels down, and any block\n"
+          "     holding one of these. Leave the line to keep the block where it is; delete it to\n"
+          "     delete the block (a child page or database moves to the trash, and is asked\n"
+          "     about first). Change the title line to rename the page; delete it to keep the\n"
+          "     title. An empty file changes nothing. -->\n"
+          "# Pricing research\n\n"
+          "Old text\n\n"
+          "<!-- keep: child_page \"Roadmap\" · id c1 -->\n\n"
+          "## Part\n\n");
   EXPECT_EQ(ReadFile(dir_.File("mode")), "600\n");
   EXPECT_EQ(EditPath().find(dir_.path()), std::string::npos);
   EXPECT_NE(EditPath().find("/quillet-edit-"), std::string::npos);
@@ -202,8 +205,10 @@ TEST_F(EditTest, KeepLinesHoldAnyTitleAndStillTieBack) {
   Current(ChildPage("c1", "Plans --> \\\"2025\\\"\\nnext"));
   fake_.On("DELETE", "/v1/blocks/c1", 200, "{}");
   auto removed = Edit({{"EDIT_SED", "/keep: child_page/d"}}, {"--yes"});
-  EXPECT_EQ(removed.out, "✓ Page updated (0 changed, 0 added, 1 removed; child page \"Plans --> "
-                         "\\\"2025\\\"\\nnext\" moved to the trash)\n") << removed.err;
+  EXPECT_EQ(removed.out,
+            "✓ Page updated (0 changed, 0 added, 1 removed; child page \"Plans --> "
+            "\\\"2025\\\"\\nnext\" moved to the trash)\n")
+      << removed.err;
 }
 
 // A changed title line renames the page through its own title property ("title" under a page,
@@ -224,20 +229,51 @@ TEST_F(EditTest, AChangedTitleLineRenamesThePage) {
     std::vector<std::string> runs;  // the rich text sent, "text|bold|link" each
     const char* out;
   } cases[] = {
-      {"page under a page", "", "s/^# Pricing research$/# Pricing notes/", "", 0,
-       {kGetPage, kGetPage, "PATCH " + page_path}, "title", {"Pricing notes||"},
+      {"page under a page",
+       "",
+       "s/^# Pricing research$/# Pricing notes/",
+       "",
+       0,
+       {kGetPage, kGetPage, "PATCH " + page_path},
+       "title",
+       {"Pricing notes||"},
        "✓ Page updated (0 changed, 0 added, 0 removed, title renamed)\n"},
-      {"a row: its title property, bold and link kept", row,
-       "s/^# Launch pricing page$/# Launch pricing page v2/", "", 0,
-       {kGetPage, kGetPage, "PATCH " + page_path}, "Name",
+      {"a row: its title property, bold and link kept",
+       row,
+       "s/^# Launch pricing page$/# Launch pricing page v2/",
+       "",
+       0,
+       {kGetPage, kGetPage, "PATCH " + page_path},
+       "Name",
        {"Launch |bold|", "pricing page||https://example.com/pricing", " v2||"},
        "✓ Page updated (0 changed, 0 added, 0 removed, title renamed)\n"},
-      {"renamed elsewhere meanwhile", "", "s/^# Pricing research$/# Pricing notes/",
-       "Pricing study", 1, {kGetPage, kGetPage}, "", {}, ""},
-      {"an emptied title line", "", "s/^# Pricing research$/#/", "", 0, {}, "", {},
+      {"renamed elsewhere meanwhile",
+       "",
+       "s/^# Pricing research$/# Pricing notes/",
+       "Pricing study",
+       1,
+       {kGetPage, kGetPage},
+       "",
+       {},
+       ""},
+      {"an emptied title line",
+       "",
+       "s/^# Pricing research$/#/",
+       "",
+       0,
+       {},
+       "",
+       {},
        "No changes made.\n"},
-      {"only its spacing changed", "", "s/^# Pricing research$/#   Pricing research /", "", 0,
-       {}, "", {}, "No changes made.\n"},
+      {"only its spacing changed",
+       "",
+       "s/^# Pricing research$/#   Pricing research /",
+       "",
+       0,
+       {},
+       "",
+       {},
+       "No changes made.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -246,21 +282,26 @@ TEST_F(EditTest, AChangedTitleLineRenamesThePage) {
     std::string now = c.page.empty() ? PageAt("2024-03-04T17:31:00.000Z") : c.page;
     if (*c.title_now != '\0') {
       json::value renamed = json::parse(now);
-      renamed.at("properties").at("title").at("title").at(0).as_object()["plain_text"] = c.title_now;
+      renamed.at("properties").at("title").at("title").at(0).as_object()["plain_text"] =
+          c.title_now;
       now = json::serialize(renamed);
     }
     if (!c.writes.empty()) {
       fake_.On("GET", page_path, 200, c.page.empty() ? PageAt("2024-03-04T17:31:00.000Z") : c.page);
       fake_.On("GET", page_path, 200, now);
     }
-    if (c.status == 0 && !c.writes.empty()) fake_.On("PATCH", page_path, 200, c.page.empty() ? PageAt("2024-03-04T17:32:00.000Z") : c.page);
+    if (c.status == 0 && !c.writes.empty())
+      fake_.On("PATCH", page_path, 200,
+               c.page.empty() ? PageAt("2024-03-04T17:32:00.000Z") : c.page);
     auto r = Sed(c.sed);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(Writes(), c.writes);
     if (c.status != 0) {
       EXPECT_NE(r.err.find("Error: rename of the page to \"Pricing notes\": the page's title was "
                            "changed since the file was made (\"Pricing research\", now \"Pricing "
-                           "study\"); it was not renamed"), std::string::npos) << r.err;
+                           "study\"); it was not renamed"),
+                std::string::npos)
+          << r.err;
       ::unlink(EditPath().c_str());
       continue;
     }
@@ -296,9 +337,13 @@ TEST_F(EditTest, AChildPageGoesToTheTrashOnlyWhenAskedFor) {
   auto refused = Sed("/keep: child_page/d");
   EXPECT_EQ(refused.status, 1) << refused.err;
   EXPECT_NE(refused.err.find("Note: child page \"Roadmap\" (id c1) moves to the trash with "
-                             "everything in it\n"), std::string::npos) << refused.err;
+                             "everything in it\n"),
+            std::string::npos)
+      << refused.err;
   EXPECT_NE(refused.err.find("Error: this edit moves child page \"Roadmap\" to the trash; nothing "
-                             "was written. Pass --yes to write it\n"), std::string::npos) << refused.err;
+                             "was written. Pass --yes to write it\n"),
+            std::string::npos)
+      << refused.err;
   EXPECT_EQ(Writes(), std::vector<std::string>{"GET /v1/blocks/t/children"});
   const std::string kept = EditPath();
   EXPECT_TRUE(Exists(kept));
@@ -311,7 +356,9 @@ TEST_F(EditTest, AChildPageGoesToTheTrashOnlyWhenAskedFor) {
   auto declined = RunCli(fake_, {"page", "edit", kPage, "--file", kept}, at_terminal);
   EXPECT_EQ(declined.status, 1);
   EXPECT_NE(declined.err.find("Note: this edit moves child page \"Roadmap\" to the trash.\nWrite "
-                              "it? [y/N] "), std::string::npos) << declined.err;
+                              "it? [y/N] "),
+            std::string::npos)
+      << declined.err;
   EXPECT_EQ(Writes(), std::vector<std::string>{"GET /v1/blocks/t/children"});
 
   reads();
@@ -321,8 +368,9 @@ TEST_F(EditTest, AChildPageGoesToTheTrashOnlyWhenAskedFor) {
   at_terminal.stdin_text = "y\n";
   auto agreed = RunCli(fake_, {"page", "edit", kPage, "--file", kept}, at_terminal);
   EXPECT_EQ(agreed.status, 0) << agreed.err;
-  EXPECT_EQ(agreed.out, "✓ Page updated (0 changed, 0 added, 1 removed; child page \"Roadmap\" "
-                        "moved to the trash)\n");
+  EXPECT_EQ(agreed.out,
+            "✓ Page updated (0 changed, 0 added, 1 removed; child page \"Roadmap\" "
+            "moved to the trash)\n");
   ::unlink(kept.c_str());
 
   // A child page inside a deleted toggle goes with it.
@@ -334,10 +382,12 @@ TEST_F(EditTest, AChildPageGoesToTheTrashOnlyWhenAskedFor) {
   auto nested = Edit({{"EDIT_SED", "/keep: toggle/d"}}, {"--yes"});
   EXPECT_EQ(nested.status, 0) << nested.err;
   EXPECT_NE(nested.err.find("Note: child page \"Archive\" (id c2), inside toggle \"Old plans\" (id "
-                            "t), moves to the trash with everything in it\n"), std::string::npos)
+                            "t), moves to the trash with everything in it\n"),
+            std::string::npos)
       << nested.err;
-  EXPECT_EQ(nested.out, "✓ Page updated (0 changed, 0 added, 1 removed; child page \"Archive\" "
-                        "moved to the trash)\n");
+  EXPECT_EQ(nested.out,
+            "✓ Page updated (0 changed, 0 added, 1 removed; child page \"Archive\" "
+            "moved to the trash)\n");
 }
 
 TEST_F(EditTest, WhitespaceAtLineEndsAndBlankLinesAreNoChange) {
@@ -404,7 +454,8 @@ TEST_F(EditTest, MentionsAndColoursAreTextThatCanBeEdited) {
   json::object heading = Block("h1", "heading_2", "Plan");
   heading["heading_2"].as_object()["color"] = "blue";
   const json::object paragraph =
-      Block("p1", "paragraph", "", {Item("Ask "), mention, Item(" about the "), Item("red words", "red")});
+      Block("p1", "paragraph", "",
+            {Item("Ask "), mention, Item(" about the "), Item("red words", "red")});
   Blocks({paragraph, heading});
   Recheck();
   Current(paragraph);
@@ -435,21 +486,29 @@ TEST_F(EditTest, InsertDeleteAndMoveWriteOnlyTheDifference) {
     const char* first_body;  // of the first write after the recheck; empty: none
     const char* summary;
   } cases[] = {
-      {"inserted between two", "s/^Beta$/New one\\n\\nBeta/",
+      {"inserted between two",
+       "s/^Beta$/New one\\n\\nBeta/",
        {kGetPage, "PATCH " + kChildren},
        R"({"children":[{"object":"block","type":"paragraph","paragraph":{"rich_text":[
           {"text":{"content":"New one"}}]}}],"after":"a"})",
        "0 changed, 1 added, 0 removed"},
-      {"deleted", "/^Beta$/d", {kGetPage, "DELETE /v1/blocks/b"}, "",
+      {"deleted",
+       "/^Beta$/d",
+       {kGetPage, "DELETE /v1/blocks/b"},
+       "",
        "0 changed, 0 added, 1 removed"},
       // A block cannot change its type: the new one is written in its place, then it goes.
-      {"made a heading", "s/^Beta$/## Beta/", {kGetPage, "PATCH " + kChildren, "DELETE /v1/blocks/b"},
+      {"made a heading",
+       "s/^Beta$/## Beta/",
+       {kGetPage, "PATCH " + kChildren, "DELETE /v1/blocks/b"},
        R"({"children":[{"object":"block","type":"heading_2","heading_2":{"rich_text":[
           {"text":{"content":"Beta"}}]}}],"after":"a"})",
        "0 changed, 1 added, 1 removed"},
       // Moved to the end: re-created after the last block from what the page holds (its
       // colour comes along), then the original goes.
-      {"moved", "/^Alpha /d; $a Alpha {color=\"blue\"}", {kGetPage, "PATCH " + kChildren, "DELETE /v1/blocks/a"},
+      {"moved",
+       "/^Alpha /d; $a Alpha {color=\"blue\"}",
+       {kGetPage, "PATCH " + kChildren, "DELETE /v1/blocks/a"},
        R"({"children":[{"object":"block","type":"paragraph","paragraph":{"rich_text":[
           {"type":"text","text":{"content":"Alpha","link":null},"annotations":{"bold":false,
           "italic":false,"strikethrough":false,"underline":false,"code":false,"color":"default"}}],
@@ -507,9 +566,9 @@ TEST_F(EditTest, NestedBlocksAreShownAndAFixInsideOneIsOnePatchOfIt) {
             "# Pricing research\n\n<details>\n<summary>Details</summary>\n\nInside txet\n\n"
             "- [ ] Check\n\n</details>\n\n- Outer\n  - Inner\n\n");
   std::vector<std::string> writes = Writes();
-  EXPECT_EQ(writes, (std::vector<std::string>{"GET /v1/blocks/t1/children",
-                                              "GET /v1/blocks/l1/children", kGetPage,
-                                              "PATCH /v1/blocks/c1"}));
+  EXPECT_EQ(writes,
+            (std::vector<std::string>{"GET /v1/blocks/t1/children", "GET /v1/blocks/l1/children",
+                                      kGetPage, "PATCH /v1/blocks/c1"}));
   EXPECT_EQ(r.out, "✓ Page updated (1 changed, 0 added, 0 removed)\n");
 }
 
@@ -552,14 +611,17 @@ TEST_F(EditTest, NewFirstLineIsWrittenIntoTheFirstBlockAndItsTextMovesBelow) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "✓ Page updated (1 changed, 1 added, 0 removed)\n");
   EXPECT_NE(r.err.find("Note: paragraph \"Alpha\" (id a) takes the new first line's text"),
-            std::string::npos) << r.err;
-  EXPECT_EQ(Writes(), (std::vector<std::string>{kGetPage, "PATCH /v1/blocks/a", "PATCH " + kChildren}));
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(Writes(),
+            (std::vector<std::string>{kGetPage, "PATCH /v1/blocks/a", "PATCH " + kChildren}));
   EXPECT_EQ(Body(3).at("paragraph").at("rich_text").at(0).at("text").at("content"), "Top");
   const json::value body = Body(4);
   EXPECT_EQ(body.at("after"), "a");
   ASSERT_EQ(body.at("children").as_array().size(), 1u);
-  EXPECT_EQ(body.at("children").at(0).at("paragraph").at("rich_text").at(0).at("text").at("content"),
-            "Alpha");
+  EXPECT_EQ(
+      body.at("children").at(0).at("paragraph").at("rich_text").at(0).at("text").at("content"),
+      "Alpha");
 }
 
 TEST_F(EditTest, PageEditedMeanwhileWritesNothingAndKeepsTheFile) {
@@ -571,7 +633,8 @@ TEST_F(EditTest, PageEditedMeanwhileWritesNothingAndKeepsTheFile) {
   const std::string kept = EditPath();
   EXPECT_EQ(r.err, "Your edited file is kept: " + kept +
                        "\nTo write it over the newer version: quillet page edit " + kPage +
-                       " --file " + kept + " --force\n"
+                       " --file " + kept +
+                       " --force\n"
                        "Error: the page was edited since the file was made "
                        "(2024-03-04T17:31:00.000Z, now 2024-03-04T17:45:00.000Z); nothing was "
                        "written\n");
@@ -635,14 +698,17 @@ TEST_F(EditTest, AFailedWriteStopsKeepsTheFileAndCountsWhatWasDone) {
     const char* applied;
     const char* failed;
   } cases[] = {
-      {0, "Applied 0 of 3 changes (0 changed, 0 added, 0 removed); failed: update of paragraph "
-          "\"One\" (id p1)",
+      {0,
+       "Applied 0 of 3 changes (0 changed, 0 added, 0 removed); failed: update of paragraph "
+       "\"One\" (id p1)",
        "Error: update of paragraph \"One\" (id p1): conflict_error: "},
-      {1, "Applied 1 of 3 changes (1 changed, 0 added, 0 removed); failed: insert of paragraph "
-          "\"Added\" after block p2",
+      {1,
+       "Applied 1 of 3 changes (1 changed, 0 added, 0 removed); failed: insert of paragraph "
+       "\"Added\" after block p2",
        "Error: insert of paragraph \"Added\" after block p2: conflict_error: "},
-      {2, "Applied 2 of 3 changes (1 changed, 1 added, 0 removed); failed: delete of paragraph "
-          "\"Three\" (id p3)",
+      {2,
+       "Applied 2 of 3 changes (1 changed, 1 added, 0 removed); failed: delete of paragraph "
+       "\"Three\" (id p3)",
        "Error: delete of paragraph \"Three\" (id p3): conflict_error: "},
   };
   for (const Case& c : cases) {
@@ -708,7 +774,8 @@ class CtrlCInTheWait final : public Clock {
       pressed_ = true;
       ::kill(::getpid(), SIGINT);
       // The signal may reach another thread; its handler notes it there.
-      for (int i = 0; i < 1000 && !Interrupted(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      for (int i = 0; i < 1000 && !Interrupted(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (!Interrupted()) inner_.Sleep(d);
   }
@@ -725,10 +792,14 @@ TEST_F(EditTest, CtrlCDuringARateLimitWaitEndsItAndSendsNothingMore) {
   Recheck();
   Current(one);
   fake_.On("PATCH", "/v1/blocks/p1",
-           testing::Reply{429, R"({"object":"error","status":429,"code":"rate_limited","message":"Slow down"})",
-                          {{"Retry-After", "20"}}, 0});
+           testing::Reply{
+               429,
+               R"({"object":"error","status":429,"code":"rate_limited","message":"Slow down"})",
+               {{"Retry-After", "20"}},
+               0});
   CtrlCInTheWait clock;
-  testing::CliOptions options = content::samples::WithEnv({{"EDIT_SED", "s/^One$/One fixed/; s/^Two$/Two fixed/"}});
+  testing::CliOptions options =
+      content::samples::WithEnv({{"EDIT_SED", "s/^One$/One fixed/; s/^Two$/Two fixed/"}});
   options.clock = &clock;
   auto r = RunCli(fake_, {"page", "edit", kPage, "--editor", editor_}, options);
   EXPECT_EQ(r.status, 1);
@@ -749,12 +820,15 @@ TEST_F(EditTest, KeepLinesThatDoNotTieBackAreRefusedBeforeAnyWrite) {
     const char* sed;
     const char* error;
   } cases[] = {
-      {"s/id c1/id 0bad/", "Error: read edited file: line 17: the keep line names no block this "
-                            "file stood for (id 0bad); put the line back as it was, or delete it\n"},
-      {"/keep: child_page/p", "Error: read edited file: line 18: a second keep line for block c1; "
-                              "a block stands in one place only\n"},
-      {"s/ · id c1 -->/ -->/", "Error: read edited file: line 17: a keep line must end with \" · id "
-                               "ID -->\"; put the line back as it was, or delete it\n"},
+      {"s/id c1/id 0bad/",
+       "Error: read edited file: line 17: the keep line names no block this "
+       "file stood for (id 0bad); put the line back as it was, or delete it\n"},
+      {"/keep: child_page/p",
+       "Error: read edited file: line 18: a second keep line for block c1; "
+       "a block stands in one place only\n"},
+      {"s/ · id c1 -->/ -->/",
+       "Error: read edited file: line 17: a keep line must end with \" · id "
+       "ID -->\"; put the line back as it was, or delete it\n"},
       {"/keep: child_page/d; $a <!-- keep: child_page \"Roadmap\" · id c1 -->",
        "Error: the keep line of child_page \"Roadmap\" (id c1) was moved, but the block cannot be "
        "re-created in its new place (a page moves only as a page, not inside another block); put "
@@ -840,10 +914,10 @@ TEST_F(EditTest, EditorLookupSkipsEmptyAndRelativePathEntries) {
   std::filesystem::permissions(in_cwd, std::filesystem::perms::owner_all);
   const std::string relative_bin =
       std::filesystem::relative(dir_.File("bin"), std::filesystem::current_path());
-  for (const std::string& editor : {name, name + " --wait", std::string("fake-edit"),
-                                    std::string("fake-edit --wait")}) {
-    for (const std::string& path :
-         {std::string(":/usr/bin:/bin"), std::string("/usr/bin::/bin"), relative_bin + ":/usr/bin:/bin"}) {
+  for (const std::string& editor :
+       {name, name + " --wait", std::string("fake-edit"), std::string("fake-edit --wait")}) {
+    for (const std::string& path : {std::string(":/usr/bin:/bin"), std::string("/usr/bin::/bin"),
+                                    relative_bin + ":/usr/bin:/bin"}) {
       std::remove(dir_.File("path").c_str());
       // A plain name is looked up before the page is read; the shell looks later.
       const bool through_shell = editor.find(' ') != std::string::npos;
@@ -898,20 +972,29 @@ TEST_F(EditTest, EveryShownTypeComesBackAsItself) {
   code["code"].as_object()["language"] = "go";
   json::object callout = Block("co", "callout", "Careful");
   callout["callout"].as_object()["icon"] = {{"type", "emoji"}, {"emoji", "⚠️"}};
-  const json::array page{Block("a", "paragraph", "Para"), Block("b", "heading_1", "One"),
-          Block("c", "heading_2", "Two"), Block("d", "heading_3", "Three"),
-          Block("e", "bulleted_list_item", "Bullet"), Block("f", "numbered_list_item", "Num"),
-          done, Block("g", "toggle", "Toggle"), Block("h", "quote", "Quote"), callout, code,
-          Raw(R"({"object":"block","id":"dv","type":"divider","divider":{}})"),
-          Raw(R"({"object":"block","id":"bm","type":"bookmark","bookmark":{"url":"https://e.x","caption":[]}})"),
-          Raw(R"({"object":"block","id":"im","type":"image","image":{"type":"external","external":{"url":"https://i.x/a.png"},"caption":[]}})"),
-          Raw(R"({"object":"block","id":"eq","type":"equation","equation":{"expression":"e=mc^2"}})"),
-          Block("ml", "paragraph", "first\\nsecond")};
+  const json::array page{
+      Block("a", "paragraph", "Para"),
+      Block("b", "heading_1", "One"),
+      Block("c", "heading_2", "Two"),
+      Block("d", "heading_3", "Three"),
+      Block("e", "bulleted_list_item", "Bullet"),
+      Block("f", "numbered_list_item", "Num"),
+      done,
+      Block("g", "toggle", "Toggle"),
+      Block("h", "quote", "Quote"),
+      callout,
+      code,
+      Raw(R"({"object":"block","id":"dv","type":"divider","divider":{}})"),
+      Raw(R"({"object":"block","id":"bm","type":"bookmark","bookmark":{"url":"https://e.x","caption":[]}})"),
+      Raw(R"({"object":"block","id":"im","type":"image","image":{"type":"external","external":{"url":"https://i.x/a.png"},"caption":[]}})"),
+      Raw(R"({"object":"block","id":"eq","type":"equation","equation":{"expression":"e=mc^2"}})"),
+      Block("ml", "paragraph", "first\\nsecond")};
   Blocks(page);
   auto unchanged = Edit();
   EXPECT_EQ(unchanged.out, "No changes made.\n");
   const std::string seen = ReadFile(dir_.File("seen.md"));
-  for (const char* shown : {"\n- [x] Done task\n", "\n```go\nx := 1\ny := 2\n```\n", "\n1. Num\n"}) {
+  for (const char* shown :
+       {"\n- [x] Done task\n", "\n```go\nx := 1\ny := 2\n```\n", "\n1. Num\n"}) {
     EXPECT_NE(seen.find(shown), std::string::npos) << shown;
   }
 

@@ -27,10 +27,11 @@ const std::string kPagePath = std::string("/v1/pages/") + kPage;
 const std::string kChildren = std::string("/v1/blocks/") + kPage + "/children";
 
 json::object Paragraph(const std::string& id, const std::string& text, const std::string& when) {
-  return content::samples::Raw(
-      R"({"object":"block","id":")" + id + R"(","type":"paragraph","has_children":false,)"
-      R"("last_edited_time":")" + when + R"(","paragraph":{"color":"default","rich_text":)" +
-      content::samples::Rich({text.c_str()}) + "}}");
+  return content::samples::Raw(R"({"object":"block","id":")" + id +
+                               R"(","type":"paragraph","has_children":false,)"
+                               R"("last_edited_time":")" +
+                               when + R"(","paragraph":{"color":"default","rich_text":)" +
+                               content::samples::Rich({text.c_str()}) + "}}");
 }
 
 std::string TextOf(const json::value& block) {
@@ -57,79 +58,113 @@ class StatefulPage {
   }
   // The page and its children, read as often as asked.
   void ServeReads() {
-    fake_.OnCall("GET", kPagePath, [this](const RecordedRequest&) {
-      json::value page = testing::FixtureJson("page_in_page.json");
-      page.as_object()["last_edited_time"] = Now();
-      return Reply{200, json::serialize(page), {}, 0};
-    }).Repeatedly();
-    fake_.OnCall("GET", kChildren, [this](const RecordedRequest& r) {
-      std::size_t from = 0;
-      if (const std::size_t at = r.query.find("start_cursor="); at != std::string::npos) {
-        from = std::stoul(r.query.substr(at + 13));
-      }
-      json::array results;
-      for (std::size_t i = from; i < blocks_.size() && i < from + 100; ++i) results.push_back(blocks_[i]);
-      const bool more = from + 100 < blocks_.size();
-      return Reply{200, content::samples::ListReply(results, more, more ? std::to_string(from + 100) : ""), {}, 0};
-    }).Repeatedly();
+    fake_
+        .OnCall("GET", kPagePath,
+                [this](const RecordedRequest&) {
+                  json::value page = testing::FixtureJson("page_in_page.json");
+                  page.as_object()["last_edited_time"] = Now();
+                  return Reply{200, json::serialize(page), {}, 0};
+                })
+        .Repeatedly();
+    fake_
+        .OnCall("GET", kChildren,
+                [this](const RecordedRequest& r) {
+                  std::size_t from = 0;
+                  if (const std::size_t at = r.query.find("start_cursor=");
+                      at != std::string::npos) {
+                    from = std::stoul(r.query.substr(at + 13));
+                  }
+                  json::array results;
+                  for (std::size_t i = from; i < blocks_.size() && i < from + 100; ++i)
+                    results.push_back(blocks_[i]);
+                  const bool more = from + 100 < blocks_.size();
+                  return Reply{200,
+                               content::samples::ListReply(results, more,
+                                                           more ? std::to_string(from + 100) : ""),
+                               {},
+                               0};
+                })
+        .Repeatedly();
   }
   // Reads and `writes` ("PATCH", "DELETE") of one block; `before_read` runs before a read is
   // answered.
   void ServeBlock(const std::string& id, const std::string& writes,
                   std::function<void()> before_read = nullptr) {
-    fake_.OnCall("GET", "/v1/blocks/" + id, [this, id, before_read](const RecordedRequest&) {
-      if (before_read) before_read();
-      const json::object* b = Find(id);
-      return b ? Reply{200, json::serialize(*b), {}, 0} : Reply{404, "{}", {}, 0};
-    }).Repeatedly();
+    fake_
+        .OnCall("GET", "/v1/blocks/" + id,
+                [this, id, before_read](const RecordedRequest&) {
+                  if (before_read) before_read();
+                  const json::object* b = Find(id);
+                  return b ? Reply{200, json::serialize(*b), {}, 0} : Reply{404, "{}", {}, 0};
+                })
+        .Repeatedly();
     if (writes.find("PATCH") != std::string::npos) ServePatch(id);
     if (writes.find("DELETE") != std::string::npos) ServeDelete(id);
   }
   void ServePatch(const std::string& id) {
-    fake_.OnCall("PATCH", "/v1/blocks/" + id, [this, id](const RecordedRequest& r) {
-      json::object* b = Find(id);
-      const json::object body = r.Json().as_object();
-      (*b)["paragraph"].as_object()["rich_text"] = body.at("paragraph").at("rich_text");
-      (*b)["last_edited_time"] = Tick();
-      return Reply{200, json::serialize(*b), {}, 0};
-    }).Repeatedly();
+    fake_
+        .OnCall("PATCH", "/v1/blocks/" + id,
+                [this, id](const RecordedRequest& r) {
+                  json::object* b = Find(id);
+                  const json::object body = r.Json().as_object();
+                  (*b)["paragraph"].as_object()["rich_text"] = body.at("paragraph").at("rich_text");
+                  (*b)["last_edited_time"] = Tick();
+                  return Reply{200, json::serialize(*b), {}, 0};
+                })
+        .Repeatedly();
   }
   void ServeDelete(const std::string& id) {
-    fake_.OnCall("DELETE", "/v1/blocks/" + id, [this, id](const RecordedRequest&) {
-      std::erase_if(blocks_, [&](const json::object& b) { return b.at("id").as_string() == id; });
-      Tick();
-      return Reply{200, "{}", {}, 0};
-    }).Repeatedly();
+    fake_
+        .OnCall("DELETE", "/v1/blocks/" + id,
+                [this, id](const RecordedRequest&) {
+                  std::erase_if(
+                      blocks_, [&](const json::object& b) { return b.at("id").as_string() == id; });
+                  Tick();
+                  return Reply{200, "{}", {}, 0};
+                })
+        .Repeatedly();
   }
   // Appends of children; `answer(n)` is the status of the n-th append (from 1), `applies(n)`
   // whether it is applied even so.
   void ServeAppends(std::function<int(int)> answer, std::function<bool(int)> applies) {
-    fake_.OnCall("PATCH", kChildren, [this, answer, applies](const RecordedRequest& r) {
-      const int n = ++appends_;
-      const int status = answer(n);
-      if (status != 200 && !applies(n)) return Reply{status, R"({"object":"error","code":"internal_server_error","message":"failed"})", {}, 0};
-      const json::object body = r.Json().as_object();
-      std::size_t at = blocks_.size();
-      if (const json::value* after = body.if_contains("after")) {
-        for (std::size_t i = 0; i < blocks_.size(); ++i) {
-          if (blocks_[i].at("id") == *after) at = i + 1;
-        }
-      }
-      json::array created;
-      const std::string when = Tick();
-      for (const json::value& child : body.at("children").as_array()) {
-        json::object block = Paragraph(NewId(), TextOf(child), when);
-        created.push_back(block);
-        blocks_.insert(blocks_.begin() + static_cast<long>(at++), std::move(block));
-      }
-      if (status != 200) return Reply{status, R"({"object":"error","code":"bad_gateway","message":"failed"})", {}, 0};
-      return Reply{200, content::samples::ListReply(created), {}, 0};
-    }).Repeatedly();
+    fake_
+        .OnCall(
+            "PATCH", kChildren,
+            [this, answer, applies](const RecordedRequest& r) {
+              const int n = ++appends_;
+              const int status = answer(n);
+              if (status != 200 && !applies(n))
+                return Reply{
+                    status,
+                    R"({"object":"error","code":"internal_server_error","message":"failed"})",
+                    {},
+                    0};
+              const json::object body = r.Json().as_object();
+              std::size_t at = blocks_.size();
+              if (const json::value* after = body.if_contains("after")) {
+                for (std::size_t i = 0; i < blocks_.size(); ++i) {
+                  if (blocks_[i].at("id") == *after) at = i + 1;
+                }
+              }
+              json::array created;
+              const std::string when = Tick();
+              for (const json::value& child : body.at("children").as_array()) {
+                json::object block = Paragraph(NewId(), TextOf(child), when);
+                created.push_back(block);
+                blocks_.insert(blocks_.begin() + static_cast<long>(at++), std::move(block));
+              }
+              if (status != 200)
+                return Reply{
+                    status, R"({"object":"error","code":"bad_gateway","message":"failed"})", {}, 0};
+              return Reply{200, content::samples::ListReply(created), {}, 0};
+            })
+        .Repeatedly();
   }
   // Someone else's edit of a block, in the same minute.
   void EditElsewhere(const std::string& id, const std::string& text) {
     json::object* b = Find(id);
-    (*b)["paragraph"].as_object()["rich_text"] = json::parse(content::samples::Rich({text.c_str()}));
+    (*b)["paragraph"].as_object()["rich_text"] =
+        json::parse(content::samples::Rich({text.c_str()}));
   }
   // Someone else's new block at the end, in the same minute.
   void AddElsewhere(const std::string& text) { blocks_.push_back(Paragraph(NewId(), text, Now())); }
@@ -161,8 +196,10 @@ class EditWritesTest : public ::testing::Test {
   EditWritesTest() {
     editor_ = dir_.Write("bin/sed-edit",
                          "#!/bin/sh\nfor f; do :; done\n"
-                         "printf %s \"$f\" > '" + dir_.path() + "/path'\n"
-                         "sed -i -e \"$EDIT_SED\" \"$f\"\n",
+                         "printf %s \"$f\" > '" +
+                             dir_.path() +
+                             "/path'\n"
+                             "sed -i -e \"$EDIT_SED\" \"$f\"\n",
                          0755);
   }
   testing::CliResult Edit(const std::string& sed, std::vector<std::string> extra = {}) {
@@ -199,11 +236,14 @@ TEST_F(EditWritesTest, TheRetryAfterAPartialWriteAppliesOnlyTheRest) {
             "\"Added\" after block b2");
   const std::string kept = EditPath();
   EXPECT_NE(r.err.find("To write it again: quillet page edit " + std::string(kPage) + " --file " +
-                       kept + "\n"), std::string::npos) << r.err;
+                       kept + "\n"),
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(page_.Texts(), (std::vector<std::string>{"One fixed", "Two", "Added", "Three"}));
   // What this edit wrote is recorded as its own: b1 as its PATCH left it.
   EXPECT_NE(testing::ReadFile(kept).find("\n     block b1 2024-03-04T10:01:00.000Z "),
-            std::string::npos) << testing::ReadFile(kept);
+            std::string::npos)
+      << testing::ReadFile(kept);
 
   fake_.Clear();
   page_.ServeReads();
@@ -275,7 +315,8 @@ TEST_F(EditWritesTest, ABlockEditedElsewhereInTheSameMinuteIsNotWrittenOver) {
   const std::string kept = EditPath();
   EXPECT_NE(r.err.find("Error: update of paragraph \"Two\" (id b2): paragraph \"Two\" (id b2) was "
                        "changed on the page since the file was made"),
-            std::string::npos) << r.err;
+            std::string::npos)
+      << r.err;
   EXPECT_NE(r.err.find("--file " + kept + " --force\n"), std::string::npos) << r.err;
   ::unlink(kept.c_str());
 }
@@ -320,8 +361,8 @@ TEST_F(EditWritesTest, TheRetryAfterARefusalDoesNotWriteOverTheOtherEdit) {
     EXPECT_NE(again.err.find("--file " + kept + " --force\n"), std::string::npos) << again.err;
     EXPECT_EQ(testing::ReadFile(kept), text);  // the record stays as the file was made
   }
-  EXPECT_EQ(page_.Texts(), (std::vector<std::string>{"One", "Two fixes",
-                                                     "Three, added meanwhile"}));
+  EXPECT_EQ(page_.Texts(),
+            (std::vector<std::string>{"One", "Two fixes", "Three, added meanwhile"}));
 
   fake_.Clear();
   page_.ServeReads();
@@ -342,8 +383,9 @@ TEST_F(EditWritesTest, APlanMuchLargerThanTheEditNeedsYes) {
   }
   auto reads = [&] {
     fake_.OnFixture("GET", kPagePath, "page_in_page.json");
-    fake_.On("GET", kChildren, 200,
-             content::samples::ListReply({content::samples::WithId("t", "toggle", "Details", true)}));
+    fake_.On(
+        "GET", kChildren, 200,
+        content::samples::ListReply({content::samples::WithId("t", "toggle", "Details", true)}));
     fake_.On("GET", "/v1/blocks/t/children", 200, content::samples::ListReply(inside));
   };
   reads();
@@ -351,11 +393,15 @@ TEST_F(EditWritesTest, APlanMuchLargerThanTheEditNeedsYes) {
   EXPECT_EQ(refused.status, 1);
   const std::string kept = EditPath();
   EXPECT_NE(refused.err.find("Note: toggle \"Details\" (id t) is re-created below the new first "
-                             "lines and gets a new ID"), std::string::npos) << refused.err;
+                             "lines and gets a new ID"),
+            std::string::npos)
+      << refused.err;
   EXPECT_NE(refused.err.find("Your edited file is kept: " + kept + "\n"), std::string::npos);
   EXPECT_NE(refused.err.find("Error: this edit changes 2 lines of the file but writes 13 blocks "
                              "(0 changed, 2 added, 1 removed); nothing was written. Pass --yes "
-                             "to write it\n"), std::string::npos) << refused.err;
+                             "to write it\n"),
+            std::string::npos)
+      << refused.err;
   EXPECT_EQ(Sent(), std::vector<std::string>{});
 
   // On a terminal it is asked about; anything but yes writes nothing.
@@ -366,8 +412,10 @@ TEST_F(EditWritesTest, APlanMuchLargerThanTheEditNeedsYes) {
   at_terminal.stdin_text = "n\n";
   auto declined = RunCli(fake_, {"page", "edit", kPage, "--file", kept}, at_terminal);
   EXPECT_EQ(declined.status, 1);
-  EXPECT_NE(declined.err.find("writes 13 blocks (0 changed, 2 added, 1 removed).\nWrite it? [y/N] "),
-            std::string::npos) << declined.err;
+  EXPECT_NE(
+      declined.err.find("writes 13 blocks (0 changed, 2 added, 1 removed).\nWrite it? [y/N] "),
+      std::string::npos)
+      << declined.err;
   EXPECT_NE(declined.err.find("Error: edit cancelled: nothing was written"), std::string::npos);
   EXPECT_EQ(Sent(), std::vector<std::string>{});
 

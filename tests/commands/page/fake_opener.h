@@ -18,9 +18,11 @@ class FakeOpener {
     // reader never sees half a record.
     dir_.Write("bin/xdg-open",
                "#!/bin/sh\n"
-               "sleep " + delay + "\n"
-               "{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > \"$OPENER_LOG.tmp\"\n"
-               "mv \"$OPENER_LOG.tmp\" \"$OPENER_LOG\"\n",
+               "sleep " +
+                   delay +
+                   "\n"
+                   "{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > \"$OPENER_LOG.tmp\"\n"
+                   "mv \"$OPENER_LOG.tmp\" \"$OPENER_LOG\"\n",
                0755);
   }
 

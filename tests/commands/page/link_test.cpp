@@ -23,8 +23,9 @@ TEST(PageLinkTest, AppendsTheTargetToTheCurrentEntries) {
   FakeNotion fake;
   fake.OnFixture("GET", kPagePath, "page.json");
   fake.OnFixture("PATCH", kPagePath, "page.json");
-  auto r = RunCli(fake, {"page", "link", kPage, "--prop", "Tasks", "--to",
-                         "https://www.notion.so/Pricing-research-54420374595b43639818b5b58448aeeb"});
+  auto r =
+      RunCli(fake, {"page", "link", kPage, "--prop", "Tasks", "--to",
+                    "https://www.notion.so/Pricing-research-54420374595b43639818b5b58448aeeb"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "✓ Relation added\n");
   auto requests = fake.Requests();
@@ -42,16 +43,20 @@ TEST(PageLinkTest, EntriesGoBackWholeAndADuplicateIsAppendedAgain) {
                       {"properties",
                        {{"Tasks",
                          {{"type", "relation"},
-                          {"relation", {json::object{{"id", "0cc175b9c0f1b6a831c399e269772661"}, {"extra", 1}}, "junk",
-                                        json::object{{"id", "92eb5ffee6ae2fec3ad71c777531578f"}}}}}}}}};
+                          {"relation",
+                           {json::object{{"id", "0cc175b9c0f1b6a831c399e269772661"}, {"extra", 1}},
+                            "junk", json::object{{"id", "92eb5ffee6ae2fec3ad71c777531578f"}}}}}}}}};
   fake.OnJson("GET", kPagePath, page);
   fake.OnFixture("PATCH", kPagePath, "page.json");
-  auto r = RunCli(fake, {"page", "link", kPage, "--prop", "Tasks", "--to", "0cc175b9c0f1b6a831c399e269772661", "-f", "json"});
+  auto r = RunCli(fake, {"page", "link", kPage, "--prop", "Tasks", "--to",
+                         "0cc175b9c0f1b6a831c399e269772661", "-f", "json"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(json::parse(r.out), FixtureJson("page.json"));
-  EXPECT_EQ(fake.Requests()[1].Json(),
-            RelationBody("Tasks", {json::object{{"id", "0cc175b9c0f1b6a831c399e269772661"}, {"extra", 1}},
-                                   json::object{{"id", "92eb5ffee6ae2fec3ad71c777531578f"}}, json::object{{"id", "0cc175b9c0f1b6a831c399e269772661"}}}));
+  EXPECT_EQ(
+      fake.Requests()[1].Json(),
+      RelationBody("Tasks", {json::object{{"id", "0cc175b9c0f1b6a831c399e269772661"}, {"extra", 1}},
+                             json::object{{"id", "92eb5ffee6ae2fec3ad71c777531578f"}},
+                             json::object{{"id", "0cc175b9c0f1b6a831c399e269772661"}}}));
 }
 
 TEST(PageLinkTest, RequiredFlagsAndUnknownProperty) {

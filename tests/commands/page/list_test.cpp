@@ -97,8 +97,7 @@ TEST(PageList, NoPages) {
   FakeNotion fake;
   fake.OnJson("POST", "/v1/search", SearchPage({}, false, nullptr)).Repeatedly();
   EXPECT_EQ(RunCli(fake, {"page", "list"}).out, "No results.\n");
-  EXPECT_EQ(RunCli(fake, {"page", "list", "--all", "-f", "json"}).out,
-            "{\n  \"results\": []\n}\n");
+  EXPECT_EQ(RunCli(fake, {"page", "list", "--all", "-f", "json"}).out, "{\n  \"results\": []\n}\n");
 }
 
 TEST(PageList, ServiceErrorPassesThroughUnchanged) {
@@ -108,8 +107,9 @@ TEST(PageList, ServiceErrorPassesThroughUnchanged) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_TRUE(r.err.starts_with("Error: restricted_resource: ")) << r.err;
-  EXPECT_TRUE(r.err.ends_with("\n  → Your integration doesn't have access. Share the "
-                              "page/database with your integration in Notion\n"))
+  EXPECT_TRUE(
+      r.err.ends_with("\n  → Your integration doesn't have access. Share the "
+                      "page/database with your integration in Notion\n"))
       << r.err;
 }
 
@@ -119,11 +119,15 @@ TEST(PageList, ParentListsItsChildPages) {
   FakeNotion fake;
   const std::string parent = "1429989f-e8ac-4eff-bc8f-57f56486db54";
   auto child = [](const char* type, const char* id, const char* title) {
-    return value{{"object", "block"}, {"id", id}, {"type", type},
+    return value{{"object", "block"},
+                 {"id", id},
+                 {"type", type},
                  {"last_edited_time", "2026-01-02T03:04:00.000Z"},
                  {type, object{{"title", title}}}};
   };
-  value paragraph{{"object", "block"}, {"id", "p1"}, {"type", "paragraph"},
+  value paragraph{{"object", "block"},
+                  {"id", "p1"},
+                  {"type", "paragraph"},
                   {"paragraph", object{{"rich_text", array{}}}}};
   fake.OnJson("GET", "/v1/blocks/" + parent + "/children",
               value{{"object", "list"},
@@ -135,7 +139,8 @@ TEST(PageList, ParentListsItsChildPages) {
                     {"results", array{child("child_database", "d1", "Tasks"), paragraph}},
                     {"has_more", false},
                     {"next_cursor", nullptr}});
-  auto r = RunCli(fake, {"page", "list", "https://www.notion.so/Team-2026-1429989fe8ac4effbc8f57f56486db54"});
+  auto r = RunCli(
+      fake, {"page", "list", "https://www.notion.so/Team-2026-1429989fe8ac4effbc8f57f56486db54"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Roadmap"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Tasks (database)"), std::string::npos) << r.out;

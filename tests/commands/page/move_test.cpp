@@ -39,7 +39,8 @@ TEST(PageMoveTest, TargetIsSentAsResolvedAndPrinted) {
 TEST(PageMoveTest, JsonModeAndErrors) {
   FakeNotion fake;
   fake.OnFixture("POST", std::string("/v1/pages/") + kPage + "/move", "page.json");
-  auto r = RunCli(fake, {"page", "move", kPage, "--to", "900150983cd24fb0d6963f7d28e17f72", "-f", "json"});
+  auto r = RunCli(
+      fake, {"page", "move", kPage, "--to", "900150983cd24fb0d6963f7d28e17f72", "-f", "json"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(json::parse(r.out), FixtureJson("page.json"));
 
@@ -51,7 +52,7 @@ TEST(PageMoveTest, JsonModeAndErrors) {
 
   FakeNotion failing;
   failing.OnJson("POST", std::string("/v1/pages/") + kPage + "/move",
-              FixtureJson("errors.json").at("validation_error_unknown_member"), 400);
+                 FixtureJson("errors.json").at("validation_error_unknown_member"), 400);
   r = RunCli(failing, {"page", "move", kPage, "--to", "900150983cd24fb0d6963f7d28e17f72"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.starts_with("Error: move page: validation_error: ")) << r.err;

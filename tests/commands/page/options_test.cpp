@@ -9,7 +9,7 @@ namespace {
 
 TEST(PageOptions, CreateTakesTheParentThenAssignments) {
   auto p = MustParse(commands::NewPageCreateCmd,
-                        {"parent1", "--db", "Name=X", "Tags=a,b", "--title", "T", "--body", "B"});
+                     {"parent1", "--db", "Name=X", "Tags=a,b", "--title", "T", "--body", "B"});
   EXPECT_EQ(p.opts.parent, "parent1");
   EXPECT_EQ(p.opts.assignments, (std::vector<std::string>{"Name=X", "Tags=a,b"}));
   EXPECT_TRUE(p.opts.db);

@@ -22,7 +22,8 @@ TEST(PagePropsTest, OnePropertyAsTextOrItsItemAsJson) {
   EXPECT_EQ(RunCli(pages, {"page", "props", kPage, "Status"}).out, "In progress\n");
   auto missing = RunCli(pages, {"page", "props", kPage, "Nope"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_TRUE(missing.err.starts_with("Error: the page has no property \"Nope\"; it has ")) << missing.err;
+  EXPECT_TRUE(missing.err.starts_with("Error: the page has no property \"Nope\"; it has "))
+      << missing.err;
 
   FakeNotion fake;
   fake.OnFixture("GET", kPagePath + "/properties/kT%5EW", "property_item.json");
@@ -81,9 +82,9 @@ TEST(PagePropsTest, TextModeListsEveryPropertySortedWithItsType) {
   while (std::getline(lines, line)) keys.push_back(line.substr(0, line.find(':')));
   EXPECT_EQ(keys.size(), FixtureJson("page.json").at("properties").as_object().size());
   EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
-  for (const char* expected : {"Budget:         12500 (number)\n",
-                               "Status:         In progress (status)\n",
-                               "ID:              (unique_id)\n"}) {
+  for (const char* expected :
+       {"Budget:         12500 (number)\n", "Status:         In progress (status)\n",
+        "ID:              (unique_id)\n"}) {
     EXPECT_NE(r.out.find(expected), std::string::npos) << expected;
   }
 }
@@ -95,8 +96,8 @@ TEST(PagePropsTest, ErrorsAreWrapped) {
   fake.OnJson("GET", kPagePath + "/properties/title", errors.at("object_not_found"), 404);
   fake.OnJson("GET", std::string("/v1/databases/") + kPage, errors.at("object_not_found"), 404)
       .Repeatedly();  // nor a database
-  EXPECT_TRUE(RunCli(fake, {"page", "props", kPage}).err.starts_with(
-      "Error: get page: object_not_found: "));
+  EXPECT_TRUE(RunCli(fake, {"page", "props", kPage})
+                  .err.starts_with("Error: get page: object_not_found: "));
   EXPECT_NE(RunCli(fake, {"page", "props", kPage, "title", "-f", "json"})
                 .err.find("\"message\":\"get property: "),
             std::string::npos);

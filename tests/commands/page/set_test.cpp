@@ -63,10 +63,9 @@ TEST(PageSetTest, CheckboxWordsInAnyCase) {
     args.insert(args.end(), c.values.begin(), c.values.end());
     auto r = RunCli(fake, args);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(fake.Requests()[1].Json(),
-              (json::value{{"properties",
-                            {{"Approved", {{"checkbox", c.approved}}},
-                             {"Blocked", {{"checkbox", c.blocked}}}}}}))
+    EXPECT_EQ(fake.Requests()[1].Json(), (json::value{{"properties",
+                                                       {{"Approved", {{"checkbox", c.approved}}},
+                                                        {"Blocked", {{"checkbox", c.blocked}}}}}}))
         << c.values[0];
   }
 }
@@ -81,7 +80,8 @@ TEST(PageSetTest, BadArgumentsChangeNothing) {
   const Case cases[] = {
       {{"Status=Done", "Nope=1"}, "Error: property \"Nope\" not found on page\n"},
       {{"status=Done"}, "Error: property \"status\" not found on page\n"},
-      {{"Status=Done", "Status"}, "Error: invalid property format \"Status\", expected key=value\n",
+      {{"Status=Done", "Status"},
+       "Error: invalid property format \"Status\", expected key=value\n",
        false},
       {{"Approved=Y"},
        "Error: value \"Y\" for checkbox property \"Approved\" is not true/yes/1 or false/no/0\n"},

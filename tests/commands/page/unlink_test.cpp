@@ -48,8 +48,9 @@ TEST(PageUnlinkTest, RemovingTheLastEntrySendsAnEmptyList) {
   FakeNotion fake;
   json::value page = {
       {"object", "page"},
-      {"properties", {{"Tasks", {{"type", "relation"}, {"relation", {json::object{{"id", kTask1}}}}}},
-                      {"Other", {{"type", "relation"}}}}}};
+      {"properties",
+       {{"Tasks", {{"type", "relation"}, {"relation", {json::object{{"id", kTask1}}}}}},
+        {"Other", {{"type", "relation"}}}}}};
   fake.OnJson("GET", kPagePath, page);
   fake.OnFixture("PATCH", kPagePath, "page.json");
   auto r = RunCli(fake, {"page", "unlink", kPage, "--prop", "Tasks", "--from", kTask1});
@@ -57,7 +58,6 @@ TEST(PageUnlinkTest, RemovingTheLastEntrySendsAnEmptyList) {
   json::value sent = SentRelation(fake, "Tasks");
   EXPECT_TRUE(sent.is_array()) << sent;
   EXPECT_TRUE(sent.as_array().empty());
-
 }
 
 // A page that is not linked: nothing is written, and the output says so.

@@ -23,7 +23,8 @@ void Script(FakeNotion& fake, bool second_reply = true) {
   fake.OnFixture("GET", std::string("/v1/pages/") + kPage, "page_in_page.json");
   const std::string children = std::string("/v1/blocks/") + kPage + "/children?page_size=100";
   fake.On("GET", children, 200, ListReply(Paragraphs(1, 100), true, "c2"));
-  if (second_reply) fake.On("GET", children + "&start_cursor=c2", 200, ListReply(Paragraphs(101, 20)));
+  if (second_reply)
+    fake.On("GET", children + "&start_cursor=c2", 200, ListReply(Paragraphs(101, 20)));
 }
 
 std::string Lines(const char* tail) {
@@ -35,13 +36,14 @@ std::string Lines(const char* tail) {
 TEST(PageView, TextAndMarkdownShowEveryBlock) {
   FakeNotion fake;
   Script(fake);
-  auto text = RunCli(fake, {"page", "view", std::string("https://www.notion.so/Pricing-") +
-                                                "54420374595b43639818b5b58448aeeb"});
+  auto text = RunCli(
+      fake, {"page", "view",
+             std::string("https://www.notion.so/Pricing-") + "54420374595b43639818b5b58448aeeb"});
   EXPECT_EQ(text.status, 0) << text.err;
   std::string rule;
   for (int i = 0; i < 40; ++i) rule += "━";
-  EXPECT_EQ(text.out, "📄 Pricing research\n" + rule + "\nLast edited: 2024-03-04T17:31:00.000Z\n\n" +
-                          Lines("\n"));
+  EXPECT_EQ(text.out, "📄 Pricing research\n" + rule +
+                          "\nLast edited: 2024-03-04T17:31:00.000Z\n\n" + Lines("\n"));
   EXPECT_EQ(fake.Requests().size(), 3u);
 
   for (const char* format : {"md", "markdown"}) {
@@ -63,7 +65,9 @@ void ScriptEveryType(FakeNotion& fake) {
     if (b.at("type") == "table_row") rows.push_back(b);
   }
   auto kids = [&](const char* id, json::array blocks) {
-    json::object reply{{"object", "list"}, {"results", std::move(blocks)}, {"has_more", false},
+    json::object reply{{"object", "list"},
+                       {"results", std::move(blocks)},
+                       {"has_more", false},
                        {"next_cursor", nullptr}};
     fake.OnJson("GET", std::string("/v1/blocks/") + id + "/children", reply);
   };
@@ -102,7 +106,7 @@ TEST(PageView, TextShowsTheWholeTreeOfEveryType) {
     EXPECT_NE(r.out.find(shown), std::string::npos) << shown << "\nin:\n" << r.out;
   }
   EXPECT_EQ(r.out.find("Child page text"), std::string::npos);  // a page of its own
-  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);              // a pipe gets no escapes
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);             // a pipe gets no escapes
 
   ScriptEveryType(fake);
   testing::CliOptions terminal;
@@ -110,16 +114,17 @@ TEST(PageView, TextShowsTheWholeTreeOfEveryType) {
   terminal.stdout_is_terminal = true;
   auto styled = RunCli(fake, {"page", "view", kPage}, terminal);
   ASSERT_EQ(styled.status, 0) << styled.err;
-  for (const char* shown : {
-           "then \x1b[1;3mbold italic\x1b[0m, \x1b[7mcode\x1b[0m, \x1b[9mstruck\x1b[0m, "
-           "\x1b[4;38;5;208munderlined orange\x1b[0m. Read the "
-           "\x1b]8;;https://example.com/briefs/pricing\x1b\\brief\x1b]8;;\x1b\\, check",
-           "\x1b]8;;https://www.notion.so/1178006e41a04ffe85f2bdd74354a187\x1b\\the archive\x1b]8;;\x1b\\)",
-           "\n\x1b[1m\x1b[90m### Appendix\x1b[0m\n",
-           "\n\x1b[100m💡 Prices go live on \x1b[1m29 March\x1b[0m\x1b[100m\x1b[0m\n",
-           "\n\x1b[1mPlan\x1b[0m │ \x1b[1mMonthly\x1b[0m │ \x1b[1mAnnual\x1b[0m\n─────┼",
-           "\n\x1b[1mTeam\x1b[0m │ $29     │\n",
-       }) {
+  for (
+      const char* shown : {
+          "then \x1b[1;3mbold italic\x1b[0m, \x1b[7mcode\x1b[0m, \x1b[9mstruck\x1b[0m, "
+          "\x1b[4;38;5;208munderlined orange\x1b[0m. Read the "
+          "\x1b]8;;https://example.com/briefs/pricing\x1b\\brief\x1b]8;;\x1b\\, check",
+          "\x1b]8;;https://www.notion.so/1178006e41a04ffe85f2bdd74354a187\x1b\\the archive\x1b]8;;\x1b\\)",
+          "\n\x1b[1m\x1b[90m### Appendix\x1b[0m\n",
+          "\n\x1b[100m💡 Prices go live on \x1b[1m29 March\x1b[0m\x1b[100m\x1b[0m\n",
+          "\n\x1b[1mPlan\x1b[0m │ \x1b[1mMonthly\x1b[0m │ \x1b[1mAnnual\x1b[0m\n─────┼",
+          "\n\x1b[1mTeam\x1b[0m │ $29     │\n",
+      }) {
     EXPECT_NE(styled.out.find(shown), std::string::npos) << shown << "\nin:\n" << styled.out;
   }
 }
@@ -133,11 +138,12 @@ TEST(PageView, RowShowsItsPropertiesFirst) {
   auto r = RunCli(fake, {"page", "view", kPage});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.out.starts_with("📄 Launch pricing page\n")) << r.out;
-  EXPECT_NE(r.out.find("Last edited: 2024-03-05T09:58:00.000Z\n\n"
-                       "Status:         In progress\n"
-                       "Summary:        Draft by @Ada Park — see Pricing research for the numbers.\n"
-                       "Budget:         12500\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("Last edited: 2024-03-05T09:58:00.000Z\n\n"
+                 "Status:         In progress\n"
+                 "Summary:        Draft by @Ada Park — see Pricing research for the numbers.\n"
+                 "Budget:         12500\n"),
+      std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("Tags:           Web, Marketing\n"), std::string::npos);
   EXPECT_TRUE(r.out.ends_with("ID:             \n\nRow notes\n")) << r.out;
@@ -172,7 +178,8 @@ TEST(PageView, MarkdownFailsWhenABranchCannotBeRead) {
   auto md = RunCli(fake, {"page", "view", kPage, "--format", "md"});
   EXPECT_EQ(md.status, 1);
   EXPECT_EQ(md.out, "");
-  EXPECT_EQ(md.err.rfind("Error: get blocks: children of block b1: internal_server_error: Boom\n", 0), 0u)
+  EXPECT_EQ(
+      md.err.rfind("Error: get blocks: children of block b1: internal_server_error: Boom\n", 0), 0u)
       << md.err;
   EXPECT_EQ(fake.Requests().size(), 5u);  // the 500 sent three times
 }

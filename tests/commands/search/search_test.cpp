@@ -34,18 +34,19 @@ TEST(Search, TableOfPagesAndDatabases) {
   auto r = RunCli(fake, {"search"});
   EXPECT_EQ(r.status, 0) << r.err;
   // TYPE is 16 bytes wide ("🗃️ database"); filling counts characters.
-  EXPECT_EQ(r.out,
-            "TYPE              TITLE                      ID                                    "
-            "LAST EDITED  \n" +
-                Rule({16, 25, 36, 11}) +
-                "📄 page            Meeting notes — 5 March    69b25f73-64ef-495d-91e5-b341f88a3232  "
-                "2024-03-05   \n"
-                "🗃️ database       Docs                       11fc2494-14ae-42c9-af48-6b5409ec305f  "
-                "2024-02-28   \n"
-                "📄 page            Team handbook              1178006e-41a0-4ffe-85f2-bdd74354a187  "
-                "2024-03-04   \n"
-                "📄 page            Onboarding checklist       fb7d7e05-7e4a-4931-9a70-f286bc1f768a  "
-                "2024-01-15   \n");
+  EXPECT_EQ(
+      r.out,
+      "TYPE              TITLE                      ID                                    "
+      "LAST EDITED  \n" +
+          Rule({16, 25, 36, 11}) +
+          "📄 page            Meeting notes — 5 March    69b25f73-64ef-495d-91e5-b341f88a3232  "
+          "2024-03-05   \n"
+          "🗃️ database       Docs                       11fc2494-14ae-42c9-af48-6b5409ec305f  "
+          "2024-02-28   \n"
+          "📄 page            Team handbook              1178006e-41a0-4ffe-85f2-bdd74354a187  "
+          "2024-03-04   \n"
+          "📄 page            Onboarding checklist       fb7d7e05-7e4a-4931-9a70-f286bc1f768a  "
+          "2024-01-15   \n");
   EXPECT_EQ(Bodies(fake), (std::vector<value>{parse(R"({"page_size":10})")}));
 }
 
@@ -120,8 +121,8 @@ TEST(Search, NoMatch) {
 TEST(Search, ForgivingRows) {
   FakeNotion fake;
   fake.OnJson("POST", "/v1/search",
-              SearchPage({value("junk"), parse(R"({"id":"x1","last_edited_time":"2024"})")},
-                         false, nullptr));
+              SearchPage({value("junk"), parse(R"({"id":"x1","last_edited_time":"2024"})")}, false,
+                         nullptr));
   auto r = RunCli(fake, {"search"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "TYPE   TITLE       ID  LAST EDITED  \n" + Rule({5, 10, 2, 11}) +
@@ -134,9 +135,10 @@ TEST(Search, ForgivingRows) {
 
 TEST(Search, ServiceErrorPassesThroughWithItsHint) {
   FakeNotion fake;
-  fake.On("POST", "/v1/search", 400,
-          R"({"object":"error","status":400,"code":"validation_error",)"
-          R"("message":"body failed validation: body.filter.value should be \"page\" or \"database\"."})");
+  fake.On(
+      "POST", "/v1/search", 400,
+      R"({"object":"error","status":400,"code":"validation_error",)"
+      R"("message":"body failed validation: body.filter.value should be \"page\" or \"database\"."})");
   auto r = RunCli(fake, {"search", "wiki"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
@@ -151,8 +153,9 @@ TEST(Search, TypeTakesPageOrDatabase) {
   FakeNotion fake;
   auto r = RunCli(fake, {"search", "--type", "pages"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.err.starts_with("Error: invalid argument \"pages\" for \"-t, --type\" flag: must be "
-                                "one of page, database\n"))
+  EXPECT_TRUE(
+      r.err.starts_with("Error: invalid argument \"pages\" for \"-t, --type\" flag: must be "
+                        "one of page, database\n"))
       << r.err;
   EXPECT_TRUE(fake.Requests().empty());
 }
@@ -175,7 +178,8 @@ TEST(Search, DebugTraceLeavesTheJsonAlone) {
   boost::system::error_code ec;
   boost::json::parse(r.out, ec);
   EXPECT_FALSE(ec) << r.out.substr(0, 200);
-  EXPECT_TRUE(r.err.starts_with("→ POST " + fake.BaseUrl() + "/v1/search\n")) << r.err.substr(0, 300);
+  EXPECT_TRUE(r.err.starts_with("→ POST " + fake.BaseUrl() + "/v1/search\n"))
+      << r.err.substr(0, 300);
   EXPECT_NE(r.err.find("\n  Authorization: Bearer ***\n"), std::string::npos);
   EXPECT_NE(r.err.find("\n  {\"page_size\":10,\"query\":\"roadmap\"}\n"), std::string::npos);
   EXPECT_NE(r.err.find("\n← 200 OK ("), std::string::npos);

@@ -11,9 +11,7 @@ namespace quillet::testing {
 namespace {
 
 // The first user of users.json, a person with an address.
-boost::json::object Ada() {
-  return FixtureJson("users.json").at("results").at(0).as_object();
-}
+boost::json::object Ada() { return FixtureJson("users.json").at("results").at(0).as_object(); }
 
 TEST(UserGet, PersonWithEmail) {
   FakeNotion fake;
@@ -34,10 +32,14 @@ TEST(UserGet, EmailLineOnlyForAPersonWithAnAddress) {
   };
   const Case cases[] = {
       {"bot", R"({"id":"7b774effe4a349c6dd82ad4f4f21d34c","name":"N","type":"bot","bot":{}})"},
-      {"person without email", R"({"id":"7b774effe4a349c6dd82ad4f4f21d34c","name":"N","type":"person","person":{}})"},
-      {"empty email", R"({"id":"7b774effe4a349c6dd82ad4f4f21d34c","name":"N","type":"person","person":{"email":""}})"},
-      {"person not an object", R"({"id":"7b774effe4a349c6dd82ad4f4f21d34c","name":"N","type":"person","person":"x"})"},
-      {"email on a bot", R"({"id":"7b774effe4a349c6dd82ad4f4f21d34c","name":"N","type":"bot","person":{"email":"a@b.c"}})"},
+      {"person without email",
+       R"({"id":"7b774effe4a349c6dd82ad4f4f21d34c","name":"N","type":"person","person":{}})"},
+      {"empty email",
+       R"({"id":"7b774effe4a349c6dd82ad4f4f21d34c","name":"N","type":"person","person":{"email":""}})"},
+      {"person not an object",
+       R"({"id":"7b774effe4a349c6dd82ad4f4f21d34c","name":"N","type":"person","person":"x"})"},
+      {"email on a bot",
+       R"({"id":"7b774effe4a349c6dd82ad4f4f21d34c","name":"N","type":"bot","person":{"email":"a@b.c"}})"},
   };
   for (const auto& c : cases) {
     FakeNotion fake;
@@ -45,7 +47,9 @@ TEST(UserGet, EmailLineOnlyForAPersonWithAnAddress) {
     auto r = RunCli(fake, {"user", "get", "7b774effe4a349c6dd82ad4f4f21d34c"});
     EXPECT_EQ(r.status, 0) << c.name;
     const std::string type = boost::json::parse(c.reply).at("type").as_string().c_str();
-    EXPECT_EQ(r.out, "👤 N\nID:             7b774effe4a349c6dd82ad4f4f21d34c\nType:           " + type + "\n") << c.name;
+    EXPECT_EQ(r.out, "👤 N\nID:             7b774effe4a349c6dd82ad4f4f21d34c\nType:           " +
+                         type + "\n")
+        << c.name;
   }
 }
 

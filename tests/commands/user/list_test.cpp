@@ -42,11 +42,11 @@ std::vector<std::string> Targets(const FakeNotion& fake) {
   return targets;
 }
 
-const std::string kUsersTable =
-    "NAME           TYPE    ID                                    \n" + Rule({13, 6, 36}) +
-    "Ada Park       person  ff6562fa-3eae-4fc1-93cd-995638736adf  \n"
-    "Tomás Reyes    person  9f43de80-4a09-454e-90b7-dd5160e0ed22  \n"
-    "Release Notes  bot     89c61194-0532-4205-964d-678dfbbf7330  \n";
+const std::string kUsersTable = "NAME           TYPE    ID                                    \n" +
+                                Rule({13, 6, 36}) +
+                                "Ada Park       person  ff6562fa-3eae-4fc1-93cd-995638736adf  \n"
+                                "Tomás Reyes    person  9f43de80-4a09-454e-90b7-dd5160e0ed22  \n"
+                                "Release Notes  bot     89c61194-0532-4205-964d-678dfbbf7330  \n";
 
 TEST(UserList, TableOfOnePage) {
   FakeNotion fake;
@@ -67,8 +67,9 @@ TEST(UserList, NarrowTerminalKeepsIdsWhole) {
   terminal.terminal_columns = 60;
   auto r = RunCli(fake, {"user", "list"}, terminal);
   EXPECT_EQ(r.status, 0) << r.err;
-  for (const char* id : {"ff6562fa-3eae-4fc1-93cd-995638736adf", "9f43de80-4a09-454e-90b7-dd5160e0ed22",
-                         "89c61194-0532-4205-964d-678dfbbf7330"})
+  for (const char* id :
+       {"ff6562fa-3eae-4fc1-93cd-995638736adf", "9f43de80-4a09-454e-90b7-dd5160e0ed22",
+        "89c61194-0532-4205-964d-678dfbbf7330"})
     EXPECT_NE(r.out.find(id), std::string::npos) << r.out;
   EXPECT_TRUE(r.out.starts_with("NAME           ID  ")) << r.out;
   EXPECT_EQ(r.err, "Note: left out to fit the terminal: TYPE (see them with --wide)\n");
@@ -80,10 +81,10 @@ TEST(UserList, AllCollectsEveryPageInOrder) {
   auto r = RunCli(fake, {"user", "list", "--all"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, kUsersTable);
-  EXPECT_EQ(Targets(fake), (std::vector<std::string>{
-                               "GET /v1/users?page_size=100",
-                               "GET /v1/users?page_size=100&start_cursor=c2",
-                               "GET /v1/users?page_size=100&start_cursor=c3"}));
+  EXPECT_EQ(Targets(fake),
+            (std::vector<std::string>{"GET /v1/users?page_size=100",
+                                      "GET /v1/users?page_size=100&start_cursor=c2",
+                                      "GET /v1/users?page_size=100&start_cursor=c3"}));
 }
 
 TEST(UserList, AllInJsonModePrintsOnlyTheCollectedResults) {
@@ -130,17 +131,18 @@ TEST(UserList, CursorStartsThereWithOrWithoutAll) {
                           Rule({13, 6, 36}) +
                           "Tomás Reyes    person  9f43de80-4a09-454e-90b7-dd5160e0ed22  \n"
                           "Release Notes  bot     89c61194-0532-4205-964d-678dfbbf7330  \n");
-  EXPECT_EQ(Targets(fake), (std::vector<std::string>{
-                               "GET /v1/users?page_size=100&start_cursor=c2",
-                               "GET /v1/users?page_size=100&start_cursor=c3"}));
+  EXPECT_EQ(Targets(fake),
+            (std::vector<std::string>{"GET /v1/users?page_size=100&start_cursor=c2",
+                                      "GET /v1/users?page_size=100&start_cursor=c3"}));
 }
 
 TEST(UserList, CursorIsEscapedIntoTheQuery) {
   FakeNotion fake;
   fake.OnJson("GET", "/v1/users", UsersPage({}, false, nullptr));
   RunCli(fake, {"user", "list", "--cursor", "a&page_size=1#x"});
-  EXPECT_EQ(Targets(fake), (std::vector<std::string>{
-                               "GET /v1/users?page_size=100&start_cursor=a%26page_size%3D1%23x"}));
+  EXPECT_EQ(
+      Targets(fake),
+      (std::vector<std::string>{"GET /v1/users?page_size=100&start_cursor=a%26page_size%3D1%23x"}));
 }
 
 TEST(UserList, NothingCollected) {
@@ -150,12 +152,14 @@ TEST(UserList, NothingCollected) {
     const char* out;
   };
   const Case cases[] = {
-      {{"user", "list"}, R"({"results":[],"has_more":false,"next_cursor":null})",
+      {{"user", "list"},
+       R"({"results":[],"has_more":false,"next_cursor":null})",
        "No users found.\n"},
       {{"user", "list"}, R"({"has_more":false})", "No users found.\n"},
       {{"user", "list"}, R"({"results":[1,"x",null],"has_more":false})", "No users found.\n"},
       {{"user", "list", "--all", "-f", "json"},
-       R"({"results":[],"has_more":false,"next_cursor":null})", "{\n  \"results\": []\n}\n"},
+       R"({"results":[],"has_more":false,"next_cursor":null})",
+       "{\n  \"results\": []\n}\n"},
   };
   for (const auto& c : cases) {
     FakeNotion fake;
@@ -196,8 +200,7 @@ TEST(UserList, ErrorOnALaterPageLeavesOnlyTheError) {
       continue;
     }
     EXPECT_TRUE(r.err.starts_with("Error: rate_limited: ")) << r.err;
-    EXPECT_TRUE(r.err.ends_with("\n  → Too many requests. Wait a moment and try again\n"))
-        << r.err;
+    EXPECT_TRUE(r.err.ends_with("\n  → Too many requests. Wait a moment and try again\n")) << r.err;
   }
 }
 

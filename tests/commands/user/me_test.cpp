@@ -36,9 +36,10 @@ TEST(UserMe, JsonModePrintsTheWholeReply) {
 }
 
 TEST(UserMe, MissingOrMistypedMembersPrintEmpty) {
-  for (const char* body : {R"({"object":"user","id":"u1","name":"Bot"})",
-                           R"({"object":"user","id":"u1","name":"Bot","bot":[]})",
-                           R"({"object":"user","id":"u1","name":"Bot","bot":{"workspace_name":3}})"}) {
+  for (const char* body :
+       {R"({"object":"user","id":"u1","name":"Bot"})",
+        R"({"object":"user","id":"u1","name":"Bot","bot":[]})",
+        R"({"object":"user","id":"u1","name":"Bot","bot":{"workspace_name":3}})"}) {
     FakeNotion fake;
     fake.On("GET", "/v1/users/me", 200, body);
     auto r = RunCli(fake, {"user", "me"});

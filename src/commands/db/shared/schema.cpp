@@ -31,10 +31,10 @@ namespace {
 
 // The property types a schema can be given in the short form.
 constexpr std::string_view kSchemaTypes[] = {
-    "title",        "rich_text",    "number",     "select",       "multi_select",
-    "status",       "date",         "people",     "files",        "checkbox",
-    "url",          "email",        "phone_number", "formula",    "relation",
-    "created_time", "created_by",   "last_edited_time", "last_edited_by", "unique_id"};
+    "title",        "rich_text",  "number",           "select",         "multi_select",
+    "status",       "date",       "people",           "files",          "checkbox",
+    "url",          "email",      "phone_number",     "formula",        "relation",
+    "created_time", "created_by", "last_edited_time", "last_edited_by", "unique_id"};
 
 std::string TypeList() {
   std::string out;
@@ -95,14 +95,16 @@ Result<json::object> Definition(std::string_view item, std::string_view type_par
     inner["format"] = util::TrimSpace(argument);
   } else if (type == "formula") {
     if (util::TrimSpace(argument).empty())
-      return Fail(ErrorKind::kUsage, "property " + util::Quote(item) +
-                                         ": a formula needs its expression, as formula(EXPRESSION)");
+      return Fail(ErrorKind::kUsage,
+                  "property " + util::Quote(item) +
+                      ": a formula needs its expression, as formula(EXPRESSION)");
     inner["expression"] = util::TrimSpace(argument);
   } else if (type == "relation") {
     auto id = util::ResolveIDArg(relation_target);
     if (relation_target.empty() || !id)
-      return Fail(ErrorKind::kUsage, "property " + util::Quote(item) +
-                                         ": a relation names its database, as relation:DATABASE-ID");
+      return Fail(ErrorKind::kUsage,
+                  "property " + util::Quote(item) +
+                      ": a relation names its database, as relation:DATABASE-ID");
     inner["database_id"] = *id;
     inner["type"] = "single_property";
     inner["single_property"] = json::object();

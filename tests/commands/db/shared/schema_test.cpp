@@ -119,11 +119,11 @@ TEST(ExtractSchemaOptionsTest, Shapes) {
 TEST(DbCreateTest, BodyAndOutput) {
   FakeNotion fake;
   fake.OnFixture("POST", "/v1/databases", "database.json").Repeatedly();
-  auto r = RunCli(fake, {"db", "create", "54420374595b43639818b5b58448aeeb", "--title", "Tasks",
-                         "--props",
-                         "Status:select(Todo, Doing,Done), Due : date ,Name:rich_text,"
-                         "Price:number(dollar),Project:relation:1429989fe8ac4effbc8f57f56486db54,"
-                         "Total:formula(prop(\"A\") * 2)"});
+  auto r = RunCli(
+      fake, {"db", "create", "54420374595b43639818b5b58448aeeb", "--title", "Tasks", "--props",
+             "Status:select(Todo, Doing,Done), Due : date ,Name:rich_text,"
+             "Price:number(dollar),Project:relation:1429989fe8ac4effbc8f57f56486db54,"
+             "Total:formula(prop(\"A\") * 2)"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "✓ Created database: Tasks\n"
@@ -142,7 +142,8 @@ TEST(DbCreateTest, BodyAndOutput) {
                    "Total": {"formula": {"expression": "prop(\"A\") * 2"}}}})"))
       << reqs[0].body;
 
-  r = RunCli(fake, {"db", "create", "54420374595b43639818b5b58448aeeb", "--title", "T", "--format", "json"});
+  r = RunCli(fake, {"db", "create", "54420374595b43639818b5b58448aeeb", "--title", "T", "--format",
+                    "json"});
   EXPECT_EQ(r.out, *render::Indented(FixtureJson("database.json")) + "\n");
   EXPECT_EQ(fake.Requests()[1].Json().at("properties"), json::parse(R"({"Name":{"title":{}}})"));
 
@@ -158,7 +159,8 @@ TEST(DbUpdateTest, BodiesAndErrors) {
       RunCli(fake, {"db", "update", kRoadmapId, "--title", "New", "--add-prop", "Priority:select"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "✓ Database updated\n");
-  r = RunCli(fake, {"db", "update", kRoadmapId, "--add-prop", "Tags:multi_select", "--format", "json"});
+  r = RunCli(fake,
+             {"db", "update", kRoadmapId, "--add-prop", "Tags:multi_select", "--format", "json"});
   EXPECT_EQ(r.out, *render::Indented(FixtureJson("database.json")) + "\n");
   auto reqs = fake.Requests();
   ASSERT_EQ(reqs.size(), 2u);
@@ -181,10 +183,13 @@ TEST(DbUpdateTest, BodiesAndErrors) {
 TEST(DbSchemaSpecs, BadSpecsAreUsageErrors) {
   const std::pair<const char*, const char*> cases[] = {
       {"x", "Error: property \"x\" has no type: write NAME:TYPE (the types are title, "},
-      {"Due:datetime", "Error: property \"Due:datetime\": unknown type \"datetime\"; the types are "},
-      {"P:relation", "Error: property \"P:relation\": a relation names its database, as "
-                     "relation:DATABASE-ID\n"},
-      {"D:date(x)", "Error: property \"D:date(x)\": a date property takes nothing in parentheses\n"},
+      {"Due:datetime",
+       "Error: property \"Due:datetime\": unknown type \"datetime\"; the types are "},
+      {"P:relation",
+       "Error: property \"P:relation\": a relation names its database, as "
+       "relation:DATABASE-ID\n"},
+      {"D:date(x)",
+       "Error: property \"D:date(x)\": a date property takes nothing in parentheses\n"},
   };
   for (const auto& [spec, err] : cases) {
     FakeNotion fake;
