@@ -53,7 +53,7 @@ TEST(ManPages, CommandPagesHaveEverySection) {
            "-l, --limit int\n              Maximum results per page",  // type of a flag
            "-F, --filter stringArray",
            "-f, --format string",                  // a global option
-           "quillet db query abc123 --limit 5\n",  // an example
+           "quillet db query 1429989fe8ac4effbc8f57f56486db54 --limit 5\n",  // an example
            "NOTION_TOKEN\n", "QUILLET_PAGER\n", "NO_COLOR\n", "CLICOLOR_FORCE\n", "HTTPS_PROXY",
            "VISUAL, EDITOR\n", "XDG_CONFIG_HOME\n",
            "$XDG_CONFIG_HOME/quillet/config.json",  // FILES

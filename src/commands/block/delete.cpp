@@ -45,8 +45,8 @@ std::unique_ptr<cli::Command> NewBlockDeleteCmd(RunFn<BlockDeleteOptions> run) {
   cmd->long_help =
       "Delete blocks by ID. Supports multiple IDs.\n\n"
       "Examples:\n"
-      "  quillet block delete abc123\n"
-      "  quillet block delete abc123 def456 ghi789";
+      "  quillet block delete 1429989fe8ac4effbc8f57f56486db54\n"
+      "  quillet block delete 1429989fe8ac4effbc8f57f56486db54 9cf79803904f4b528b4da102b6a71798 ghi789";
   cmd->args = cli::ArgRule::AtLeast(1);
   SetRun<BlockDeleteOptions>(*cmd, std::move(run),
                              {.each = {}, .rest = &BlockDeleteOptions::blocks});

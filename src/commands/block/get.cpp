@@ -57,8 +57,8 @@ std::unique_ptr<cli::Command> NewBlockGetCmd(RunFn<BlockGetOptions> run) {
       "Retrieve a single block by ID. As text, what it holds (a toggle's contents, a\n"
       "table's rows) is shown below it, nested blocks down to 10 levels.\n\n"
       "Examples:\n"
-      "  quillet block get abc123\n"
-      "  quillet block get abc123 --format json";
+      "  quillet block get 1429989fe8ac4effbc8f57f56486db54\n"
+      "  quillet block get 1429989fe8ac4effbc8f57f56486db54 --format json";
   cmd->args = cli::ArgRule::Exactly(1);
   SetRun<BlockGetOptions>(*cmd, std::move(run), {{&BlockGetOptions::block}});
   return cmd;

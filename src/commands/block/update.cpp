@@ -53,9 +53,9 @@ std::unique_ptr<cli::Command> NewBlockUpdateCmd(RunFn<BlockUpdateOptions> run) {
   cmd->long_help =
       "Update a block's content.\n\n"
       "Examples:\n"
-      "  quillet block update abc123 --text \"Updated content\"\n"
-      "  quillet block update abc123 --type paragraph --text \"New text\"\n"
-      "  quillet block update abc123 --lang py";
+      "  quillet block update 1429989fe8ac4effbc8f57f56486db54 --text \"Updated content\"\n"
+      "  quillet block update 1429989fe8ac4effbc8f57f56486db54 --type paragraph --text \"New text\"\n"
+      "  quillet block update 1429989fe8ac4effbc8f57f56486db54 --lang py";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.String("text", 0, "", "New text content (required)", &BlockUpdateOptions::text)
       .String("type", 't', "", "Block type (auto-detected if not specified)",

@@ -30,7 +30,7 @@ std::unique_ptr<cli::Command> NewCommentAddCmd(RunFn<CommentAddOptions> run) {
       "Add a comment to a Notion page.\n"
       "\n"
       "Examples:\n"
-      "  quillet comment add abc123 \"This looks great!\"";
+      "  quillet comment add 1429989fe8ac4effbc8f57f56486db54 \"This looks great!\"";
   cmd->args = cli::ArgRule::Exactly(2);
   cmd->args_completer = FirstArgumentByTitle("page");
   SetRun<CommentAddOptions>(*cmd, std::move(run),

@@ -34,8 +34,8 @@ std::unique_ptr<cli::Command> NewCommentGetCmd(RunFn<CommentGetOptions> run) {
       "Retrieve a single comment by its ID.\n"
       "\n"
       "Examples:\n"
-      "  quillet comment get abc123\n"
-      "  quillet comment get abc123 --format json";
+      "  quillet comment get 1429989fe8ac4effbc8f57f56486db54\n"
+      "  quillet comment get 1429989fe8ac4effbc8f57f56486db54 --format json";
   cmd->args = cli::ArgRule::Exactly(1);
   SetRun<CommentGetOptions>(*cmd, std::move(run), {{&CommentGetOptions::comment}});
   return cmd;

@@ -44,9 +44,9 @@ std::unique_ptr<cli::Command> NewCommentListCmd(RunFn<CommentListOptions> run) {
       "List all comments on a Notion page or block.\n"
       "\n"
       "Examples:\n"
-      "  quillet comment list abc123\n"
-      "  quillet comment list abc123 --format json\n"
-      "  quillet comment list abc123 --all";
+      "  quillet comment list 1429989fe8ac4effbc8f57f56486db54\n"
+      "  quillet comment list 1429989fe8ac4effbc8f57f56486db54 --format json\n"
+      "  quillet comment list 1429989fe8ac4effbc8f57f56486db54 --all";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.String("cursor", 0, "", "Pagination cursor", &CommentListOptions::cursor)
       .Bool("all", 0, false, "Fetch all pages of results", &CommentListOptions::all);

@@ -52,8 +52,8 @@ std::unique_ptr<cli::Command> NewCommentReplyCmd(RunFn<CommentReplyOptions> run)
       "The reply will appear in the same thread as the original comment.\n"
       "\n"
       "Examples:\n"
-      "  quillet comment reply abc123 \"Thanks for the feedback!\"\n"
-      "  quillet comment reply abc123 \"I'll look into this.\"";
+      "  quillet comment reply 1429989fe8ac4effbc8f57f56486db54 \"Thanks for the feedback!\"\n"
+      "  quillet comment reply 1429989fe8ac4effbc8f57f56486db54 \"I'll look into this.\"";
   cmd->args = cli::ArgRule::Exactly(2);
   SetRun<CommentReplyOptions>(*cmd, std::move(run),
                               {{&CommentReplyOptions::comment, &CommentReplyOptions::text}});

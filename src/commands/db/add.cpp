@@ -61,8 +61,8 @@ std::unique_ptr<cli::Command> NewDbAddCmd(RunFn<DbAddOptions> run) {
       "Add a new row (page) to a database with property values.\n\n"
       "The CLI fetches the database schema to determine property types automatically.\n\n"
       "Examples:\n"
-      "  quillet db add abc123 \"Name=My Task\" \"Status=Todo\"\n"
-      "  quillet db add abc123 \"Name=Meeting\" \"Date=2026-03-01\" \"Priority=High\"";
+      "  quillet db add 1429989fe8ac4effbc8f57f56486db54 \"Name=My Task\" \"Status=Todo\"\n"
+      "  quillet db add 1429989fe8ac4effbc8f57f56486db54 \"Name=Meeting\" \"Date=2026-03-01\" \"Priority=High\"";
   cmd->args = cli::ArgRule::AtLeast(2);
   AddSourceFlag(*cmd, &DbAddOptions::source);
   cmd->args_completer = FirstArgumentByTitle("database", PropertyAssignments(false));

@@ -251,12 +251,12 @@ std::unique_ptr<cli::Command> NewDbExportCmd(RunFn<DbExportOptions> run) {
       "  unique ID → \"PREFIX-N\" (N without a prefix); an empty value → null\n"
       "With --jq, the filter runs over the JSON form, or over each NDJSON row.\n\n"
       "Examples:\n"
-      "  quillet db export abc123\n"
-      "  quillet db export abc123 --format json\n"
-      "  quillet db export abc123 --format md --output report.md\n"
-      "  quillet db export abc123 --format ndjson --jq 'select(.Done) | .id'\n"
-      "  quillet db export abc123 -o data.csv\n"
-      "  quillet db export abc123 --safe-csv -o for-a-spreadsheet.csv";
+      "  quillet db export 1429989fe8ac4effbc8f57f56486db54\n"
+      "  quillet db export 1429989fe8ac4effbc8f57f56486db54 --format json\n"
+      "  quillet db export 1429989fe8ac4effbc8f57f56486db54 --format md --output report.md\n"
+      "  quillet db export 1429989fe8ac4effbc8f57f56486db54 --format ndjson --jq 'select(.Done) | .id'\n"
+      "  quillet db export 1429989fe8ac4effbc8f57f56486db54 -o data.csv\n"
+      "  quillet db export 1429989fe8ac4effbc8f57f56486db54 --safe-csv -o for-a-spreadsheet.csv";
   cmd->args = cli::ArgRule::Exactly(1);
   // Its own --format (and -f) takes the place of the global one on this command.
   cmd->flags

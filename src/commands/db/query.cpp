@@ -259,17 +259,17 @@ std::unique_ptr<cli::Command> NewDbQueryCmd(RunFn<DbQueryOptions> run) {
       "Operators: = != > >= < <= ~= (contains)\n\n"
       "For complex filters (OR, nesting), use --filter-json with raw Notion API JSON.\n\n"
       "Examples:\n"
-      "  quillet db query abc123\n"
-      "  quillet db query abc123 --filter 'Status=Done'\n"
-      "  quillet db query abc123 --filter 'Date>=2026-01-01' --sort 'Date:desc'\n"
-      "  quillet db query abc123 --filter 'Status=Done' --filter 'Priority=High'\n"
-      "  quillet db query abc123 --filter-json "
+      "  quillet db query 1429989fe8ac4effbc8f57f56486db54\n"
+      "  quillet db query 1429989fe8ac4effbc8f57f56486db54 --filter 'Status=Done'\n"
+      "  quillet db query 1429989fe8ac4effbc8f57f56486db54 --filter 'Date>=2026-01-01' --sort 'Date:desc'\n"
+      "  quillet db query 1429989fe8ac4effbc8f57f56486db54 --filter 'Status=Done' --filter 'Priority=High'\n"
+      "  quillet db query 1429989fe8ac4effbc8f57f56486db54 --filter-json "
       "'{\"or\":[{\"property\":\"Status\",\"status\":{\"equals\":\"Done\"}},"
       "{\"property\":\"Status\",\"status\":{\"equals\":\"Cancelled\"}}]}'\n"
-      "  quillet db query abc123 --limit 5\n"
-      "  quillet db query abc123 --columns Name,Status,Due\n"
-      "  quillet db query abc123 --columns Name,id,url\n"
-      "  quillet db query abc123 --all";
+      "  quillet db query 1429989fe8ac4effbc8f57f56486db54 --limit 5\n"
+      "  quillet db query 1429989fe8ac4effbc8f57f56486db54 --columns Name,Status,Due\n"
+      "  quillet db query 1429989fe8ac4effbc8f57f56486db54 --columns Name,id,url\n"
+      "  quillet db query 1429989fe8ac4effbc8f57f56486db54 --all";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags
       .StringList("filter", 'F', "Filter expression (e.g. 'Status=Done')", &DbQueryOptions::filter)

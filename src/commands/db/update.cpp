@@ -89,8 +89,8 @@ std::unique_ptr<cli::Command> NewDbUpdateCmd(RunFn<DbUpdateOptions> run) {
   cmd->long_help =
       "Update a database title or add/modify properties.\n\n"
       "Examples:\n"
-      "  quillet db update abc123 --title \"New Title\"\n"
-      "  quillet db update abc123 --add-prop \"Priority:select\"";
+      "  quillet db update 1429989fe8ac4effbc8f57f56486db54 --title \"New Title\"\n"
+      "  quillet db update 1429989fe8ac4effbc8f57f56486db54 --add-prop \"Priority:select\"";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.String("title", 0, "", "New database title", &DbUpdateOptions::title)
       .String("add-prop", 0, "", "Add properties as name:type,... (e.g. Priority:select)",

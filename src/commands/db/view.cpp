@@ -32,8 +32,8 @@ std::unique_ptr<cli::Command> NewDbViewCmd(RunFn<DbViewOptions> run) {
   cmd->long_help =
       "Display the schema (columns/fields) of a database.\n\n"
       "Examples:\n"
-      "  quillet db view abc123\n"
-      "  quillet db view https://www.notion.so/myworkspace/abc123";
+      "  quillet db view 1429989fe8ac4effbc8f57f56486db54\n"
+      "  quillet db view https://www.notion.so/myworkspace/1429989fe8ac4effbc8f57f56486db54";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->formats = kTableFormats;
   AddSourceFlag(*cmd, &DbViewOptions::source);

@@ -16,8 +16,8 @@ std::unique_ptr<cli::Command> NewPageDeleteCmd(RunFn<PageDeleteOptions> run) {
       "Archive a Notion page (soft delete).\n"
       "\n"
       "Examples:\n"
-      "  quillet page delete abc123\n"
-      "  quillet page delete https://www.notion.so/My-Page-abc123def456abc123def456abc123de";
+      "  quillet page delete 1429989fe8ac4effbc8f57f56486db54\n"
+      "  quillet page delete https://www.notion.so/My-Page-1429989fe8ac4effbc8f57f56486db54";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->args_completer = FirstArgumentByTitle("page");
   SetRun<PageDeleteOptions>(*cmd, std::move(run), {{&PageDeleteOptions::page}});

@@ -398,9 +398,9 @@ std::unique_ptr<cli::Command> NewPageEditCmd(RunFn<PageEditOptions> run) {
       "changed since, even within the same minute.\n\n"
       "The editor is chosen in this order: --editor flag, $VISUAL, $EDITOR, vi.\n\n"
       "Examples:\n"
-      "  quillet page edit abc123\n"
-      "  quillet page edit abc123 --editor nano\n"
-      "  quillet page edit https://www.notion.so/My-Page-abc123";
+      "  quillet page edit 1429989fe8ac4effbc8f57f56486db54\n"
+      "  quillet page edit 1429989fe8ac4effbc8f57f56486db54 --editor nano\n"
+      "  quillet page edit https://www.notion.so/My-Page-1429989fe8ac4effbc8f57f56486db54";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->never_paged = true;
   cmd->flags

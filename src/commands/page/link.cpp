@@ -29,7 +29,7 @@ std::unique_ptr<cli::Command> NewPageLinkCmd(RunFn<PageLinkOptions> run) {
       "Add a relation link between two pages.\n"
       "\n"
       "Examples:\n"
-      "  quillet page link abc123 --prop \"Project\" --to def456";
+      "  quillet page link 1429989fe8ac4effbc8f57f56486db54 --prop \"Project\" --to 9cf79803904f4b528b4da102b6a71798";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.String("prop", 0, "", "Relation property name (required)", &PageLinkOptions::prop)
       .String("to", 0, "", "Target page ID or URL to link (required)", &PageLinkOptions::to);

@@ -34,7 +34,7 @@ std::unique_ptr<cli::Command> NewPageMoveCmd(RunFn<PageMoveOptions> run) {
       "Move a page under a different parent.\n"
       "\n"
       "Examples:\n"
-      "  quillet page move abc123 --to def456";
+      "  quillet page move 1429989fe8ac4effbc8f57f56486db54 --to 9cf79803904f4b528b4da102b6a71798";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.String("to", 0, "", "Target parent page/database ID or URL (required)",
                     &PageMoveOptions::to);

@@ -21,7 +21,7 @@ std::unique_ptr<cli::Command> NewPageOpenCmd(RunFn<PageOpenOptions> run) {
       "Examples:\n"
       "  quillet page open 1429989fe8ac4effbc8f57f56486db54\n"
       "  quillet page open -n 1429989fe8ac4effbc8f57f56486db54   # print the link\n"
-      "  quillet page open https://www.notion.so/My-Page-abc123def456abc123def456abc123de";
+      "  quillet page open https://www.notion.so/My-Page-1429989fe8ac4effbc8f57f56486db54";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.Bool("print", 'n', false, "Print the link instead of opening it",
                   &PageOpenOptions::print);

@@ -16,7 +16,7 @@ std::unique_ptr<cli::Command> NewPageRestoreCmd(RunFn<PageRestoreOptions> run) {
       "Unarchive a Notion page (reverse of delete).\n"
       "\n"
       "Examples:\n"
-      "  quillet page restore abc123";
+      "  quillet page restore 1429989fe8ac4effbc8f57f56486db54";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->args_completer = FirstArgumentByTitle("page");
   SetRun<PageRestoreOptions>(*cmd, std::move(run), {{&PageRestoreOptions::page}});

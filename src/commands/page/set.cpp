@@ -71,9 +71,9 @@ std::unique_ptr<cli::Command> NewPageSetCmd(RunFn<PageSetOptions> run) {
       "The CLI will fetch the page schema to determine property types automatically.\n"
       "\n"
       "Examples:\n"
-      "  quillet page set abc123 Status=Done\n"
-      "  quillet page set abc123 Status=Done Priority=High\n"
-      "  quillet page set abc123 \"Name=My New Title\"";
+      "  quillet page set 1429989fe8ac4effbc8f57f56486db54 Status=Done\n"
+      "  quillet page set 1429989fe8ac4effbc8f57f56486db54 Status=Done Priority=High\n"
+      "  quillet page set 1429989fe8ac4effbc8f57f56486db54 \"Name=My New Title\"";
   cmd->args = cli::ArgRule::AtLeast(2);
   cmd->args_completer = FirstArgumentByTitle("page", PropertyAssignments(true));
   SetRun<PageSetOptions>(*cmd, std::move(run),

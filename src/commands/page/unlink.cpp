@@ -41,7 +41,7 @@ std::unique_ptr<cli::Command> NewPageUnlinkCmd(RunFn<PageUnlinkOptions> run) {
       "Remove a relation link between two pages.\n"
       "\n"
       "Examples:\n"
-      "  quillet page unlink abc123 --prop \"Project\" --from def456";
+      "  quillet page unlink 1429989fe8ac4effbc8f57f56486db54 --prop \"Project\" --from 9cf79803904f4b528b4da102b6a71798";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->flags.String("prop", 0, "", "Relation property name (required)", &PageUnlinkOptions::prop)
       .String("from", 0, "", "Target page ID or URL to unlink (required)",

@@ -106,10 +106,10 @@ std::unique_ptr<cli::Command> NewPageViewCmd(RunFn<PageViewOptions> run) {
       "row shows its properties first.\n"
       "With --format md the page is Markdown (see 'quillet help markdown'), as deep.\n\n"
       "Examples:\n"
-      "  quillet page view abc123\n"
-      "  quillet page view https://www.notion.so/My-Page-abc123\n"
-      "  quillet page view abc123 --format json\n"
-      "  quillet page view abc123 --format md";
+      "  quillet page view 1429989fe8ac4effbc8f57f56486db54\n"
+      "  quillet page view https://www.notion.so/My-Page-1429989fe8ac4effbc8f57f56486db54\n"
+      "  quillet page view 1429989fe8ac4effbc8f57f56486db54 --format json\n"
+      "  quillet page view 1429989fe8ac4effbc8f57f56486db54 --format md";
   cmd->args = cli::ArgRule::Exactly(1);
   cmd->formats = kMarkdownFormats;
   cmd->args_completer = FirstArgumentByTitle("page");
