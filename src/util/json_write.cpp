@@ -20,8 +20,9 @@ namespace {
 
 namespace json = boost::json;
 
-// Far deeper than any reply the service sends, shallow enough for any thread's stack.
-constexpr int kMaxDepth = 10000;
+// As deep as any value the program decodes (its parsers stop at 512 to 1000 levels), and
+// shallow enough for a sanitizer build's frames on any thread's stack.
+constexpr int kMaxDepth = 1000;
 
 constexpr char kHex[] = "0123456789abcdef";
 
