@@ -131,24 +131,6 @@ std::string_view MarkerId(std::string_view line) {
   return id;
 }
 
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (true) {
-    const std::size_t nl = text.find('\n');
-    lines.push_back(text.substr(0, nl));
-    if (nl == std::string_view::npos) break;
-    text.remove_prefix(nl + 1);
-  }
-  return lines;
-}
-
-std::string_view TrimEnd(std::string_view line) {
-  while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) {
-    line.remove_suffix(1);
-  }
-  return line;
-}
-
 // An editor may put a byte-order mark before the first line; it is no text of the file.
 std::string_view WithoutBom(std::string_view text) {
   constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -159,7 +141,7 @@ std::string_view WithoutBom(std::string_view text) {
 // The first line that is not blank; lines.size() when there is none.
 std::size_t FirstFilled(const std::vector<std::string_view>& lines) {
   std::size_t i = 0;
-  while (i < lines.size() && TrimEnd(lines[i]).empty()) ++i;
+  while (i < lines.size() && util::TrimLineEnd(lines[i]).empty()) ++i;
   return i;
 }
 
@@ -179,7 +161,7 @@ std::string TitleLine(std::string_view title) {
 }
 
 bool IsTitleLine(std::string_view line) {
-  line = TrimEnd(line);
+  line = util::TrimLineEnd(line);
   return line == "#" || util::StartsWith(line, "# ") || util::StartsWith(line, "#\t");
 }
 
@@ -198,7 +180,7 @@ std::string Where(std::size_t index) { return "line " + std::to_string(index + 1
 // end was deleted is found here instead of running on to the "-->" of some keep line below.
 Result<std::size_t> HeaderEnd(const std::vector<std::string_view>& lines, std::size_t first) {
   for (std::size_t j = first; j < lines.size(); ++j) {
-    const std::string_view line = TrimEnd(lines[j]);
+    const std::string_view line = util::TrimLineEnd(lines[j]);
     const std::size_t end = line.find(kCommentEnd);
     if (end == std::string_view::npos) {
       if (j > first && !line.empty() && line[0] != ' ' && line[0] != '\t') {
@@ -221,7 +203,7 @@ Result<std::size_t> HeaderEnd(const std::vector<std::string_view>& lines, std::s
 // Whether a block's Markdown holds a line the reader would take for a keep line or for the
 // file's header: such a block stands as a keep line itself.
 bool HoldsFileMarkup(std::string_view markdown) {
-  for (std::string_view line : Lines(markdown)) {
+  for (std::string_view line : util::SplitLines(markdown)) {
     if (KeepMark(line) != std::string_view::npos || IsHeaderLine(util::TrimSpace(line))) {
       return true;
     }
@@ -294,7 +276,7 @@ EditDocument BuildEditDocument(std::string_view page_id, std::string_view versio
 
 EditFileOrigin ReadEditFileOrigin(std::string_view text) {
   EditFileOrigin origin;
-  const std::vector<std::string_view> lines = Lines(WithoutBom(text));
+  const std::vector<std::string_view> lines = util::SplitLines(WithoutBom(text));
   const std::size_t at = FirstFilled(lines);
   if (at == lines.size() || !IsHeaderLine(lines[at])) return origin;
   std::string_view rest = lines[at].substr(kHeaderStart.size());
@@ -311,7 +293,7 @@ Result<std::vector<EditEntry>> ReadEditDocument(std::string_view text, const Edi
                                                 std::optional<std::string>* title) {
   if (title != nullptr) title->reset();
   const std::vector<EditEntry>& old = made.entries;
-  const std::vector<std::string_view> lines = Lines(WithoutBom(text));
+  const std::vector<std::string_view> lines = util::SplitLines(WithoutBom(text));
   std::size_t i = FirstFilled(lines);
   const bool has_header = i < lines.size() && IsHeaderLine(lines[i]);
   if (has_header) {
@@ -323,14 +305,15 @@ Result<std::vector<EditEntry>> ReadEditDocument(std::string_view text, const Edi
   // title line was deleted and a first heading of the page took its place, that heading is
   // read as the block it is.
   if (i < lines.size() && IsTitleLine(lines[i])) {
-    const std::string_view line = TrimEnd(lines[i]);
+    const std::string_view line = util::TrimLineEnd(lines[i]);
     const std::string_view first_block =
         old.empty() || old.front().marker
             ? std::string_view()
             : std::string_view(old.front().key).substr(0, old.front().key.find('\n'));
-    const bool first_block_again = line != TrimEnd(made.title_line) && line == first_block;
+    const bool first_block_again =
+        line != util::TrimLineEnd(made.title_line) && line == first_block;
     if (!first_block_again) {
-      if (title != nullptr && line != TrimEnd(made.title_line)) {
+      if (title != nullptr && line != util::TrimLineEnd(made.title_line)) {
         *title = std::string(util::TrimSpace(line.substr(1)));
       }
       ++i;
@@ -393,7 +376,7 @@ Result<std::vector<EditEntry>> ReadEditDocument(std::string_view text, const Edi
       segment.push_back('\n');
       continue;
     }
-    const std::string_view line = TrimEnd(raw);
+    const std::string_view line = util::TrimLineEnd(raw);
     if (IsHeaderLine(line)) {
       return Fail(Where(i) + (has_header ? "a second copy of the comment that starts the file; "
                                            "delete it"

@@ -45,24 +45,6 @@ void RecordTree(const json::array& blocks, EditRecord& record) {
   }
 }
 
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (true) {
-    const std::size_t nl = text.find('\n');
-    lines.push_back(text.substr(0, nl));
-    if (nl == std::string_view::npos) break;
-    text.remove_prefix(nl + 1);
-  }
-  return lines;
-}
-
-std::string_view TrimEnd(std::string_view line) {
-  while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) {
-    line.remove_suffix(1);
-  }
-  return line;
-}
-
 // The header comment of an edit file: its first and last line, and where its record starts
 // (`last + 1` when it holds none). Nothing unless the header is whole as the reader takes
 // it: first in the file, every later line indented, closed at the end of a line.
@@ -72,10 +54,10 @@ struct HeaderSpan {
 
 std::optional<HeaderSpan> FindHeader(const std::vector<std::string_view>& lines) {
   HeaderSpan span;
-  while (span.first < lines.size() && TrimEnd(lines[span.first]).empty()) ++span.first;
+  while (span.first < lines.size() && util::TrimLineEnd(lines[span.first]).empty()) ++span.first;
   if (span.first == lines.size() || !IsEditHeaderLine(lines[span.first])) return std::nullopt;
   for (std::size_t j = span.first; j < lines.size(); ++j) {
-    const std::string_view line = TrimEnd(lines[j]);
+    const std::string_view line = util::TrimLineEnd(lines[j]);
     if (j > span.first && !line.empty() && line[0] != ' ' && line[0] != '\t') return std::nullopt;
     if (util::TrimSpace(line) == kIntro && span.record == 0) span.record = j;
     const std::size_t end = line.find(kCommentEnd);
@@ -93,7 +75,7 @@ std::vector<std::string> OwnLines(const std::vector<std::string_view>& lines,
                                   const HeaderSpan& span) {
   std::vector<std::string> own;
   const std::size_t end = span.record <= span.last ? span.record : span.last + 1;
-  for (std::size_t j = span.first; j < end; ++j) own.emplace_back(TrimEnd(lines[j]));
+  for (std::size_t j = span.first; j < end; ++j) own.emplace_back(util::TrimLineEnd(lines[j]));
   if (span.record > span.last && !own.empty()) {
     std::string& closing = own.back();
     closing.erase(closing.rfind(kCommentEnd));
@@ -106,7 +88,7 @@ std::vector<std::string> OwnLines(const std::vector<std::string_view>& lines,
 std::optional<std::string> Rewrite(std::string_view text, const EditRecord* record) {
   const bool bom = util::StartsWith(text, kBom);
   if (bom) text.remove_prefix(kBom.size());
-  const std::vector<std::string_view> lines = Lines(text);
+  const std::vector<std::string_view> lines = util::SplitLines(text);
   const auto span = FindHeader(lines);
   if (!span) return std::nullopt;
   std::vector<std::string> header = OwnLines(lines, *span);
@@ -175,12 +157,12 @@ EditRecord RecordPage(std::string_view title, const json::array& blocks) {
 
 std::optional<EditRecord> ReadEditRecord(std::string_view text) {
   if (util::StartsWith(text, kBom)) text.remove_prefix(kBom.size());
-  const std::vector<std::string_view> lines = Lines(text);
+  const std::vector<std::string_view> lines = util::SplitLines(text);
   const auto span = FindHeader(lines);
   if (!span || span->record > span->last) return std::nullopt;
   EditRecord record;
   for (std::size_t j = span->record + 1; j <= span->last; ++j) {
-    std::vector<std::string_view> words = Words(TrimEnd(lines[j]));
+    std::vector<std::string_view> words = Words(util::TrimLineEnd(lines[j]));
     if (!words.empty() && words.back() == kCommentEnd) words.pop_back();
     if (words.size() == 2 && words[0] == "title") record.title = words[1];
     if (words.size() == 4 && words[0] == "block") {

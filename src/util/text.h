@@ -37,4 +37,11 @@ std::vector<std::string> Split(std::string_view s, char sep);
 // character (the service's per-item rich-text limit is 2000). Empty text gives one empty piece.
 std::vector<std::string> SplitUtf16(std::string_view text, std::size_t max_units = 2000);
 
+// The lines of `text` split at "\n" (a last line without one included, an empty text one
+// empty line), viewing `text`.
+std::vector<std::string_view> SplitLines(std::string_view text);
+
+// `line` without the spaces, tabs and carriage return at its end.
+std::string_view TrimLineEnd(std::string_view line);
+
 }  // namespace quillet::util
