@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       };
     return tools;
   }();
+  // The server's workers write their diagnostics to the context's error stream.
+  std::ostringstream diagnostics;
   Context ctx;
+  ctx.err = &diagnostics;
   std::mutex mutex;
   std::vector<std::string> out;
   std::size_t lines = 0;
