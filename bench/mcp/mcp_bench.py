@@ -110,13 +110,16 @@ def main():
         rows.append(("tools/list bytes", list_bytes, 15 * 1024, list_bytes <= 15 * 1024, "official local server: about 76 KB"))
         rows.append(("start to tools/list ms", round(start_ms, 2), 20, start_ms <= 20, f"median of {RUNS}"))
 
-        # fetch of the 300-block page, beside curl's four requests.
+        # fetch of the 300-block page, beside curl's four requests: the call as an agent makes
+        # it, on a server already running (its start is the budget above), a fresh server for
+        # each run so that no page is already held.
         fetch_ms, reply = [], b""
         for _ in range(RUNS):
-            t0 = time.perf_counter()
             s = Server(quillet, env)
-            s.send(INIT + call(1, "fetch", {"id": page, "max_chars": 100000}))
+            s.send(INIT)
             s.reply()
+            t0 = time.perf_counter()
+            s.send(call(1, "fetch", {"id": page, "max_chars": 100000}))
             reply = s.reply()
             fetch_ms.append((time.perf_counter() - t0) * 1000)
             s.close()

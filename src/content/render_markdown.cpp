@@ -176,12 +176,16 @@ class Writer {
  public:
   explicit Writer(std::string& out) : out_(out) {}
 
-  void Blocks(const json::array& blocks, const std::string& prefix, bool loose_indent) {
+  void Blocks(const json::array& blocks, const std::string& prefix, bool loose_indent,
+              std::vector<std::size_t>* starts = nullptr) {
     std::string_view previous;
     for (const json::value& element : blocks) {
       const json::object* block = element.if_object();
       if (block == nullptr) continue;
       const std::string_view type = BlockType(*block);
+      // Where this block's text starts: before the blank line that may end a list above it.
+      if (starts != nullptr && (starts->empty() || starts->back() != out_.size()))
+        starts->push_back(out_.size());
       // A list ends before anything that is not one of its items.
       if (IsListItem(previous) && !SameList(previous, type) && !EndsWithBlank(prefix))
         Blank(prefix);
@@ -590,6 +594,10 @@ std::string IndentPrefix(int indent) {
 
 void RenderMarkdown(std::string& out, const json::array& blocks) {
   Writer(out).Blocks(blocks, "", false);
+}
+
+void RenderMarkdown(std::string& out, const json::array& blocks, std::vector<std::size_t>& starts) {
+  Writer(out).Blocks(blocks, "", false, &starts);
 }
 
 void RenderBlockMarkdown(std::string& out, const json::object& block, int indent) {

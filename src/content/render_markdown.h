@@ -10,6 +10,7 @@
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 #include <string>
+#include <vector>
 
 namespace quillet::content {
 
@@ -19,6 +20,10 @@ inline constexpr int kMarkdownDepth = 10;
 // A list of sibling blocks as a Markdown document: a blank line between blocks, none between
 // items of one list.
 void RenderMarkdown(std::string& out, const boost::json::array& blocks);
+// RenderMarkdown, noting in `starts` the offset in `out` where each top-level block's text
+// begins (a place a long page may be cut).
+void RenderMarkdown(std::string& out, const boost::json::array& blocks,
+                    std::vector<std::size_t>& starts);
 
 // One block and its children, `indent` levels of two spaces deep.
 void RenderBlockMarkdown(std::string& out, const boost::json::object& block, int indent);

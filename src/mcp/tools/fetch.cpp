@@ -21,32 +21,6 @@ namespace {
 constexpr std::int64_t kDefaultChars = 24000;
 constexpr std::size_t kDatabaseRows = 10;
 
-// Offsets where each top-level block's text starts in the rendered page, found by rendering
-// each block alone and matching it where the whole text has it (a blank line may stand
-// before it). Where the two differ the cuts end and the chunker falls back to line ends.
-std::vector<std::size_t> BlockCuts(const std::string& text, std::size_t start,
-                                   const json::array& blocks) {
-  std::vector<std::size_t> cuts;
-  std::size_t pos = start;
-  for (const json::value& block : blocks) {
-    if (!block.is_object()) continue;
-    std::string piece;
-    content::RenderMarkdown(piece, json::array{block});
-    if (piece.empty()) continue;
-    if (text.compare(pos, piece.size(), piece) == 0) {
-      cuts.push_back(pos);
-      pos += piece.size();
-    } else if (pos < text.size() && text[pos] == '\n' &&
-               text.compare(pos + 1, piece.size(), piece) == 0) {
-      cuts.push_back(pos);
-      pos += 1 + piece.size();
-    } else {
-      break;
-    }
-  }
-  return cuts;
-}
-
 Result<std::shared_ptr<const RenderedPage>> RenderPage(CallContext& call, const std::string& id,
                                                        const json::object& page) {
   auto blocks = FetchPageBlocks(call, id, content::kMarkdownDepth - 1);
@@ -57,9 +31,9 @@ Result<std::shared_ptr<const RenderedPage>> RenderPage(CallContext& call, const 
   // The same text as `page view --format md`.
   rendered->text = "# " + TitleOf(page) + "\n\n";
   const std::size_t start = rendered->text.size();
-  content::RenderMarkdown(rendered->text, *blocks);
-  rendered->cuts = BlockCuts(rendered->text, start, *blocks);
-  rendered->cuts.insert(rendered->cuts.begin(), start);
+  // Each top-level block's start is a place the page may be cut between replies.
+  rendered->cuts.push_back(start);
+  content::RenderMarkdown(rendered->text, *blocks, rendered->cuts);
   call.Cache().Put(rendered);
   return std::shared_ptr<const RenderedPage>(std::move(rendered));
 }
