@@ -194,6 +194,24 @@ class Writer {
     }
   }
 
+  // A collapsible section (a toggle, or a toggle heading with its `lead`): the summary, then
+  // the children.
+  void Details(const json::object& block, std::string_view type, const std::string& prefix,
+               std::string_view lead, const std::string& color, const json::array* kids) {
+    Line(prefix, "<details>");
+    out_ += prefix;
+    out_ += "<summary>";
+    out_ += lead;
+    OneLine(RichText(block, type), false);
+    out_ += color;
+    out_ += "</summary>\n";
+    Blank(prefix);
+    if (kids != nullptr) Blocks(*kids, prefix, false);
+    if (kids != nullptr && IsListItem(LastType(*kids))) Blank(prefix);
+    Line(prefix, "</details>");
+    Blank(prefix);
+  }
+
   void Block(const json::object& block, const std::string& prefix, bool children,
              bool loose_indent) {
     const std::string_view type = BlockType(block);
@@ -215,18 +233,7 @@ class Writer {
                                                           : "### ";
       if (Toggleable(block, type)) {
         // A toggle heading: a collapsible section whose summary is the heading.
-        Line(prefix, "<details>");
-        out_ += prefix;
-        out_ += "<summary>";
-        out_ += lead;
-        OneLine(RichText(block, type), false);
-        out_ += color;
-        out_ += "</summary>\n";
-        Blank(prefix);
-        if (kids != nullptr) Blocks(*kids, prefix, false);
-        if (kids != nullptr && IsListItem(LastType(*kids))) Blank(prefix);
-        Line(prefix, "</details>");
-        Blank(prefix);
+        Details(block, type, prefix, lead, color, kids);
         return;
       }
       out_ += prefix;
@@ -260,17 +267,7 @@ class Writer {
     } else if (type == "callout") {
       Callout(block, prefix, kids);
     } else if (type == "toggle") {
-      Line(prefix, "<details>");
-      out_ += prefix;
-      out_ += "<summary>";
-      OneLine(RichText(block, type), false);
-      out_ += color;
-      out_ += "</summary>\n";
-      Blank(prefix);
-      if (kids != nullptr) Blocks(*kids, prefix, false);
-      if (kids != nullptr && IsListItem(LastType(*kids))) Blank(prefix);
-      Line(prefix, "</details>");
-      Blank(prefix);
+      Details(block, type, prefix, "", color, kids);
     } else if (type == "code") {
       Code(block, prefix);
       Nested(kids, prefix, loose_indent);
