@@ -67,7 +67,8 @@ Result<std::string> ValueText(const json::value& v) {
     const json::object& range = v.get_object();
     const json::value* start = range.if_contains("start");
     const json::value* end = range.if_contains("end");
-    const bool only_dates = range.size() == (start != nullptr) + (end != nullptr);
+    const bool only_dates =
+        range.size() == static_cast<std::size_t>((start != nullptr) + (end != nullptr));
     if (!only_dates || start == nullptr || !start->is_string() ||
         (end != nullptr && !end->is_string() && !end->is_null()))
       return Fail("is an object, not a date range {\"start\", \"end\"}");
