@@ -734,15 +734,20 @@ class Converter {
     Emit(TextBlock("paragraph", runs));
   }
 
-  // A toggle from its summary; a summary that is a heading ("## …") makes a toggle heading.
-  // The summary's colour attribute is the block's.
-  json::object SummaryBlock(std::string_view summary) {
+  // What a nested conversion of inline text takes over from this one.
+  MarkdownOptions InlineOptions() const {
     MarkdownOptions inline_options;
     inline_options.base_url = options_.base_url;
     inline_options.dropped = options_.dropped;
     inline_options.keep_long_links = options_.keep_long_links;
     inline_options.mention_names = options_.mention_names;
-    Converter nested(inline_options, sp_, depth_ + 1);
+    return inline_options;
+  }
+
+  // A toggle from its summary; a summary that is a heading ("## …") makes a toggle heading.
+  // The summary's colour attribute is the block's.
+  json::object SummaryBlock(std::string_view summary) {
+    Converter nested(InlineOptions(), sp_, depth_ + 1);
     json::array blocks = nested.Convert(summary);
     json::object member(sp_);
     std::string type = "toggle";
@@ -764,12 +769,7 @@ class Converter {
   }
 
   json::array MarkdownToRichTextIn(std::string_view text) {
-    MarkdownOptions inline_options;
-    inline_options.base_url = options_.base_url;
-    inline_options.dropped = options_.dropped;
-    inline_options.keep_long_links = options_.keep_long_links;
-    inline_options.mention_names = options_.mention_names;
-    Converter nested(inline_options, sp_, depth_ + 1);
+    Converter nested(InlineOptions(), sp_, depth_ + 1);
     json::array blocks = nested.Convert(text);
     if (blocks.empty()) return json::array(sp_);
     json::object& first = blocks.front().get_object();
