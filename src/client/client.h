@@ -98,12 +98,11 @@ class Client {
 
   // Where DoInto puts a reply: its bytes as they arrive, appended by `append` when given (a
   // caller may copy them its own way), else by std::string::append. A reply that announces
-  // its length gets room for it and kReplyReadAhead bytes more at once.
+  // its length gets room for it at once.
   struct ReplyBuffer {
     std::string text;
     void (*append)(std::string& text, std::string_view piece) = nullptr;
   };
-  static constexpr std::size_t kReplyReadAhead = 64;
   // Do, with the reply's text left in `into` (cleared first; never copied out): a caller
   // that decodes it later, elsewhere, chooses its room and how it is written.
   Result<void> DoInto(std::string_view method, std::string_view path,

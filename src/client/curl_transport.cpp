@@ -106,8 +106,7 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
     constexpr size_t kMaxReserve = size_t{256} << 20;
     if (ec == std::errc() && end == length->data() + length->size() && n <= kMaxReserve) {
       try {
-        // With a little room after the body, which a fast decoder may read ahead into.
-        sink->body->reserve(n + kReadAhead);
+        sink->body->reserve(n);
       } catch (...) {
         // Growing as the bytes arrive still works.
       }

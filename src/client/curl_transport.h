@@ -35,9 +35,6 @@ struct BodySink {
   TraceCapture* trace = nullptr;                             // --debug: keeps the head of the body
 };
 
-// Bytes past a body a decoder may read (simdjson's padding), so it reads the body in place.
-constexpr size_t kReadAhead = Client::kReplyReadAhead;
-
 // What the header callback fills in: the Retry-After value, and room for the body announced
 // by Content-Length (so a large reply is not grown by repeated doubling and copying).
 struct HeaderSink {
@@ -264,7 +261,7 @@ struct Client::Handle {
       if (reply.status >= 400) reply.body = into->text;  // for the error and the retry
     } else if (body_sink.mode == BodySink::Mode::kKeep || parser == nullptr) {
       // Handed over, not copied, when it was sized by Content-Length (or nearly fits).
-      if (buffer.capacity() - buffer.size() <= kReadAhead + buffer.size() / 8)
+      if (buffer.capacity() - buffer.size() <= buffer.size() / 8)
         reply.body = std::move(buffer);
       else
         reply.body.assign(buffer);

@@ -166,11 +166,6 @@ Result<void> ExportText::AddTyped(const boost::json::value& page) {
   return AddTypedRow<BoostReader>(&page);
 }
 
-Result<void> ExportText::AddTyped(const simdjson::dom::element& page) {
-  if (page.type() != simdjson::dom::element_type::OBJECT) return {};
-  return AddTypedRow<SimdReader>(page);
-}
-
 Result<std::string> TypedRow(const boost::json::value& page,
                              const std::vector<std::string>& columns) {
   ExportText text(ExportFormat::kNdjson, columns);

@@ -13,10 +13,6 @@
 #include "core/error.h"
 #include "export/rows.h"
 
-namespace simdjson::dom {
-class element;
-}
-
 namespace quillet::exporting {
 
 // kNdjson: one object per row, typed values (see AppendTypedValue), written page by page.
@@ -54,10 +50,9 @@ class ExportText {
   ExportText(ExportFormat format, const std::vector<std::string>& columns, bool safe_csv = false);
   void Add(const Row& row);
   // NDJSON: one element of `results` as a line of typed values, with its "id" and "url"
-  // (nothing for an element that is no object), from either decoder's value. Fails, adding
-  // nothing, for a number that has no JSON form.
+  // (nothing for an element that is no object). Fails, adding nothing, for a number that
+  // has no JSON form.
   Result<void> AddTyped(const boost::json::value& page);
-  Result<void> AddTyped(const simdjson::dom::element& page);
   ExportFormat format() const { return layout_->format; }
   std::size_t rows() const { return rows_; }
   const std::string& text() const { return text_; }

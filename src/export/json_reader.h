@@ -1,9 +1,6 @@
 #pragma once
-// One way to read a decoded reply, whichever decoder made it: simdjson's values, for pages
-// read fast, or Boost.JSON's. Code written against these reads both alike. A missing member
-// reads as null, and a repeated key as its last occurrence, as Boost.JSON keeps it.
-#include <simdjson.h>
-
+// The reading of a decoded reply that the export's mappings are written against: a missing
+// member reads as null, and a repeated key as its last occurrence, as Boost.JSON keeps it.
 #include <array>
 #include <boost/json/value.hpp>
 #include <cstddef>
@@ -64,56 +61,6 @@ struct BoostReader {
   static boost::json::value Scalar(Value v) {
     if (v == nullptr || !(v->is_number() || v->is_bool())) return nullptr;
     return *v;
-  }
-};
-
-struct SimdReader {
-  using Value = std::optional<simdjson::dom::element>;  // empty: missing
-  using Raw = simdjson::dom::element;                   // what EachMember hands on
-
-  static bool Is(const Value& v, simdjson::dom::element_type type) {
-    return v && v->type() == type;
-  }
-  static bool IsObject(const Value& v) { return Is(v, simdjson::dom::element_type::OBJECT); }
-  static bool IsArray(const Value& v) { return Is(v, simdjson::dom::element_type::ARRAY); }
-  static bool IsString(const Value& v) { return Is(v, simdjson::dom::element_type::STRING); }
-  static std::string_view String(const Value& v) {
-    return IsString(v) ? v->get_string().value_unsafe() : std::string_view();
-  }
-  static Value Member(const Value& obj, std::string_view key) {
-    if (!IsObject(obj)) return std::nullopt;
-    simdjson::dom::element found;
-    bool any = false;
-    EachMember(obj, [&](std::string_view name, const simdjson::dom::element& value) {
-      if (name != key) return;
-      found = value;
-      any = true;
-    });
-    return any ? Value(found) : std::nullopt;
-  }
-  // Each range below is over a local: one over the result's own value would outlive it.
-  template <class F>
-  static void Each(const Value& list, F&& f) {
-    if (!IsArray(list)) return;
-    const simdjson::dom::array elements = list->get_array().value_unsafe();
-    for (const simdjson::dom::element el : elements) f(Value(el));
-  }
-  template <class F>
-  static void EachMember(const Value& obj, F&& f) {
-    if (!IsObject(obj)) return;
-    const simdjson::dom::object members = obj->get_object().value_unsafe();
-    for (const auto field : members) f(field.key, field.value);
-  }
-  static boost::json::value Scalar(const Value& v) {
-    using simdjson::dom::element_type;
-    if (!v) return nullptr;
-    switch (v->type()) {
-      case element_type::INT64: return v->get_int64().value_unsafe();
-      case element_type::UINT64: return v->get_uint64().value_unsafe();
-      case element_type::DOUBLE: return v->get_double().value_unsafe();
-      case element_type::BOOL: return v->get_bool().value_unsafe();
-      default: return nullptr;
-    }
   }
 };
 

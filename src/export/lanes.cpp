@@ -8,7 +8,6 @@
 #include "client/error_decode.h"
 #include "export/query_page.h"
 #include "export/rows.h"
-#include "export/typed_page.h"
 
 namespace quillet::exporting {
 
@@ -18,7 +17,6 @@ struct Lanes::Lane {
   explicit Lane(const std::vector<std::string>& columns) : reducer(columns) {}
   PageArena arena{16 << 20};  // room for the tree of a 2 MB page without the heap
   RowReducer reducer;
-  TypedPageReader typed;      // NDJSON
   std::size_t text_size = 0;  // of the lane's page before: the next is much alike
 };
 
@@ -27,10 +25,9 @@ Lanes::Lanes(const QueryWindows& windows) : windows_(windows) {}
 Lanes::~Lanes() = default;
 
 // Decoding and reducing a page takes two to three times as long as receiving and skimming
-// it (Boost.JSON's pages several times more than simdjson's), and lanes that write are at
-// times held up by a write waiting for the disk: five keep up with one connection, and
-// their pages in flight stay within the memory of a few pages. One processor stays with the
-// main thread.
+// it, and lanes that write are at times held up by a write waiting for the disk: five keep
+// up with one connection, and their pages in flight stay within the memory of a few pages.
+// One processor stays with the main thread.
 Result<void> Lanes::Start(const std::vector<std::string>& columns, BatchWriter writer) {
   writer_ = std::move(writer);
   const unsigned processors = std::max(2u, std::thread::hardware_concurrency());
@@ -70,12 +67,6 @@ Result<void> Lanes::ReducePage(Lane& lane, PageBatch& batch, std::string& reply,
     if (!seen) ++batch.results;
     return !seen;
   };
-  if (batch.text.format() == ExportFormat::kNdjson) {
-    auto incomplete = lane.typed.Read(reply, lane.arena, batch.text, keep, batch.notes);
-    if (!incomplete) return std::unexpected(incomplete.error());
-    batch.incomplete = *incomplete;
-    return {};
-  }
   auto page = DecodeQueryPage(reply, lane.arena.Fresh(), batch.notes);
   // The text is not needed once decoded: large pages in flight on every lane add up.
   std::string().swap(reply);
@@ -83,9 +74,14 @@ Result<void> Lanes::ReducePage(Lane& lane, PageBatch& batch, std::string& reply,
   batch.incomplete = IsIncomplete(*page);
   const json::value* results = page->if_contains("results");
   if (results == nullptr || !results->is_array()) return {};
+  const bool typed = batch.text.format() == ExportFormat::kNdjson;
   for (const auto& el : results->get_array()) {
     if (!keep(StampOf(el))) continue;
-    if (auto row = lane.reducer.Reduce(el)) batch.text.Add(*row);
+    if (typed) {
+      if (auto added = batch.text.AddTyped(el); !added) return added;
+    } else if (auto row = lane.reducer.Reduce(el)) {
+      batch.text.Add(*row);
+    }
   }
   return {};
 }

@@ -1,7 +1,6 @@
 #pragma once
-// What a query reply says besides its rows, read alike from either decoder's values
-// (properties/json_reader.h): the Boost.JSON forms of query_windows.h and the NDJSON export's
-// simdjson pages both come from here.
+// What a query reply says besides its rows, read through export/json_reader.h (the forms of
+// query_windows.h come from here).
 #include <string_view>
 
 #include "export/json_reader.h"

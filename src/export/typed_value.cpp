@@ -222,8 +222,4 @@ bool AppendTypedValue(std::string& out, const boost::json::value& prop) {
   return AppendTyped<BoostReader>(out, &prop);
 }
 
-bool AppendTypedValue(std::string& out, const simdjson::dom::element& prop) {
-  return AppendTyped<SimdReader>(out, prop);
-}
-
 }  // namespace quillet::exporting

@@ -4,10 +4,6 @@
 #include <boost/json/value.hpp>
 #include <string>
 
-namespace simdjson::dom {
-class element;
-}
-
 namespace quillet::exporting {
 
 // Appends the compact typed JSON of one property value object of a page:
@@ -19,10 +15,6 @@ namespace quillet::exporting {
 //   formula, rollup → the typed value of their result; unique_id → "PREFIX-N" or N
 // Anything else (and a missing value) is null. Strings and numbers take the JSON printer's
 // forms. False, with `out` as it was, for a number without a JSON form (an infinity).
-//
-// The same mapping reads either decoder's values: simdjson's, which the export uses for the
-// pages it can read, and Boost.JSON's for the rest.
 bool AppendTypedValue(std::string& out, const boost::json::value& prop);
-bool AppendTypedValue(std::string& out, const simdjson::dom::element& prop);
 
 }  // namespace quillet::exporting

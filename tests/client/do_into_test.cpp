@@ -43,7 +43,6 @@ TEST(ClientDoInto, ReplyLandsInTheCallersBufferWithRoomAfterIt) {
   ASSERT_TRUE(client.DoInto("POST", "/v1/databases/d/query", &body, into));
   EXPECT_EQ(into.text, page);
   EXPECT_GT(pieces, 0);
-  EXPECT_GE(into.text.capacity() - into.text.size(), Client::kReplyReadAhead);
 
   // An error reply fails as any request does, with the service's message.
   auto failed = client.DoInto("POST", "/v1/databases/d/query", &body, into);

@@ -113,9 +113,12 @@ TEST(Package, DebianPackage) {
     if (e.path().extension() == ".deb") deb = e.path();
   ASSERT_FALSE(deb.empty());
   auto depends = RunTool({dpkg_deb, "-f", deb.string(), "Depends"});
-  // libjq1 too, though the program loads it only for --jq.
-  for (const char* lib : {"libc6", "libcurl4", "libstdc++6", "libgcc-s1", "libjq1"})
+  // libjq1 too, though the program loads it only for --jq; the C++ runtime is linked in.
+  for (const char* lib : {"libc6", "libcurl4", "libmd4c0", "libjq1"})
     EXPECT_NE(depends.out.find(lib), std::string::npos) << depends.out;
+  // (A sanitizer build keeps the shared runtime, which the sanitizers' own runtime needs.)
+  if (depends.out.find("libasan") == std::string::npos)
+    EXPECT_EQ(depends.out.find("libstdc++"), std::string::npos) << depends.out;
   auto x = RunTool({dpkg_deb, "-x", deb.string(), dir.path() + "/root"});
   ASSERT_EQ(x.exit_status, 0) << x.err;
   ExpectInstalledTree(dir.path() + "/root/usr");

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <simdjson.h>
-
 #include <boost/json.hpp>
 #include <string>
 #include <string_view>
@@ -16,17 +14,11 @@ namespace {
 
 namespace json = boost::json;
 
-// The typed text of a property value, which both decoders' values must give alike.
+// The typed text of a property value.
 std::string Typed(std::string_view prop) {
-  std::string from_boost;
-  EXPECT_TRUE(AppendTypedValue(from_boost, json::parse(prop))) << prop;
-  simdjson::dom::parser parser;
-  simdjson::dom::element element;
-  EXPECT_EQ(parser.parse(prop.data(), prop.size()).get(element), simdjson::SUCCESS) << prop;
-  std::string from_simdjson;
-  EXPECT_TRUE(AppendTypedValue(from_simdjson, element)) << prop;
-  EXPECT_EQ(from_simdjson, from_boost) << prop;
-  return from_boost;
+  std::string typed;
+  EXPECT_TRUE(AppendTypedValue(typed, json::parse(prop))) << prop;
+  return typed;
 }
 
 // Every property type of the query fixture's first row, as a script reads it.

@@ -102,8 +102,7 @@ TEST_F(DbExportTest, FormatsToStdout) {
 }
 
 // A lone surrogate in one title reads as U+FFFD, as other JSON readers take it, and the row
-// is named on stderr; the rest of the database is exported as usual. Both decoders' paths:
-// simdjson (NDJSON) refuses the page and Boost.JSON reads it mended.
+// is named on stderr; the rest of the database is exported as usual, typed or not.
 TEST_F(DbExportTest, LoneSurrogateReadsAsReplacementCharacter) {
   const std::string page = json::serialize(QueryPage(
       json::array{ExportRow("r1", "a@b", true, ""), ExportRow("r2", "fine", false, "")}, false));
