@@ -261,17 +261,34 @@ class Command {
   // Root only: the help topics (see help_topics.h).
   std::vector<HelpTopic> help_topics;
 
+  using Factory = std::unique_ptr<Command> (*)();
+
   std::string Name() const;
   std::string Path() const;  // "quillet page view"
   Command* parent() const { return parent_; }
-  const std::vector<std::unique_ptr<Command>>& children() const { return children_; }
+  // Every child, in the order added (children declared by name are made here).
+  const std::vector<std::unique_ptr<Command>>& children() const;
+  // The child called `name`, made if it was declared by name; only that one is made.
   Command* Child(std::string_view name) const;
   Command& Add(std::unique_ptr<Command> child);
+  // A child made by `make` the first time it is needed: a run builds only the commands on
+  // its path, not the whole tree, which start-up would otherwise pay for in every run.
+  // The made command must be called `name`.
+  void Add(std::string name, Factory make);
   Command& root();
 
  private:
+  Command* Make(std::size_t index) const;
+
   Command* parent_ = nullptr;
-  std::vector<std::unique_ptr<Command>> children_;
+  // Children not made yet are null here, with their name and factory at the same index.
+  mutable std::vector<std::unique_ptr<Command>> children_;
+  struct Declared {
+    std::string name;
+    Factory make = nullptr;
+  };
+  std::vector<Declared> declared_;
+  mutable std::size_t unmade_ = 0;
 };
 
 // Adds the `help` and `completion` commands and the hidden completion-request command.

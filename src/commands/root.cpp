@@ -54,17 +54,17 @@ std::unique_ptr<cli::Command> NewRootCmd() {
               &commands::GlobalOptions::notion_version)
       .OneOf({std::string(kNotionVersion), std::string(kNotionVersionLatest)});
   commands::AddOutputFlags(*root);
-  root->Add(commands::NewAuthCmd());
-  root->Add(commands::NewSearchCmd());
-  root->Add(commands::NewPageCmd());
-  root->Add(commands::NewDbCmd());
-  root->Add(commands::NewBlockCmd());
-  root->Add(commands::NewUserCmd());
-  root->Add(commands::NewApiCmd());
-  root->Add(commands::NewCommentCmd());
-  root->Add(commands::NewFileCmd());
-  root->Add(commands::NewMcpCmd());
-  root->Add(commands::NewVersionCmd());
+  root->Add("auth", [] { return commands::NewAuthCmd(); });
+  root->Add("search", [] { return commands::NewSearchCmd(); });
+  root->Add("page", [] { return commands::NewPageCmd(); });
+  root->Add("db", [] { return commands::NewDbCmd(); });
+  root->Add("block", [] { return commands::NewBlockCmd(); });
+  root->Add("user", [] { return commands::NewUserCmd(); });
+  root->Add("api", [] { return commands::NewApiCmd(); });
+  root->Add("comment", [] { return commands::NewCommentCmd(); });
+  root->Add("file", [] { return commands::NewFileCmd(); });
+  root->Add("mcp", [] { return commands::NewMcpCmd(); });
+  root->Add("version", [] { return commands::NewVersionCmd(); });
   cli::AddBuiltinCommands(*root);
   commands::AddHelpTopics(*root);
   commands::AddCompletions(*root);

@@ -6,11 +6,11 @@ std::unique_ptr<cli::Command> NewAuthCmd() {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "auth";
   cmd->short_help = "Authenticate with Notion";
-  cmd->Add(NewAuthLoginCmd());
-  cmd->Add(NewAuthStatusCmd());
-  cmd->Add(NewAuthLogoutCmd());
-  cmd->Add(NewAuthDoctorCmd());
-  cmd->Add(NewAuthSwitchCmd());
+  cmd->Add("login", [] { return NewAuthLoginCmd(); });
+  cmd->Add("status", [] { return NewAuthStatusCmd(); });
+  cmd->Add("logout", [] { return NewAuthLogoutCmd(); });
+  cmd->Add("doctor", [] { return NewAuthDoctorCmd(); });
+  cmd->Add("switch", [] { return NewAuthSwitchCmd(); });
   return cmd;
 }
 

@@ -6,13 +6,13 @@ std::unique_ptr<cli::Command> NewBlockCmd() {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "block";
   cmd->short_help = "Work with content blocks";
-  cmd->Add(NewBlockListCmd());
-  cmd->Add(NewBlockGetCmd());
-  cmd->Add(NewBlockAppendCmd());
-  cmd->Add(NewBlockInsertCmd());
-  cmd->Add(NewBlockUpdateCmd());
-  cmd->Add(NewBlockDeleteCmd());
-  cmd->Add(NewBlockMoveCmd());
+  cmd->Add("list", [] { return NewBlockListCmd(); });
+  cmd->Add("get", [] { return NewBlockGetCmd(); });
+  cmd->Add("append", [] { return NewBlockAppendCmd(); });
+  cmd->Add("insert", [] { return NewBlockInsertCmd(); });
+  cmd->Add("update", [] { return NewBlockUpdateCmd(); });
+  cmd->Add("delete", [] { return NewBlockDeleteCmd(); });
+  cmd->Add("move", [] { return NewBlockMoveCmd(); });
   return cmd;
 }
 

@@ -6,10 +6,10 @@ std::unique_ptr<cli::Command> NewCommentCmd() {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "comment";
   cmd->short_help = "Work with comments";
-  cmd->Add(NewCommentListCmd());
-  cmd->Add(NewCommentAddCmd());
-  cmd->Add(NewCommentGetCmd());
-  cmd->Add(NewCommentReplyCmd());
+  cmd->Add("list", [] { return NewCommentListCmd(); });
+  cmd->Add("add", [] { return NewCommentAddCmd(); });
+  cmd->Add("get", [] { return NewCommentGetCmd(); });
+  cmd->Add("reply", [] { return NewCommentReplyCmd(); });
   return cmd;
 }
 

@@ -6,15 +6,15 @@ std::unique_ptr<cli::Command> NewDbCmd() {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "db";
   cmd->short_help = "Work with databases";
-  cmd->Add(NewDbListCmd());
-  cmd->Add(NewDbViewCmd());
-  cmd->Add(NewDbCreateCmd());
-  cmd->Add(NewDbUpdateCmd());
-  cmd->Add(NewDbAddCmd());
-  cmd->Add(NewDbAddBulkCmd());
-  cmd->Add(NewDbQueryCmd());
-  cmd->Add(NewDbOpenCmd());
-  cmd->Add(NewDbExportCmd());
+  cmd->Add("list", [] { return NewDbListCmd(); });
+  cmd->Add("view", [] { return NewDbViewCmd(); });
+  cmd->Add("create", [] { return NewDbCreateCmd(); });
+  cmd->Add("update", [] { return NewDbUpdateCmd(); });
+  cmd->Add("add", [] { return NewDbAddCmd(); });
+  cmd->Add("add-bulk", [] { return NewDbAddBulkCmd(); });
+  cmd->Add("query", [] { return NewDbQueryCmd(); });
+  cmd->Add("open", [] { return NewDbOpenCmd(); });
+  cmd->Add("export", [] { return NewDbExportCmd(); });
   return cmd;
 }
 

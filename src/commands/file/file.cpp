@@ -6,8 +6,8 @@ std::unique_ptr<cli::Command> NewFileCmd() {
   auto cmd = std::make_unique<cli::Command>();
   cmd->use = "file";
   cmd->short_help = "Work with file uploads";
-  cmd->Add(NewFileListCmd());
-  cmd->Add(NewFileUploadCmd());
+  cmd->Add("list", [] { return NewFileListCmd(); });
+  cmd->Add("upload", [] { return NewFileUploadCmd(); });
   return cmd;
 }
 
