@@ -88,6 +88,17 @@ TEST(ExportTextTest, CsvQuoting) {
             "\"line\nbreak\",cr\ronly,\n"
             ",plain,é\n");
   EXPECT_EQ(Export(ExportFormat::kCsv, {"Name", "Q\""}, {}), "Name,\"Q\"\"\"\n");
+  // Quotes at either end, side by side and alone; a long cell quoted for its last byte.
+  const std::string long_cell = std::string(5000, 'x') + ",";
+  const std::pair<std::string, std::string> fields[] = {
+      {"", ""},           {"\"", "\"\"\"\""},   {"\"\"", "\"\"\"\"\"\""},
+      {"\"a", "\"\"\"a\""}, {"a\"\"b", "\"a\"\"\"\"b\""}, {long_cell, "\"" + long_cell + "\""},
+  };
+  for (const auto& [text, want] : fields) {
+    std::string out = "<";
+    AppendCsvField(out, text);
+    EXPECT_EQ(out, "<" + want) << text;
+  }
 }
 
 // A cell a spreadsheet would run as a formula gets a leading quote with --safe-csv (header
