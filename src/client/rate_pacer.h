@@ -2,7 +2,8 @@
 // Pacing after the service has said "too many requests": the run's later requests are spaced
 // so that a long job settles at the service's rate instead of bouncing off it. Until the first
 // 429 of a run nothing is paced. Each refusal measures the rate the service let through (never
-// below one request per Retry-After wait); while nothing is refused the pace quickens again.
+// below one request per Retry-After wait); while nothing is refused the pace quickens again,
+// after a while at a rate measured between two refusals.
 #include <chrono>
 
 namespace quillet::client {
@@ -27,6 +28,7 @@ class RatePacer {
   Clock::time_point last_refusal_{};
   Clock::time_point next_{};  // the earliest start of the next request
   Clock::time_point last_change_{};
+  Clock::time_point hold_until_{};  // the pace stays as it is until then
   long accepted_ = 0;  // replies before the first refusal, then since the last one
   double rate_ = 0;
 };

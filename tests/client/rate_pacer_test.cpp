@@ -57,7 +57,9 @@ TEST(RatePacer, SettlesNearTheServicesBudget) {
     const BucketRun run = RunAgainstBucket(3, burst, seconds(240));
     EXPECT_GE(run.late_rate, 2.6);
     EXPECT_LE(run.late_rate, 3.1);
-    EXPECT_LE(run.refused, 80);  // one in three seconds at most, not one in every few requests
+    // One in a quarter minute or so: the rate measured between two refusals is held before
+    // the pace quickens again.
+    EXPECT_LE(run.refused, 24);
   }
 }
 
@@ -76,6 +78,31 @@ TEST(RatePacer, OneEarlyRefusalDoesNotSetThePaceForTheRun) {
   }
   EXPECT_LT(now - start, seconds(15));
   EXPECT_GT(pacer.rate(), 3.0);
+}
+
+TEST(RatePacer, AMeasuredRateIsHeldAWhileThenQuickens) {
+  // Two refusals 4 s apart with 3 accepted between: 0.875 a second, floored at one a wait.
+  RatePacer pacer;
+  Clock::time_point now(std::chrono::hours(1));
+  pacer.Reserve(now);
+  pacer.Refused(now, seconds(1));
+  for (int i = 0; i < 3; ++i) pacer.Accepted(now + seconds(i + 1));
+  now += seconds(4);
+  pacer.Refused(now, seconds(1));
+  EXPECT_DOUBLE_EQ(pacer.rate(), 1.0);
+  // Held through the wait and the hold, then doubling every 5 s: past 3 a second well within
+  // half a minute of the refusal.
+  const Clock::time_point refused = now;
+  while (now - refused < seconds(10)) {
+    now += pacer.Reserve(now);
+    pacer.Accepted(now);
+  }
+  EXPECT_DOUBLE_EQ(pacer.rate(), 1.0);
+  while (pacer.rate() <= 3.0 && now - refused < seconds(60)) {
+    now += pacer.Reserve(now);
+    pacer.Accepted(now);
+  }
+  EXPECT_LT(now - refused, seconds(25));
 }
 
 TEST(RatePacer, NeverSlowerThanTheRetryAfterWaitsAsk) {

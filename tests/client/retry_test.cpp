@@ -265,9 +265,9 @@ TEST(ClientRetry, AfterTheFirstRefusalRequestsAreSpacedAsTheBucketSays) {
   EXPECT_EQ(SleptMs(run.clock), (std::vector<long>{1000, 100, 87}));
   // Refused again, 1.29 s after the first refusal with 3 let through: the service's rate is
   // about (3 + 0.5) / 1.29 a second, so after the asked-for second the next goes 1.29 / 3.5 s
-  // later, and the one after sooner again.
+  // later, and so does the one after: a rate measured between two refusals is held a while.
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(client.Get("/v1/x"));
-  EXPECT_EQ(SleptMs(run.clock), (std::vector<long>{1000, 100, 87, 85, 1000, 363, 316}));
+  EXPECT_EQ(SleptMs(run.clock), (std::vector<long>{1000, 100, 87, 85, 1000, 363, 363}));
 }
 
 TEST(RatePacer, EstimateNeverRisesOnARefusal) {
