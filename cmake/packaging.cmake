@@ -51,12 +51,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 find_program(QUILLET_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(QUILLET_DPKG_SHLIBDEPS)
-  # The exact runtime dependencies, read from the binary (libcurl4, libmd4c0 …; Boost.JSON
+  # The exact runtime dependencies, read from the binary (libcurl4, libssl3 …; Boost.JSON
   # and the C++ runtime are compiled in).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # libjq is loaded when a --jq program is compiled (render/jq_api.cpp), so the binary does
-  # not name it: it is a dependency all the same.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libjq1 (>= 1.6)")
+  # libjq is loaded when a --jq program is compiled (render/jq_api.cpp) and libmd4c when
+  # Markdown is first read (content/md4c_api.cpp), so the binary names neither: they are
+  # dependencies all the same.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libjq1 (>= 1.6), libmd4c0 (>= 0.4.8)")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libcurl4 (>= 7.88), libssl3, libmd4c0 (>= 0.4.8), libjq1 (>= 1.6)")
 endif()

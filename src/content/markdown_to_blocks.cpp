@@ -1,6 +1,5 @@
 #include "content/markdown_to_blocks.h"
 
-#include <md4c.h>
 
 #include <algorithm>
 #include <boost/json/monotonic_resource.hpp>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "content/code_language.h"
+#include "content/md4c_api.h"
 #include "content/inline_runs.h"
 #include "util/text.h"
 #include "util/utf8.h"
@@ -181,10 +181,11 @@ class Converter {
     // md4c 0.4.8 can read the byte after the text it is given (a link destination cut at the
     // very end) and then report text past the end: it gets a NUL-terminated copy, and text
     // outside that copy is dropped.
+    const MdParseFn parse = LoadMdParse();
     const std::string source(content);
     begin_ = source.data();
     end_ = source.data() + source.size();
-    md_parse(source.data(), static_cast<MD_SIZE>(source.size()), &parser, this);
+    parse(source.data(), static_cast<MD_SIZE>(source.size()), &parser, this);
     begin_ = end_ = nullptr;
     FlushOverflow();
     while (frames_.size() > 1) Pop();  // only on a parser abort
