@@ -248,7 +248,8 @@ class Command {
   // default set); the others are refused before the command runs.
   std::vector<std::string> formats;
   std::string version;          // root only: enables -v/--version
-  std::string version_details;  // root only: lines printed after the version line
+  // Root only: the lines printed after the version line, made when they are printed.
+  std::string (*version_details)() = nullptr;
   // The Use line in help gets no " [flags]" (the completion script commands).
   bool disable_flags_in_use_line = false;
   // The handler receives every word after the command's name untouched, flags included

@@ -32,7 +32,8 @@ Result<void> Run(Command& root, const std::vector<std::string>& args, const Cont
     return {};
   }
   if (!cmd.version.empty() && flags.Bool("version")) {
-    ctx.Out() << cmd.Name() << " version " << cmd.version << '\n' << cmd.version_details;
+    ctx.Out() << cmd.Name() << " version " << cmd.version << '\n';
+    if (cmd.version_details) ctx.Out() << cmd.version_details();
     return {};
   }
   // Groups and the root have nothing to run: their help is the answer, whatever follows.

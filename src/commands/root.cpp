@@ -37,7 +37,7 @@ std::unique_ptr<cli::Command> NewRootCmd() {
       "Quillet lets you manage pages, databases, blocks, and more\n"
       "without leaving your terminal. Built for developers and AI agents.";
   root->version = std::string(kVersion);
-  root->version_details = commands::VersionDetails();
+  root->version_details = commands::VersionDetails;
   root->run_wrapper = commands::RunWithOutputSettings;
   root->persistent_flags
       .String("format", 'f', "", "Output format: json, ndjson, md, table, text (default: auto)",
