@@ -57,7 +57,7 @@ def jobs(data_dir):
     # Pages of 2 MB: memory stays that of the pages in flight.
     found.append(dict(name="db export 50 pages of 2 MB (csv)",
                       quillet=["db", "export", gen.WIDE_DB_ID, "-o", os.path.join(data_dir, "wide.csv")],
-                      curl=wide_requests, routes=wide_routes, budget=1.5, mem_mb=64, runs=5,
+                      curl=wide_requests, routes=wide_routes, budget=1.5, mem_mb=64, runs=11,
                       expect_requests=len(wide_requests)))
     # db query asks without a page size: the same pages, its own bodies.
     largest = max(os.path.getsize(os.path.join(wide, f"page-{p}.json")) for p in range(gen.WIDE_PAGES))
