@@ -28,7 +28,9 @@ FIX = os.path.join(ROOT, "tests", "fixtures")
 
 def base_jobs(data_dir):
     search_body = json.dumps({"page_size": 100})  # close to what `search` sends
-    return [
+    # A run of these takes a few milliseconds, and a machine's hiccups move a median of 30 of
+    # them by a tenth: they are timed 100 times.
+    return [dict(job, runs=100) for job in [
         dict(name="start-up (--version)", quillet=["--version"], curl_args=["--version"],
              routes=[], budget=1.1),
         dict(name="api GET /v1/users/me", quillet=["api", "GET", "/v1/users/me"],
@@ -38,7 +40,7 @@ def base_jobs(data_dir):
              routes=[], budget=1.1),
         dict(name="search", quillet=["search"], curl=[("POST", "/v1/search", search_body)],
              routes=[("POST", "/v1/search", f"{FIX}/search_results.json")], budget=1.3),
-    ]
+    ]]
 
 
 def plugin_jobs(data_dir):
@@ -125,6 +127,8 @@ def main():
     data_dir = sys.argv[2]
     runs = int(os.environ.get("QUILLET_BENCH_RUNS", "30"))
     jobs = base_jobs(data_dir) + plugin_jobs(data_dir)
+    # The jobs' data was just written: its writeback would otherwise run beside the first jobs.
+    os.sync()
     # Every job's routes, since jobs on the same data name them once: a job picked alone still
     # finds its replies.
     routes = os.path.join(data_dir, "routes")
