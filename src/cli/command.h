@@ -247,7 +247,7 @@ class Command {
   // The values of the root's --format that this command's output has (empty: the program's
   // default set); the others are refused before the command runs.
   std::vector<std::string> formats;
-  std::string version;          // root only: enables -v/--version
+  std::string version;  // root only: enables -v/--version
   // Root only: the lines printed after the version line, made when they are printed.
   std::string (*version_details)() = nullptr;
   // The Use line in help gets no " [flags]" (the completion script commands).

@@ -105,22 +105,21 @@ void ExportText::Add(const Row& row) {
   ++rows_;
 }
 
-template <class Reader>
-Result<void> ExportText::AddTypedRow(const typename Reader::Value& page) {
+Result<void> ExportText::AddTypedRow(const boost::json::value* page) {
   const ExportLayout& layout = *layout_;
   // Each property's value in its column's place, from one pass over the row's properties
   // (a repeated name keeps its last value, as a lookup would).
-  const auto [id, url, props] = MembersOf<Reader, 3>(
+  const auto [id, url, props] = MembersOf<3>(
       page, {std::string_view("id"), std::string_view("url"), std::string_view("properties")});
   // Kept from row to row (a lane formats its rows one after another).
-  thread_local std::vector<typename Reader::Value> values;
+  thread_local std::vector<BoostReader::Value> values;
   values.assign(layout.columns.size(), {});
   // The rows of a reply hold their properties in one order: where the name in each place
   // was found for the row before is tried first.
   thread_local std::vector<std::size_t> found_at;
   const auto& index = layout.column_index;
   std::size_t place = 0;
-  Reader::EachMember(props, [&](std::string_view name, const typename Reader::Raw& value) {
+  BoostReader::EachMember(props, [&](std::string_view name, const BoostReader::Value& value) {
     if (found_at.size() <= place) found_at.resize(place + 1, index.size());
     std::size_t at = found_at[place];
     if (at >= index.size() || index[at].first != name) {
@@ -141,8 +140,8 @@ Result<void> ExportText::AddTypedRow(const typename Reader::Value& page) {
     text_ += member.key_text;
     if (member.column == kRowId || member.column == kRowUrl) {
       const auto& v = member.column == kRowId ? id : url;
-      if (Reader::IsString(v))
-        render::AppendQuoted(text_, Reader::String(v));
+      if (BoostReader::IsString(v))
+        render::AppendQuoted(text_, BoostReader::String(v));
       else
         text_ += "null";
       continue;
@@ -152,7 +151,7 @@ Result<void> ExportText::AddTypedRow(const typename Reader::Value& page) {
       text_ += "null";
     } else if (!AppendTypedValue(text_, *prop)) {
       text_.resize(before);
-      return Fail("row " + std::string(Reader::String(id)) + ": property \"" +
+      return Fail("row " + std::string(BoostReader::String(id)) + ": property \"" +
                   layout.columns[member.column] +
                   "\" holds a number beyond the range of JSON numbers");
     }
@@ -164,7 +163,7 @@ Result<void> ExportText::AddTypedRow(const typename Reader::Value& page) {
 
 Result<void> ExportText::AddTyped(const boost::json::value& page) {
   if (!page.is_object()) return {};
-  return AddTypedRow<BoostReader>(&page);
+  return AddTypedRow(&page);
 }
 
 Result<std::string> TypedRow(const boost::json::value& page,
@@ -276,7 +275,9 @@ Result<void> WriteExport(ExportFormat format, const std::vector<std::string>& co
 void AppendCsvField(std::string& out, std::string_view text) {
   // memchr scans many bytes a step, where a loop over the bytes takes one: cells of long
   // text made a fifth of a wide export's work. Most cells need no quotes.
-  const auto holds = [&text](char c) { return std::memchr(text.data(), c, text.size()) != nullptr; };
+  const auto holds = [&text](char c) {
+    return std::memchr(text.data(), c, text.size()) != nullptr;
+  };
   if (text.empty() || !(holds(',') || holds('"') || holds('\n'))) {
     out += text;
     return;

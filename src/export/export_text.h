@@ -65,8 +65,7 @@ class ExportText {
   void AddCsv(const Row& row);
   void AddMarkdown(const Row& row);
   void AddJson(const Row& row);
-  template <class Reader>
-  Result<void> AddTypedRow(const typename Reader::Value& page);
+  Result<void> AddTypedRow(const boost::json::value* page);
 
   std::shared_ptr<const ExportLayout> layout_;
   std::size_t rows_ = 0;

@@ -4,36 +4,12 @@
 #include <array>
 #include <boost/json/value.hpp>
 #include <cstddef>
-#include <optional>
 #include <string_view>
 
 namespace quillet::exporting {
 
-// The members named by `keys` of an object, found in one pass over it (a repeated key: its
-// last occurrence); missing ones stay missing.
-template <class Reader, std::size_t N>
-std::array<typename Reader::Value, N> MembersOf(const typename Reader::Value& obj,
-                                                const std::array<std::string_view, N>& keys) {
-  // Kept as the visit hands them and made Values at the end: a Value written and read
-  // again at once costs the processor more than the visit itself.
-  std::array<typename Reader::Raw, N> raw{};
-  std::array<bool, N> seen{};
-  Reader::EachMember(obj, [&](std::string_view name, const typename Reader::Raw& value) {
-    for (std::size_t i = 0; i < N; ++i)
-      if (name == keys[i]) {
-        raw[i] = value;
-        seen[i] = true;
-      }
-  });
-  std::array<typename Reader::Value, N> found{};
-  for (std::size_t i = 0; i < N; ++i)
-    if (seen[i]) found[i] = typename Reader::Value(raw[i]);
-  return found;
-}
-
 struct BoostReader {
   using Value = const boost::json::value*;  // null: missing
-  using Raw = Value;                        // what EachMember hands on
 
   static bool IsObject(Value v) { return v != nullptr && v->is_object(); }
   static bool IsArray(Value v) { return v != nullptr && v->is_array(); }
@@ -50,7 +26,7 @@ struct BoostReader {
     if (IsArray(list))
       for (const auto& el : list->get_array()) f(Value(&el));
   }
-  // f(key, value) for each member of an object, in order; the value is a Raw.
+  // f(key, value) for each member of an object, in order.
   template <class F>
   static void EachMember(Value obj, F&& f) {
     if (IsObject(obj))
@@ -63,5 +39,18 @@ struct BoostReader {
     return *v;
   }
 };
+
+// The members named by `keys` of an object, found in one pass over it (a repeated key: its
+// last occurrence); missing ones stay null.
+template <std::size_t N>
+std::array<BoostReader::Value, N> MembersOf(BoostReader::Value obj,
+                                            const std::array<std::string_view, N>& keys) {
+  std::array<BoostReader::Value, N> found{};
+  BoostReader::EachMember(obj, [&](std::string_view name, BoostReader::Value value) {
+    for (std::size_t i = 0; i < N; ++i)
+      if (name == keys[i]) found[i] = value;
+  });
+  return found;
+}
 
 }  // namespace quillet::exporting

@@ -1,6 +1,6 @@
 #include "export/query_windows.h"
 
-#include "export/query_reply.h"
+#include "export/json_reader.h"
 
 #include <boost/json/array.hpp>
 
@@ -8,8 +8,10 @@ namespace quillet::exporting {
 
 namespace json = boost::json;
 
+// Whether a reply's `request_status` says the query stopped short of the whole result.
 bool IsIncomplete(const json::object& reply) {
-  return IsIncompleteStatus<BoostReader>(reply.if_contains("request_status"));
+  const BoostReader::Value status = reply.if_contains("request_status");
+  return BoostReader::String(BoostReader::Member(status, "type")) == "incomplete";
 }
 
 json::object WindowBody(const json::object& body, std::string_view since) {
@@ -59,6 +61,10 @@ Result<bool> QueryWindows::Next(bool incomplete) {
   return true;
 }
 
-RowStamp StampOf(const json::value& element) { return RowStampOf<BoostReader>(&element); }
+RowStamp StampOf(const json::value& element) {
+  const auto [id, created_time] =
+      MembersOf<2>(&element, {std::string_view("id"), std::string_view("created_time")});
+  return {BoostReader::String(id), BoostReader::String(created_time)};
+}
 
 }  // namespace quillet::exporting

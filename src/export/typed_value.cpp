@@ -49,11 +49,10 @@ Kind KindOf(std::string_view type) {
   return Kind::kOther;
 }
 
-// Writes the typed values of one decoder's values (see json_reader.h) as compact JSON.
-template <class Reader>
+// Writes the typed values of a decoded reply's values (see json_reader.h) as compact JSON.
 class TypedWriter {
  public:
-  using Value = typename Reader::Value;
+  using Value = BoostReader::Value;
   explicit TypedWriter(std::string& out) : out_(out) {}
 
   // False for a number without a JSON form.
@@ -66,8 +65,9 @@ class TypedWriter {
         std::string_view first;
         std::string joined;
         std::size_t pieces = 0;
-        Reader::Each(v, [&](const Value& item) {
-          const std::string_view piece = Reader::String(Reader::Member(item, "plain_text"));
+        BoostReader::Each(v, [&](const Value& item) {
+          const std::string_view piece =
+              BoostReader::String(BoostReader::Member(item, "plain_text"));
           if (pieces++ == 0) {
             first = piece;
             return;
@@ -78,21 +78,21 @@ class TypedWriter {
         return TextOrNull(pieces > 1 ? std::string_view(joined) : first);
       }
       case Kind::kScalar: return Scalar(v);
-      case Kind::kOption: return TextOrNull(Reader::String(Reader::Member(v, "name")));
+      case Kind::kOption: return TextOrNull(BoostReader::String(BoostReader::Member(v, "name")));
       case Kind::kNames: return FieldOfEach(v, "name");
       case Kind::kPeople: return FieldOfEach(v, "user");
       case Kind::kRelation: return FieldOfEach(v, "id");
       case Kind::kUser: return UserName(v);
       case Kind::kDate: return Date(v);
-      case Kind::kString: return TextOrNull(Reader::String(v));
+      case Kind::kString: return TextOrNull(BoostReader::String(v));
       case Kind::kComputed: return Computed(v);
       case Kind::kUniqueId: {
-        if (!Reader::IsObject(v)) return Null();
+        if (!BoostReader::IsObject(v)) return Null();
         const auto [number_value, prefix_value] =
-            MembersOf<Reader, 2>(v, {std::string_view("number"), std::string_view("prefix")});
-        const boost::json::value number = Reader::Scalar(number_value);
+            MembersOf<2>(v, {std::string_view("number"), std::string_view("prefix")});
+        const boost::json::value number = BoostReader::Scalar(number_value);
         if (!number.is_number()) return Null();
-        const std::string_view prefix = Reader::String(prefix_value);
+        const std::string_view prefix = BoostReader::String(prefix_value);
         if (prefix.empty()) return Scalar(number);
         return TextOrNull(std::string(prefix) + "-" + properties::GenericText(number));
       }
@@ -107,10 +107,10 @@ class TypedWriter {
   std::pair<std::string_view, Value> TypeAndValue(const Value& prop) {
     constexpr std::size_t kFew = 8;
     std::array<std::string_view, kFew> names;
-    std::array<typename Reader::Raw, kFew> values;
+    std::array<BoostReader::Value, kFew> values;
     std::size_t count = 0;
     std::size_t type_at = kFew;
-    Reader::EachMember(prop, [&](std::string_view name, const typename Reader::Raw& value) {
+    BoostReader::EachMember(prop, [&](std::string_view name, const BoostReader::Value& value) {
       if (count < kFew) {
         names[count] = name;
         values[count] = value;
@@ -119,13 +119,13 @@ class TypedWriter {
       ++count;  // past kFew: counted only
     });
     if (count > kFew) {
-      const std::string_view type = Reader::String(Reader::Member(prop, "type"));
-      return {type, Reader::Member(prop, type)};
+      const std::string_view type = BoostReader::String(BoostReader::Member(prop, "type"));
+      return {type, BoostReader::Member(prop, type)};
     }
     if (type_at == kFew) return {};
-    const std::string_view type = Reader::String(Value(values[type_at]));
+    const std::string_view type = BoostReader::String(values[type_at]);
     for (std::size_t i = count; i-- > 0;)
-      if (names[i] == type) return {type, Value(values[i])};
+      if (names[i] == type) return {type, values[i]};
     return {type, Value()};
   }
 
@@ -142,18 +142,18 @@ class TypedWriter {
     if (v.is_null()) return Null();
     return render::AppendCompact(out_, v).has_value();
   }
-  bool Scalar(const Value& v) { return Scalar(Reader::Scalar(v)); }
+  bool Scalar(const Value& v) { return Scalar(BoostReader::Scalar(v)); }
 
   // A user object's name, its ID when the integration may not see names.
   bool UserName(const Value& user) {
-    std::string_view name = Reader::String(Reader::Member(user, "name"));
-    if (name.empty()) name = Reader::String(Reader::Member(user, "id"));
+    std::string_view name = BoostReader::String(BoostReader::Member(user, "name"));
+    if (name.empty()) name = BoostReader::String(BoostReader::Member(user, "id"));
     return TextOrNull(name);
   }
 
   bool Date(const Value& date) {
-    const std::string_view start = Reader::String(Reader::Member(date, "start"));
-    const std::string_view end = Reader::String(Reader::Member(date, "end"));
+    const std::string_view start = BoostReader::String(BoostReader::Member(date, "start"));
+    const std::string_view end = BoostReader::String(BoostReader::Member(date, "end"));
     if (start.empty()) return Null();
     if (end.empty()) return TextOrNull(start);
     out_ += "{\"end\":";
@@ -167,14 +167,14 @@ class TypedWriter {
   // The named field of each object of a list (objects only); an empty list for a non-list.
   bool FieldOfEach(const Value& list, std::string_view field) {
     char separator = '[';
-    Reader::Each(list, [&](const Value& el) {
-      if (!Reader::IsObject(el)) return;
+    BoostReader::Each(list, [&](const Value& el) {
+      if (!BoostReader::IsObject(el)) return;
       out_ += separator;
       separator = ',';
       if (field == "user") {
         UserName(el);
       } else {
-        TextOrNull(Reader::String(Reader::Member(el, field)));
+        TextOrNull(BoostReader::String(BoostReader::Member(el, field)));
       }
     });
     if (separator == '[') out_ += '[';
@@ -184,15 +184,15 @@ class TypedWriter {
 
   // Formula and rollup results: {"type":T, T: value}; a rollup array holds property-like items.
   bool Computed(const Value& inner) {
-    if (!Reader::IsObject(inner)) return Null();
-    const std::string_view type = Reader::String(Reader::Member(inner, "type"));
-    const Value v = Reader::Member(inner, type);
+    if (!BoostReader::IsObject(inner)) return Null();
+    const std::string_view type = BoostReader::String(BoostReader::Member(inner, "type"));
+    const Value v = BoostReader::Member(inner, type);
     if (!v) return Null();
     if (type == "date") return Date(v);
     if (type == "array") {
       char separator = '[';
       bool ok = true;
-      Reader::Each(v, [&](const Value& el) {
+      BoostReader::Each(v, [&](const Value& el) {
         out_ += separator;
         separator = ',';
         ok = ok && Property(el);
@@ -201,17 +201,17 @@ class TypedWriter {
       out_ += ']';
       return ok;
     }
-    if (type == "string") return Reader::IsString(v) ? TextOrNull(Reader::String(v)) : Null();
+    if (type == "string")
+      return BoostReader::IsString(v) ? TextOrNull(BoostReader::String(v)) : Null();
     return Scalar(v);
   }
 
   std::string& out_;
 };
 
-template <class Reader>
-bool AppendTyped(std::string& out, const typename Reader::Value& prop) {
+bool AppendTyped(std::string& out, const BoostReader::Value& prop) {
   const std::size_t before = out.size();
-  if (TypedWriter<Reader>(out).Property(prop)) return true;
+  if (TypedWriter(out).Property(prop)) return true;
   out.resize(before);
   return false;
 }
@@ -219,7 +219,7 @@ bool AppendTyped(std::string& out, const typename Reader::Value& prop) {
 }  // namespace
 
 bool AppendTypedValue(std::string& out, const boost::json::value& prop) {
-  return AppendTyped<BoostReader>(out, &prop);
+  return AppendTyped(out, &prop);
 }
 
 }  // namespace quillet::exporting

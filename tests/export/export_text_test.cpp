@@ -91,8 +91,12 @@ TEST(ExportTextTest, CsvQuoting) {
   // Quotes at either end, side by side and alone; a long cell quoted for its last byte.
   const std::string long_cell = std::string(5000, 'x') + ",";
   const std::pair<std::string, std::string> fields[] = {
-      {"", ""},           {"\"", "\"\"\"\""},   {"\"\"", "\"\"\"\"\"\""},
-      {"\"a", "\"\"\"a\""}, {"a\"\"b", "\"a\"\"\"\"b\""}, {long_cell, "\"" + long_cell + "\""},
+      {"", ""},
+      {"\"", "\"\"\"\""},
+      {"\"\"", "\"\"\"\"\"\""},
+      {"\"a", "\"\"\"a\""},
+      {"a\"\"b", "\"a\"\"\"\"b\""},
+      {long_cell, "\"" + long_cell + "\""},
   };
   for (const auto& [text, want] : fields) {
     std::string out = "<";
