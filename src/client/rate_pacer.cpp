@@ -47,15 +47,15 @@ void RatePacer::Refused(Clock::time_point now, Clock::duration wait) {
   if (!active()) {
     // What the service let through so far, over the time until it takes requests again.
     rate = std::max<long>(accepted_, 1) / std::max(Seconds(now - first_ + wait), 1.0);
-    hold_until_ = now;
   } else {
     // The service's allowance was used up at the last refusal and again now, so what it
     // accepted in between is its rate over that time, give or take one request; the half
     // leans high. A refusal never quickens the pace.
     const double window = std::max(Seconds(now - last_refusal_), 0.001);
     rate = std::min(rate_, (static_cast<double>(accepted_) + 0.5) / window);
-    hold_until_ = now + wait + std::chrono::duration_cast<Clock::duration>(
-                                   std::chrono::duration<double>(kHoldSeconds));
+    hold_until_ =
+        now + wait +
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kHoldSeconds));
   }
   // The service takes a request again after `wait`: pacing slower than one a wait would be
   // slower than it asked for (a wait of 0 asks for no pacing at all).
